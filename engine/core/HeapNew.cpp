@@ -1,0 +1,1 @@
+// Global operator new/delete served by the engine heap (filled in with the heap).

@@ -1,0 +1,28 @@
+#pragma once
+// A fresh folder under the system's temporary folder, removed with its contents
+// when the object goes out of scope. Tests build their data roots inside it.
+
+#include <string>
+
+namespace test {
+
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string file(const std::string& relative) const;
+  // Writes bytes to relative (creating folders on the way) and returns the full path.
+  std::string write(const std::string& relative, const std::string& bytes) const;
+  // Whole contents of a file, or an empty string when it cannot be read.
+  static std::string read(const std::string& fullPath);
+
+private:
+  std::string path_;
+};
+
+} // namespace test
