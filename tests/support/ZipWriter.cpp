@@ -1,6 +1,7 @@
 // Zip writing for test fixtures.
 #include "support/ZipWriter.h"
 
+#include <filesystem>
 #include <minizip/zip.h>
 #include <stdexcept>
 #include <zlib.h>
@@ -8,6 +9,7 @@
 namespace test {
 
 void writeZip(const std::string& fullPath, const std::vector<ZipEntry>& entries) {
+  std::filesystem::create_directories(std::filesystem::path(fullPath).parent_path());
   zipFile zip = zipOpen(fullPath.c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) throw std::runtime_error("zipOpen failed for " + fullPath);
   for (const ZipEntry& entry : entries) {

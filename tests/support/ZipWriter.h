@@ -12,7 +12,7 @@ struct ZipEntry {
   bool deflate = true;  // false: stored
 };
 
-// Writes a zip archive at fullPath holding entries in the given order; throws
+// Writes a zip archive at fullPath (creating its folders) holding entries in the given order; throws
 // std::runtime_error when minizip refuses.
 void writeZip(const std::string& fullPath, const std::vector<ZipEntry>& entries);
 
