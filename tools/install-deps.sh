@@ -11,7 +11,7 @@ PACKAGES=(
   # engine dependencies
   libboost-dev zlib1g-dev libminizip-dev libexpat1-dev libjpeg62-turbo-dev
   # host layer
-  libsdl2-dev
+  libsdl2-dev libsdl2-mixer-dev
 )
 
 missing=()
