@@ -10,12 +10,14 @@ namespace Engine {
 template <class T>
 class cSingleton {
 public:
-  static T* getInstance() { return instance(); }
+  // The cast happens here, on a finished object: casting this to T* inside the
+  // base constructor, before T exists, is undefined for polymorphic T.
+  static T* getInstance() { return static_cast<T*>(instance()); }
 
 protected:
   cSingleton() {
     if (instance() != nullptr) throw std::string("Object already exist.");
-    instance() = static_cast<T*>(this);
+    instance() = this;
   }
   ~cSingleton() { instance() = nullptr; }
   cSingleton(const cSingleton&) = delete;
@@ -23,8 +25,8 @@ protected:
 
 private:
   // Function-local so no static of another file depends on its construction order.
-  static T*& instance() {
-    static T* pointer = nullptr;
+  static cSingleton*& instance() {
+    static cSingleton* pointer = nullptr;
     return pointer;
   }
 };

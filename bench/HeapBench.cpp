@@ -1,0 +1,172 @@
+// The engine heap against glibc malloc: small-block churn and a string-and-map
+// workload. The engine heap always takes its mutex. Ends with the time ratios.
+#include "engine/core/Heap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EngineHeap {
+  static constexpr const char* kName = "engine heap";
+  Engine::cHeap heap;
+  void* allocate(std::size_t n) { return heap.allocate(n); }
+  void release(void* p) { heap.free(p); }
+};
+
+struct GlibcMalloc {
+  static constexpr const char* kName = "glibc malloc";
+  void* allocate(std::size_t n) { return std::malloc(n); }
+  void release(void* p) { std::free(p); }
+};
+
+// A standard allocator over one of the sources above.
+template <class T, class Source>
+struct SourceAllocator {
+  using value_type = T;
+  Source* source;
+
+  explicit SourceAllocator(Source* s) : source(s) {}
+  template <class U>
+  SourceAllocator(const SourceAllocator<U, Source>& other) : source(other.source) {}
+
+  T* allocate(std::size_t n) {
+    void* p = source->allocate(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { source->release(p); }
+
+  template <class U>
+  bool operator==(const SourceAllocator<U, Source>& other) const { return source == other.source; }
+  template <class U>
+  bool operator!=(const SourceAllocator<U, Source>& other) const { return source != other.source; }
+};
+
+// Small-block churn: 8..256 bytes. Three quarters of the operations hit 256 hot
+// slots (short lives), the rest 3,840 cold slots (long lives); each operation frees
+// what the slot held and allocates anew.
+template <class Source>
+void SmallBlockChurn(benchmark::State& state) {
+  constexpr std::size_t kHot = 256, kSlots = 4096, kOps = 1 << 16;
+  struct Op {
+    std::uint32_t slot;
+    std::uint32_t size;
+  };
+  std::vector<Op> ops(kOps);
+  std::mt19937 random(12345);
+  for (Op& op : ops) {
+    op.slot = random() % 4 != 0 ? random() % kHot : kHot + random() % (kSlots - kHot);
+    op.size = 8 + random() % 249;
+  }
+  Source source;
+  std::vector<void*> slots(kSlots, nullptr);
+  for (auto _ : state) {
+    for (const Op& op : ops) {
+      source.release(slots[op.slot]);
+      auto* p = static_cast<unsigned char*>(source.allocate(op.size));
+      p[0] = p[op.size - 1] = static_cast<unsigned char>(op.size);
+      slots[op.slot] = p;
+    }
+    benchmark::ClobberMemory();
+  }
+  for (void* p : slots) source.release(p);
+  state.SetItemsProcessed(state.iterations() * kOps);
+  state.SetLabel(Source::kName);
+}
+
+// Property-table style work: a map of 2,000 string keys (mostly beyond the short-string
+// buffer) to string values, looked up, a third erased and refilled, then torn down.
+template <class Source>
+void StringAndMap(benchmark::State& state) {
+  using Text = std::basic_string<char, std::char_traits<char>, SourceAllocator<char, Source>>;
+  using Table = std::map<Text, Text, std::less<Text>,
+                         SourceAllocator<std::pair<const Text, Text>, Source>>;
+  constexpr int kEntries = 2000;
+  Source source;
+  SourceAllocator<char, Source> chars(&source);
+  char key[64];
+  for (auto _ : state) {
+    Table table{SourceAllocator<std::pair<const Text, Text>, Source>(&source)};
+    for (int i = 0; i < kEntries; ++i) {
+      std::snprintf(key, sizeof key, "level/%04d/customer_%d/patience", i % 97, i);
+      Text value(chars);
+      for (int j = 0; j <= i % 6; ++j) value += "seat-";
+      table.emplace(Text(key, chars), std::move(value));
+    }
+    std::size_t found = 0;
+    for (int i = 0; i < kEntries; ++i) {
+      std::snprintf(key, sizeof key, "level/%04d/customer_%d/patience", i % 97, i);
+      found += table.count(Text(key, chars));
+    }
+    for (int i = 0; i < kEntries; i += 3) {
+      std::snprintf(key, sizeof key, "level/%04d/customer_%d/patience", i % 97, i);
+      table.erase(Text(key, chars));
+    }
+    for (int i = 0; i < kEntries; i += 3) {
+      std::snprintf(key, sizeof key, "level/%04d/customer_%d/patience", i % 97, i);
+      table.emplace(Text(key, chars), Text("refilled after erase", chars));
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  state.SetLabel(Source::kName);
+}
+
+BENCHMARK_TEMPLATE(SmallBlockChurn, EngineHeap);
+BENCHMARK_TEMPLATE(SmallBlockChurn, GlibcMalloc);
+BENCHMARK_TEMPLATE(StringAndMap, EngineHeap);
+BENCHMARK_TEMPLATE(StringAndMap, GlibcMalloc);
+
+// Keeps each benchmark's CPU time per iteration (the median when repeated) so main
+// can print engine / glibc.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> times;
+  std::map<std::string, double> medians;
+
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration)
+        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      else if (run.aggregate_name == "median")
+        medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  double time(const std::string& name) const {
+    auto it = medians.find(name);
+    if (it != medians.end()) return it->second;
+    it = times.find(name);
+    return it != times.end() ? it->second : 0.0;
+  }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter(benchmark::ConsoleReporter::OO_None);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* workload : {"SmallBlockChurn", "StringAndMap"}) {
+    const double engine = reporter.time(std::string(workload) + "<EngineHeap>");
+    const double glibc = reporter.time(std::string(workload) + "<GlibcMalloc>");
+    if (engine <= 0.0 || glibc <= 0.0) continue;  // filtered out
+    std::printf("%s: engine heap takes %.2fx the CPU time of glibc malloc\n", workload,
+                engine / glibc);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

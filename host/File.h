@@ -1,0 +1,38 @@
+#pragma once
+// Plain POSIX file calls for the engine's file streams and file system. Paths are
+// UTF-8. Each call retries at once while the system answers EINTR or EAGAIN;
+// any other failure ends it. No call throws.
+
+#include <cstddef>   // size_t
+#include <string>
+
+namespace host {
+
+// Opens path; returns the descriptor, or -1 when it cannot be opened (errno kept).
+// A folder is never opened (EISDIR), as on the system the data was made for.
+// read/write choose read-only, write-only or read-write (neither means read-only).
+// createTruncate creates a missing file (mode 0666 less the umask) and empties an
+// existing one; without it the file must exist.
+int openFile(const std::string& path, bool read, bool write, bool createTruncate);
+
+// Reads until count bytes arrived, the end of the file, or a hard failure;
+// returns the bytes read (0 for count 0).
+size_t readFile(int descriptor, void* buffer, size_t count);
+
+// Writes until count bytes left or a hard failure; returns the bytes written.
+size_t writeFile(int descriptor, const void* buffer, size_t count);
+
+// origin 1 = from the current position, 2 = from the end, anything else = from the
+// start. Returns the new position, or -1 on failure.
+long seekFile(int descriptor, long offset, int origin);
+
+// Closes the descriptor once. On Linux the descriptor is released even when close
+// reports EINTR, so it is never closed a second time (that could close a
+// descriptor another thread has just been given).
+void closeFile(int descriptor);
+
+// True when path names a file (not a folder) that opens read-only; the probe is
+// closed at once.
+bool canOpenForReading(const std::string& path);
+
+} // namespace host
