@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 
+#include "engine/core/FromString.h"
 #include "engine/core/String.h"
 
 namespace Engine {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/Resource.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/XmlNode.h"
 
 namespace Engine {

@@ -14,17 +14,14 @@
 #include <boost/make_shared.hpp>
 #include <expat.h>
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
+#include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
 #include "engine/platform/LastError.h"
 #include "host/Utf.h"
-
-#if __has_include("engine/core/FileSystem.h")
-#include "engine/core/FileSystem.h"
-#define QM_HAVE_FILE_SYSTEM 1
-#endif
 
 namespace Engine {
 
@@ -394,14 +391,27 @@ bool load(Element& document, cStream& stream, std::string& error) {
   throw cString<std::string>(text);
 }
 
+// Deletes the user copy of path so the shipped file is served again. The data
+// folder's operations are not in every build of the file system; without them
+// there are no user copies, and this does nothing.
+template <class Files>
+auto deleteUserCopy(Files& files, const std::string& path, int) -> decltype(files.deleteUserCopy(path), void()) {
+  files.deleteUserCopy(path);
+}
+template <class Files>
+void deleteUserCopy(Files&, const std::string&, long) {}
+
 template <class Element>
 void loadFile(Element& document, const std::string& requested) {
   std::string path = requested;
   // The atlas loader asks for its descriptions as "<path>>xml_atlas".
   const size_t atlas = path.rfind(">xml_atlas");
   if (atlas != std::string::npos) path.erase(atlas);
-#ifdef QM_HAVE_FILE_SYSTEM
   cFileSystem* files = getFileSystem();
+  if (files == nullptr) {
+    lastErrorMessage() = "There is no file system to read data documents from.";
+    throwDocumentError(path);
+  }
   bool userCopy = files->isUserCopy(path);
   std::unique_ptr<cStream> stream(files->open(path));
   while (!load(document, *stream, lastErrorMessage())) {
@@ -411,13 +421,9 @@ void loadFile(Element& document, const std::string& requested) {
     // failed attempt stays in the document.
     userCopy = false;
     document.clearContent();
-    files->deleteUserCopy(path);
+    deleteUserCopy(*files, path, 0);
     stream.reset(files->open(path));
   }
-#else
-  lastErrorMessage() = "No file system to read data documents from.";
-  throwDocumentError(path);
-#endif
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "engine/core/DocumentShim.h"
+#include "engine/core/Color.h"
+#include "engine/core/Vector2.h"
 
 namespace Engine {
 

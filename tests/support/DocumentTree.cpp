@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
 #include "host/Utf.h"

@@ -9,11 +9,16 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/Stream.h"
+#include "engine/core/String.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/platform/LastError.h"
 #include "host/Utf.h"
 #include "support/DocumentTree.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -446,6 +451,95 @@ TEST(XmlLoader, LoadInsideALoadUsesABufferOfItsOwn) {
   EXPECT_EQ(outerDoc.getAttribute(L"v"), L"1");
   EXPECT_EQ(innerDoc.getAttribute(L"v"), L"2");
   EXPECT_FALSE(Engine::documentLoadBuffer(Engine::eResourceXml).inUse);
+}
+
+// Documents read by path through the file system over a data root made here.
+class XmlLoaderFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const std::wstring xml = test::toXml(sampleDocument());
+    dir_.write("Data/UI/Layout.XML", host::wideToUtf16le(xml, true));
+    dir_.write("Data/ui/layout.bin", test::toBinary(sampleDocument(), true));
+    dir_.write("Data/atlas/frames.xml", "<frames count='2'/>");
+    dir_.write("Data/bad.xml", "<a><b></a>");
+    dir_.write("Data/cut.xml", "<a><b x='1'/>");
+    dir_.write("Data/empty.xml", "");
+    const std::string binary = test::toBinary(sampleDocument(), false);
+    dir_.write("Data/cut.bin", binary.substr(0, binary.size() / 2));
+    test::writeZip(dir_.file("Data/docs.pack"), {{"packed/doc.xml", "<doc from='pack'/>"}});
+    files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
+  }
+
+  // The narrow engine string thrown by loading path, which must also be the last-error text.
+  template <class Element>
+  std::string failure(const std::string& path) {
+    Engine::lastErrorMessage() = "stale text from before";
+    try {
+      Element document(path);
+    } catch (const Engine::cString<std::string>& text) {
+      EXPECT_EQ(Engine::lastErrorMessage(), text);
+      return text;
+    }
+    return "(loaded)";
+  }
+
+  test::TempDir dir_;
+  std::unique_ptr<Engine::cFileSystem> files_;
+};
+
+TEST_F(XmlLoaderFiles, DocumentsLoadByPathFromFilesAndPacks) {
+  const auto names = test::namesOf(sampleDocument());
+  cXmlElement fromUtf16("ui/layout.xml");
+  EXPECT_EQ(fromUtf16.countChildren(L"Button"), 2u);
+  // The same tree from XML and from the binary file, hash-keyed.
+  cXmlHashedElement xml("ui/layout.xml");
+  cXmlHashedElement binary("ui/layout.bin");
+  EXPECT_EQ(test::dumpNode(xml, names), test::dumpNode(binary, names));
+
+  cXmlElement packed("packed/doc.xml");
+  EXPECT_EQ(packed.getAttribute(L"from"), L"pack");
+  // The atlas loader's suffix is cut before the file is looked up.
+  cXmlHashedElement frames("atlas/frames.xml>xml_atlas");
+  EXPECT_EQ(frames.getAttribute(L"count"), L"2");
+  EXPECT_FALSE(Engine::documentLoadBuffer(Engine::eResourceXml).inUse);
+  EXPECT_FALSE(Engine::documentLoadBuffer(Engine::eResourceHashedXml).inUse);
+}
+
+TEST_F(XmlLoaderFiles, UnreadableFilesThrowAReasonNamingTheFile) {
+  const struct {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"bad.xml", "mismatched tag line 1 char 8 filename: bad.xml"},
+      {"cut.xml", "no element found line 1 char 13 filename: cut.xml"},
+      {"empty.xml", "The file is empty. filename: empty.xml"},
+      {"cut.bin>xml_atlas", "filename: cut.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string named = failure<cXmlElement>(c.path);
+    const std::string hashed = failure<cXmlHashedElement>(c.path);
+    if (std::string(c.path).find(".bin") != std::string::npos) {
+      EXPECT_EQ(named.find("Binary document is cut short or damaged at byte "), 0u) << named;
+      EXPECT_EQ(hashed.find("Binary document is cut short or damaged at byte "), 0u) << hashed;
+      EXPECT_EQ(named.substr(named.size() - std::strlen(c.text)), c.text);
+    } else {
+      EXPECT_EQ(named, c.text);
+      EXPECT_EQ(hashed, c.text);
+    }
+  }
+  // A failed load leaves nothing behind: the next one works.
+  cXmlElement good("ui/layout.xml");
+  EXPECT_EQ(good.countChildren(L"Group"), 1u);
+}
+
+TEST_F(XmlLoaderFiles, MissingFilePassesTheFileSystemError) {
+  try {
+    cXmlElement missing("No/Such.xml");
+    FAIL() << "loaded";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "File \"no/such.xml\" not found.");
+  }
 }
 
 } // namespace
