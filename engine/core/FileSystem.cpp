@@ -10,6 +10,7 @@
 #include "engine/core/PackPosition.h"
 #include "engine/core/PackStream.h"
 #include "engine/core/String.h"
+#include "engine/core/TextUtils.h"
 #include "host/Directory.h"
 #include "host/File.h"
 
@@ -32,18 +33,10 @@ struct cEntry {
 
 using Index = std::map<std::string, cEntry>;
 
-// A-Z to a-z, every other byte (UTF-8 included) unchanged.
+// Index keys are the path lower-cased in A-Z only (UTF-8 bytes stay as they are).
 std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
+  toLowerCase(text);
   return text;
-}
-
-// The lower-cased text after the last "." (empty without one).
-std::string extensionOf(const std::string& path) {
-  const size_t dot = path.rfind('.');
-  return dot == std::string::npos ? std::string() : lowerAscii(path.substr(dot + 1));
 }
 
 std::string withSlash(std::string folder) {
@@ -99,7 +92,7 @@ struct cFileSystem::cState {
   std::map<std::string, cPackPosition> positions;  // key -> entry of the pack that won it
 
   bool isPack(const std::string& name) const {
-    return !packExtension.empty() && extensionOf(name) == packExtension;
+    return !packExtension.empty() && getExtension(name) == packExtension;
   }
 
   // Plain files go into target under their lower-cased key; pack files into packs.

@@ -33,6 +33,15 @@ uint32_t readU32le(const unsigned char* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+// The characters XML 1.0 allows in a document: tab, line feed, carriage return,
+// U+0020-U+D7FF, U+E000-U+FFFD and U+10000-U+10FFFF. Lone surrogates, the other
+// control characters, U+FFFE and U+FFFF are refused by every conforming parser.
+bool isXmlChar(wchar_t ch) {
+  const uint32_t u = static_cast<uint32_t>(ch);
+  return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
+         (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
 size_t readCountedUnits(const unsigned char* p, uint32_t count, std::wstring& out) {
   if (count != 0) out = host::utf16leToWide(p + 4, count);
   return 4 + size_t{2} * count;
@@ -123,7 +132,25 @@ std::wstring escapeXml(const std::wstring& text) {
   };
   std::wstring copy = text;
   for (const auto& pair : kEscapes) replaceAll(copy, pair[0], pair[1]);
-  return copy;
+
+  // Every caller writes an attribute value. A character XML 1.0 forbids would make
+  // the whole file unreadable (and a player's file lost), so it is dropped. Tab, line
+  // feed and carriage return are allowed but a parser reads them back as blanks when
+  // they stand in an attribute as they are, so they become character references.
+  std::wstring out;
+  out.reserve(copy.size());
+  for (wchar_t ch : copy) {
+    if (ch == L'\t') {
+      out += L"&#9;";
+    } else if (ch == L'\n') {
+      out += L"&#10;";
+    } else if (ch == L'\r') {
+      out += L"&#13;";
+    } else if (isXmlChar(ch)) {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 void replaceAll(std::wstring& text, const std::wstring& find, const std::wstring& replacement) {

@@ -44,8 +44,11 @@ const wchar_t* formatTime(float seconds);
 void toUtf8(const std::wstring& text, std::string& out);
 void fromUtf8(const std::string& text, std::wstring& out);
 
-// A copy of text with & ' > < " replaced by their entities (ampersand first, so the
-// entities' own ampersands are not escaped twice).
+// A copy of text fit for an XML attribute value: & ' > < " replaced by their entities
+// (ampersand first, so the entities' own ampersands are not escaped twice); tab, line
+// feed and carriage return as the references &#9; &#10; &#13; so they read back as
+// themselves; characters XML 1.0 forbids (other control characters, lone surrogates,
+// U+FFFE, U+FFFF, values beyond U+10FFFF) dropped, so the document stays readable.
 std::wstring escapeXml(const std::wstring& text);
 
 // Replaces every occurrence of find present before the call, left to right; text

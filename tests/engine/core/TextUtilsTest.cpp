@@ -149,6 +149,26 @@ TEST(TextUtils, EscapeXmlReplacesTheFiveCharacters) {
   }
 }
 
+TEST(TextUtils, EscapeXmlKeepsAttributeValuesReadable) {
+  const struct {
+    const char* name;
+    std::wstring input;
+    std::wstring expected;
+  } cases[] = {
+      {"line breaks and tabs as references", L"a\tb\nc\r\nd", L"a&#9;b&#10;c&#13;&#10;d"},
+      {"control characters dropped", std::wstring(L"a\x01" L"b\x08\x0b\x0c\x1f" L"c\x7f"), L"abc\x7f"},
+      {"lone surrogates dropped", std::wstring(L"a") + wchar_t(0xD800) + L"b" + wchar_t(0xDFFF), L"ab"},
+      {"non-characters dropped", std::wstring(L"a") + wchar_t(0xFFFE) + wchar_t(0xFFFF) + L"b", L"ab"},
+      {"beyond unicode dropped", std::wstring(L"a") + wchar_t(0x110000) + L"b", L"ab"},
+      {"edges kept", L"\x20\uD7FF\uE000\uFFFD\U00010000\U0010FFFF", L"\x20\uD7FF\uE000\uFFFD\U00010000\U0010FFFF"},
+      {"dropped next to an entity", std::wstring(L"&") + wchar_t(0x01) + L"<", L"&amp;&lt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Engine::escapeXml(c.input), c.expected);
+  }
+}
+
 TEST(TextUtils, ReplaceAllReplacesEachOriginalOccurrenceOnce) {
   const struct {
     const char* name;

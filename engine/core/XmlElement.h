@@ -1,0 +1,24 @@
+#pragma once
+// Engine::cXmlElement: the name-keyed data-document node (resource type 1). The
+// path constructor builds a whole document from XML or its binary form; see
+// XmlLoader.h for the rules and the exception it throws.
+
+#include <string>
+
+#include "engine/core/XmlElementBase.h"
+
+namespace Engine {
+
+class cXmlElement : public cXmlElementBase<cXmlNameKeys> {
+public:
+  cXmlElement() = default;
+  // Shallow: the copy shares every child with other.
+  cXmlElement(const cXmlElement& other) = default;
+  // Loads the document of path through the file system. Throws the narrow
+  // Engine::cString "<reason> filename: <path>" when it cannot be read.
+  explicit cXmlElement(const std::string& path);
+
+  int getType() const override { return eResourceXml; }
+};
+
+} // namespace Engine

@@ -1,0 +1,157 @@
+#pragma once
+// Engine::cXmlElementBase<Keys>: storage and queries shared by the two node kinds,
+// keyed by name (cXmlNameKeys) or by 32-bit name hash (cXmlHashKeys). A node holds
+// attributes, children and text; a finished document is never changed, only the
+// document loaders use the building operations below.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Resource.h"
+#include "engine/core/TextUtils.h"
+#include "engine/core/XmlNode.h"
+
+namespace Engine {
+
+// Orders wide names as Windows orders their UTF-16 code units (characters beyond
+// U+FFFF sort between U+D7FF and U+E000), so child order matches on both systems.
+struct Utf16Less {
+  using is_transparent = void;
+  bool operator()(std::wstring_view a, std::wstring_view b) const;
+};
+
+// Name-keyed nodes: names are kept and compared ordinally.
+struct cXmlNameKeys {
+  using Key = std::wstring;
+  using Less = Utf16Less;
+  using Lookup = std::wstring_view;
+  static Lookup lookup(const wchar_t* name) { return name ? Lookup(name) : Lookup(); }
+  static Lookup lookup(const std::wstring& name) { return name; }
+  static void writeName(const Key& key, std::wstring* out) {
+    if (out) *out = key;
+  }
+};
+
+// Hash-keyed nodes: only the name hash of the UTF-16 units is kept; names that
+// hash alike are one name.
+struct cXmlHashKeys {
+  using Key = uint32_t;
+  using Less = std::less<uint32_t>;
+  using Lookup = uint32_t;
+  static Lookup lookup(const wchar_t* name) { return hashString(name ? name : L""); }
+  static Lookup lookup(const std::wstring& name) { return lookup(name.c_str()); }
+  static void writeName(const Key&, std::wstring*) {}
+};
+
+template <class Keys>
+class cXmlElementBase : public cXmlNode, public cResource {
+public:
+  using KeyTraits = Keys;
+  using Key = typename Keys::Key;
+  using Lookup = typename Keys::Lookup;
+  using AttributeMap = std::map<Key, std::wstring, typename Keys::Less>;
+  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less>;
+  using AttributeIterator = typename AttributeMap::const_iterator;
+  using ChildIterator = typename ChildMap::const_iterator;
+  using ChildSlot = typename ChildMap::iterator;
+
+  bool isXml() const override { return true; }
+
+  uint32_t getChildren(XmlNodeList& out) const override;
+  uint32_t getChildren(const wchar_t* name, XmlNodeList& out) const override;
+  bool getChild(const wchar_t* name, XmlNodePtr& out) const override;
+  bool getChildAt(uint32_t index, XmlNodePtr& out, std::wstring* nameOut = nullptr) const override;
+
+  bool getBool(const wchar_t* name, bool& out) const override;
+  bool getColor(const wchar_t* name, cColor& out) const override;
+  bool getIntPair(const wchar_t* name, std::pair<int, int>& out) const override;
+  bool getVector2(const wchar_t* name, cVector2& out) const override;
+  bool getInt64(const wchar_t* name, long long& out) const override;
+  bool getDouble(const wchar_t* name, double& out) const override;
+  bool getFloat(const wchar_t* name, float& out) const override;
+  bool getULong(const wchar_t* name, unsigned long& out) const override;
+  bool getLong(const wchar_t* name, long& out) const override;
+  bool getInt(const wchar_t* name, int& out) const override;
+  bool getWString(const wchar_t* name, std::wstring& out) const override;
+  bool getString(const wchar_t* name, std::string& out) const override;
+
+  uint32_t findAll(const wchar_t* name, XmlNodeList& out) const override;
+
+  std::string asString() const override;
+  std::wstring asWString() const override { return text_; }
+  float asFloat() const override;
+  double asDouble() const override;
+  int asInt() const override;
+  unsigned int asUInt() const override;
+  long asLong() const override;
+  unsigned long asULong() const override;
+  long long asInt64() const override;
+  cVector2 asVector2() const override;
+  cColor asColor() const override;
+  bool asBool() const override;
+
+  const std::wstring& getAttribute(const wchar_t* name) const override;
+  const std::wstring& getAttribute(const std::wstring& name) const override;
+
+  uint32_t getChildCount() const override { return static_cast<uint32_t>(children_.size()); }
+  uint32_t countChildren(const wchar_t* name) const override;
+  uint32_t getAttributeCount() const override { return static_cast<uint32_t>(attributes_.size()); }
+  uint32_t size() const override { return getChildCount(); }
+
+  // Position of the first child in children order; advance it at most getChildCount() times.
+  ChildIterator childrenBegin() const { return children_.begin(); }
+  std::pair<int, int> asIntPair() const override;
+  const AttributeMap& getAttributes() const { return attributes_; }
+  // Points at one iterator shared by every node of this kind, moved to the
+  // attribute at index; read it before the next call. Null past the end.
+  const AttributeIterator* getAttributeAt(uint32_t index) const;
+  AttributeIterator attributesBegin() const { return attributes_.begin(); }
+
+  // Building, for the document loaders only.
+  // Adds child under key after the children of that name already there.
+  ChildSlot addChild(const Key& key, XmlNodePtr child);
+  ChildSlot firstChildSlot(Lookup key);
+  // The ordinal-th child (from 0) of that name in document order, or childEnd().
+  ChildSlot childSlotAt(Lookup key, uint32_t ordinal);
+  // The child after slot when it has the same name, else childEnd().
+  ChildSlot nextSameName(ChildSlot slot);
+  ChildSlot childEnd() { return children_.end(); }
+  // Replaces a value of the same name.
+  void setAttribute(const Key& key, std::wstring value);
+  // Keeps a value already there; false when it did.
+  bool addAttribute(const Key& key, std::wstring value);
+  std::wstring& text() { return text_; }
+  // Back to an empty node (a failed load is not kept before the next attempt).
+  void clearContent();
+
+protected:
+  cXmlElementBase() = default;
+  // Shallow copy: shares every child, gets a fresh resource base.
+  cXmlElementBase(const cXmlElementBase& other);
+  cXmlElementBase& operator=(const cXmlElementBase&) = delete;
+  ~cXmlElementBase() override = default;
+
+private:
+  ChildIterator firstChild(Lookup key) const;
+  const std::wstring& attributeValue(Lookup key) const;
+  // Typed child getter: the first child of that name answers through its own-text getter.
+  template <class T>
+  bool childValue(const wchar_t* name, T& out, T (cXmlNode::*get)() const) const;
+
+  AttributeMap attributes_;
+  ChildMap children_;
+  std::wstring text_;
+  // getChildAt walks the multimap; remembering the last position makes the
+  // usual walk over every index linear. Reset by every change of children_.
+  mutable ChildIterator atCache_;
+  mutable uint32_t atCacheIndex_ = 0;
+  mutable bool atCacheValid_ = false;
+};
+
+extern template class cXmlElementBase<cXmlNameKeys>;
+extern template class cXmlElementBase<cXmlHashKeys>;
+
+} // namespace Engine
