@@ -653,16 +653,6 @@ bool load(Element& document, cStream& stream, std::string& error, const std::str
   throw cString<std::string>(text);
 }
 
-// Deletes the user copy of path so the shipped file is served again. The data
-// folder's operations are not in every build of the file system; without them
-// there are no user copies, and this does nothing.
-template <class Files>
-auto deleteUserCopy(Files& files, const std::string& path, int) -> decltype(files.deleteUserCopy(path), void()) {
-  files.deleteUserCopy(path);
-}
-template <class Files>
-void deleteUserCopy(Files&, const std::string&, long) {}
-
 template <class Element>
 void loadFile(Element& document, const std::string& requested) {
   std::string path = requested;
@@ -684,7 +674,7 @@ void loadFile(Element& document, const std::string& requested) {
     // failed attempt stays in the document.
     userCopy = false;
     document.clearContent();
-    deleteUserCopy(*files, path, 0);
+    files->deleteUserCopy(path);
     stream.reset(files->open(path));
   }
 }
