@@ -17,7 +17,7 @@
 #include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
 #include "support/ErrorLog.h"
-#include "support/ScopedEnv.h"
+#include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,7 +93,7 @@ class XmlLoaderTemplating : public ::testing::Test {
 protected:
   void SetUp() override {
     test::errorLogText();  // the "error" channel opens in a folder of its own
-    dir_.write("Data/sys/constants.xml", "<constants><game app_directory='QuillmoorTemplating'/></constants>");
+    test::writeConstants(dir_.file("Data"));
     dir_.write("Data/Common/Base.xml", kBase);
     dir_.write("Data/UI/Ask.xml", kAsk);
   }
@@ -108,8 +108,8 @@ protected:
     if (withManager) manager_.reset(new Engine::cResourceManager);
   }
 
+  test::ScopedDataHome home_;
   test::TempDir dir_;
-  test::ScopedEnv dataHome_{"XDG_DATA_HOME", dir_.file("user")};
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Engine::cResourceManager> manager_;
 };
