@@ -17,7 +17,7 @@
 #include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
 #include "support/ErrorLog.h"
-#include "support/ScopedEnv.h"
+#include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,7 +93,7 @@ class XmlLoaderTemplating : public ::testing::Test {
 protected:
   void SetUp() override {
     test::errorLogText();  // the "error" channel opens in a folder of its own
-    dir_.write("Data/sys/constants.xml", "<constants><game app_directory='QuillmoorTemplating'/></constants>");
+    test::writeConstants(dir_.file("Data"));
     dir_.write("Data/Common/Base.xml", kBase);
     dir_.write("Data/UI/Ask.xml", kAsk);
   }
@@ -108,8 +108,8 @@ protected:
     if (withManager) manager_.reset(new Engine::cResourceManager);
   }
 
+  test::ScopedDataHome home_;
   test::TempDir dir_;
-  test::ScopedEnv dataHome_{"XDG_DATA_HOME", dir_.file("user")};
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Engine::cResourceManager> manager_;
 };
@@ -292,6 +292,15 @@ TEST_F(XmlLoaderTemplating, WithoutAManagerSourcesAreLoadedDirectly) {
   EXPECT_EQ(dump(named), kAskResult);
   cXmlHashedElement hashed("ui/ask.xml");
   EXPECT_EQ(child(XmlNodePtr(new cXmlHashedElement(hashed)), L"Hint")->getAttribute(L"x"), L"10");
+}
+
+// The file system reads sys/constants.xml while it starts, long before there is a
+// resource manager; a template there is read directly.
+TEST_F(XmlLoaderTemplating, ConstantsMayCopyFromATemplateWhileTheFileSystemStarts) {
+  write("sys/constants.xml", "<constants copy='sys/shared.xml|'><window title='Own'/></constants>");
+  write("sys/shared.xml", "<constants><game app_directory='FromTemplate'/><window title='Shared'/></constants>");
+  start(false);
+  EXPECT_EQ(files_->getDataFolder(), host::utf8ToWide(home_.dataFolder("FromTemplate")));
 }
 
 TEST_F(XmlLoaderTemplating, CopyChainBackToADocumentBeingBuiltFails) {

@@ -12,8 +12,14 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/core/String.h"
+#include "engine/core/TextUtils.h"
+#include "engine/platform/LastError.h"
 #include "host/Utf.h"
+#include "support/ScopedDataHome.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -58,6 +64,7 @@ std::string thrownText(const std::function<void()>& call) {
 class ResourceManagerFiles : public ::testing::Test {
 protected:
   void SetUp() override {
+    test::writeConstants(dir_.file("Data"));
     dir_.write("Data/ui/panel.xml", "<Panel width='400'><Button text='OK'/></Panel>");
     dir_.write("Data/a.xml", "<A/>");
     dir_.write("Data/b.xml", "<B/>");
@@ -71,6 +78,7 @@ protected:
 
   void rewrite(const std::string& relative, const std::string& bytes) { dir_.write("Data/" + relative, bytes); }
 
+  test::ScopedDataHome home_;
   test::TempDir dir_;
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Manager> manager_;
@@ -235,6 +243,76 @@ TEST_F(ResourceManagerFiles, PreloadLoadsListedDocumentsAndSkipsTheRest) {
   std::set<std::string> names;
   manager_->getLoadedNames(names);
   EXPECT_EQ(names, (std::set<std::string>{"a.xml", "b.xml"}));
+}
+
+std::string utf16(const std::string& text) { return host::wideToUtf16le(host::utf8ToWide(text), false); }
+
+const char* const kLogHead = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ResourceLog>\n";
+
+TEST_F(ResourceManagerFiles, EmptyResourceLog) {
+  manager_->writeResourceLog("res_log.xml");
+  EXPECT_EQ(test::TempDir::read(home_.dataFolder() + "res_log.xml"),
+            utf16(std::string(kLogHead) + "</ResourceLog>"));
+}
+
+// Paths are written escaped, so any file name reads back as itself.
+TEST_F(ResourceManagerFiles, ResourceLogListsEveryKeptResourceAndReadsBack) {
+  auto odd = manager_->probe("Odd & <Name> \"q\".png", Engine::eResourceTexture, true);
+  manager_->writeResourceLog("Logs/Res_Log.xml");
+  EXPECT_EQ(test::TempDir::read(home_.dataFolder() + "logs/res_log.xml"),
+            utf16(std::string(kLogHead) +
+                  "<Tag Path=\"odd &amp; &lt;name&gt; &quot;q&quot;.png\" Type=\"0\" />\n</ResourceLog>"));
+
+  XmlNodePtr document = manager_->getDocument("ui/panel.xml", true);
+  manager_->writeResourceLog("res_log.xml");
+  XmlNodePtr log = manager_->getDocument("res_log.xml", false);
+  std::set<std::string> listed;
+  Engine::XmlNodeList tags;
+  log->getChildren(L"Tag", tags);
+  for (const XmlNodePtr& tag : tags)
+    listed.insert(Engine::toNarrow(tag->getAttribute(L"Path")) + " " + Engine::toNarrow(tag->getAttribute(L"Type")));
+  EXPECT_EQ(listed, (std::set<std::string>{"odd & <name> \"q\".png 0", "ui/panel.xml 2"}));
+
+  // Preloading from it after everything is gone brings the document back.
+  odd.reset();
+  document.reset();
+  manager_->releaseUnused();
+  manager_->preloadFromLog(log, 0, log->getChildCount());
+  std::set<std::string> names;
+  manager_->getLoadedNames(names);
+  EXPECT_EQ(names, (std::set<std::string>{"ui/panel.xml"}));
+}
+
+TEST_F(ResourceManagerFiles, ResourceLogThatCannotBeWrittenInFullKeepsTheOldOne) {
+  manager_->writeResourceLog("res_log.xml");
+  const std::string before = test::TempDir::read(home_.dataFolder() + "res_log.xml");
+  for (int i = 0; i < 20; ++i) manager_->probe("texture" + std::to_string(i) + ".png", Engine::eResourceTexture, true);
+  Engine::lastErrorMessage().clear();
+  try {
+    test::ScopedFileSizeLimit limit(200);
+    manager_->writeResourceLog("res_log.xml");
+    FAIL() << "no exception";
+  } catch (const std::string& text) {
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text, Engine::lastErrorMessage());
+  }
+  EXPECT_EQ(test::TempDir::read(home_.dataFolder() + "res_log.xml"), before);
+}
+
+// Rewriting or deleting a user copy drops the cached document, so the next request
+// reads what the file system serves now.
+TEST_F(ResourceManagerFiles, UserCopiesReplaceAndGiveBackCachedPackEntries) {
+  manager_.reset();
+  files_.reset();
+  test::writeZip(dir_.file("Data/docs.pack"), {{"ui/menu.xml", "<Menu from='pack'/>"}});
+  files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
+  manager_.reset(new Manager);
+
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"pack");
+  Engine::writeTextFile("UI/Menu.xml", L"<Menu from='user'/>");
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"user");
+  EXPECT_TRUE(files_->deleteUserCopy("UI/Menu.xml"));
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"pack");
 }
 
 TEST_F(ResourceManagerFiles, SecondManagerIsRefused) {
