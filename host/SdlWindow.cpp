@@ -357,17 +357,23 @@ bool SdlWindow::pump() {
         const uint32_t code = virtualKey(e.key.keysym);
         if (code == 0) break;
         const uint16_t mod = e.key.keysym.mod;
-        if (mod & KMOD_ALT) {
+        // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr
+        // on many layouts) types ordinary keys.
+        if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
           deliver(s_->handler, {WinMsgType::SysKeyDown, code, false});
           break;
         }
         deliver(s_->handler, {WinMsgType::KeyDown, code, false});
-        if (const uint32_t ch = controlCharacter(code, mod))
-          deliver(s_->handler, {WinMsgType::Char, ch, false});
+        const uint32_t ch = (mod & KMOD_ALT) ? 0 : controlCharacter(code, mod);
+        if (ch != 0) deliver(s_->handler, {WinMsgType::Char, ch, false});
         break;
       }
       case SDL_TEXTINPUT: {
         if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
+        // Text typed with the left Alt key held is a system character on
+        // Windows, which never reaches the character queue.
+        const SDL_Keymod held = SDL_GetModState();
+        if ((held & KMOD_LALT) && !(held & KMOD_CTRL)) break;
         for (wchar_t ch : utf8ToWide(e.text.text)) {
           const uint32_t cp = uint32_t(ch);
           // Control characters come from the key presses above; characters
