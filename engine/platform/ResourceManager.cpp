@@ -2,13 +2,18 @@
 // object, the purge, device-data release and the resource log.
 #include "engine/platform/ResourceManager.h"
 
+#include <memory>
+
 #include <boost/make_shared.hpp>
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/platform/LastError.h"
+#include "host/Utf.h"
 
 namespace Engine {
 
@@ -92,7 +97,34 @@ const std::string& cResourceManager::getName(const ResourcePtr& resource) {
 }
 
 void cResourceManager::writeResourceLog(const std::string& path) {
-  throw std::string("The resource log cannot be written without the data folder.");
+  std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<ResourceLog>\n";
+  for (const auto& entry : resourceNames_) {
+    // Paths are file names and may hold any character an attribute must escape.
+    text += L"<Tag Path=\"" + escapeXml(toWide(entry.second)) + L"\" Type=\"" +
+            std::to_wstring(entry.first->getType()) + L"\" />\n";
+  }
+  text += L"</ResourceLog>";
+
+  cFileSystem* files = getFileSystem();
+  if (files == nullptr) {
+    lastErrorMessage() = "There is no file system to write \"" + path + "\" with.";
+    throw lastErrorMessage();
+  }
+  // UTF-16LE without a byte-order mark; the file replaces the old log only when
+  // every byte went through.
+  const std::string bytes = host::wideToUtf16le(text, false);
+  std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(path, true));
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const size_t left = bytes.size() - written;
+    const unsigned step = left > (1u << 30) ? (1u << 30) : unsigned(left);
+    const int put = stream->write(bytes.data() + written, step);
+    if (put <= 0) break;
+    written += size_t(put);
+    if (unsigned(put) < step) break;
+  }
+  const bool replaced = stream->commit();  // refuses a stream that had a short write
+  if (written != bytes.size() || !replaced) throw lastErrorMessage();
 }
 
 void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, unsigned end) {

@@ -58,8 +58,10 @@ public:
   // "Unknown resource." (const char*) for a resource the manager does not keep.
   virtual const std::string& getName(const ResourcePtr& resource);
   // Writes the list of kept resources to the user file path (UTF-16LE, no BOM):
-  // a "ResourceLog" root with one "Tag" element (attributes "Path", "Type") per
-  // resource. The file system's exceptions pass out.
+  // a "ResourceLog" root with one "Tag" element (attributes "Path", escaped, and
+  // "Type") per resource. The file replaces the old one only when written in full;
+  // otherwise the std::string last-error text is thrown. createUserFile's
+  // exceptions pass out.
   virtual void writeResourceLog(const std::string& path);
   // Loads the resources listed by the children first .. end-1 of a resource log.
   // Elements without a readable "Type", or of a kind that cannot be loaded from

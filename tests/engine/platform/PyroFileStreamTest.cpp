@@ -16,6 +16,7 @@
 #include "host/FxEmitter.h"
 #include "host/FxLibrary.h"
 #include "host/Utf.h"
+#include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,7 +98,9 @@ TEST(PyroFileStream, WithoutAStreamEveryCallAnswersZero) {
 }
 
 TEST(PyroFileStream, ParticleKitLoadsAnEffectFileFromTheFileSystem) {
+  test::ScopedDataHome home;
   test::TempDir dir;
+  test::writeConstants(dir.file("Data"));
   dir.write("Data/fx/sparks.ptfx",
             "<effect version=\"1\">"
             "<emitter name=\"sparks\" texture=\"fx/spark.png\" burst=\"4\" life=\"1 2\"/>"

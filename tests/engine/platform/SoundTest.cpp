@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/FileSystem.h"
-#include "engine/core/LogManager.h"
-#include "engine/platform/ProcessHelpers.h"
 #include "engine/platform/ResourceManager.h"
 #include "host/Snd.h"
 #include "host/Utf.h"
+#include "support/ErrorLog.h"
+#include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundFixtures.h"
 #include "support/TempDir.h"
@@ -30,21 +30,6 @@ using Engine::SoundResourcePtr;
 constexpr int kAmplitude = 8000;
 constexpr int kRate = 44100;
 
-// The "error" log of this process, opened in a folder of its own on first use.
-// Empty when some earlier code opened the channel elsewhere.
-const std::string& errorLogPath() {
-  static const std::string path = [] {
-    static test::TempDir folder;
-    Engine::setLogFolder(host::utf8ToWide(folder.path()));
-    Engine::cLog* log = Engine::cLogManager::getInstance()->getLog(L"error", false);
-    Engine::setLogFolder(L"");
-    log->printf("sound test log marker");
-    const std::string file = folder.file("error.log");
-    return test::TempDir::read(file).find("sound test log marker") != std::string::npos ? file : std::string();
-  }();
-  return path;
-}
-
 std::string thrownText(const std::function<void()>& call) {
   try {
     call();
@@ -57,6 +42,8 @@ std::string thrownText(const std::function<void()>& call) {
 class Sound : public ::testing::Test {
 protected:
   void SetUp() override {
+    test::errorLogText();  // the "error" channel opens where the test can read it
+    test::writeConstants(dir_.file("Data"));
     dir_.write("Data/sfx/tone.wav", test::squareWav(kRate, 2.0, kAmplitude));
     dir_.write("Data/sfx/blip.wav", test::squareWav(kRate, 0.5, kAmplitude));
     dir_.write("Data/sfx/silence.wav", test::squareWav(kRate, 2.0, 0));
@@ -83,6 +70,7 @@ protected:
   SoundResourcePtr get(const char* path) { return resources_->getSound(path); }
 
   test::ScopedEnv driver_{"SDL_AUDIODRIVER", std::string("dummy")};
+  test::ScopedDataHome home_;
   test::TempDir dir_;
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Engine::cResourceManager> resources_;
@@ -221,7 +209,6 @@ TEST_F(Sound, EmptySoundPlaysNothing) {
 }
 
 TEST_F(Sound, NoFreeVoiceGivesAnEmptyChannelAndAnErrorLine) {
-  const std::string& log = errorLogPath();
   const SoundResourcePtr silence = get("sfx/silence.wav");
   std::vector<SoundChannelPtr> loops;
   // Looping music is never given up for a new sound; fill every voice with it.
@@ -231,6 +218,9 @@ TEST_F(Sound, NoFreeVoiceGivesAnEmptyChannelAndAnErrorLine) {
     ASSERT_LT(loops.size(), 1000u);
   }
   EXPECT_GE(loops.size(), 16u);
+  const std::string expected = "Error sound channel creating. Error code:" + std::to_string(host::snd::ErrorNoVoice);
+  const size_t logged = test::errorLogLines(expected);
+  EXPECT_GE(logged, 1u) << test::errorLogText();  // the music that found no voice
 
   SoundChannelPtr effect;
   EXPECT_NO_THROW(effect = sound_->playSound(get("sfx/blip.wav"), false, true));
@@ -239,9 +229,7 @@ TEST_F(Sound, NoFreeVoiceGivesAnEmptyChannelAndAnErrorLine) {
   for (const SoundChannelPtr& channel : loops) {
     EXPECT_EQ(host::snd::channelStatus(channel->getChannel()), host::snd::Playing);
   }
-  if (log.empty()) GTEST_SKIP() << "the error log was opened elsewhere in this process";
-  const std::string expected = "Error sound channel creating. Error code:" + std::to_string(host::snd::ErrorNoVoice);
-  EXPECT_NE(test::TempDir::read(log).find(expected), std::string::npos) << test::TempDir::read(log);
+  EXPECT_EQ(test::errorLogLines(expected), logged + 1) << test::errorLogText();
 }
 
 TEST_F(Sound, LoadFailuresThrowTheLoadText) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "host/Utf.h"
+#include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,12 +24,14 @@ const char* const kShaderText =
 class VertexShader : public ::testing::Test {
 protected:
   void SetUp() override {
+    test::writeConstants(dir_.file("Data"));
     dir_.write("Data/shaders/wave.vsh", kShaderText);
     dir_.write("Data/shaders/empty.vsh", "");
     files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
   }
   void TearDown() override { files_.reset(); }
 
+  test::ScopedDataHome home_;
   test::TempDir dir_;
   std::unique_ptr<Engine::cFileSystem> files_;
 };
