@@ -294,6 +294,15 @@ TEST_F(XmlLoaderTemplating, WithoutAManagerSourcesAreLoadedDirectly) {
   EXPECT_EQ(child(XmlNodePtr(new cXmlHashedElement(hashed)), L"Hint")->getAttribute(L"x"), L"10");
 }
 
+// The file system reads sys/constants.xml while it starts, long before there is a
+// resource manager; a template there is read directly.
+TEST_F(XmlLoaderTemplating, ConstantsMayCopyFromATemplateWhileTheFileSystemStarts) {
+  write("sys/constants.xml", "<constants copy='sys/shared.xml|'><window title='Own'/></constants>");
+  write("sys/shared.xml", "<constants><game app_directory='FromTemplate'/><window title='Shared'/></constants>");
+  start(false);
+  EXPECT_EQ(files_->getDataFolder(), host::utf8ToWide(home_.dataFolder("FromTemplate")));
+}
+
 TEST_F(XmlLoaderTemplating, CopyChainBackToADocumentBeingBuiltFails) {
   write("loop/a.xml", "<A copy='loop/b.xml|'/>");
   write("loop/b.xml", "<B><C copy='Loop/A.xml|'/></B>");
