@@ -7,6 +7,7 @@
 #include "engine/core/FastInvSqrt.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/LogManager.h"
+#include "engine/core/Settings.h"
 #include "host/Snd.h"
 
 namespace Engine {
@@ -24,15 +25,13 @@ const wchar_t* const kGroup = L"Sound";
 const wchar_t* const kMusicKey = L"Music";
 const wchar_t* const kSoundKey = L"Sound";
 
+// An absent key, or a text that is no number, leaves percent as it is.
 void readVolume(const wchar_t* key, unsigned& percent) {
-  // (settings store joins here)
-  (void)key;
-  (void)percent;
+  if (cSettings* settings = cSettings::getInstance()) settings->getUInt(kGroup, key, percent);
 }
 
 void writeVolume(const wchar_t* key, unsigned percent) {
-  (void)key;
-  (void)percent;
+  if (cSettings* settings = cSettings::getInstance()) settings->setUInt(kGroup, key, percent);
 }
 
 // The kit takes int levels and clamps them to 0..100 itself.

@@ -20,13 +20,15 @@ namespace Engine {
 class cSound : public cSingleton<cSound> {
 public:
   // Starts the kit (44100 Hz, 16 bits, 16 voices), hands it the file callbacks
-  // below and sets both volumes from the settings keys "Sound"/"Music" and
-  // "Sound"/"Sound" (100 when absent or not a number). Throws "Object already
-  // exist." while another sound system exists, and the wide text "Can't setup
-  // squall file callbacks." when the kit refuses the callbacks.
+  // below and sets both volumes from the settings store's group "Sound", keys
+  // "Music" and "Sound" (100 when absent, not a number, or without a settings
+  // store). A disabled system reads no settings. Throws "Object already exist."
+  // while another sound system exists, and the wide text "Can't setup squall file
+  // callbacks." when the kit refuses the callbacks.
   cSound();
-  // Unless disabled: writes both volumes back to the settings, stops all sound
-  // and closes the kit. Streams the kit left open are destroyed.
+  // Unless disabled: writes both volumes back to the settings store (when there
+  // is one), stops all sound and closes the kit. Streams the kit left open are
+  // destroyed.
   virtual ~cSound();
 
   // Plays sound in the effects group at the sound level. start false gives a

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/FileSystem.h"
+#include "engine/core/Settings.h"
 #include "engine/platform/ResourceManager.h"
 #include "host/Snd.h"
 #include "host/Utf.h"
@@ -42,6 +43,20 @@ std::string thrownText(const std::function<void()>& call) {
 class Sound : public ::testing::Test {
 protected:
   void SetUp() override {
+    prepare("");
+    start();
+  }
+
+  void TearDown() override {
+    resources_.reset();
+    sound_.reset();
+    settings_.reset();
+    files_.reset();
+  }
+
+  // The data root, its file system and resource manager, and, when settingsXml is
+  // not empty, a settings store read from it as sys/settings.xml.
+  void prepare(const std::string& settingsXml) {
     test::errorLogText();  // the "error" channel opens where the test can read it
     test::writeConstants(dir_.file("Data"));
     dir_.write("Data/sfx/tone.wav", test::squareWav(kRate, 2.0, kAmplitude));
@@ -50,15 +65,10 @@ protected:
     dir_.write("Data/sfx/words.wav", "these are words, not a sound at all");
     dir_.write("Data/sfx/empty.wav", "");
     dir_.write("Data/sfx/cut.wav", test::squareWav(kRate, 0.1, kAmplitude).substr(0, 30));
+    if (!settingsXml.empty()) dir_.write("Data/sys/settings.xml", settingsXml);
     files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
     resources_.reset(new Engine::cResourceManager);
-    start();
-  }
-
-  void TearDown() override {
-    resources_.reset();
-    sound_.reset();
-    files_.reset();
+    if (!settingsXml.empty()) settings_.reset(new Engine::cSettings("sys/settings.xml"));
   }
 
   void start() {
@@ -67,14 +77,33 @@ protected:
     test::attachMixMeter();
   }
 
+  // A sound system on an audio driver that does not exist.
+  void startWithoutDevice() {
+    test::ScopedEnv missing("SDL_AUDIODRIVER", std::string("no-such-driver"));
+    sound_.reset(new cSound);
+  }
+
   SoundResourcePtr get(const char* path) { return resources_->getSound(path); }
+
+  // The settings' value of group "Sound", key; -1 when the key is absent.
+  long storedVolume(const wchar_t* key) {
+    unsigned value = 0;
+    return settings_->getUInt(L"Sound", key, value) ? static_cast<long>(value) : -1;
+  }
 
   test::ScopedEnv driver_{"SDL_AUDIODRIVER", std::string("dummy")};
   test::ScopedDataHome home_;
   test::TempDir dir_;
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Engine::cResourceManager> resources_;
+  std::unique_ptr<Engine::cSettings> settings_;
   std::unique_ptr<cSound> sound_;
+};
+
+// The same, with the settings store each test asks for.
+class SoundSettings : public Sound {
+protected:
+  void SetUp() override {}
 };
 
 TEST_F(Sound, VolumeCurveHitsItsPoints) {
@@ -291,10 +320,7 @@ TEST_F(Sound, FileCallbacksForwardToTheFileSystemAndNeverThrow) {
 TEST_F(Sound, WithoutAnAudioDeviceTheSystemIsDisabled) {
   resources_.reset();
   sound_.reset();
-  {
-    test::ScopedEnv missing("SDL_AUDIODRIVER", std::string("no-such-driver"));
-    sound_.reset(new cSound);
-  }
+  startWithoutDevice();
   EXPECT_TRUE(sound_->isDisabled());
   EXPECT_FALSE(host::snd::isStarted());
 
@@ -331,6 +357,46 @@ TEST_F(Sound, ResourcesOutliveTheSystemHarmlessly) {
   resources_.reset(new Engine::cResourceManager);
   const SoundResourcePtr silent = get("sfx/tone.wav");
   EXPECT_EQ(silent->getSampleId(), 0);
+}
+
+TEST_F(SoundSettings, VolumesComeFromTheSettingsAndGoBackAtShutdown) {
+  prepare("<main><Sound Music='40' Sound='25'/></main>");
+  start();
+  EXPECT_EQ(sound_->getMusicVolume(), 40u);
+  EXPECT_EQ(sound_->getSoundVolume(), 25u);
+  // 25 percent is a quarter of the amplitude.
+  SoundChannelPtr effect = sound_->playSound(get("sfx/tone.wav"), true, true);
+  ASSERT_TRUE(effect);
+  EXPECT_NEAR(test::listen().both(), kAmplitude / 4, kAmplitude / 50);
+  effect.reset();
+
+  sound_->setMusicVolume(15);
+  sound_->setSoundVolume(90);
+  EXPECT_EQ(storedVolume(L"Music"), 40);  // written only at shutdown
+  sound_.reset();
+  EXPECT_EQ(storedVolume(L"Music"), 15);
+  EXPECT_EQ(storedVolume(L"Sound"), 90);
+}
+
+TEST_F(SoundSettings, AbsentOrUnreadableVolumesStartAtFull) {
+  prepare("<main><Sound Music='loud'/></main>");
+  start();
+  EXPECT_EQ(sound_->getMusicVolume(), 100u);
+  EXPECT_EQ(sound_->getSoundVolume(), 100u);
+  sound_.reset();
+  EXPECT_EQ(storedVolume(L"Music"), 100);
+  EXPECT_EQ(storedVolume(L"Sound"), 100);
+}
+
+TEST_F(SoundSettings, DisabledSystemLeavesTheSettingsAlone) {
+  prepare("<main><Sound Music='40'/></main>");
+  startWithoutDevice();
+  ASSERT_TRUE(sound_->isDisabled());
+  EXPECT_EQ(sound_->getMusicVolume(), 100u);  // never read
+  sound_->setMusicVolume(10);
+  sound_.reset();
+  EXPECT_EQ(storedVolume(L"Music"), 40);
+  EXPECT_EQ(storedVolume(L"Sound"), -1);  // neither asked for nor written
 }
 
 } // namespace
