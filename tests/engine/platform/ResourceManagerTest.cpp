@@ -19,6 +19,7 @@
 #include "support/ScopedDataHome.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -296,6 +297,22 @@ TEST_F(ResourceManagerFiles, ResourceLogThatCannotBeWrittenInFullKeepsTheOldOne)
     EXPECT_EQ(text, Engine::lastErrorMessage());
   }
   EXPECT_EQ(test::TempDir::read(home_.dataFolder() + "res_log.xml"), before);
+}
+
+// Rewriting or deleting a user copy drops the cached document, so the next request
+// reads what the file system serves now.
+TEST_F(ResourceManagerFiles, UserCopiesReplaceAndGiveBackCachedPackEntries) {
+  manager_.reset();
+  files_.reset();
+  test::writeZip(dir_.file("Data/docs.pack"), {{"ui/menu.xml", "<Menu from='pack'/>"}});
+  files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
+  manager_.reset(new Manager);
+
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"pack");
+  Engine::writeTextFile("UI/Menu.xml", L"<Menu from='user'/>");
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"user");
+  EXPECT_TRUE(files_->deleteUserCopy("UI/Menu.xml"));
+  EXPECT_EQ(manager_->getDocument("ui/menu.xml", true)->getAttribute(L"from"), L"pack");
 }
 
 TEST_F(ResourceManagerFiles, SecondManagerIsRefused) {
