@@ -10,8 +10,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
   libboost-dev zlib1g-dev libminizip-dev libexpat1-dev libjpeg62-turbo-dev
-  # host layer
-  libsdl2-dev libsdl2-mixer-dev
+  # host layer: SDL2 window and sound, OpenGL (Mesa), X11
+  libsdl2-dev libsdl2-mixer-dev libgl-dev libopengl-dev libgl1-mesa-dri libx11-dev
+  # a display for the window and OpenGL tests
+  xvfb xauth
 )
 
 missing=()

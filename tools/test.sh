@@ -11,6 +11,42 @@ JOBS=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
 export QUILLMOOR_HEADLESS=1
 
+# The window and OpenGL tests need an X display. Without one, an Xvfb server
+# with Mesa's software renderer serves the whole run and is stopped at the end.
+# Here those tests must run: a missing display fails them instead of skipping.
+export QUILLMOOR_REQUIRE_DISPLAY=1
+XVFB_PID=""
+stop_xvfb() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  fi
+}
+trap stop_xvfb EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  xvfb_dir=$(mktemp -d)
+  # -displayfd: Xvfb picks a free display number and writes it once it is ready.
+  # -noreset: otherwise the server restarts whenever its last client leaves and
+  # drops the connections that arrive meanwhile, as the tests come one by one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$xvfb_dir/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$xvfb_dir/display" ]; then
+    echo "Xvfb did not start:"; cat "$xvfb_dir/log"; exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$xvfb_dir/display")"
+  rm -rf "$xvfb_dir"
+  export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEODRIVER=x11
+  echo "== Xvfb on $DISPLAY (1280x1024x24, Mesa software rendering) =="
+fi
+# Mesa would otherwise keep a shader cache in the home folder; no sound device either.
+export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
+
 echo "== normal build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
@@ -20,7 +56,9 @@ echo "== sanitizer build (engine heap off) =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
   -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
+# tools/lsan.supp names leaks inside the system libraries (Mesa, SDL, X11) only.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
 echo "== fuzz targets =="

@@ -55,6 +55,16 @@ XmlNodePtr cResourceManager::getDocument(const char* path, bool hashed) {
   return boost::make_shared<cXmlElement>(key);
 }
 
+boost::shared_ptr<cSoundResource> cResourceManager::getSound(const std::string& path) {
+  return getSound(path.c_str());
+}
+
+boost::shared_ptr<cSoundResource> cResourceManager::getSound(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cSoundResource>(key, eResourceSound, [&] { return boost::make_shared<cSoundResource>(key); },
+                                 false);
+}
+
 void cResourceManager::releaseByName(const std::string& path) {
   auto found = cache_.find(path);
   if (found == cache_.end()) return;
@@ -131,6 +141,9 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
       case eResourceHashedXml:
         getDocument(path, true);
         break;
+      case eResourceSound:
+        getSound(path);
+        break;
       default:
         // Kinds the engine cannot load from a path (atlases, system fonts) and
         // unknown ids are skipped.
@@ -163,6 +176,8 @@ cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string
       XmlNodePtr document = getDocument(path, true);
       return boost::dynamic_pointer_cast<cResource>(document);
     }
+    case eResourceSound:
+      return getSound(path);
     default:
       return ResourcePtr();
   }

@@ -14,6 +14,7 @@
 #include "engine/core/Resource.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/XmlNode.h"
+#include "engine/platform/SoundResource.h"
 
 namespace Engine {
 
@@ -29,6 +30,12 @@ public:
   // The getters of textures, atlases, fonts, sounds, meshes, animations and vertex
   // shaders join here as their resource classes join the engine; each goes through
   // getKept below.
+
+  // The sound resource of path (".wav", ".ogg"), loaded into the sound kit on the
+  // first request. Throws "Wrong resource type." (const char*) when the path is
+  // kept as another kind, and passes on the sound system's load failure.
+  virtual boost::shared_ptr<cSoundResource> getSound(const std::string& path);
+  virtual boost::shared_ptr<cSoundResource> getSound(const char* path);
 
   // The data document of path. Hash-keyed documents (hashed true) are kept;
   // name-keyed ones are built afresh on every request and never kept. A kept

@@ -1,0 +1,42 @@
+#pragma once
+// Puts made-up events into SDL's event queue as if the system had sent them, so
+// tests can drive SdlWindow::pump (and later the input layer) without a
+// keyboard. Works with every SDL video driver, "dummy" included.
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+class Window;
+
+// Keys by their USB HID usage id (keyboard page), which is what SDL's scan codes are.
+namespace hid {
+enum : uint32_t {
+  A = 4, Z = 29, Key1 = 30, Key0 = 39, Return = 40, Escape = 41, Backspace = 42, Tab = 43,
+  Space = 44, F1 = 58, F12 = 69, Right = 79, Left = 80, Down = 81, Up = 82, KeypadEnter = 88,
+  LeftCtrl = 224, LeftShift = 225, LeftAlt = 226
+};
+}
+
+class SdlEventInjector {
+public:
+  enum Mod : uint16_t { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+  enum class WindowEvent { FocusGained, FocusLost, Minimized, Restored, Maximized, Close };
+
+  // Events go to this window (an SdlWindow; its SDL window id is taken now).
+  explicit SdlEventInjector(const Window& window);
+
+  // Each returns false when SDL refused the event.
+  bool keyDown(uint32_t usage, uint16_t mods = ModNone, bool repeat = false);
+  bool keyUp(uint32_t usage, uint16_t mods = ModNone);
+  bool text(const std::string& utf8);   // at most 31 bytes, as one SDL text event
+  bool windowEvent(WindowEvent event);
+  bool systemQuit();                    // the system asks the program to end
+
+private:
+  bool key(bool down, uint32_t usage, uint16_t mods, bool repeat);
+  uint32_t windowId_ = 0;
+};
+
+} // namespace host

@@ -1,0 +1,414 @@
+// The SDL2 game window and the translation of SDL events into window messages.
+#include "host/SdlWindow.h"
+
+#include "host/Utf.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>   // SDL_GetWindowWMInfo: the X11 handles for full screen without a WM
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>    // XMoveResizeWindow, XGetWindowProperty
+#endif
+
+namespace host {
+
+struct SdlWindow::State {
+  bool videoOk = false;
+  std::string error;
+  SDL_Window* window = nullptr;
+  Handler handler;
+  RawEventSink* sink = nullptr;
+  Rect windowed;            // client rectangle to return to after full screen
+  bool fullscreen = false;
+  bool minimised = false;   // as the last MINIMIZED/RESTORED event said
+  bool quitPending = false; // postQuit was called; the next check ends the pump
+
+  uint32_t windowId() const { return window ? SDL_GetWindowID(window) : 0; }
+  int displayIndex() const {
+    const int i = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    return i < 0 ? 0 : i;
+  }
+};
+
+namespace {
+
+// Virtual-key code of a key, 0 for keys the engine has no code for. Letters and
+// digits follow the layout where it gives Latin ones, else their position.
+uint32_t virtualKey(const SDL_Keysym& key) {
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return vk::KeyA + uint32_t(key.sym - SDLK_a);
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return vk::Key0 + uint32_t(key.sym - SDLK_0);
+  const SDL_Scancode sc = key.scancode;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return vk::KeyA + uint32_t(sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return vk::Key0 + 1 + uint32_t(sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return vk::F1 + uint32_t(sc - SDL_SCANCODE_F1);
+  switch (sc) {
+    case SDL_SCANCODE_0: return vk::Key0;
+    case SDL_SCANCODE_BACKSPACE: return vk::Back;
+    case SDL_SCANCODE_TAB: return vk::Tab;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return vk::Return;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return vk::Shift;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return vk::Control;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return vk::Menu;
+    case SDL_SCANCODE_ESCAPE: return vk::Escape;
+    case SDL_SCANCODE_SPACE: return vk::Space;
+    case SDL_SCANCODE_PAGEUP: return vk::Prior;
+    case SDL_SCANCODE_PAGEDOWN: return vk::Next;
+    case SDL_SCANCODE_END: return vk::End;
+    case SDL_SCANCODE_HOME: return vk::Home;
+    case SDL_SCANCODE_LEFT: return vk::Left;
+    case SDL_SCANCODE_UP: return vk::Up;
+    case SDL_SCANCODE_RIGHT: return vk::Right;
+    case SDL_SCANCODE_DOWN: return vk::Down;
+    case SDL_SCANCODE_INSERT: return vk::Insert;
+    case SDL_SCANCODE_DELETE: return vk::Delete;
+    default: return 0;
+  }
+}
+
+// The character a key press makes that SDL's text input leaves out (Windows'
+// TranslateMessage makes these): 0 when there is none.
+uint32_t controlCharacter(uint32_t virtualKeyCode, uint16_t mod) {
+  switch (virtualKeyCode) {
+    case vk::Back: return 0x08;
+    case vk::Tab: return 0x09;
+    case vk::Return: return 0x0D;
+    case vk::Escape: return 0x1B;
+    default: break;
+  }
+  if ((mod & KMOD_CTRL) && virtualKeyCode >= vk::KeyA && virtualKeyCode <= vk::KeyA + 25)
+    return virtualKeyCode - vk::KeyA + 1;   // Ctrl+A = 0x01 ... Ctrl+Z = 0x1A
+  return 0;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool hasWindowManager(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data);
+  const bool found = rc == Success && type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+#endif
+
+// SDL asks the window manager for full screen; with none (Xvfb), nothing would
+// happen, so the window is placed over the display directly.
+void coverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& bounds) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  if (hasWindowManager(display)) return;
+  XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, unsigned(bounds.w),
+                    unsigned(bounds.h));
+  XRaiseWindow(display, info.info.x11.window);
+  XSync(display, False);
+#else
+  (void)window;
+  (void)bounds;
+#endif
+}
+
+} // namespace
+
+namespace {
+
+// Starts SDL's video subsystem once and keeps it until the process ends.
+// NOTE: stopping it closes the X display, which makes Mesa unload its driver;
+// loading that driver again leaks the memory its first load kept.
+bool startVideo(std::string& error) {
+  static bool started = false;
+  if (started) return true;
+  // Closing the window must reach the handler as Close, not end the program
+  // behind the engine's back.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!started) error = std::string("SDL video: ") + SDL_GetError();
+  return started;
+}
+
+} // namespace
+
+SdlWindow::SdlWindow() : s_(new State) { s_->videoOk = startVideo(s_->error); }
+
+SdlWindow::~SdlWindow() {
+  s_->handler = nullptr;   // the owner may be half torn down; send nothing now
+  if (s_->window) SDL_DestroyWindow(s_->window);
+}
+
+bool SdlWindow::videoReady() const { return s_->videoOk; }
+
+std::string SdlWindow::videoDriver() const {
+  const char* name = s_->videoOk ? SDL_GetCurrentVideoDriver() : nullptr;
+  return name ? name : "";
+}
+
+bool SdlWindow::create(const std::wstring& title, bool hidden) {
+  if (!s_->videoOk) return false;
+  if (s_->window) {
+    s_->error = "SdlWindow::create(): the window exists already";
+    return false;
+  }
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  const std::string utf8 = wideToUtf8(title);
+  // The initial size is a placeholder: the graphics device sizes the window.
+  const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  const int depthStencil[2][2] = {{24, 8}, {16, 1}};
+  for (const auto& ds : depthStencil) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, ds[0]);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, ds[1]);
+    s_->window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  800, 600, flags);
+    if (s_->window) break;
+    s_->error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+  }
+  if (!s_->window) return false;
+  s_->error.clear();
+  s_->fullscreen = false;
+  s_->minimised = false;
+  s_->windowed = clientRectOnDesktop();
+  SDL_StartTextInput();
+  return true;
+}
+
+bool SdlWindow::exists() const { return s_->window != nullptr; }
+
+std::string SdlWindow::errorText() const { return s_->error; }
+
+void SdlWindow::show() {
+  if (s_->window) SDL_ShowWindow(s_->window);
+}
+
+void SdlWindow::hide() {
+  if (s_->window) SDL_HideWindow(s_->window);
+}
+
+void SdlWindow::restore() {
+  if (!s_->window) return;
+  SDL_RestoreWindow(s_->window);
+  s_->minimised = false;
+}
+
+void SdlWindow::raise() {
+  if (s_->window) SDL_RaiseWindow(s_->window);
+}
+
+bool SdlWindow::isMinimised() const {
+  if (!s_->window) return false;
+  return s_->minimised || (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool SdlWindow::isVisible() const {
+  return s_->window && (SDL_GetWindowFlags(s_->window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool SdlWindow::setFullscreenDesktop(bool on) {
+  if (!s_->window) return false;
+  if (on == s_->fullscreen) return true;
+  if (on) {
+    s_->windowed = clientRectOnDesktop();
+    if (SDL_SetWindowFullscreen(s_->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      s_->error = std::string("SDL_SetWindowFullscreen: ") + SDL_GetError();
+      return false;
+    }
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(s_->displayIndex(), &bounds) == 0)
+      coverDisplayWithoutWindowManager(s_->window, bounds);
+    s_->fullscreen = true;
+    return true;
+  }
+  if (SDL_SetWindowFullscreen(s_->window, 0) != 0) {
+    s_->error = std::string("SDL_SetWindowFullscreen: ") + SDL_GetError();
+    return false;
+  }
+  s_->fullscreen = false;
+  // NOTE: a window manager would put the old rectangle back; without one the
+  // window would stay as large as the desktop.
+  SDL_SetWindowSize(s_->window, s_->windowed.width, s_->windowed.height);
+  SDL_SetWindowPosition(s_->window, s_->windowed.x, s_->windowed.y);
+  return true;
+}
+
+bool SdlWindow::isFullscreenDesktop() const { return s_->fullscreen; }
+
+void SdlWindow::setClientRect(const Rect& r) {
+  if (!s_->window || r.width <= 0 || r.height <= 0) return;
+  if (s_->fullscreen) {
+    s_->windowed = r;   // taken when the window leaves full screen
+    return;
+  }
+  SDL_SetWindowSize(s_->window, r.width, r.height);
+  SDL_SetWindowPosition(s_->window, r.x, r.y);
+}
+
+Rect SdlWindow::clientRectOnDesktop() const {
+  Rect r;
+  if (!s_->window) return r;
+  SDL_GetWindowPosition(s_->window, &r.x, &r.y);
+  SDL_GetWindowSize(s_->window, &r.width, &r.height);
+  return r;
+}
+
+Size SdlWindow::desktopMode() const {
+  SDL_DisplayMode mode{};
+  if (!s_->videoOk || SDL_GetDesktopDisplayMode(s_->displayIndex(), &mode) != 0) return {};
+  return {mode.w, mode.h};
+}
+
+Rect SdlWindow::workArea() const {
+  SDL_Rect r{};
+  if (!s_->videoOk || SDL_GetDisplayUsableBounds(s_->displayIndex(), &r) != 0) return {};
+  return {r.x, r.y, r.w, r.h};
+}
+
+Borders SdlWindow::borders() const {
+  Borders b;
+  if (!s_->window) return b;
+  // Fails (and leaves zeros) where nothing draws a frame, as under Xvfb.
+  if (SDL_GetWindowBordersSize(s_->window, &b.top, &b.left, &b.bottom, &b.right) != 0) return {};
+  return b;
+}
+
+void SdlWindow::setCursorVisible(bool visible) {
+  if (s_->videoOk) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlWindow::setHandler(Handler handler) { s_->handler = std::move(handler); }
+
+void SdlWindow::setRawEventSink(RawEventSink* sink) { s_->sink = sink; }
+
+namespace {
+
+bool deliver(const Window::Handler& handler, const WinMsg& msg) {
+  return handler ? handler(msg) : false;
+}
+
+} // namespace
+
+bool SdlWindow::pump() {
+  // The quit is taken before anything else, as the message queue hands out a
+  // posted quit before a frame can run against a destroyed window.
+  auto takeQuit = [this] {
+    const bool quit = s_->quitPending;
+    s_->quitPending = false;
+    return quit;
+  };
+  if (takeQuit()) return false;
+  if (!s_->videoOk) return true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (s_->sink) s_->sink->onRawEvent(&e);
+    switch (e.type) {
+      case SDL_QUIT:
+        // The system asks the program to end (a signal, the session closing):
+        // treat it as a close request, or as the quit itself with no window.
+        if (!s_->window) return false;
+        close();
+        break;
+      case SDL_WINDOWEVENT: {
+        if (e.window.windowID != s_->windowId()) break;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // Windows' order: the application first, then the window.
+            deliver(s_->handler, {WinMsgType::ActivateApp, 1, false});
+            deliver(s_->handler, {WinMsgType::Activate, 1, isMinimised()});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            deliver(s_->handler, {WinMsgType::Activate, 0, false});
+            deliver(s_->handler, {WinMsgType::ActivateApp, 0, false});
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            s_->minimised = true;
+            deliver(s_->handler, {WinMsgType::SysCommand, uint32_t(SysCommand::Minimize), false});
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            s_->minimised = false;
+            deliver(s_->handler, {WinMsgType::SysCommand, uint32_t(SysCommand::Restore), false});
+            break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            deliver(s_->handler, {WinMsgType::SysCommand, uint32_t(SysCommand::Maximize), false});
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            close();
+            break;
+          default:
+            break;
+        }
+        break;
+      }
+      case SDL_KEYDOWN: {
+        if (e.key.windowID != 0 && e.key.windowID != s_->windowId()) break;
+        const uint32_t code = virtualKey(e.key.keysym);
+        if (code == 0) break;
+        const uint16_t mod = e.key.keysym.mod;
+        // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr
+        // on many layouts) types ordinary keys.
+        if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+          deliver(s_->handler, {WinMsgType::SysKeyDown, code, false});
+          break;
+        }
+        deliver(s_->handler, {WinMsgType::KeyDown, code, false});
+        const uint32_t ch = (mod & KMOD_ALT) ? 0 : controlCharacter(code, mod);
+        if (ch != 0) deliver(s_->handler, {WinMsgType::Char, ch, false});
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
+        // Text typed with the left Alt key held is a system character on
+        // Windows, which never reaches the character queue.
+        const SDL_Keymod held = SDL_GetModState();
+        if ((held & KMOD_LALT) && !(held & KMOD_CTRL)) break;
+        for (wchar_t ch : utf8ToWide(e.text.text)) {
+          const uint32_t cp = uint32_t(ch);
+          // Control characters come from the key presses above; characters
+          // beyond U+FFFF have no place in the 16-bit font tables.
+          if (cp < 0x20 || cp == 0x7F || cp > 0xFFFF) continue;
+          deliver(s_->handler, {WinMsgType::Char, cp, false});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (takeQuit()) return false;
+  }
+  return !takeQuit();
+}
+
+void SdlWindow::close() {
+  if (!s_->window) return;
+  if (!deliver(s_->handler, {WinMsgType::Close, 0, false})) destroy();
+}
+
+void SdlWindow::destroy() {
+  if (!s_->window) return;
+  // As on Windows, Destroy arrives while the window still exists.
+  deliver(s_->handler, {WinMsgType::Destroy, 0, false});
+  if (!s_->window) return;   // the handler destroyed it itself
+  SDL_DestroyWindow(s_->window);
+  s_->window = nullptr;
+  s_->fullscreen = false;
+  s_->minimised = false;
+}
+
+void SdlWindow::postQuit() { s_->quitPending = true; }
+
+void* SdlWindow::nativeHandle() const { return s_->window; }
+
+} // namespace host

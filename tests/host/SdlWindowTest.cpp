@@ -1,0 +1,208 @@
+// The SDL window on a real display (Xvfb in tools/test.sh): creation, the
+// desktop, full screen over the desktop and back, and the translation of SDL
+// events into window messages.
+#include "host/SdlWindow.h"
+
+#include "host/SdlEventInjector.h"
+#include "support/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using host::SdlEventInjector;
+using host::WinMsg;
+using host::WinMsgType;
+
+bool sameRect(const host::Rect& a, const host::Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+std::string describe(const host::Rect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+TEST(SdlWindow, CreatesHiddenAndShowsOnRequest) {
+  QM_REQUIRE_DISPLAY();
+  host::SdlWindow window;
+  ASSERT_TRUE(window.create(L"Quillmoor \u00e9", true)) << window.errorText();
+  EXPECT_TRUE(window.exists());
+  EXPECT_FALSE(window.isVisible());
+  window.show();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.isMinimised());
+  EXPECT_NE(window.nativeHandle(), nullptr);
+
+  const host::Size desktop = window.desktopMode();
+  const host::Rect work = window.workArea();
+  EXPECT_GT(desktop.width, 0);
+  EXPECT_GT(desktop.height, 0);
+  EXPECT_GT(work.width, 0);
+  EXPECT_LE(work.x + work.width, desktop.width);
+  EXPECT_LE(work.y + work.height, desktop.height);
+  const host::Borders b = window.borders();
+  EXPECT_GE(b.top, 0);
+  EXPECT_EQ(window.frameSize({800, 600}).width, 800 + b.left + b.right);
+
+  window.destroy();
+  EXPECT_FALSE(window.exists());
+}
+
+TEST(SdlWindow, FullScreenCoversTheDesktopAndGivesTheWindowBack) {
+  QM_REQUIRE_DISPLAY();
+  host::SdlWindow window;
+  ASSERT_TRUE(window.create(L"", false)) << window.errorText();
+  const host::Rect placed{40, 30, 640, 480};
+  window.setClientRect(placed);
+  window.pump();
+  EXPECT_TRUE(sameRect(window.clientRectOnDesktop(), placed)) << describe(window.clientRectOnDesktop());
+
+  ASSERT_TRUE(window.setFullscreenDesktop(true)) << window.errorText();
+  window.pump();
+  EXPECT_TRUE(window.isFullscreenDesktop());
+  const host::Size desktop = window.desktopMode();
+  const host::Rect full = window.clientRectOnDesktop();
+  EXPECT_TRUE(sameRect(full, {0, 0, desktop.width, desktop.height})) << describe(full);
+
+  ASSERT_TRUE(window.setFullscreenDesktop(false)) << window.errorText();
+  window.pump();
+  EXPECT_FALSE(window.isFullscreenDesktop());
+  EXPECT_TRUE(sameRect(window.clientRectOnDesktop(), placed)) << describe(window.clientRectOnDesktop());
+}
+
+// Creates a hidden window whose handler records every message; the events the
+// system sent on its own are drained first.
+struct PumpRig {
+  PumpRig() {
+    created = window.create(L"", true);
+    window.pump();
+    window.setHandler([this](const WinMsg& msg) {
+      seen.push_back(msg);
+      return handleClose && msg.type == WinMsgType::Close;
+    });
+  }
+  host::SdlWindow window;
+  std::vector<WinMsg> seen;
+  bool created = false;
+  bool handleClose = true;
+};
+
+struct Expected {
+  WinMsgType type;
+  uint32_t param;
+};
+
+void expectMessages(const std::vector<WinMsg>& seen, const std::vector<Expected>& expected) {
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE("message " + std::to_string(i));
+    EXPECT_EQ(seen[i].type, expected[i].type);
+    EXPECT_EQ(seen[i].param, expected[i].param);
+  }
+}
+
+TEST(SdlWindow, TranslatesKeysAndTextIntoKeyAndCharacterMessages) {
+  QM_REQUIRE_DISPLAY();
+  PumpRig rig;
+  ASSERT_TRUE(rig.created) << rig.window.errorText();
+  SdlEventInjector inject(rig.window);
+
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    std::vector<Expected> expected;
+  };
+  const Case cases[] = {
+      {"letter with its text", [&] { inject.keyDown(host::hid::A); inject.text("a"); },
+       {{WinMsgType::KeyDown, 0x41}, {WinMsgType::Char, 'a'}}},
+      {"repeat is a key down too", [&] { inject.keyDown(host::hid::Key1, 0, true); },
+       {{WinMsgType::KeyDown, 0x31}}},
+      {"backspace makes its control character", [&] { inject.keyDown(host::hid::Backspace); },
+       {{WinMsgType::KeyDown, 0x08}, {WinMsgType::Char, 0x08}}},
+      {"enter and escape", [&] { inject.keyDown(host::hid::Return); inject.keyDown(host::hid::Escape); },
+       {{WinMsgType::KeyDown, 0x0D}, {WinMsgType::Char, 0x0D}, {WinMsgType::KeyDown, 0x1B}, {WinMsgType::Char, 0x1B}}},
+      {"ctrl+c", [&] { inject.keyDown(host::hid::A + 2, SdlEventInjector::ModCtrl); },
+       {{WinMsgType::KeyDown, 0x43}, {WinMsgType::Char, 0x03}}},
+      {"alt+enter is a system key", [&] { inject.keyDown(host::hid::Return, SdlEventInjector::ModAlt); },
+       {{WinMsgType::SysKeyDown, 0x0D}}},
+      {"ctrl+alt is no system key and makes no control character",
+       [&] { inject.keyDown(host::hid::A + 16, SdlEventInjector::ModCtrl | SdlEventInjector::ModAlt); },
+       {{WinMsgType::KeyDown, 0x51}}},
+      {"arrows and function keys", [&] { inject.keyDown(host::hid::Left); inject.keyDown(host::hid::F12); },
+       {{WinMsgType::KeyDown, 0x25}, {WinMsgType::KeyDown, 0x7B}}},
+      {"text becomes UTF-16 units, beyond U+FFFF dropped", [&] { inject.text("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"); },
+       {{WinMsgType::Char, 0xE9}, {WinMsgType::Char, 0x20AC}}},
+      {"key releases send nothing", [&] { inject.keyUp(host::hid::A); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig.seen.clear();
+    c.send();
+    EXPECT_TRUE(rig.window.pump());
+    expectMessages(rig.seen, c.expected);
+  }
+}
+
+TEST(SdlWindow, TranslatesActivationAndSystemCommands) {
+  QM_REQUIRE_DISPLAY();
+  PumpRig rig;
+  ASSERT_TRUE(rig.created) << rig.window.errorText();
+  SdlEventInjector inject(rig.window);
+
+  inject.windowEvent(SdlEventInjector::WindowEvent::FocusLost);
+  inject.windowEvent(SdlEventInjector::WindowEvent::FocusGained);
+  inject.windowEvent(SdlEventInjector::WindowEvent::Maximized);
+  inject.windowEvent(SdlEventInjector::WindowEvent::Minimized);
+  EXPECT_TRUE(rig.window.pump());
+  expectMessages(rig.seen, {{WinMsgType::Activate, 0},
+                            {WinMsgType::ActivateApp, 0},
+                            {WinMsgType::ActivateApp, 1},
+                            {WinMsgType::Activate, 1},
+                            {WinMsgType::SysCommand, uint32_t(host::SysCommand::Maximize)},
+                            {WinMsgType::SysCommand, uint32_t(host::SysCommand::Minimize)}});
+  EXPECT_FALSE(rig.seen[3].minimised);
+  EXPECT_TRUE(rig.window.isMinimised());
+
+  // Activation while minimised carries the flag the engine tests for.
+  rig.seen.clear();
+  inject.windowEvent(SdlEventInjector::WindowEvent::FocusGained);
+  inject.windowEvent(SdlEventInjector::WindowEvent::Restored);
+  EXPECT_TRUE(rig.window.pump());
+  expectMessages(rig.seen, {{WinMsgType::ActivateApp, 1},
+                            {WinMsgType::Activate, 1},
+                            {WinMsgType::SysCommand, uint32_t(host::SysCommand::Restore)}});
+  EXPECT_TRUE(rig.seen[1].minimised);
+  EXPECT_FALSE(rig.window.isMinimised());
+}
+
+TEST(SdlWindow, CloseRunsTheDestroyAndQuitChain) {
+  QM_REQUIRE_DISPLAY();
+  PumpRig rig;
+  ASSERT_TRUE(rig.created) << rig.window.errorText();
+  SdlEventInjector inject(rig.window);
+
+  // Handled: the window stays.
+  inject.windowEvent(SdlEventInjector::WindowEvent::Close);
+  EXPECT_TRUE(rig.window.pump());
+  EXPECT_TRUE(rig.window.exists());
+
+  // A request from the system to end is a close request as well; unhandled,
+  // the window is destroyed, and the handler posts the quit as the engine does.
+  rig.handleClose = false;
+  rig.seen.clear();
+  rig.window.setHandler([&rig](const WinMsg& msg) {
+    rig.seen.push_back(msg);
+    if (msg.type == WinMsgType::Destroy) rig.window.postQuit();
+    return false;
+  });
+  inject.systemQuit();
+  EXPECT_FALSE(rig.window.pump());
+  EXPECT_FALSE(rig.window.exists());
+  expectMessages(rig.seen, {{WinMsgType::Close, 0}, {WinMsgType::Destroy, 0}});
+}
+
+} // namespace

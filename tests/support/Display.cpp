@@ -1,0 +1,33 @@
+// Whether window tests can run here; see Display.h.
+#include "support/Display.h"
+
+#include "host/SdlWindow.h"
+
+#include <cstdlib>
+
+namespace test {
+
+bool displayAvailable(std::string* why) {
+  host::SdlWindow probe;
+  if (!probe.videoReady()) {
+    if (why) *why = probe.errorText();
+    return false;
+  }
+  // With no display SDL falls back to drivers that draw into memory; they
+  // neither place windows nor go full screen, so they are no display here
+  // unless asked for by name.
+  const std::string driver = probe.videoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    if (why) *why = "SDL fell back to its " + driver + " video driver";
+    return false;
+  }
+  return true;
+}
+
+bool displayRequired() {
+  const char* v = std::getenv("QUILLMOOR_REQUIRE_DISPLAY");
+  return v && *v && std::string(v) != "0";
+}
+
+} // namespace test
