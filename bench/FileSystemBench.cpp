@@ -1,5 +1,6 @@
 // Start-up cost of the file system: indexing a data root that holds one pack with
-// a few thousand entries (names shaped like the game's texture and layout paths).
+// a few thousand entries (names shaped like the game's texture and layout paths),
+// reading its constants and indexing an empty per-user data folder.
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -22,6 +23,13 @@ public:
     std::string pattern = "/tmp/quillmoor-bench-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern + "/";
+    // The data folder goes below the same temporary folder, never the user's own.
+    setenv("XDG_DATA_HOME", (folder_ + "xdg").c_str(), 1);
+    std::filesystem::create_directories(folder_ + "sys");
+    std::FILE* constants = std::fopen((folder_ + "sys/constants.xml").c_str(), "wb");
+    if (constants == nullptr) throw std::runtime_error("cannot write the constants");
+    std::fputs("<constants><game app_directory='Quillmoor Bench'/></constants>", constants);
+    std::fclose(constants);
     zipFile zip = zipOpen((folder_ + "data.pack").c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr) throw std::runtime_error("zipOpen failed");
     const std::string body = "<layout><view name=\"x\" pos=\"1 2\"/></layout>";

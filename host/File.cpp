@@ -2,9 +2,11 @@
 #include "host/File.h"
 
 #include <cerrno>
+#include <cstdio>    // rename
 #include <fcntl.h>   // open, O_* flags
 #include <sys/stat.h> // fstat
-#include <unistd.h>  // read, write, lseek, close
+#include <time.h>    // clock_gettime
+#include <unistd.h>  // read, write, lseek, close, fsync, unlink, getpid
 
 namespace host {
 namespace {
@@ -95,6 +97,49 @@ bool canOpenForReading(const std::string& path) {
     }
     if (!isTransient(errno)) return false;
   }
+}
+
+int createUniqueFile(const std::string& prefix, std::string& pathOut) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  // Names only need to differ from files already there; O_EXCL makes the test
+  // and the creation one step, so a clash just moves on to the next name.
+  static unsigned long long state = 0;
+  if (state == 0) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    state = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(getpid()) ^
+            static_cast<unsigned long long>(now.tv_sec);
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    unsigned long long bits = state >> 16;
+    std::string path = prefix;
+    for (int i = 0; i < 6; ++i, bits /= 62) path += kLetters[bits % 62];
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      pathOut = path;
+      return descriptor;
+    }
+    if (errno != EEXIST && !isTransient(errno)) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool syncFile(int descriptor) {
+  for (;;) {
+    if (::fsync(descriptor) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool renameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool isFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace host

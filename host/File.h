@@ -35,4 +35,23 @@ void closeFile(int descriptor);
 // closed at once.
 bool canOpenForReading(const std::string& path);
 
+// Creates a new file named prefix + six random letters and digits, read-write,
+// never one that exists already (mode 0666 less the umask). Returns the descriptor
+// and its path in pathOut, or -1 when no such file can be made (errno kept).
+int createUniqueFile(const std::string& prefix, std::string& pathOut);
+
+// Flushes the file's bytes to the disk; false when the system reports a failure
+// (a full disk may only show here).
+bool syncFile(int descriptor);
+
+// Renames from to to in one step, replacing a file to; false (errno kept) when the
+// system refuses, e.g. across file systems or when to is a folder.
+bool renameFile(const std::string& from, const std::string& to);
+
+// Deletes the file path (never a folder); false (errno kept) when it cannot.
+bool removeFile(const std::string& path);
+
+// True when path names a folder (a link to one counts).
+bool isFolder(const std::string& path);
+
 } // namespace host

@@ -1,7 +1,9 @@
-// The file index over the data root and its packs, and the lookups that use it.
+// The file index over the data root, its packs and the per-user data folder; the
+// lookups that use it and the user-file operations that change it.
 #include "engine/core/FileSystem.h"
 
-#include <cstdlib>  // getenv
+#include <algorithm>  // std::replace
+#include <cstdlib>    // getenv
 #include <map>
 #include <set>
 
@@ -11,14 +13,29 @@
 #include "engine/core/PackStream.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
+#include "engine/core/XmlElement.h"
+#include "engine/platform/LastError.h"
+#include "engine/platform/ProcessHelpers.h"
+#include "engine/platform/ResourceManager.h"
 #include "host/Directory.h"
 #include "host/File.h"
+#include "host/Sys.h"
+#include "host/Utf.h"
 
 namespace Engine {
 namespace {
 
 // Container of a plain file in the per-user data folder (a user copy).
 const char kUserContainer[] = "#common#";
+
+const char kConstantsFile[] = "sys/constants.xml";
+
+// Folders the file system creates: the data folder holds the player's files, so
+// nobody else may read them or plant files there.
+constexpr mode_t kFolderMode = 0700;
+
+// Bytes per step of a move that has to copy.
+constexpr size_t kMoveChunk = 131072;
 
 // Where the bytes of one key live.
 struct cEntry {
@@ -42,6 +59,43 @@ std::string lowerAscii(std::string text) {
 std::string withSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
+}
+
+// True when one of the "/"-separated parts of path is "..".
+bool climbsUp(const std::string& path) {
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The index key of a user file: lower-cased, "\" read as "/". A key must name a
+// place inside the data folder, so absolute keys and ".." parts are refused.
+std::string userKey(const std::string& path) {
+  std::string key = lowerAscii(path);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  if ((!key.empty() && key[0] == '/') || climbsUp(key)) {
+    lastErrorMessage() = "User file \"" + path +
+                         "\" is refused: its name must be relative to the data folder and hold no \"..\" part.";
+    throw lastErrorMessage();
+  }
+  return key;
+}
+
+// Creates the folders of a file path: everything before its last "/".
+void createFoldersOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) host::makeDirs(path.substr(0, slash), kFolderMode);
+  // A failure shows when the file itself cannot be made.
+}
+
+// Lets the resource manager forget what it cached under key, when there is one.
+// The file system exists before the manager (and reads sys/constants.xml then).
+void releaseCached(const std::string& key) {
+  if (cResourceManager* resources = getResourceManager()) resources->releaseByName(key);
 }
 
 // Appends the names, relative to base, of the files in base + relative (and below it
@@ -90,6 +144,23 @@ struct cFileSystem::cState {
   std::string packExtension;    // lower-cased, without the dot
   PackFilter filter = nullptr;
   std::map<std::string, cPackPosition> positions;  // key -> entry of the pack that won it
+
+  // The on-disk name (relative to the data folder) of the user copy of key: the
+  // name the index keeps for it, else the key itself.
+  std::string userDiskName(const std::string& key) const {
+    const auto found = index.find(key);
+    if (found != index.end() && found->second.container == kUserContainer) return found->second.diskName;
+    return key;
+  }
+
+  // The file data folder + diskName has become the user copy of key.
+  void enterUserCopy(const std::string& key, const std::string& diskName) {
+    cEntry& entry = index[key];
+    entry.container = kUserContainer;
+    entry.inRoot = 0;
+    entry.diskName = diskName;
+    releaseCached(key);
+  }
 
   bool isPack(const std::string& name) const {
     return !packExtension.empty() && getExtension(name) == packExtension;
@@ -147,6 +218,49 @@ cFileSystem::cFileSystem(const std::wstring& root, const std::string& packExtens
   state.registerNames(names, "", state.index);
   state.positions.clear();
   state.indexPacks(narrowRoot, 1, state.index);
+
+  // The data folder: read the shipped constants through the index built so far.
+  std::wstring appDirectory;
+  {
+    const cXmlElement constants(kConstantsFile);
+    XmlNodePtr game;
+    if (constants.getChild(L"game", game)) {
+      appDirectory = game->getAttribute(L"app_directory");
+      std::replace(appDirectory.begin(), appDirectory.end(), L'\\', L'/');
+      if (appDirectory.empty()) appDirectory = game->getAttribute(L"window_title");
+    }
+  }
+  if (appDirectory.empty()) {
+    lastErrorMessage() = "app_directory not defined.";
+    throw lastErrorMessage();
+  }
+  if (climbsUp(toNarrow(appDirectory))) {
+    lastErrorMessage() = "app_directory \"" + toNarrow(appDirectory) + "\" of " + kConstantsFile +
+                         " must name a folder inside the user data folder.";
+    throw lastErrorMessage();
+  }
+  std::wstring dataFolder = getCommonAppDataFolder();
+  std::replace(dataFolder.begin(), dataFolder.end(), L'\\', L'/');
+  if (dataFolder.empty() || dataFolder.back() != L'/') dataFolder += L'/';
+  dataFolder += appDirectory;
+  if (dataFolder.back() != L'/') dataFolder += L'/';
+  state.dataFolder = dataFolder;
+  const std::string narrowData = toNarrow(dataFolder);
+  // A failure shows when the first user file cannot be made.
+  host::makeDirs(narrowData, kFolderMode);
+
+  // What the root provides becomes the shipped index; the data folder's packs
+  // join it above the root's sources, its plain files go into the live index as
+  // user copies, and every shipped key they do not cover follows them.
+  state.packs.clear();
+  state.shipped = std::move(state.index);
+  state.index.clear();
+  names.clear();
+  scanFolder(narrowData, "", true, names);
+  state.registerNames(names, kUserContainer, state.index);
+  state.indexPacks(narrowData, 0, state.shipped);
+  state.packs.clear();
+  for (const auto& shipped : state.shipped) state.index.insert(shipped);
 }
 
 cFileSystem::~cFileSystem() = default;
@@ -161,6 +275,20 @@ std::wstring cFileSystem::dataRootFor(const std::string& executableFolder,
 const std::wstring& cFileSystem::getRoot() const { return state_->root; }
 
 const std::wstring& cFileSystem::getDataFolder() const { return state_->dataFolder; }
+
+cReplacingFileStream* cFileSystem::openForWrite(const std::string& path, bool truncate) {
+  std::string target = path;
+  std::replace(target.begin(), target.end(), '\\', '/');
+  createFoldersOf(target);
+  return new cReplacingFileStream(target, !truncate);
+}
+
+cReplacingFileStream* cFileSystem::openForWrite(const std::wstring& path, bool truncate) {
+  std::wstring target = path;
+  std::replace(target.begin(), target.end(), L'\\', L'/');
+  createFoldersOf(toNarrow(target));
+  return new cReplacingFileStream(target, !truncate);
+}
 
 bool cFileSystem::existsOnDisk(const std::wstring& path) const {
   return host::canOpenForReading(toNarrow(path));
@@ -177,6 +305,54 @@ void cFileSystem::listFolder(const std::wstring& folder, std::vector<std::wstrin
   for (const std::string& name : names) out.push_back(prefix + toWide(name));
 }
 
+void cFileSystem::moveFile(const std::wstring& source, const std::wstring& destination) {
+  move(toNarrow(source), toNarrow(destination), true);
+}
+
+void cFileSystem::moveFile(const std::string& source, const std::string& destination) {
+  move(source, destination, false);
+}
+
+void cFileSystem::move(const std::string& source, const std::string& destination, bool wide) {
+  const std::string key = userKey(destination);
+  const std::string diskName = state_->userDiskName(key);
+  const std::string target = toNarrow(state_->dataFolder) + diskName;
+  createFoldersOf(target);
+  // A folder is no file to move; the copy below refuses it with the open error.
+  if (!host::isFolder(source) && host::renameFile(source, target)) {
+    state_->enterUserCopy(key, diskName);
+    return;
+  }
+  // Across file systems: copy into a temporary file that replaces the target in
+  // one step, leaving the source where it is.
+  std::unique_ptr<cFileStream> input(wide ? new cFileStream(toWide(source), GENERIC_READ, OPEN_EXISTING)
+                                          : new cFileStream(source, GENERIC_READ, OPEN_EXISTING));
+  std::unique_ptr<cReplacingFileStream> output(wide ? new cReplacingFileStream(toWide(target), false)
+                                                    : new cReplacingFileStream(target, false));
+  const std::weak_ptr<cState> weak = state_;
+  output->setReplacedHook([weak, key, diskName] {
+    if (const auto live = weak.lock()) live->enterUserCopy(key, diskName);
+  });
+  long remaining = input->size();
+  std::vector<char> chunk;
+  while (remaining > 0) {
+    const size_t step = size_t(remaining) < kMoveChunk ? size_t(remaining) : kMoveChunk;
+    chunk.resize(step);
+    const int got = input->read(chunk.data(), unsigned(step));
+    const int put = got > 0 ? output->write(chunk.data(), unsigned(got)) : 0;
+    if (put < 0 || size_t(put) < step) break;
+    remaining -= long(step);
+  }
+  if (remaining > 0 || !output->commit()) {
+    const std::string reason = getLastSystemErrorText();
+    output->discard();
+    const std::string text = "File \"" + source + "\" can't be moved into \"" + destination + "\".\n" + reason;
+    lastErrorMessage() = text;
+    if (wide) throw toWide(text);
+    throw text;
+  }
+}
+
 cStream* cFileSystem::open(const std::string& path) const {
   const std::string key = lowerAscii(path);
   const auto found = state_->index.find(key);
@@ -190,6 +366,35 @@ cStream* cFileSystem::open(const std::string& path) const {
   }
   const std::wstring& folder = entry.container.empty() ? state_->root : state_->dataFolder;
   return new cFileStream(folder + toWide(entry.diskName), GENERIC_READ, OPEN_EXISTING);
+}
+
+cReplacingFileStream* cFileSystem::createUserFile(const std::string& path, bool truncate) {
+  const std::string key = userKey(path);
+  const std::string diskName = state_->userDiskName(key);
+  const std::wstring full = state_->dataFolder + toWide(diskName);
+  createFoldersOf(toNarrow(full));
+  std::unique_ptr<cReplacingFileStream> stream(new cReplacingFileStream(full, !truncate));
+  // The index follows the disk: the key turns into a user copy only once the new
+  // file is in place, so a write that fails leaves the index as it was.
+  const std::weak_ptr<cState> weak = state_;
+  stream->setReplacedHook([weak, key, diskName] {
+    if (const auto live = weak.lock()) live->enterUserCopy(key, diskName);
+  });
+  return stream.release();
+}
+
+bool cFileSystem::deleteUserCopy(const std::string& path) {
+  const std::string key = userKey(path);
+  if (!host::removeFile(toNarrow(state_->dataFolder) + state_->userDiskName(key))) return false;
+  Index& index = state_->index;
+  const auto found = index.find(key);
+  if (found != index.end() && found->second.container == kUserContainer) {
+    const auto shipped = state_->shipped.find(key);
+    if (shipped != state_->shipped.end()) found->second = shipped->second;
+    else index.erase(found);
+  }
+  releaseCached(key);
+  return true;
 }
 
 bool cFileSystem::exists(const std::string& path) const {
@@ -233,5 +438,32 @@ size_t cFileSystem::readAll(const std::string& path, std::vector<uint8_t>& bytes
 }
 
 cFileSystem* getFileSystem() { return cFileSystem::getInstance(); }
+
+size_t writeTextFile(const std::string& path, const std::wstring& text) {
+  cFileSystem* files = getFileSystem();
+  if (files == nullptr) {
+    lastErrorMessage() = "There is no file system to write \"" + path + "\" with.";
+    throw lastErrorMessage();
+  }
+  const std::string bytes = host::wideToUtf16le(text, true);
+  std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(path, true));
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const size_t left = bytes.size() - written;
+    const unsigned step = left > (1u << 30) ? (1u << 30) : unsigned(left);
+    const int put = stream->write(bytes.data() + written, step);
+    if (put <= 0) break;
+    written += size_t(put);
+    if (unsigned(put) < step) break;
+  }
+  // commit() refuses a stream that had a short write and stores why; either way a
+  // failure keeps the old file.
+  if (written != bytes.size()) {
+    stream->commit();
+    throw lastErrorMessage();
+  }
+  if (!stream->commit()) throw lastErrorMessage();
+  return written;
+}
 
 } // namespace Engine

@@ -3,15 +3,17 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "engine/platform/ResourceManager.h"
+
 namespace Engine {
 
 const std::string& cResource::getName() {
   // Throws bad_weak_ptr for a resource that nothing owns yet.
   boost::shared_ptr<cResource> self = shared_from_this();
-  // The resource manager answers names of the resources it keeps; without it
-  // no resource is kept, so every name is unknown.
-  (void)self;
-  throw "Unknown resource.";
+  // Without a resource manager no resource is kept, so every name is unknown.
+  cResourceManager* manager = getResourceManager();
+  if (manager == nullptr) throw "Unknown resource.";
+  return manager->getName(self);
 }
 
 int kindByExtension(const std::string& extension) {

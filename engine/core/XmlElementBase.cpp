@@ -300,6 +300,22 @@ void cXmlElementBase<Keys>::clearContent() {
   text_.clear();
 }
 
+template <class Keys>
+void cXmlElementBase<Keys>::removeChildren(Lookup key) {
+  atCacheValid_ = false;
+  auto range = children_.equal_range(key);
+  children_.erase(range.first, range.second);
+}
+
+template <class Keys>
+void cXmlElementBase<Keys>::assignContent(const cXmlElementBase& other) {
+  if (&other == this) return;
+  atCacheValid_ = false;
+  attributes_ = other.attributes_;
+  children_ = other.children_;
+  text_ = other.text_;
+}
+
 template class cXmlElementBase<cXmlNameKeys>;
 template class cXmlElementBase<cXmlHashKeys>;
 

@@ -126,6 +126,10 @@ public:
   std::wstring& text() { return text_; }
   // Back to an empty node (a failed load is not kept before the next attempt).
   void clearContent();
+  // Drops every child of that name.
+  void removeChildren(Lookup key);
+  // Takes other's attributes, children (shared, not copied) and text in place of its own.
+  void assignContent(const cXmlElementBase& other);
 
 protected:
   cXmlElementBase() = default;

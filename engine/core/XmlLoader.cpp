@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -15,12 +16,14 @@
 #include <expat.h>
 
 #include "engine/core/FileSystem.h"
+#include "engine/core/LogManager.h"
 #include "engine/core/Stream.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
 #include "engine/platform/LastError.h"
+#include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
 
 namespace Engine {
@@ -45,7 +48,9 @@ typename Element::Key elementKey(const char* utf8) {
 // Which existing child a starting element is matched with. Each record also keeps
 // the slot of the node the previous element of the same name went to, so the next
 // one is found in one step instead of a walk over all children of that name: the
-// results are those of counting from the first child, in linear time.
+// results are those of counting from the first child, in linear time. A kept slot
+// belongs to the parent node as it was; when the builder replaces that parent by a
+// copy or removes children, it makes the record forget its slots.
 
 template <class Element, class Keys = typename Element::KeyTraits>
 struct Siblings;
@@ -76,6 +81,12 @@ struct Siblings<Element, cXmlNameKeys> {
     last = slot;
     hasLast = true;
   }
+  // A removed element does not count in the run.
+  void unmatch(const std::wstring&) {
+    --run;
+    hasLast = false;
+  }
+  void forgetSlots() { hasLast = false; }
 };
 
 // Hash-keyed: ordinal = how many elements of that name hash started before in
@@ -104,7 +115,72 @@ struct Siblings<Element, cXmlHashKeys> {
     current->last = slot;
     current->hasLast = true;
   }
+  void unmatch(uint32_t hash) {
+    Entry& entry = names[hash];
+    --entry.count;
+    entry.hasLast = false;
+  }
+  void forgetSlots() {
+    for (auto& entry : names) entry.second.hasLast = false;
+  }
 };
+
+// ---- templating helpers --------------------------------------------------------------
+
+// Lower-cased paths of the document files whose build is running, outermost first.
+// A "copy" from one of them would load it again inside its own build, forever.
+std::vector<std::string>& filesBeingBuilt() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+class BuildingFile {
+public:
+  explicit BuildingFile(std::string key) { filesBeingBuilt().push_back(std::move(key)); }
+  ~BuildingFile() { filesBeingBuilt().pop_back(); }
+  BuildingFile(const BuildingFile&) = delete;
+  BuildingFile& operator=(const BuildingFile&) = delete;
+};
+
+// The file key a document path is built under: lower-cased, without the ">xml_atlas"
+// suffix the atlas loader adds.
+std::string documentFileKey(std::string path) {
+  const size_t atlas = path.rfind(">xml_atlas");
+  if (atlas != std::string::npos) path.erase(atlas);
+  toLowerCase(path);
+  return path;
+}
+
+// The names of a copy reference's path part: split at every "/" and "\", a run of
+// separators counting as one; a separator at either end gives an empty name there.
+// An empty path gives no names (the walk stays at the root).
+std::vector<std::wstring> copyPathNames(const std::wstring& path) {
+  std::vector<std::wstring> names;
+  if (path.empty()) return names;
+  auto separator = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+  size_t i = 0;
+  while (true) {
+    size_t end = i;
+    while (end < path.size() && !separator(path[end])) ++end;
+    names.push_back(path.substr(i, end - i));
+    if (end == path.size()) break;
+    while (end < path.size() && separator(path[end])) ++end;
+    i = end;
+    if (i == path.size()) {
+      names.emplace_back();
+      break;
+    }
+  }
+  return names;
+}
+
+void logError(const std::string& line) {
+  try {
+    cLogManager::getInstance()->getLog(L"error", false)->printf("%s", line.c_str());
+  } catch (...) {
+    // A log that cannot be opened must not fail the document.
+  }
+}
 
 // ---- XML ------------------------------------------------------------------------
 
@@ -112,12 +188,17 @@ struct ParserFree {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 
-// Build state of one parse. Callbacks never let an exception into expat's C code:
-// they stop the parser and the exception is raised again after XML_Parse returns.
+// Build state of one parse, with the templating attributes "copy" and "remove".
+// Nodes taken by "copy" are shared with their source and copied (shallowly) only
+// when something in them changes, so a source document, cached or not, never
+// changes: a node held by more than its one parent is never changed in place.
+// Callbacks never let an exception into expat's C code: they stop the parser and
+// the exception is raised again after XML_Parse returns.
 template <class Element>
 class XmlBuilder {
 public:
-  explicit XmlBuilder(Element& document) : document_(document) {}
+  // file: the path of the document being built, for messages ("" for bytes).
+  XmlBuilder(Element& document, const std::string& file) : document_(document), file_(file) {}
 
   bool parse(const char* bytes, size_t size, std::string& error) {
     if (size > static_cast<size_t>(INT_MAX)) {
@@ -144,6 +225,16 @@ public:
 
 private:
   using Key = typename Element::Key;
+  using Slot = typename Element::ChildSlot;
+
+  // One open element. Depth 0 is the root element, whose node is the document;
+  // below it, slot is the node's entry in the parent's children and key its name.
+  // node is null for a skipped element and everything inside it.
+  struct Open {
+    Element* node = nullptr;
+    Slot slot{};
+    Key key{};
+  };
 
   static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** attributes) {
     static_cast<XmlBuilder*>(self)->guard([&](XmlBuilder& b) { b.start(name, attributes); });
@@ -171,31 +262,195 @@ private:
     XML_StopParser(parser_, XML_FALSE);
   }
 
+  static Element* elementOf(const XmlNodePtr& node) {
+    // Every node of a tree of this kind is of this kind (sources of the other kind
+    // are never used, see sourceDocument).
+    return static_cast<Element*>(node.get());
+  }
+
+  void push(const Open& open) {
+    elements_.push_back(open);
+    siblings_.emplace_back();
+  }
+  void pushSkipped() { push(Open()); }
+
+  // Makes the nodes of depths 1 to last private: from the first one that is
+  // shared (held by more than its one parent) down to last, each is replaced in its
+  // parent by a shallow copy of itself, which the stack then holds. below, when
+  // given, is the entry of a child of depth last not on the stack yet; its slot
+  // moves into the copy too. Returns true when the node at depth last was replaced.
+  bool makePrivate(size_t last, Open* below = nullptr) {
+    size_t first = 1;
+    while (first <= last && elements_[first].slot->second.use_count() <= 1) ++first;
+    if (first > last) return false;
+    for (size_t depth = first; depth <= last; ++depth) {
+      Open& open = elements_[depth];
+      Open* child = depth < last ? &elements_[depth + 1] : below;
+      uint32_t childOrdinal = 0;
+      if (child != nullptr) {
+        for (Slot s = open.node->firstChildSlot(child->key); s != child->slot; s = open.node->nextSameName(s))
+          ++childOrdinal;
+      }
+      auto copy = boost::make_shared<Element>(*open.node);
+      open.slot->second = copy;
+      open.node = copy.get();
+      if (child != nullptr) child->slot = open.node->childSlotAt(child->key, childOrdinal);
+      // Slots the record kept point into the node as it was.
+      siblings_[depth].forgetSlots();
+    }
+    return true;
+  }
+
+  bool isOpen(const cXmlNode* node) const {
+    for (const Open& open : elements_)
+      if (open.node == node) return true;
+    return false;
+  }
+
+  // The document of a copy's file part, of the kind being built: from the resource
+  // manager when there is one (a cached document of the other kind is not used),
+  // otherwise loaded directly and not kept.
+  XmlNodePtr sourceDocument(const std::string& file) {
+    const std::string key = documentFileKey(file);
+    for (const std::string& building : filesBeingBuilt()) {
+      if (building != key) continue;
+      std::string& text = lastErrorMessage();
+      text = "A \"copy\" of \"" + file + "\" returns to a document that is still being built.";
+      if (!file_.empty()) text += " filename: " + file_;
+      throw cString<std::string>(text);
+    }
+    XmlNodePtr document;
+    if (cResourceManager* manager = getResourceManager())
+      document = manager->getDocument(file, std::is_same<Element, cXmlHashedElement>::value);
+    if (!document || dynamic_cast<Element*>(document.get()) == nullptr)
+      document = boost::make_shared<Element>(file);
+    // Held to the end of the build, so what this document takes from it stays
+    // shared (and is copied before a change) however the source was obtained.
+    sources_.push_back(document);
+    return document;
+  }
+
+  // The node a copy reference names, or null when its path leads nowhere. self is
+  // set when it names the document being built itself.
+  XmlNodePtr copySource(const std::wstring& reference, bool& self) {
+    self = false;
+    const size_t bar = reference.find(L'|');
+    const std::wstring file = bar == std::wstring::npos ? std::wstring() : reference.substr(0, bar);
+    const std::wstring path = bar == std::wstring::npos ? reference : reference.substr(bar + 1);
+    XmlNodePtr node;
+    const cXmlNode* at = &document_;
+    if (!file.empty()) {
+      node = sourceDocument(cString<std::string>::toNarrow(file));
+      at = node.get();
+    }
+    for (const std::wstring& name : copyPathNames(path)) {
+      XmlNodePtr next;
+      if (!at->getChild(name.c_str(), next)) return XmlNodePtr();
+      node = std::move(next);
+      at = node.get();
+    }
+    self = at == &document_;
+    return node;
+  }
+
   void start(const char* name, const char** attributes) {
     if (elements_.size() >= kMaxDocumentDepth) {
       stop("Elements nest deeper than 256 levels");
       return;
     }
-    Element* node = &document_;  // the root element is the document itself
-    if (!elements_.empty()) {
-      Element* parent = elements_.back();
-      if (parent == nullptr) {  // inside a skipped element
-        elements_.push_back(nullptr);
-        siblings_.emplace_back();
+    if (!elements_.empty() && elements_.back().node == nullptr) {  // inside a skipped element
+      pushSkipped();
+      return;
+    }
+    const char* copy = nullptr;
+    bool remove = false;
+    for (const char** a = attributes; a[0] != nullptr; a += 2) {
+      if (std::strcmp(a[0], "copy") == 0) copy = a[1];
+      else if (std::strcmp(a[0], "remove") == 0) remove = true;
+    }
+
+    const bool root = elements_.empty();
+    const size_t parentDepth = root ? 0 : elements_.size() - 1;
+    Open open;
+    if (root) {
+      open.node = &document_;
+    } else {
+      open.key = elementKey<Element>(name);
+      Element& parent = *elements_.back().node;
+      auto& record = siblings_.back();
+      open.slot = record.match(parent, open.key);
+      if (open.slot != parent.childEnd()) {
+        record.remember(open.slot);
+        open.node = elementOf(open.slot->second);
+      }
+      if (remove) {
+        if (open.node != nullptr) {
+          makePrivate(parentDepth);
+          elements_.back().node->removeChildren(open.key);
+          siblings_.back().forgetSlots();
+        }
+        siblings_.back().unmatch(open.key);
+        pushSkipped();
         return;
       }
-      const Key key = elementKey<Element>(name);
-      auto& record = siblings_.back();
-      auto slot = record.match(*parent, key);
-      if (slot == parent->childEnd()) slot = parent->addChild(key, boost::make_shared<Element>());
-      record.remember(slot);
-      // Every child made by this build is of the kind being built.
-      node = static_cast<Element*>(slot->second.get());
     }
-    for (const char** a = attributes; a[0] != nullptr; a += 2)
-      node->setAttribute(elementKey<Element>(a[0]), host::utf8ToWide(a[1], std::strlen(a[1])));
-    elements_.push_back(node);
-    siblings_.emplace_back();
+
+    bool copied = false;
+    if (copy != nullptr) {
+      const std::wstring reference = host::utf8ToWide(copy, std::strlen(copy));
+      bool self = false;
+      XmlNodePtr source = copySource(reference, self);
+      const cXmlNode* sourceNode = self ? static_cast<const cXmlNode*>(&document_) : source.get();
+      if (sourceNode != nullptr && sourceNode != open.node && isOpen(sourceNode)) {
+        // Taking an ancestor in below itself would make the tree a cycle.
+        logError("A \"copy\" of \"" + std::string(copy) +
+                 "\" names an ancestor of its own element and is ignored." +
+                 (file_.empty() ? std::string() : " filename: " + file_));
+      } else if (sourceNode != nullptr) {
+        copied = true;
+        if (sourceNode == open.node) {
+          // Already there.
+        } else if (root) {
+          document_.assignContent(*elementOf(source));
+        } else if (open.node != nullptr) {
+          makePrivate(parentDepth, &open);
+          open.slot->second = source;
+          open.node = elementOf(source);
+          siblings_.back().remember(open.slot);
+        } else {
+          makePrivate(parentDepth);
+          open.slot = elements_.back().node->addChild(open.key, source);
+          open.node = elementOf(source);
+          siblings_.back().remember(open.slot);
+        }
+      } else {
+        copied = true;  // a copy that found nothing: no new node is made for it
+      }
+    }
+    if (!copied && open.node == nullptr) {
+      makePrivate(parentDepth);
+      open.slot = elements_.back().node->addChild(open.key, boost::make_shared<Element>());
+      open.node = elementOf(open.slot->second);
+      siblings_.back().remember(open.slot);
+    }
+    if (open.node == nullptr) {  // a copy that found nothing, and no match
+      pushSkipped();
+      return;
+    }
+
+    push(open);
+    const Key copyKey = elementKey<Element>("copy");
+    const Key removeKey = elementKey<Element>("remove");
+    bool madePrivate = root;  // the document itself is changed in place
+    for (const char** a = attributes; a[0] != nullptr; a += 2) {
+      const Key key = elementKey<Element>(a[0]);
+      if (key == copyKey || key == removeKey) continue;
+      if (!madePrivate) {
+        makePrivate(elements_.size() - 1);
+        madePrivate = true;
+      }
+      elements_.back().node->setAttribute(key, host::utf8ToWide(a[1], std::strlen(a[1])));
+    }
   }
 
   void end() {
@@ -209,15 +464,20 @@ private:
     int skip = 0;
     while (skip < length && (units[skip] == '\t' || units[skip] == '\n')) ++skip;
     if (skip == length) return;
-    Element* node = elements_.empty() ? &document_ : elements_.back();
-    if (node == nullptr) return;
-    node->text() += host::utf8ToWide(units + skip, static_cast<size_t>(length - skip));
+    if (elements_.empty()) return;  // expat reports no text outside the root element
+    if (elements_.back().node == nullptr) return;
+    // An inherited node's text is replaced, not continued; a node this build owns
+    // already (made here, or copied for an attribute) keeps what it has.
+    if (elements_.size() > 1 && makePrivate(elements_.size() - 1)) elements_.back().node->text().clear();
+    elements_.back().node->text() += host::utf8ToWide(units + skip, static_cast<size_t>(length - skip));
   }
 
   Element& document_;
+  const std::string& file_;
   XML_Parser parser_ = nullptr;
-  std::vector<Element*> elements_;  // null: a skipped element
+  std::vector<Open> elements_;
   std::vector<Siblings<Element>> siblings_;
+  std::vector<XmlNodePtr> sources_;  // documents copied from during this build
   std::exception_ptr failure_;
   std::string stopReason_;
 };
@@ -307,14 +567,16 @@ private:
   std::string error_;
 };
 
+// file: the document's path, named in messages ("" when the bytes come from elsewhere).
 template <class Element>
-bool build(Element& document, const char* bytes, size_t size, std::string& error) {
+bool build(Element& document, const char* bytes, size_t size, std::string& error,
+           const std::string& file = std::string()) {
   if (size == 0) {
     error = kEmptyFile;
     return false;
   }
   if (bytes[0] == '>') return BinaryReader<Element>(bytes, size).read(document, error);
-  return XmlBuilder<Element>(document).parse(bytes, size, error);
+  return XmlBuilder<Element>(document, file).parse(bytes, size, error);
 }
 
 // ---- load buffers -------------------------------------------------------------------
@@ -363,7 +625,7 @@ private:
 };
 
 template <class Element>
-bool load(Element& document, cStream& stream, std::string& error) {
+bool load(Element& document, cStream& stream, std::string& error, const std::string& file = std::string()) {
   const long length = stream.size();
   if (length <= 0) {
     error = kEmptyFile;
@@ -382,7 +644,7 @@ bool load(Element& document, cStream& stream, std::string& error) {
     error = "Only " + std::to_string(got) + " of " + std::to_string(size) + " bytes could be read.";
     return false;
   }
-  return build(document, lease.data(), size, error);
+  return build(document, lease.data(), size, error, file);
 }
 
 [[noreturn]] void throwDocumentError(const std::string& path) {
@@ -390,16 +652,6 @@ bool load(Element& document, cStream& stream, std::string& error) {
   text += " filename: " + path;
   throw cString<std::string>(text);
 }
-
-// Deletes the user copy of path so the shipped file is served again. The data
-// folder's operations are not in every build of the file system; without them
-// there are no user copies, and this does nothing.
-template <class Files>
-auto deleteUserCopy(Files& files, const std::string& path, int) -> decltype(files.deleteUserCopy(path), void()) {
-  files.deleteUserCopy(path);
-}
-template <class Files>
-void deleteUserCopy(Files&, const std::string&, long) {}
 
 template <class Element>
 void loadFile(Element& document, const std::string& requested) {
@@ -412,16 +664,17 @@ void loadFile(Element& document, const std::string& requested) {
     lastErrorMessage() = "There is no file system to read data documents from.";
     throwDocumentError(path);
   }
+  BuildingFile building(documentFileKey(path));
   bool userCopy = files->isUserCopy(path);
   std::unique_ptr<cStream> stream(files->open(path));
-  while (!load(document, *stream, lastErrorMessage())) {
+  while (!load(document, *stream, lastErrorMessage(), path)) {
     stream.reset();
     if (!userCopy) throwDocumentError(path);
     // A damaged user copy gives way to the shipped file, once; nothing of the
     // failed attempt stays in the document.
     userCopy = false;
     document.clearContent();
-    deleteUserCopy(*files, path, 0);
+    files->deleteUserCopy(path);
     stream.reset(files->open(path));
   }
 }

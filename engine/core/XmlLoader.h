@@ -3,6 +3,15 @@
 // holds the binary form of a finished tree; anything else is XML read by expat,
 // UTF-8 or UTF-16 as the parser detects, without external entities or DTDs.
 // Failures name the reason; the path-based entry adds the file name and throws.
+//
+// Templating (XML only): an element with the attribute "copy" = "<file>|<path>" (or
+// "<path>" alone for the same document) takes the node reached by walking <path>'s
+// names ("/" or "\" separated) from that document's root; "remove" drops the
+// inherited children of the element's name. Sources come from the resource manager
+// (read directly while there is none) as the kind being built, and never change:
+// taken nodes are shared and copied only when something in them changes. A copy
+// of the element's own ancestor is ignored with a line in the "error" log; a copy
+// of a file whose build is still running throws (see buildDocument).
 
 #include <cstddef>
 #include <string>
@@ -20,7 +29,10 @@ constexpr unsigned kMaxDocumentDepth = 256;
 // Fills an empty document from size bytes. Returns false with the reason in error
 // (without the file name) when the bytes are empty, not well-formed XML, or a
 // binary form that is cut short, damaged or nested too deeply; the document is
-// then partly built and should be dropped or cleared.
+// then partly built and should be dropped or cleared. A "copy" source that cannot
+// be loaded lets its loader's exception out, and a copy of a file whose build is
+// still running (a chain of copies that returns to it) throws the narrow
+// Engine::cString naming both files, stored as the last-error text first.
 bool buildDocument(cXmlElement& document, const char* bytes, size_t size, std::string& error);
 bool buildDocument(cXmlHashedElement& document, const char* bytes, size_t size, std::string& error);
 

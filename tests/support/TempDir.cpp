@@ -30,7 +30,10 @@ TempDir::~TempDir() {
 std::string TempDir::file(const std::string& relative) const { return path_ + "/" + relative; }
 
 std::string TempDir::write(const std::string& relative, const std::string& bytes) const {
-  const std::string full = file(relative);
+  return writeFile(file(relative), bytes);
+}
+
+std::string TempDir::writeFile(const std::string& full, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(full).parent_path());
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

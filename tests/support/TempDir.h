@@ -18,6 +18,8 @@ public:
   std::string file(const std::string& relative) const;
   // Writes bytes to relative (creating folders on the way) and returns the full path.
   std::string write(const std::string& relative, const std::string& bytes) const;
+  // Writes bytes to any full path (creating folders on the way) and returns it.
+  static std::string writeFile(const std::string& fullPath, const std::string& bytes);
   // Whole contents of a file, or an empty string when it cannot be read.
   static std::string read(const std::string& fullPath);
 

@@ -15,8 +15,10 @@
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
 #include "engine/platform/LastError.h"
+#include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
 #include "support/DocumentTree.h"
+#include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -467,6 +469,7 @@ protected:
     const std::string binary = test::toBinary(sampleDocument(), false);
     dir_.write("Data/cut.bin", binary.substr(0, binary.size() / 2));
     test::writeZip(dir_.file("Data/docs.pack"), {{"packed/doc.xml", "<doc from='pack'/>"}});
+    test::writeConstants(dir_.file("Data"));
     files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
   }
 
@@ -483,6 +486,7 @@ protected:
     return "(loaded)";
   }
 
+  test::ScopedDataHome home_;
   test::TempDir dir_;
   std::unique_ptr<Engine::cFileSystem> files_;
 };
@@ -540,6 +544,28 @@ TEST_F(XmlLoaderFiles, MissingFilePassesTheFileSystemError) {
   } catch (const std::string& text) {
     EXPECT_EQ(text, "File \"no/such.xml\" not found.");
   }
+}
+
+TEST_F(XmlLoaderFiles, DamagedUserCopyGivesWayToTheShippedFile) {
+  const std::string data = home_.dataFolder();
+  test::TempDir::writeFile(data + "packed/doc.xml", "<doc from='user'");   // cut short
+  test::TempDir::writeFile(data + "ui/layout.bin", "<layout><a></layout>");  // mismatched
+  files_.reset();
+  files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
+  ASSERT_TRUE(files_->isUserCopy("packed/doc.xml"));
+
+  cXmlElement packed("packed/doc.xml");
+  EXPECT_EQ(packed.getAttribute(L"from"), L"pack");
+  EXPECT_FALSE(files_->isUserCopy("packed/doc.xml"));
+  EXPECT_TRUE(test::TempDir::read(data + "packed/doc.xml").empty());  // deleted
+
+  // Through the cache: the deletion during the build leaves the good document kept.
+  Engine::cResourceManager resources;
+  const auto names = test::namesOf(sampleDocument());
+  const Engine::XmlNodePtr binary = resources.getDocument("ui/layout.bin", true);
+  EXPECT_EQ(test::dumpNode(*binary, names), test::dumpNode(cXmlHashedElement("ui/layout.xml"), names));
+  EXPECT_FALSE(files_->isUserCopy("ui/layout.bin"));
+  EXPECT_TRUE(resources.isKept("ui/layout.bin"));
 }
 
 } // namespace

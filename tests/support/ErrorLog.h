@@ -1,0 +1,16 @@
+#pragma once
+// The process's "error" log channel as tests see it: opened on first use in a
+// temporary folder of its own, so tests can read what the code under test logged.
+// Call it before the code under test first logs to "error" (a fixture's SetUp).
+
+#include <string>
+
+namespace test {
+
+// Everything written to the "error" channel so far.
+std::string errorLogText();
+
+// How many lines of the "error" channel contain needle.
+size_t errorLogLines(const std::string& needle);
+
+} // namespace test

@@ -1,0 +1,27 @@
+#pragma once
+// Sounds made in code and a meter on the sound kit's mixed output, for tests that
+// must hear what plays (SDL's dummy audio driver mixes in real time).
+
+#include <string>
+
+namespace test {
+
+// A mono 16-bit PCM WAV file at rate: a square wave of +-amplitude, 100 frames a period.
+std::string squareWav(int rate, double seconds, int amplitude);
+
+// Peak levels of the mixed output over a few buffers.
+struct Peaks {
+  int left = 0;
+  int right = 0;
+  int both() const { return left > right ? left : right; }
+};
+
+// Attaches the meter to the running kit (host::snd::setMixTap); call after the kit
+// has started. The kit drops the tap when it closes.
+void attachMixMeter();
+// Waits for the mix in flight to pass, then measures the peaks of a few buffers
+// mixed wholly after the caller's last change. Fails the test when the mixer
+// produces nothing for seconds.
+Peaks listen();
+
+} // namespace test
