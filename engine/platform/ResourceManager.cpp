@@ -12,8 +12,6 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
-#include "engine/platform/LastError.h"
-#include "host/Utf.h"
 
 namespace Engine {
 
@@ -105,26 +103,9 @@ void cResourceManager::writeResourceLog(const std::string& path) {
   }
   text += L"</ResourceLog>";
 
-  cFileSystem* files = getFileSystem();
-  if (files == nullptr) {
-    lastErrorMessage() = "There is no file system to write \"" + path + "\" with.";
-    throw lastErrorMessage();
-  }
   // UTF-16LE without a byte-order mark; the file replaces the old log only when
   // every byte went through.
-  const std::string bytes = host::wideToUtf16le(text, false);
-  std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(path, true));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const size_t left = bytes.size() - written;
-    const unsigned step = left > (1u << 30) ? (1u << 30) : unsigned(left);
-    const int put = stream->write(bytes.data() + written, step);
-    if (put <= 0) break;
-    written += size_t(put);
-    if (unsigned(put) < step) break;
-  }
-  const bool replaced = stream->commit();  // refuses a stream that had a short write
-  if (written != bytes.size() || !replaced) throw lastErrorMessage();
+  writeUtf16File(path, text, false);
 }
 
 void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, unsigned end) {
