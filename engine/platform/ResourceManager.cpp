@@ -12,6 +12,7 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/platform/MeshFile.h"
 
 namespace Engine {
 
@@ -61,6 +62,31 @@ boost::shared_ptr<cSoundResource> cResourceManager::getSound(const char* path) {
   const std::string key = lowerCased(path);
   return getKept<cSoundResource>(key, eResourceSound, [&] { return boost::make_shared<cSoundResource>(key); },
                                  false);
+}
+
+boost::shared_ptr<cFont> cResourceManager::getFont(const std::string& path) { return getFont(path.c_str()); }
+
+boost::shared_ptr<cFont> cResourceManager::getFont(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cFont>(key, eResourceFont, [&] { return boost::make_shared<cFont>(key); }, false);
+}
+
+boost::shared_ptr<cMesh> cResourceManager::getMesh(const std::string& path) { return getMesh(path.c_str()); }
+
+boost::shared_ptr<cMesh> cResourceManager::getMesh(const char* path) {
+  const std::string key = lowerCased(path);
+  // Meshes hold device buffers, so releaseDeviceData reaches them.
+  return getKept<cMesh>(key, eResourceMesh, [&] { return loadMeshFile(key); }, true);
+}
+
+boost::shared_ptr<cAnimation> cResourceManager::getAnimation(const std::string& path) {
+  return getAnimation(path.c_str());
+}
+
+boost::shared_ptr<cAnimation> cResourceManager::getAnimation(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cAnimation>(key, eResourceAnimation, [&] { return boost::make_shared<cAnimation>(key); },
+                             false);
 }
 
 void cResourceManager::releaseByName(const std::string& path) {
@@ -122,8 +148,17 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
       case eResourceHashedXml:
         getDocument(path, true);
         break;
+      case eResourceFont:
+        getFont(path);
+        break;
       case eResourceSound:
         getSound(path);
+        break;
+      case eResourceMesh:
+        getMesh(path);
+        break;
+      case eResourceAnimation:
+        getAnimation(path);
         break;
       default:
         // Kinds the engine cannot load from a path (atlases, system fonts) and
@@ -157,8 +192,14 @@ cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string
       XmlNodePtr document = getDocument(path, true);
       return boost::dynamic_pointer_cast<cResource>(document);
     }
+    case eResourceFont:
+      return getFont(path);
     case eResourceSound:
       return getSound(path);
+    case eResourceMesh:
+      return getMesh(path);
+    case eResourceAnimation:
+      return getAnimation(path);
     default:
       return ResourcePtr();
   }
