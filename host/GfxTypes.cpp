@@ -46,6 +46,77 @@ const char* textureStageStateName(TextureStageState state) {
   return i < kTextureStageStateCount ? names[i] : "Unknown";
 }
 
+const char* poolName(Pool pool) {
+  switch (pool) {
+    case Pool::Default: return "Default";
+    case Pool::Managed: return "Managed";
+    case Pool::SystemMem: return "SystemMem";
+  }
+  return "Unknown";
+}
+
+bool vertexLayout(uint32_t fvf, VertexLayout& out) {
+  const uint32_t known = 0x00E | FvfNormal | FvfPSize | FvfDiffuse | FvfSpecular | 0xF00 |
+                         FvfLastBetaUByte4 | 0xFFFF0000u;
+  if ((fvf & ~known) != 0) return false;
+  VertexLayout l;
+  uint32_t betas = 0;
+  switch (fvf & 0x00E) {
+    case FvfXyz: betas = 0; break;
+    case FvfXyzB1: betas = 1; break;
+    case FvfXyzB2: betas = 2; break;
+    case FvfXyzB3: betas = 3; break;
+    case FvfXyzB4: betas = 4; break;
+    case FvfXyzB5: betas = 5; break;
+    default: return false;   // no position, or pre-transformed (XYZRHW)
+  }
+  uint32_t offset = 12 + 4 * betas;
+  l.weights = betas;
+  if (fvf & FvfLastBetaUByte4) {
+    if (betas == 0) return false;
+    l.weights = betas - 1;
+    l.blendIndices = int32_t(offset - 4);
+  }
+  if (fvf & FvfNormal) {
+    l.normal = int32_t(offset);
+    offset += 12;
+  }
+  if (fvf & FvfPSize) offset += 4;
+  if (fvf & FvfDiffuse) {
+    l.diffuse = int32_t(offset);
+    offset += 4;
+  }
+  if (fvf & FvfSpecular) {
+    l.specular = int32_t(offset);
+    offset += 4;
+  }
+  const uint32_t sets = (fvf >> 8) & 0xF;
+  if (sets > 8) return false;
+  for (uint32_t i = 0; i < sets; ++i) {
+    // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+    static const uint32_t dims[4] = {2, 3, 4, 1};
+    const uint32_t d = dims[(fvf >> (16 + 2 * i)) & 3];
+    if (i == 0) {
+      l.texCoord = int32_t(offset);
+      l.texCoordDims = d;
+    }
+    offset += 4 * d;
+  }
+  // Size bits of sets the format does not have must be clear.
+  if (sets < 8 && (fvf >> (16 + 2 * sets)) != 0) return false;
+  l.size = offset;
+  out = l;
+  return true;
+}
+
+Light defaultLight() {
+  Light l;
+  l.type = LightType::Directional;
+  l.diffuse = ColorValue{1.0f, 1.0f, 1.0f, 0.0f};
+  l.direction = Vector3{0.0f, 0.0f, 1.0f};
+  return l;
+}
+
 Matrix Matrix::identity() {
   Matrix r{};
   for (int i = 0; i < 4; ++i) r.m[i][i] = 1.0f;

@@ -168,5 +168,124 @@ constexpr TransformState worldMatrix(uint32_t index) {
   return static_cast<TransformState>(256 + index);
 }
 
+// Where a resource lives (D3DPOOL values). Default and Managed both give a
+// drawable resource; SystemMem is CPU memory only and cannot be drawn with.
+enum class Pool : uint32_t { Default = 0, Managed = 1, SystemMem = 2 };
+const char* poolName(Pool pool);
+
+// Usage flags of buffers (D3DUSAGE values). Buffers are CPU memory either
+// way; the flags are kept for the caller and the logs.
+enum Usage : uint32_t {
+  UsageWriteOnly = 0x8,
+  UsageDynamic = 0x200,
+};
+
+// Lock flags of buffers and textures (D3DLOCK values). Only ReadOnly changes
+// anything: a read-only lock of a texture uploads nothing at unlock.
+enum LockFlag : uint32_t {
+  LockReadOnly = 0x10,
+  LockNoSysLock = 0x800,
+  LockNoOverwrite = 0x1000,
+  LockDiscard = 0x2000,
+};
+
+// Pixel format of textures; every texture is 32-bit 0xAARRGGBB words.
+enum class Format : uint32_t { A8R8G8B8 = 21 };
+
+// What Texture::levelDesc() answers.
+struct SurfaceDesc {
+  Format format = Format::A8R8G8B8;
+  Pool pool = Pool::Managed;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// A locked texture level: pitch bytes from row to row (always 4 x width).
+struct LockedRect {
+  uint32_t pitch = 0;
+  void* bits = nullptr;
+};
+
+// Flexible vertex format bits (D3DFVF values) that the layer understands.
+enum Fvf : uint32_t {
+  FvfXyz = 0x002,
+  FvfXyzB1 = 0x006,
+  FvfXyzB2 = 0x008,
+  FvfXyzB3 = 0x00A,
+  FvfXyzB4 = 0x00C,
+  FvfXyzB5 = 0x00E,
+  FvfNormal = 0x010,
+  FvfPSize = 0x020,
+  FvfDiffuse = 0x040,
+  FvfSpecular = 0x080,
+  FvfTex1 = 0x100,
+  FvfLastBetaUByte4 = 0x1000,
+};
+
+// Where the parts of one vertex of a flexible vertex format lie, in bytes
+// from the vertex's start; -1 for a part the format does not have.
+struct VertexLayout {
+  uint32_t size = 0;            // bytes one vertex takes
+  uint32_t weights = 0;         // blend weights (floats) after the position
+  int32_t blendIndices = -1;    // four bone indices, one byte each
+  int32_t normal = -1;          // three floats
+  int32_t diffuse = -1;         // 0xAARRGGBB
+  int32_t specular = -1;        // 0xAARRGGBB
+  int32_t texCoord = -1;        // first texture coordinate set
+  uint32_t texCoordDims = 0;    // its number of floats, 1..4
+};
+
+// Lays out fvf. False for what the layer cannot draw: no position, or
+// pre-transformed positions (XYZRHW), or bits it does not know.
+bool vertexLayout(uint32_t fvf, VertexLayout& out);
+
+// A colour of four floats, nominally 0..1 (lights may go beyond).
+struct ColorValue {
+  float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+
+struct Vector3 {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// How a surface answers light (D3DMATERIAL8). The device's material starts
+// all zero.
+struct Material {
+  ColorValue diffuse;
+  ColorValue ambient;
+  ColorValue specular;
+  ColorValue emissive;
+  float power = 0.0f;
+};
+
+// Kinds of light (D3DLIGHTTYPE values); other values are refused by setLight.
+namespace LightType { enum : uint32_t { Point = 1, Spot = 2, Directional = 3 }; }
+
+// A light in world space (D3DLIGHT8). Range and Theta have no OpenGL
+// equivalent and are kept for the shadow only; Falloff becomes the spot
+// exponent.
+struct Light {
+  uint32_t type = LightType::Directional;
+  ColorValue diffuse;
+  ColorValue specular;
+  ColorValue ambient;
+  Vector3 position;
+  Vector3 direction;
+  float range = 0.0f;
+  float falloff = 0.0f;
+  float attenuation0 = 0.0f;
+  float attenuation1 = 0.0f;
+  float attenuation2 = 0.0f;
+  float theta = 0.0f;   // inner cone, radians
+  float phi = 0.0f;     // outer cone, radians
+};
+
+// The light that lightEnable switches on at an index where no light was set:
+// white, directional, shining along +z.
+Light defaultLight();
+
+// Vertex shader constants: 96 registers of four floats (c0..c95).
+constexpr uint32_t kVertexShaderConstantCount = 96;
+
 } // namespace gfx
 } // namespace host

@@ -31,9 +31,55 @@ std::string number(float v) {
   return text;
 }
 
+std::string hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", v);
+  return text;
+}
+
+std::string hash8(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", v);
+  return text;
+}
+
+std::string color(const ColorValue& c) {
+  return number(c.r) + " " + number(c.g) + " " + number(c.b) + " " + number(c.a);
+}
+
+std::string vector3(const Vector3& v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); }
+
+const char* lightTypeName(uint32_t type) {
+  switch (type) {
+    case LightType::Point: return "Point";
+    case LightType::Spot: return "Spot";
+    case LightType::Directional: return "Directional";
+  }
+  return "Unknown";
+}
+
+bool powerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// The recording device's textures are their CPU copies alone.
+class RecordingTexture final : public Texture {
+public:
+  RecordingTexture(uint64_t serial, uint64_t id, uint32_t w, uint32_t h, Pool pool)
+      : Texture(serial, id, w, h, pool) {}
+};
+
 } // namespace
 
 RecordingDevice::RecordingDevice() { setDepthStencilBits({24, 8}); }
+
+uint32_t RecordingDevice::hash(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= p[i];
+    h *= 16777619u;
+  }
+  return h;
+}
 
 RecordingDevice::~RecordingDevice() = default;
 
@@ -190,6 +236,116 @@ Result RecordingDevice::doReadDepthStencil(int x, int y, int w, int h, float* de
       stencil[size_t(r) * w + i] = stencil_[src + i];
     }
   }
+  return Result::Ok;
+}
+
+Result RecordingDevice::doCreateTexture(uint64_t id, uint32_t width, uint32_t height, Pool pool,
+                                        std::shared_ptr<Texture>& out) {
+  std::string line = "createTexture " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                     poolName(pool);
+  Result r = Result::Ok;
+  if (!takeFault(Operation::CreateTexture, r) && powerOfTwoOnly_ && !(powerOfTwo(width) && powerOfTwo(height)))
+    r = Result::InvalidCall;
+  if (r != Result::Ok) {
+    log(withResult(line, r));
+    return r;
+  }
+  out = std::make_shared<RecordingTexture>(serial(), id, width, height, pool);
+  log(line + " -> texture " + std::to_string(id));
+  return Result::Ok;
+}
+
+Result RecordingDevice::doCreateBuffer(bool vertex, uint64_t id, uint32_t bytes, uint32_t usage, uint32_t fvf,
+                                       Pool pool) {
+  std::string line = std::string(vertex ? "createVertexBuffer " : "createIndexBuffer ") + std::to_string(bytes) +
+                     " usage " + hex(usage);
+  if (vertex) line += " fvf " + hex(fvf);
+  line += std::string(" ") + poolName(pool);
+  Result r = Result::Ok;
+  if (takeFault(vertex ? Operation::CreateVertexBuffer : Operation::CreateIndexBuffer, r)) {
+    log(withResult(line, r));
+    return r;
+  }
+  log(line + (vertex ? " -> vertexBuffer " : " -> indexBuffer ") + std::to_string(id));
+  return Result::Ok;
+}
+
+void RecordingDevice::doSetTexture(uint32_t stage, Texture* texture) {
+  log("setTexture " + std::to_string(stage) + (texture ? " texture " + std::to_string(texture->id()) : " none"));
+}
+
+void RecordingDevice::doSetStreamSource(VertexBuffer* buffer, uint32_t stride) {
+  log("setStreamSource 0 " + (buffer ? "vertexBuffer " + std::to_string(buffer->id()) : std::string("none")) +
+      " " + std::to_string(stride));
+}
+
+void RecordingDevice::doSetIndices(IndexBuffer* buffer, uint32_t baseVertex) {
+  log("setIndices " + (buffer ? "indexBuffer " + std::to_string(buffer->id()) : std::string("none")) + " " +
+      std::to_string(baseVertex));
+}
+
+void RecordingDevice::doSetVertexProcessing(uint32_t fvf, uint32_t shader) {
+  log(shader ? "setVertexShader " + std::to_string(shader) : "setFvf " + hex(fvf));
+}
+
+bool RecordingDevice::doCreateVertexShader(uint32_t handle, const std::string& source, std::string& message) {
+  Result r = Result::Ok;
+  if (takeFault(Operation::CreateVertexShader, r)) {
+    message = "refused by the test";
+  } else if (source.find("vs_main") == std::string::npos) {
+    r = Result::InvalidCall;
+    message = "no vs_main";
+  }
+  log(r == Result::Ok ? "createVertexShader -> " + std::to_string(handle)
+                      : std::string("createVertexShader -> ") + errorName(Result::InvalidCall));
+  return r == Result::Ok;
+}
+
+void RecordingDevice::doDeleteVertexShader(uint32_t handle) { log("deleteVertexShader " + std::to_string(handle)); }
+
+void RecordingDevice::doSetVertexShaderConstant(uint32_t reg, uint32_t count) {
+  log("setVertexShaderConstant " + std::to_string(reg) + " " + std::to_string(count));
+}
+
+void RecordingDevice::doSetMaterial(const Material& m) {
+  log("setMaterial diffuse " + color(m.diffuse) + " ambient " + color(m.ambient) + " specular " +
+      color(m.specular) + " emissive " + color(m.emissive) + " power " + number(m.power));
+}
+
+void RecordingDevice::doSetLight(uint32_t index, const Light& l) {
+  log("setLight " + std::to_string(index) + " " + lightTypeName(l.type) + " diffuse " + color(l.diffuse) +
+      " specular " + color(l.specular) + " ambient " + color(l.ambient) + " position " + vector3(l.position) +
+      " direction " + vector3(l.direction) + " range " + number(l.range) + " falloff " + number(l.falloff) +
+      " attenuation " + number(l.attenuation0) + " " + number(l.attenuation1) + " " + number(l.attenuation2) +
+      " theta " + number(l.theta) + " phi " + number(l.phi));
+}
+
+void RecordingDevice::doLightEnable(uint32_t index, bool enable) {
+  log("lightEnable " + std::to_string(index) + (enable ? " 1" : " 0"));
+}
+
+void RecordingDevice::doSetBlendMatrixCount(uint32_t count) { log("blendMatrixCount " + std::to_string(count)); }
+
+Result RecordingDevice::doDraw(const DrawCall& call) {
+  std::string line;
+  if (call.indexed)
+    line = "drawIndexedPrimitive " + std::to_string(call.minVertex) + " " + std::to_string(call.vertexCount) + " " +
+           std::to_string(call.startIndex) + " " + std::to_string(call.primitiveCount);
+  else
+    line = "drawPrimitive " + std::to_string(call.minVertex) + " " + std::to_string(call.primitiveCount);
+  line += call.shader ? " shader " + std::to_string(call.shader) : " fvf " + hex(state().fvf);
+  // The bytes the draw may read: from the first vertex's start to the last
+  // vertex's end.
+  const size_t vertexBytes = size_t(call.vertexCount - 1) * call.stride + call.layout.size;
+  line += " vertices " + hash8(hash(call.vertices + size_t(call.minVertex) * call.stride, vertexBytes));
+  if (call.indexed) line += " indices " + hash8(hash(call.indices, size_t(call.primitiveCount) * 3 * 2));
+  const Texture* texture = state().textures[0].get();
+  if (texture)
+    line += " texture " + std::to_string(texture->id()) + " " +
+            hash8(hash(texture->pixels(), size_t(texture->width()) * texture->height() * 4));
+  else
+    line += " texture none";
+  log(line);
   return Result::Ok;
 }
 

@@ -13,6 +13,24 @@
 //   "renderState AlphaBlendEnable 1"  "stageState 0 MagFilter 2"
 //   "transform Projection" / "transform View" / "transform World 3"
 //   "readBack 0 0 800 600"
+//   "createTexture 64x32 Managed -> texture 1" (or "-> D3DERR_OUTOFVIDEOMEMORY")
+//   "createVertexBuffer 288 usage 208 fvf 142 Default -> vertexBuffer 2"
+//   "createIndexBuffer 200 usage 8 Managed -> indexBuffer 3"  (usage and fvf in hex)
+//   "setTexture 0 texture 1" / "setTexture 0 none"
+//   "setStreamSource 0 vertexBuffer 2 24" / "setStreamSource 0 none 0"
+//   "setIndices indexBuffer 3 0"   "setFvf 142"   "setVertexShader 1"
+//   "createVertexShader -> 1" / "createVertexShader -> D3DERR_INVALIDCALL"
+//   "deleteVertexShader 1"   "setVertexShaderConstant 0 4"
+//   "setMaterial diffuse 1 1 1 1 ambient 1 1 1 1 specular 0 0 0 0 emissive 0 0 0 0 power 7"
+//   "setLight 0 Directional diffuse 1 1 1 1 specular 0 0 0 0 ambient 0 0 0 0
+//    position 0 0 0 direction 0 0 1 range 0 falloff 0 attenuation 0 0 0 theta 0 phi 0"
+//   "lightEnable 0 1"   "blendMatrixCount 12"
+//   "drawIndexedPrimitive 0 4 0 2 fvf 142 vertices 1A2B3C4D indices 5E6F7081 texture 1 92A3B4C5"
+//   "drawPrimitive 0 4 shader 1 vertices 1A2B3C4D texture none"
+// A draw names the vertex format (or shader) and FNV-1a hashes of the vertex
+// bytes it reads, of its indices and of the stage-0 texture's pixels, so a test
+// sees what was drawn as well as how. Vertex shaders are not compiled: a text
+// that defines no vs_main is refused.
 // Refused calls (wrong order, bad arguments) are not logged; state sets that
 // change nothing are not logged either.
 
@@ -27,7 +45,9 @@ namespace gfx {
 class RecordingDevice final : public Device {
 public:
   // Calls that a test can make fail.
-  enum class Operation { Create, Reset, Present };
+  enum class Operation {
+    Create, Reset, Present, CreateTexture, CreateVertexBuffer, CreateIndexBuffer, CreateVertexShader
+  };
 
   RecordingDevice();
   ~RecordingDevice() override;
@@ -50,6 +70,14 @@ public:
   // The back buffer's pixel at (x, y), 0xAARRGGBB; 0 outside.
   uint32_t pixel(int x, int y) const;
 
+  // A device that takes only textures whose sides are powers of two (older
+  // hardware): others are refused with InvalidCall.
+  void setPowerOfTwoOnly(bool on) { powerOfTwoOnly_ = on; }
+  // The largest texture side (8192 by default).
+  using Device::setMaxTextureSize;
+  // The FNV-1a hash (32-bit) that draw lines show.
+  static uint32_t hash(const void* data, size_t size);
+
 protected:
   Result doCreate(Window& window, const PresentParams& params) override;
   void doRelease() override;
@@ -66,6 +94,22 @@ protected:
   void doSetTransform(TransformState which, const Matrix& matrix) override;
   Result doReadBack(int x, int y, int w, int h, uint32_t rowBytes, uint8_t* out) override;
   Result doReadDepthStencil(int x, int y, int w, int h, float* depth, uint8_t* stencil) override;
+  Result doCreateTexture(uint64_t id, uint32_t width, uint32_t height, Pool pool,
+                         std::shared_ptr<Texture>& out) override;
+  Result doCreateBuffer(bool vertex, uint64_t id, uint32_t bytes, uint32_t usage, uint32_t fvf,
+                        Pool pool) override;
+  void doSetTexture(uint32_t stage, Texture* texture) override;
+  void doSetStreamSource(VertexBuffer* buffer, uint32_t stride) override;
+  void doSetIndices(IndexBuffer* buffer, uint32_t baseVertex) override;
+  void doSetVertexProcessing(uint32_t fvf, uint32_t shader) override;
+  bool doCreateVertexShader(uint32_t handle, const std::string& source, std::string& log) override;
+  void doDeleteVertexShader(uint32_t handle) override;
+  void doSetVertexShaderConstant(uint32_t reg, uint32_t count) override;
+  void doSetMaterial(const Material& material) override;
+  void doSetLight(uint32_t index, const Light& light) override;
+  void doLightEnable(uint32_t index, bool enable) override;
+  void doSetBlendMatrixCount(uint32_t count) override;
+  Result doDraw(const DrawCall& call) override;
 
 private:
   enum class Loss { None, Lost, NotReset };
@@ -79,7 +123,8 @@ private:
   void log(std::string line) { calls_.push_back(std::move(line)); }
 
   std::vector<std::string> calls_;
-  Fault faults_[3];
+  Fault faults_[7];
+  bool powerOfTwoOnly_ = false;
   Loss loss_ = Loss::None;
   uint32_t width_ = 0;
   uint32_t height_ = 0;

@@ -14,6 +14,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgl-dev libopengl-dev libgl1-mesa-dri libx11-dev
   # host layer: system-font text (FreeType, fontconfig) and a monospace face for its tests
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # host layer: image decoders (PNG, JNG, and stb_image for JPEG/BMP/TGA)
+  libpng-dev libmng-dev libstb-dev
   # a display for the window and OpenGL tests
   xvfb xauth
 )

@@ -8,6 +8,11 @@
 namespace test {
 
 bool displayAvailable(std::string* why) {
+  // Mesa's software renderer renders in the calling thread instead of one
+  // thread per core (unless asked otherwise): test scenes are tiny, ctest runs
+  // many GL tests at once, and LeakSanitizer's exit-time walk of the threads
+  // has crashed on the idle renderer threads under that load.
+  setenv("LP_NUM_THREADS", "0", 0);
   host::SdlWindow probe;
   if (!probe.videoReady()) {
     if (why) *why = probe.errorText();
