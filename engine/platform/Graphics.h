@@ -1,0 +1,71 @@
+#pragma once
+// Engine::cGraphics: the engine's graphics object as drawing code sees it: the
+// frame (beginFrame before any drawing, endFrame after it), the drawing space's
+// size, the window and full-screen mode, and the particle library. One instance
+// at a time (cGraphics::getInstance()); the implementation is cD3DGraphics.
+// Sprite, mesh and particle drawing, textures, capture and the coordinate
+// mapping join this interface with the sprite batch and the device states.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Singleton.h"
+
+namespace host::fx {
+class Library;
+}
+
+namespace Engine {
+
+class cGraphics : public cSingleton<cGraphics> {
+public:
+  virtual ~cGraphics();
+
+  // The particle library through which effects are loaded and drawn; it lives
+  // as long as the graphics object, across device resets.
+  virtual host::fx::Library* getParticleLibrary() = 0;
+
+  // Presents the previous frame, recovers a lost device, carries out a pending
+  // mode change, then opens the frame. While the device stays lost no frame is
+  // opened, and the frame's drawing and endFrame do nothing.
+  virtual void beginFrame() = 0;
+  // Draws what the frame collected, the full-screen bars and the overlay text,
+  // and ends the frame; presentation waits for the next beginFrame.
+  virtual void endFrame() = 0;
+
+  // The drawing space in points (800 x 600 unless the settings say otherwise).
+  virtual int getHeight() const = 0;
+  virtual int getWidth() const = 0;
+
+  // A switch between window and full screen (the mode comes from the settings'
+  // "graphics"/"fullscreen", written by the caller first); carried out by the
+  // next beginFrame. Other pieces call this requestReset.
+  virtual void requestModeChange(bool request) = 0;
+  virtual bool isModeChangeRequested() const = 0;
+
+  // Sprites the per-frame buffers hold. Setting it rebuilds the buffers, so it
+  // must not be called between beginFrame and endFrame.
+  virtual uint32_t getReserveSpriteCount() const = 0;
+  virtual void setReserveSpriteCount(uint32_t count) = 0;
+
+  // Appends text and a line break to the text drawn at the end of this frame
+  // (top-left, red), above the statistics.
+  virtual void addOverlayText(const std::wstring& text) = 0;
+
+  // The window's rectangle on the desktop in pixels (left, top, right, bottom):
+  // the whole window in full screen, the client area in a window. False, with
+  // rect unchanged, when there is no window.
+  virtual bool getWindowRect(float rect[4]) = 0;
+  // Draws triangles as outlines (true) or filled (false).
+  virtual void setWireframe(bool on) = 0;
+  // Kept for callers of an option slot that has no effect.
+  virtual void reservedOption(uint32_t value) = 0;
+  virtual bool isReservedOption() const = 0;
+
+  // Whether a window with the drawing space as its client area, frame
+  // included, fits the desktop's work area. Other pieces call this
+  // windowFitsWorkArea.
+  virtual bool windowFitsDesktop() const = 0;
+};
+
+} // namespace Engine
