@@ -1,19 +1,79 @@
 #pragma once
-// Engine::cProfiles: the typed property registry - process-wide named values of
-// 13 types keyed by the 32-bit name hash - and the text form of its properties
-// in a profile's property file. The registry works with or without a store and
-// never reports failure: missing names read as zero, unreadable texts give zero.
+// Engine::cProfiles: the player-profile store (profiles.xml and one property file per
+// player in the data folder's profiles folder; a damaged file reads as missing) and the
+// static typed property registry: named values of 13 types keyed by the name hash.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
 
 namespace Engine {
 
-class cProfiles {
+class cXmlNode;
+
+class cProfiles : public cSingleton<cProfiles> {
 public:
+  // ---- Player-profile store ----------------------------------------------------
+  // Files, all in the profiles folder (getProfilesFolder) of the data folder, UTF-16LE
+  // with a byte-order mark, each replaced in one step when written:
+  //   profiles.xml   <Profiles NextID=".." CurrentUser=".." NowPlaying="1|0" >
+  //                  one <Profile Name=".." ID=".." /> per player, in name order
+  //   <id>.xml       <Props> with the registry's property elements </Props>
+  //   <id>*          every other file whose name begins with the id text is the
+  //                  player's too (the level save <id>.save) and goes with it.
+  // A store is made for one current user and replaced (delete, then new) whenever
+  // the player creates, selects or deletes a profile; the old one saves first.
+
+  // Registers the store (throws "Object already exist." while another store
+  // exists) and, unless user is empty, loads: reads profiles.xml, makes user the
+  // current profile (creating it when the name is new), adds the user's property
+  // file to the registry, and writes profiles.xml with NowPlaying 1. An empty user
+  // reads and writes nothing. A profiles.xml or property file that cannot be loaded
+  // counts as missing (one line in the "error" log): the game goes on with no
+  // profiles, or with the player's default properties. Throws the file system's
+  // exceptions when profiles.xml cannot be written.
+  explicit cProfiles(const std::wstring& user);
+  // Saves both files with NowPlaying 0 (not after deleteProfile, not for the empty
+  // user), then empties the registry. Never throws: a failed save is logged to
+  // "error" and left in the last-error text.
+  virtual ~cProfiles();
+
+  // Writes profiles.xml and the current user's property file; nothing for the empty
+  // user or after deleteProfile. Throws the file system's exceptions (the old files
+  // stay when a write fails).
+  void saveAll();
+  // Removes the profile name from the list (no change when it is not there), makes
+  // the smallest remaining name the current user (empty when none is left), writes
+  // profiles.xml (deletes it when the list is empty) and deletes every data-folder
+  // file of the profiles folder that belongs to the profile. The store is spent
+  // afterwards: it saves nothing at destruction, and the caller replaces it.
+  void deleteProfile(const std::wstring& name);
+  // Appends every profile name, in case-sensitive wide-string order, to out (which
+  // is not cleared first).
+  void getNames(std::vector<std::wstring>& out) const;
+  // formatProfileId of the current user's id. Throws the plain text (const char*)
+  // "ProfileID error." when the current user is not in the list.
+  std::string getCurrentId() const;
+  // The name of the profile in use; empty when there is none.
+  const std::wstring& getCurrentUser() const;
+
+  // True when the file system knows profiles.xml in the profiles folder.
+  static bool hasProfilesFile();
+  // The CurrentUser attribute of profiles.xml; empty when the file is missing, has
+  // no such attribute, or cannot be loaded (then also one "error" log line).
+  static std::wstring readCurrentUser();
+  // The constants value "game"/"profiles" with "/" appended when it is not empty and
+  // does not end in one; empty (the top of the data folder) without a constants store.
+  static std::string getProfilesFolder();
+  // The id in decimal, at least 8 digits, padded with "0" on the left (1 gives
+  // "00000001"); longer ids are written in full.
+  static std::string formatProfileId(uint32_t id);
+
   // ---- Typed property registry ------------------------------------------------
   // The 13 value types, in the order the property file lists them, with the type
   // names stored in the file:
@@ -72,6 +132,30 @@ public:
   // Appends the elements of all 13 types in type order: the content of the
   // property file's <Props> root.
   static void appendAllPropElements(std::wstring& out);
+
+private:
+  void load();
+  void readProfileList(const cXmlNode& root);
+  void readProps(const cXmlNode& root);
+  void createProfile();
+  // The id a new profile gets: NextID, raised above every id of the list and of
+  // every file in the profiles folder whose name begins with an id, so a profile
+  // never takes over the files of another (one lost from a damaged list included).
+  uint32_t freeProfileId() const;
+  void writeProfileList();
+  void writeProps();
+
+  bool nowPlaying_ = false;  // NowPlaying of profiles.xml: true from load to orderly destruction
+  std::wstring fileUser_;    // CurrentUser as profiles.xml had it; notices a change of user
+  std::wstring currentUser_;
+  uint32_t nextId_ = 1;
+  // Case-sensitive wide-string order, as names are listed and written.
+  std::map<std::wstring, uint32_t> profiles_;
+  bool dirty_ = false;         // profiles.xml must be written
+  bool saveDisabled_ = false;  // set by deleteProfile: the registry holds the old player's values
 };
+
+// The profile store, or null while none exists.
+cProfiles* getProfiles();
 
 } // namespace Engine

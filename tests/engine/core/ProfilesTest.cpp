@@ -1,6 +1,8 @@
 // The typed property registry: values per type, recorded names, clearing, and
 // the property file's text form, written byte for byte and read back through a
-// real XML parser the way the profile store loads a property file.
+// real XML parser the way the profile store loads a property file. Then the
+// profile store over a real file system: its files byte for byte, switching,
+// creating and deleting players, and damaged files that must cost nobody's data.
 #include "engine/core/Profiles.h"
 
 #include <expat.h>
@@ -8,11 +10,23 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>  // mkdir
 #include <vector>
 
+#include "engine/core/FileSystem.h"
+#include "engine/core/String.h"
+#include "engine/platform/LastError.h"
 #include "host/Utf.h"
+#include "support/ErrorLog.h"
+#include "support/FoundationServices.h"
+#include "support/ScopedDataHome.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/TempDir.h"
 
 namespace Engine {
 void PrintTo(const cVector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
@@ -334,6 +348,509 @@ TEST_F(Profiles, ForbiddenCharactersAreDroppedAndLineBreaksSurvive) {
   EXPECT_EQ(cProfiles::getProp<std::wstring>(L"BadName"), std::wstring(forbidden.size(), L'x') + kept);
   EXPECT_EQ(cProfiles::getProp<std::string>(L"Narrow"), "abc");
   EXPECT_EQ(cProfiles::getProp<int>(L"Fine"), 1);
+}
+
+} // namespace
+
+// ---- The profile store over a real file system ------------------------------------
+
+namespace {
+
+using Engine::cProfiles;
+
+const char kApp[] = "Quillmoor Profile Store Test";
+const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+
+struct Listed {
+  std::wstring name;  // as written, escaped
+  uint32_t id;
+};
+
+// profiles.xml as the store writes it.
+std::wstring listText(uint32_t nextId, const std::wstring& current, bool nowPlaying,
+                      const std::vector<Listed>& profiles) {
+  std::wstring text = kDeclaration + L"\n<Profiles NextID=\"" + std::to_wstring(nextId) + L"\" CurrentUser=\"" +
+                      current + L"\" NowPlaying=\"" + (nowPlaying ? L"1" : L"0") + L"\" >\n";
+  for (const Listed& p : profiles)
+    text += L"<Profile Name=\"" + p.name + L"\" ID=\"" + std::to_wstring(p.id) + L"\" />\n";
+  return text + L"</Profiles>";
+}
+
+std::string utf16File(const std::wstring& text) { return host::wideToUtf16le(text, true); }
+
+// A data root whose constants put the profiles into "Profiles" (capitals on
+// purpose: every key the store uses must come out lower-case), a private data
+// home, and the services started over them. Files planted on disk behind the file
+// system's back are seen after restart().
+class ProfileStore : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::errorLogText();  // opens the "error" channel in a folder of its own
+    root_.write("sys/constants.xml", std::string("<constants><game app_directory=\"") + kApp +
+                                         "\" profiles=\"Profiles\"/></constants>");
+    cProfiles::clearProps();
+    start();
+  }
+  void TearDown() override {
+    stop();
+    cProfiles::clearProps();
+  }
+
+  void start() { services_ = std::make_unique<test::FoundationServices>(root_.path()); }
+  void stop() {
+    store_.reset();
+    services_.reset();
+  }
+  void restart() {
+    stop();
+    start();
+  }
+  // Replaces the store as the game does: the old one is destroyed (and saves) first.
+  cProfiles& use(const std::wstring& user) {
+    store_.reset();
+    store_ = std::make_unique<cProfiles>(user);
+    return *store_;
+  }
+  void drop() { store_.reset(); }
+
+  std::string path(const std::string& name) const { return home_.dataFolder(kApp) + "profiles/" + name; }
+  bool has(const std::string& name) const {
+    struct stat st {};
+    return stat(path(name).c_str(), &st) == 0;
+  }
+  std::string bytes(const std::string& name) const { return test::TempDir::read(path(name)); }
+  std::wstring list() const { return test::readUtf16File(path("profiles.xml")); }
+  std::vector<std::wstring> names() const {
+    std::vector<std::wstring> out;
+    store_->getNames(out);
+    return out;
+  }
+  // Writes a file of the profiles folder through the file system, as the game's
+  // level save does.
+  void writeUserFile(const std::string& name, const std::string& content) {
+    std::unique_ptr<Engine::cStream> stream(services_->files().createUserFile("Profiles/" + name, true));
+    stream->write(content.data(), unsigned(content.size()));
+  }
+  // Every file of the profiles folder on disk, sorted.
+  std::vector<std::string> filesOnDisk() const {
+    std::vector<std::wstring> found;
+    services_->files().listFolder(Engine::toWide(home_.dataFolder(kApp) + "profiles"), found, false);
+    std::vector<std::string> out;
+    for (const std::wstring& f : found) out.push_back(Engine::toNarrow(f.substr(f.rfind(L'/') + 1)));
+    return out;
+  }
+
+  test::ScopedDataHome home_;
+  test::TempDir root_;
+  std::unique_ptr<test::FoundationServices> services_;
+  std::unique_ptr<cProfiles> store_;
+};
+
+TEST_F(ProfileStore, LifeOfTheProfileList) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;        // starts with no store and an empty data folder
+    std::wstring list;                // profiles.xml after the last store is gone; empty: no file
+    std::vector<std::string> files;   // the profiles folder then
+  };
+  const Case cases[] = {
+      {"first run without a list",
+       [&] {
+         EXPECT_FALSE(cProfiles::hasProfilesFile());
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"");
+         use(L"Anna");
+         EXPECT_EQ(list(), listText(2, L"Anna", true, {{L"Anna", 1}}));
+         EXPECT_FALSE(has("00000001.xml"));  // no property file before the first save
+         EXPECT_EQ(store_->getCurrentId(), "00000001");
+         store_->saveAll();
+         EXPECT_EQ(test::readUtf16File(path("00000001.xml")), kDeclaration + L"<Props></Props>");
+         EXPECT_TRUE(cProfiles::hasProfilesFile());
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"Anna");
+       },
+       listText(2, L"Anna", false, {{L"Anna", 1}}), {"00000001.xml", "profiles.xml"}},
+
+      {"names in case-sensitive order, new ids one after the other, known names keep theirs",
+       [&] {
+         use(L"anna");
+         use(L"Bob");
+         EXPECT_EQ(store_->getCurrentId(), "00000002");
+         EXPECT_EQ(names(), (std::vector<std::wstring>{L"Bob", L"anna"}));
+         use(L"anna");
+         EXPECT_EQ(store_->getCurrentId(), "00000001");
+         std::vector<std::wstring> appended{L"kept"};
+         store_->getNames(appended);
+         EXPECT_EQ(appended, (std::vector<std::wstring>{L"kept", L"Bob", L"anna"}));
+       },
+       listText(3, L"anna", false, {{L"Bob", 2}, {L"anna", 1}}),
+       {"00000001.xml", "00000002.xml", "profiles.xml"}},
+
+      {"A to B to A: each sees its own properties as last saved",
+       [&] {
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"");
+         use(L"A");
+         cProfiles::setProp(L"Level", 5);
+         use(L"B");
+         EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 0);
+         cProfiles::setProp(L"Level", 7);
+         use(L"A");
+         EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 5);
+         cProfiles::setProp(L"Level", 6);  // A's file is read (and cached) now; it changes again
+         use(L"B");
+         EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 7);
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"B");
+         use(L"A");
+         EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 6);
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"A");
+         use(L"C");
+         EXPECT_EQ(names(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+         use(L"A");
+       },
+       listText(4, L"A", false, {{L"A", 1}, {L"B", 2}, {L"C", 3}}),
+       {"00000001.xml", "00000002.xml", "00000003.xml", "profiles.xml"}},
+
+      {"deleting the current profile, not the last",
+       [&] {
+         use(L"Ann");
+         cProfiles::setProp(L"Who", std::wstring(L"Ann"));
+         use(L"Cid");
+         use(L"Bea");
+         cProfiles::setProp(L"Who", std::wstring(L"Bea"));
+         store_->saveAll();
+         writeUserFile("00000003.save", "level save");
+         writeUserFile("00000003-extra.txt", "anything the profile owns");
+         const std::string annBefore = bytes("00000001.xml");
+
+         store_->deleteProfile(L"Nobody");  // unknown: no change
+         EXPECT_EQ(store_->getCurrentUser(), L"Bea");
+         store_->deleteProfile(L"Bea");
+         EXPECT_EQ(store_->getCurrentUser(), L"Ann");  // the smallest name left
+         EXPECT_EQ(list(), listText(4, L"Ann", true, {{L"Ann", 1}, {L"Cid", 2}}));
+         EXPECT_FALSE(has("00000003.xml"));
+         EXPECT_FALSE(has("00000003.save"));
+         EXPECT_FALSE(has("00000003-extra.txt"));
+         store_->saveAll();  // spent: the registry still holds Bea's values
+         EXPECT_EQ(bytes("00000001.xml"), annBefore);
+         drop();  // saves nothing either
+         EXPECT_EQ(bytes("00000001.xml"), annBefore);
+         use(L"Ann");
+         EXPECT_EQ(cProfiles::getProp<std::wstring>(L"Who"), L"Ann");
+         EXPECT_EQ(names(), (std::vector<std::wstring>{L"Ann", L"Cid"}));
+       },
+       listText(4, L"Ann", false, {{L"Ann", 1}, {L"Cid", 2}}),
+       {"00000001.xml", "00000002.xml", "profiles.xml"}},
+
+      {"deleting the last profile",
+       [&] {
+         use(L"Solo");
+         store_->saveAll();
+         writeUserFile("00000001.save", "level save");
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"Solo");  // the list is cached now
+         store_->deleteProfile(L"Solo");
+         EXPECT_EQ(store_->getCurrentUser(), L"");
+         EXPECT_FALSE(cProfiles::hasProfilesFile());
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"");
+         drop();
+         // A new first player starts afresh, with an id no file of the old one has.
+         use(L"Next");
+         EXPECT_EQ(store_->getCurrentId(), "00000001");  // the old player's files are gone
+         store_->deleteProfile(L"Next");
+       },
+       L"", {}},
+
+      {"an empty name reads and writes nothing",
+       [&] {
+         use(L"");
+         EXPECT_TRUE(names().empty());
+         drop();
+         EXPECT_FALSE(has("profiles.xml"));
+         use(L"Anna");
+         drop();
+         const std::string before = bytes("profiles.xml");
+         use(L"");
+         store_->saveAll();
+         drop();
+         EXPECT_EQ(bytes("profiles.xml"), before);
+       },
+       listText(2, L"Anna", false, {{L"Anna", 1}}), {"00000001.xml", "profiles.xml"}},
+
+      {"names with markup characters are escaped and read back; forbidden ones dropped",
+       [&] {
+         use(L"Tom & \"Jerry\" <3>");
+         use(L"Bad\x01Name\xD800");
+         drop();
+         EXPECT_EQ(cProfiles::readCurrentUser(), L"BadName");
+         use(L"Tom & \"Jerry\" <3>");
+         EXPECT_EQ(store_->getCurrentId(), "00000001");
+         EXPECT_EQ(names(), (std::vector<std::wstring>{L"BadName", L"Tom & \"Jerry\" <3>"}));
+       },
+       listText(3, L"Tom &amp; &quot;Jerry&quot; &lt;3&gt;", false,
+                {{L"BadName", 2}, {L"Tom &amp; &quot;Jerry&quot; &lt;3&gt;", 1}}),
+       {"00000001.xml", "00000002.xml", "profiles.xml"}},
+
+      {"a list with two entries of one name keeps the first",
+       [&] {
+         stop();
+         test::TempDir::writeFile(
+             path("profiles.xml"),
+             utf16File(kDeclaration + L"<Profiles NextID=\"9\" CurrentUser=\"Old\" NowPlaying=\"1\">"
+                                      L"<Other Name=\"Any\" ID=\"6\"/><Profile Name=\"Twin\" ID=\"4\"/>"
+                                      L"<Profile Name=\"Twin\" ID=\"5\"/><Profile Name=\"Bad\" ID=\"x\"/></Profiles>"));
+         start();
+         use(L"Twin");
+         EXPECT_EQ(store_->getCurrentId(), "00000004");
+       },
+       listText(9, L"Twin", false, {{L"Any", 6}, {L"Bad", 0}, {L"Twin", 4}}), {"00000004.xml", "profiles.xml"}},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    std::filesystem::remove_all(home_.dataFolder(kApp));
+    cProfiles::clearProps();
+    start();
+    c.run();
+    drop();
+    EXPECT_EQ(list(), c.list);
+    EXPECT_EQ(filesOnDisk(), c.files);
+  }
+}
+
+TEST_F(ProfileStore, IdTextHasAtLeastEightDigits) {
+  EXPECT_EQ(cProfiles::formatProfileId(0), "00000000");
+  EXPECT_EQ(cProfiles::formatProfileId(1), "00000001");
+  EXPECT_EQ(cProfiles::formatProfileId(123), "00000123");
+  EXPECT_EQ(cProfiles::formatProfileId(99999999), "99999999");
+  EXPECT_EQ(cProfiles::formatProfileId(100000000), "100000000");
+  EXPECT_EQ(cProfiles::formatProfileId(4294967295u), "4294967295");
+}
+
+TEST_F(ProfileStore, EveryTypeRoundTripsThroughThePropertyFile) {
+  use(L"Anna");
+  cProfiles::setProp(L"F", 0.1f);
+  cProfiles::setProp(L"D", -2.5);
+  cProfiles::setProp(L"I", -7);
+  cProfiles::setProp(L"U", 4000000000u);
+  cProfiles::setProp(L"L", -2147483647L - 1);
+  cProfiles::setProp(L"UL", 4294967295UL);
+  cProfiles::setProp(L"LL", -9000000000000000000LL);
+  cProfiles::setProp(L"C", Engine::cColor{1.0f, 0.0f, 1.0f, 1.0f});
+  cProfiles::setProp(L"B", true);
+  cProfiles::setProp(L"S16", static_cast<unsigned short>(65535));
+  cProfiles::setProp(L"V", Engine::cVector2(1.5f, -2.0f));
+  cProfiles::setProp(L"N", std::string("caf\xC3\xA9 & <bar>"));
+  cProfiles::setProp(L"W", std::wstring(L"\"quoted\" \u00e9"));
+  store_->saveAll();
+
+  const std::wstring expected =
+      kDeclaration +
+      L"<Props>"
+      L"<prop Name=\"F\" Val=\"0.1\" Type=\"Float\" />"
+      L"<prop Name=\"D\" Val=\"-2.5\" Type=\"Double\" />"
+      L"<prop Name=\"I\" Val=\"-7\" Type=\"Int\" />"
+      L"<prop Name=\"U\" Val=\"4000000000\" Type=\"UInt\" />"
+      L"<prop Name=\"L\" Val=\"-2147483648\" Type=\"Long\" />"
+      L"<prop Name=\"UL\" Val=\"4294967295\" Type=\"ULong\" />"
+      L"<prop Name=\"LL\" Val=\"-9000000000000000000\" Type=\"LongLong\" />"
+      L"<prop Name=\"C\" Val=\"0xffff00ff\" Type=\"DXColor\" />"
+      L"<prop Name=\"B\" Val=\"1\" Type=\"Bool\" />"
+      L"<prop Name=\"S16\" Val=\"65535\" Type=\"UInt16\" />"
+      L"<prop Name=\"V\" Val=\"1.5 -2\" Type=\"Vector2\" />"
+      L"<prop Name=\"N\" Val=\"caf\u00e9 &amp; &lt;bar&gt;\" Type=\"String\" />"
+      L"<prop Name=\"W\" Val=\"&quot;quoted&quot; \u00e9\" Type=\"WString\" />"
+      L"</Props>";
+  EXPECT_EQ(bytes("00000001.xml"), utf16File(expected));
+
+  use(L"Other");
+  EXPECT_EQ(cProfiles::getProp<int>(L"I"), 0);
+  restart();  // a fresh run reads the file from the disk
+  use(L"Anna");
+  EXPECT_EQ(cProfiles::getProp<float>(L"F"), 0.1f);
+  EXPECT_EQ(cProfiles::getProp<double>(L"D"), -2.5);
+  EXPECT_EQ(cProfiles::getProp<int>(L"I"), -7);
+  EXPECT_EQ(cProfiles::getProp<unsigned int>(L"U"), 4000000000u);
+  EXPECT_EQ(cProfiles::getProp<long>(L"L"), -2147483647L - 1);
+  EXPECT_EQ(cProfiles::getProp<unsigned long>(L"UL"), 4294967295UL);
+  EXPECT_EQ(cProfiles::getProp<long long>(L"LL"), -9000000000000000000LL);
+  const Engine::cColor c = cProfiles::getProp<Engine::cColor>(L"C");
+  EXPECT_TRUE(c.r == 1.0f && c.g == 0.0f && c.b == 1.0f && c.a == 1.0f);
+  EXPECT_EQ(cProfiles::getProp<bool>(L"B"), true);
+  EXPECT_EQ(cProfiles::getProp<unsigned short>(L"S16"), 65535);
+  EXPECT_EQ(cProfiles::getProp<Engine::cVector2>(L"V"), Engine::cVector2(1.5f, -2.0f));
+  EXPECT_EQ(cProfiles::getProp<std::string>(L"N"), "caf\xC3\xA9 & <bar>");
+  EXPECT_EQ(cProfiles::getProp<std::wstring>(L"W"), L"\"quoted\" \u00e9");
+  // Saving what was read writes the same bytes again.
+  store_->saveAll();
+  EXPECT_EQ(bytes("00000001.xml"), utf16File(expected));
+}
+
+// A damaged profiles.xml reads as missing: the game starts, no other player's files
+// are touched, and the next new player takes none of them over.
+TEST_F(ProfileStore, DamagedListCostsNoPlayerData) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string good = utf16File(listText(3, L"Ann", false, {{L"Ann", 1}, {L"Bea", 2}}));
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"empty", ""},
+      {"not XML", "garbage <<< & \x01"},
+      {"binary form cut short", std::string(">\x05\x00", 3)},
+      {"unclosed root", utf16File(kDeclaration + L"<Profiles NextID=\"3\"><Profile Name=\"Ann\" ID=\"1\"/>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    std::filesystem::remove_all(home_.dataFolder(kApp));
+    start();
+    use(L"Ann");
+    cProfiles::setProp(L"Level", 1);
+    use(L"Bea");
+    cProfiles::setProp(L"Level", 2);
+    store_->saveAll();
+    writeUserFile("00000002.save", "Bea's level");
+    drop();
+    const std::string ann = bytes("00000001.xml");
+    const std::string bea = bytes("00000002.xml");
+
+    for (bool readFirst : {true, false}) {
+      SCOPED_TRACE(readFirst ? "current user read first" : "store made at once");
+      stop();
+      std::filesystem::remove(path("00000003.xml"));  // the previous round's new player
+      test::TempDir::writeFile(path("profiles.xml"), c.bytes);
+      start();
+      const size_t before = test::errorLogLines("profiles.xml");
+      if (readFirst) {
+        EXPECT_EQ(cProfiles::readCurrentUser(), L"");
+      }
+      ASSERT_NO_THROW(use(L"Cid"));
+      EXPECT_EQ(test::errorLogLines("profiles.xml"), before + 1);
+      EXPECT_EQ(store_->getCurrentId(), "00000003");  // not 1: that is Ann's
+      EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 0);
+      EXPECT_EQ(list(), listText(4, L"Cid", true, {{L"Cid", 3}}));
+      drop();
+      EXPECT_EQ(bytes("00000001.xml"), ann);
+      EXPECT_EQ(bytes("00000002.xml"), bea);
+      EXPECT_EQ(bytes("00000002.save"), "Bea's level");
+    }
+  }
+}
+
+TEST_F(ProfileStore, DamagedPropertyFileGivesThatPlayerDefaults) {
+  use(L"Ann");
+  cProfiles::setProp(L"Level", 3);
+  use(L"Bea");
+  cProfiles::setProp(L"Level", 4);
+  drop();
+  const std::string bea = bytes("00000002.xml");
+  const std::string ann = bytes("00000001.xml");
+
+  stop();
+  test::TempDir::writeFile(path("00000001.xml"), ann.substr(0, ann.size() - 7));
+  start();
+  const size_t before = test::errorLogLines("00000001.xml");
+  ASSERT_NO_THROW(use(L"Ann"));
+  EXPECT_EQ(test::errorLogLines("00000001.xml"), before + 1);
+  EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 0);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"Ann", L"Bea"}));
+  cProfiles::setProp(L"Level", 5);
+  use(L"Bea");
+  EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 4);
+  EXPECT_EQ(bytes("00000002.xml"), bea);
+  use(L"Ann");
+  EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 5);
+}
+
+// A new profile's id is above NextID, above every id of the list and above every
+// id that a file of the profiles folder carries.
+TEST_F(ProfileStore, NewIdsNeverTakeOverAnotherPlayersFiles) {
+  struct Case {
+    const char* name;
+    std::wstring list;  // empty: no profiles.xml
+    std::vector<std::string> files;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing at all", L"", {}, "00000001"},
+      {"list lost, files left", L"", {"00000004.xml", "00000007.save", "00000002.xml"}, "00000008"},
+      {"NextID behind the list", listText(2, L"X", false, {{L"X", 5}}), {}, "00000006"},
+      {"NextID ahead of everything", listText(40, L"X", false, {{L"X", 5}}), {"00000009.xml"}, "00000040"},
+      {"files beside the list", listText(2, L"X", false, {{L"X", 1}}), {"00000001.xml", "00000012.save"},
+       "00000013"},
+      {"names that carry no id", L"",
+       {"1234567.xml", "abc00000099.xml", "notes.txt", "12345678901.xml"}, "00000001"},
+      {"a long id", L"", {"123456789.save"}, "123456790"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop();
+    std::filesystem::remove_all(home_.dataFolder(kApp));
+    if (!c.list.empty()) test::TempDir::writeFile(path("profiles.xml"), utf16File(c.list));
+    for (const std::string& f : c.files) test::TempDir::writeFile(path(f), "x");
+    start();
+    use(L"New");
+    EXPECT_EQ(store_->getCurrentId(), c.expected);
+    drop();
+  }
+}
+
+TEST_F(ProfileStore, FailedSaveAtDestructionIsReportedNotThrown) {
+  use(L"Ann");
+  cProfiles::setProp(L"Level", 3);
+  // A folder where the property file belongs: the property file cannot be written.
+  ASSERT_EQ(mkdir(path("00000001.xml").c_str(), 0700), 0);
+  EXPECT_ANY_THROW(store_->saveAll());
+
+  Engine::lastErrorMessage().clear();
+  const size_t before = test::errorLogLines("cProfiles");
+  EXPECT_NO_THROW(drop());
+  EXPECT_EQ(test::errorLogLines("cProfiles"), before + 1);
+  EXPECT_NE(Engine::lastErrorMessage().find("00000001.xml"), std::string::npos) << Engine::lastErrorMessage();
+  // The list was saved on its own.
+  EXPECT_EQ(list(), listText(2, L"Ann", false, {{L"Ann", 1}}));
+  EXPECT_EQ(cProfiles::getProp<int>(L"Level"), 0);  // the registry was emptied all the same
+}
+
+// A write that falls short (a full disk) keeps the files as they were.
+TEST_F(ProfileStore, SaveThatFallsShortKeepsTheOldFiles) {
+  use(L"Ann");
+  cProfiles::setProp(L"Notes", std::wstring(L"old"));
+  store_->saveAll();
+  const std::string props = bytes("00000001.xml");
+
+  cProfiles::setProp(L"Notes", std::wstring(20000, L'n'));  // 40 KB and more on disk
+  {
+    test::ScopedFileSizeLimit limit(16384);
+    EXPECT_ANY_THROW(store_->saveAll());
+    EXPECT_EQ(bytes("00000001.xml"), props);
+    EXPECT_NO_THROW(drop());
+  }
+  EXPECT_EQ(bytes("00000001.xml"), props);
+  use(L"Ann");
+  EXPECT_EQ(cProfiles::getProp<std::wstring>(L"Notes"), L"old");
+  EXPECT_EQ(names(), std::vector<std::wstring>{L"Ann"});
+}
+
+TEST_F(ProfileStore, SecondStoreIsRefusedAndCurrentIdNeedsAListedUser) {
+  use(L"Ann");
+  EXPECT_EQ(Engine::getProfiles(), store_.get());
+  try {
+    cProfiles second(L"Bea");
+    ADD_FAILURE() << "a second store was made";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "Object already exist.");
+  }
+  EXPECT_EQ(Engine::getProfiles(), store_.get());
+  drop();
+  EXPECT_EQ(Engine::getProfiles(), nullptr);
+
+  use(L"");  // the empty user is never in the list
+  try {
+    store_->getCurrentId();
+    ADD_FAILURE() << "an id for nobody";
+  } catch (const char* text) {
+    EXPECT_STREQ(text, "ProfileID error.");
+  }
 }
 
 } // namespace

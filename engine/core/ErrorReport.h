@@ -1,0 +1,20 @@
+#pragma once
+// Reporting a failure that must not travel further (a save run by a destructor, a
+// damaged player file read as missing): the text of the exception in hand and one
+// line in the "error" log. Neither function throws.
+
+#include <string>
+
+namespace Engine {
+
+// The text of the exception being handled; call it only inside a catch block.
+// Knows the engine's exception values: narrow and wide text pointers, std::string
+// and std::wstring (Engine::cString included, wide text as UTF-8) and
+// std::exception; anything else gives "unknown exception".
+std::string currentExceptionText();
+
+// Writes text as one line of the "error" log channel. A log that cannot be opened
+// is passed over in silence: the report must never become a failure of its own.
+void logError(const std::string& text);
+
+} // namespace Engine
