@@ -439,13 +439,13 @@ size_t cFileSystem::readAll(const std::string& path, std::vector<uint8_t>& bytes
 
 cFileSystem* getFileSystem() { return cFileSystem::getInstance(); }
 
-size_t writeTextFile(const std::string& path, const std::wstring& text) {
+size_t writeUtf16File(const std::string& path, const std::wstring& text, bool withBom) {
   cFileSystem* files = getFileSystem();
   if (files == nullptr) {
     lastErrorMessage() = "There is no file system to write \"" + path + "\" with.";
     throw lastErrorMessage();
   }
-  const std::string bytes = host::wideToUtf16le(text, true);
+  const std::string bytes = host::wideToUtf16le(text, withBom);
   std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(path, true));
   size_t written = 0;
   while (written < bytes.size()) {
@@ -464,6 +464,10 @@ size_t writeTextFile(const std::string& path, const std::wstring& text) {
   }
   if (!stream->commit()) throw lastErrorMessage();
   return written;
+}
+
+size_t writeTextFile(const std::string& path, const std::wstring& text) {
+  return writeUtf16File(path, text, true);
 }
 
 } // namespace Engine

@@ -157,4 +157,8 @@ cFileSystem* getFileSystem();
 // createUserFile, and a std::string when there is no file system.
 size_t writeTextFile(const std::string& path, const std::wstring& text);
 
+// The same without the byte-order mark when withBom is false (the resource log and
+// the strings dump have none).
+size_t writeUtf16File(const std::string& path, const std::wstring& text, bool withBom);
+
 } // namespace Engine

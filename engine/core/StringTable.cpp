@@ -2,7 +2,6 @@
 // fallback text, and the dump of untranslated texts written at exit.
 #include "engine/core/StringTable.h"
 
-#include <memory>
 
 #include "engine/core/Constants.h"
 #include "engine/core/ErrorReport.h"
@@ -11,7 +10,6 @@
 #include "engine/core/XmlNode.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/ResourceManager.h"
-#include "host/Utf.h"
 
 namespace Engine {
 namespace {
@@ -85,12 +83,8 @@ void cStringTable::writeDump() const {
   }
   text += L"</Strings>";
 
-  cFileSystem* files = getFileSystem();
-  if (files == nullptr) throw std::string("cStringTable::writeDump(): no file system.");
-  const std::string bytes = host::wideToUtf16le(text, false);
-  std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(kDumpPath, true));
-  stream->write(bytes.data(), static_cast<unsigned>(bytes.size()));
-  if (!stream->commit()) throw lastErrorMessage();
+  if (getFileSystem() == nullptr) throw std::string("cStringTable::writeDump(): no file system.");
+  writeUtf16File(kDumpPath, text, false);
 }
 
 } // namespace Engine

@@ -14,6 +14,7 @@
 #include "engine/platform/Direct3DError.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/ParticleDevice.h"
+#include "engine/platform/ScreenCapture.h"
 #include "engine/platform/Timer.h"
 #include "host/FxLibrary.h"
 #include "host/GlDevice.h"
@@ -482,6 +483,18 @@ bool cD3DGraphics::getWindowRect(float rect[4]) {
   rect[2] = static_cast<float>(r.x + r.width);
   rect[3] = static_cast<float>(r.y + r.height);
   return true;
+}
+
+void cD3DGraphics::captureScreen(const std::wstring& fileName, float left, float top, float right, float bottom) {
+  cCaptureMapping mapping;
+  mapping.width = width_;
+  mapping.height = height_;
+  mapping.fullscreen = fullscreen_;
+  mapping.scaleX = scaleX_;
+  mapping.scaleY = scaleY_;
+  mapping.offsetX = offsetX_;
+  mapping.offsetY = offsetY_;
+  Engine::captureScreen(*device_, mapping, fileName, left, top, right, bottom);
 }
 
 void cD3DGraphics::setWireframe(bool on) {

@@ -80,6 +80,9 @@ public:
   void setReserveSpriteCount(uint32_t count) override { createSpriteBuffers(count); }
   void addOverlayText(const std::wstring& text) override;
   bool getWindowRect(float rect[4]) override;
+  // From the device's back buffer (see Engine::captureScreen), mapped onto the
+  // full-screen fit area when in full screen.
+  void captureScreen(const std::wstring& fileName, float left, float top, float right, float bottom) override;
   void setWireframe(bool on) override;
   void reservedOption(uint32_t) override {}
   bool isReservedOption() const override { return false; }

@@ -1,10 +1,11 @@
 #pragma once
 // Engine::cGraphics: the engine's graphics object as drawing code sees it: the
 // frame (beginFrame before any drawing, endFrame after it), the drawing space's
-// size, the window and full-screen mode, and the particle library. One instance
-// at a time (cGraphics::getInstance()); the implementation is cD3DGraphics.
-// Sprite, mesh and particle drawing, textures, capture and the coordinate
-// mapping join this interface with the sprite batch and the device states.
+// size, the window and full-screen mode, the particle library and the screen
+// capture. One instance at a time (cGraphics::getInstance()); the
+// implementation is cD3DGraphics. Sprite, mesh and particle drawing, textures
+// and the coordinate mapping join this interface with the sprite batch and the
+// device states.
 
 #include <cstdint>
 #include <string>
@@ -56,6 +57,11 @@ public:
   // the whole window in full screen, the client area in a window. False, with
   // rect unchanged, when there is no window.
   virtual bool getWindowRect(float rect[4]) = 0;
+  // Writes the rectangle (left, top, right, bottom in drawing-space points; all
+  // four 0 for the whole drawing space) of what the last frame drew as the JPEG
+  // user file fileName in the data folder, replacing it only when complete.
+  // Failures are silent to the caller: logged to "error", no file changed.
+  virtual void captureScreen(const std::wstring& fileName, float left, float top, float right, float bottom) = 0;
   // Draws triangles as outlines (true) or filled (false).
   virtual void setWireframe(bool on) = 0;
   // Kept for callers of an option slot that has no effect.

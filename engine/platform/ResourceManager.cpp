@@ -12,8 +12,7 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
-#include "engine/platform/LastError.h"
-#include "host/Utf.h"
+#include "engine/platform/MeshFile.h"
 
 namespace Engine {
 
@@ -65,6 +64,31 @@ boost::shared_ptr<cSoundResource> cResourceManager::getSound(const char* path) {
                                  false);
 }
 
+boost::shared_ptr<cFont> cResourceManager::getFont(const std::string& path) { return getFont(path.c_str()); }
+
+boost::shared_ptr<cFont> cResourceManager::getFont(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cFont>(key, eResourceFont, [&] { return boost::make_shared<cFont>(key); }, false);
+}
+
+boost::shared_ptr<cMesh> cResourceManager::getMesh(const std::string& path) { return getMesh(path.c_str()); }
+
+boost::shared_ptr<cMesh> cResourceManager::getMesh(const char* path) {
+  const std::string key = lowerCased(path);
+  // Meshes hold device buffers, so releaseDeviceData reaches them.
+  return getKept<cMesh>(key, eResourceMesh, [&] { return loadMeshFile(key); }, true);
+}
+
+boost::shared_ptr<cAnimation> cResourceManager::getAnimation(const std::string& path) {
+  return getAnimation(path.c_str());
+}
+
+boost::shared_ptr<cAnimation> cResourceManager::getAnimation(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cAnimation>(key, eResourceAnimation, [&] { return boost::make_shared<cAnimation>(key); },
+                             false);
+}
+
 void cResourceManager::releaseByName(const std::string& path) {
   auto found = cache_.find(path);
   if (found == cache_.end()) return;
@@ -105,26 +129,9 @@ void cResourceManager::writeResourceLog(const std::string& path) {
   }
   text += L"</ResourceLog>";
 
-  cFileSystem* files = getFileSystem();
-  if (files == nullptr) {
-    lastErrorMessage() = "There is no file system to write \"" + path + "\" with.";
-    throw lastErrorMessage();
-  }
   // UTF-16LE without a byte-order mark; the file replaces the old log only when
   // every byte went through.
-  const std::string bytes = host::wideToUtf16le(text, false);
-  std::unique_ptr<cReplacingFileStream> stream(files->createUserFile(path, true));
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const size_t left = bytes.size() - written;
-    const unsigned step = left > (1u << 30) ? (1u << 30) : unsigned(left);
-    const int put = stream->write(bytes.data() + written, step);
-    if (put <= 0) break;
-    written += size_t(put);
-    if (unsigned(put) < step) break;
-  }
-  const bool replaced = stream->commit();  // refuses a stream that had a short write
-  if (written != bytes.size() || !replaced) throw lastErrorMessage();
+  writeUtf16File(path, text, false);
 }
 
 void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, unsigned end) {
@@ -141,8 +148,17 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
       case eResourceHashedXml:
         getDocument(path, true);
         break;
+      case eResourceFont:
+        getFont(path);
+        break;
       case eResourceSound:
         getSound(path);
+        break;
+      case eResourceMesh:
+        getMesh(path);
+        break;
+      case eResourceAnimation:
+        getAnimation(path);
         break;
       default:
         // Kinds the engine cannot load from a path (atlases, system fonts) and
@@ -176,8 +192,14 @@ cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string
       XmlNodePtr document = getDocument(path, true);
       return boost::dynamic_pointer_cast<cResource>(document);
     }
+    case eResourceFont:
+      return getFont(path);
     case eResourceSound:
       return getSound(path);
+    case eResourceMesh:
+      return getMesh(path);
+    case eResourceAnimation:
+      return getAnimation(path);
     default:
       return ResourcePtr();
   }

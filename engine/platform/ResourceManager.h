@@ -14,6 +14,9 @@
 #include "engine/core/Resource.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/XmlNode.h"
+#include "engine/platform/Animation.h"
+#include "engine/platform/Font.h"
+#include "engine/platform/Mesh.h"
 #include "engine/platform/SoundResource.h"
 
 namespace Engine {
@@ -27,15 +30,33 @@ public:
   // Drops every kept resource; those nobody else holds die here.
   virtual ~cResourceManager();
 
-  // The getters of textures, atlases, fonts, sounds, meshes, animations and vertex
-  // shaders join here as their resource classes join the engine; each goes through
-  // getKept below.
+  // The getters of textures, atlases and vertex shaders join here as their
+  // resource classes join the engine; each goes through getKept below.
+
+  // The bitmap font of path (".fnt"), read on the first request. Throws "Wrong
+  // resource type." (const char*) when the path is kept as another kind, and
+  // passes on the font loader's exceptions.
+  virtual boost::shared_ptr<cFont> getFont(const std::string& path);
+  virtual boost::shared_ptr<cFont> getFont(const char* path);
 
   // The sound resource of path (".wav", ".ogg"), loaded into the sound kit on the
   // first request. Throws "Wrong resource type." (const char*) when the path is
   // kept as another kind, and passes on the sound system's load failure.
   virtual boost::shared_ptr<cSoundResource> getSound(const std::string& path);
   virtual boost::shared_ptr<cSoundResource> getSound(const char* path);
+
+  // The mesh of path (".mesh"), of the class its vertex format names, built by
+  // loadMeshFile on the first request and listed for releaseDeviceData. Throws
+  // "Wrong resource type." (const char*) when the path is kept as another kind,
+  // and passes on the mesh loader's exceptions.
+  virtual boost::shared_ptr<cMesh> getMesh(const std::string& path);
+  virtual boost::shared_ptr<cMesh> getMesh(const char* path);
+
+  // The keyframe animation of path (".anim"), read on the first request. Throws
+  // "Wrong resource type." (const char*) when the path is kept as another kind,
+  // and passes on the animation loader's exceptions.
+  virtual boost::shared_ptr<cAnimation> getAnimation(const std::string& path);
+  virtual boost::shared_ptr<cAnimation> getAnimation(const char* path);
 
   // The data document of path. Hash-keyed documents (hashed true) are kept;
   // name-keyed ones are built afresh on every request and never kept. A kept

@@ -1,11 +1,12 @@
 // The graphics object on the recording device, a fake window and a fake clock:
 // the 4:3 full-screen fit and its bars, forced full screen, the frame protocol
 // with a lost device, mode changes and their failures, device creation
-// failures, the overlay text, the light configurations, the particle library
-// and the settings written back at teardown.
+// failures, the overlay text, the light configurations, the particle library,
+// the screen capture and the settings written back at teardown.
 #include "engine/platform/D3DGraphics.h"
 
 #include "engine/core/Constants.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
@@ -22,6 +23,8 @@
 #include "host/RecordingDevice.h"
 #include "support/FxFakes.h"
 #include "support/GraphicsStores.h"
+#include "support/JpegDecoder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -716,6 +719,43 @@ TEST(D3DGraphics, WireframeSetsTheFillModeOnlyWhenItChanges) {
   EXPECT_EQ(rig.device->calls(),
             (std::vector<std::string>{"renderState FillMode 2", "renderState FillMode 3"}));
   EXPECT_FALSE(g.isReservedOption());
+}
+
+TEST(D3DGraphics, CaptureTakesTheDrawingSpaceWithoutTheBars) {
+  struct Case {
+    const char* name;
+    bool fullscreen;
+    host::Size desktop;
+    const char* readBack;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"window", false, {1280, 1024}, "readBack 0 0 800 600", 800, 600},
+      {"full screen, bars left and right", true, {1920, 1080}, "readBack 240 0 1440 1080", 1440, 1080},
+      {"full screen, bars above and below", true, {1280, 1024}, "readBack 0 32 1280 960", 1280, 960},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GraphicsConfig config = c.fullscreen ? fullscreenOn() : test::GraphicsConfig{};
+    config.constants.push_back({"graphics", "back_color", "0xFF336699"});
+    Rig rig(config);
+    rig.window.setDesktop(c.desktop, {0, 0, c.desktop.width, c.desktop.height});
+    rig.start();
+    rig.frame();
+    rig.device->clearCalls();
+    // Between frames, as the screenshot key's handler runs: the back buffer
+    // still holds the last frame, whose presentation waits for beginFrame.
+    Engine::cGraphics::getInstance()->captureScreen(L"screenshot.jpg", 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(rig.deviceCalls("readBack"), std::vector<std::string>{c.readBack});
+    const std::string path = Engine::toNarrow(Engine::getFileSystem()->getDataFolder()) + "screenshot.jpg";
+    const test::DecodedJpeg jpeg = test::decodeJpeg(test::TempDir::read(path));
+    ASSERT_TRUE(jpeg.ok) << jpeg.error;
+    EXPECT_EQ(jpeg.width, c.width);
+    EXPECT_EQ(jpeg.height, c.height);
+    for (int y : {0, c.height - 1})
+      for (int x : {0, c.width - 1})
+        EXPECT_TRUE(test::closeColour(0x336699, jpeg.at(x, y), 12)) << x << "," << y << ": " << std::hex << jpeg.at(x, y);
+  }
 }
 
 TEST(D3DGraphics, ParticleLibraryLivesAcrossResetsAndDrawsThroughTheGraphics) {

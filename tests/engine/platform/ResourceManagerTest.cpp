@@ -14,8 +14,10 @@
 #include "engine/core/XmlHashedElement.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
+#include "engine/platform/BufferFactory.h"
 #include "engine/platform/LastError.h"
 #include "host/Utf.h"
+#include "support/AssetWriter.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
@@ -318,6 +320,111 @@ TEST_F(ResourceManagerFiles, UserCopiesReplaceAndGiveBackCachedPackEntries) {
 TEST_F(ResourceManagerFiles, SecondManagerIsRefused) {
   EXPECT_THROW(Engine::cResourceManager second, std::string);
   EXPECT_EQ(Engine::getResourceManager(), manager_.get());
+}
+
+// Fonts, meshes and animations through their getters, by extension and from a log.
+class ResourceManagerAssets : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::writeConstants(dir_.file("Data"));
+    dir_.write("Data/fonts/main.fnt", test::fontFile({{65, 90, 0}}, std::vector<test::FontGlyph>(26)));
+    test::MeshData quad;
+    quad.vertexCount = 3;
+    quad.vertices = test::vertexTex(0, 0, 0, 0, 0) + test::vertexTex(1, 0, 0, 1, 0) + test::vertexTex(1, 1, 0, 1, 1);
+    quad.indices = {0, 1, 2};
+    dir_.write("Data/meshes/tri.mesh", test::meshFile(quad));
+    dir_.write("Data/meshes/bad.mesh", test::meshFile(quad).substr(0, 40));
+    dir_.write("Data/anims/walk.anim", test::animationFile(1.0f, {{-1, {{Engine::cMatrix(), 0.0f}}}}));
+    files_.reset(new Engine::cFileSystem(host::utf8ToWide(dir_.file("Data")), "pack"));
+    manager_.reset(new Manager);
+  }
+  void TearDown() override {
+    manager_.reset();
+    files_.reset();
+  }
+
+  test::ScopedDataHome home_;
+  test::TempDir dir_;
+  std::unique_ptr<Engine::cFileSystem> files_;
+  std::unique_ptr<Manager> manager_;
+};
+
+TEST_F(ResourceManagerAssets, TypedGettersKeepOneObjectPerPathInAnyCase) {
+  auto font = manager_->getFont("Fonts/Main.FNT");
+  auto mesh = manager_->getMesh(std::string("meshes/tri.mesh"));
+  auto animation = manager_->getAnimation("ANIMS/walk.anim");
+  EXPECT_EQ(manager_->getFont(std::string("fonts/main.fnt")), font);
+  EXPECT_EQ(manager_->getMesh("MESHES/TRI.MESH"), mesh);
+  EXPECT_EQ(manager_->getAnimation(std::string("anims/walk.anim")), animation);
+  EXPECT_EQ(font->getName(), "fonts/main.fnt");
+  EXPECT_EQ(mesh->getName(), "meshes/tri.mesh");
+  EXPECT_EQ(animation->getName(), "anims/walk.anim");
+  EXPECT_EQ(thrownText([&] { manager_->getMesh("fonts/main.fnt"); }), "Wrong resource type.");
+  EXPECT_EQ(thrownText([&] { manager_->getFont("anims/walk.anim"); }), "Wrong resource type.");
+  EXPECT_EQ(thrownText([&] { manager_->getAnimation("meshes/tri.mesh"); }), "Wrong resource type.");
+  EXPECT_EQ(manager_->getFont("fonts/main.fnt"), font);  // still kept
+}
+
+TEST_F(ResourceManagerAssets, FailedLoadKeepsNothing) {
+  EXPECT_EQ(thrownText([&] { manager_->getMesh("meshes/bad.mesh"); }), "Unexpected end of source");
+  EXPECT_FALSE(manager_->isKept("meshes/bad.mesh"));
+  EXPECT_THROW(manager_->getAnimation("anims/none.anim"), std::string);
+  EXPECT_FALSE(manager_->isKept("anims/none.anim"));
+}
+
+TEST_F(ResourceManagerAssets, ByExtensionAndFromALog) {
+  EXPECT_EQ(manager_->getByExtension("fonts/main.fnt")->getType(), Engine::eResourceFont);
+  EXPECT_EQ(manager_->getByExtension("meshes/tri.MESH")->getType(), Engine::eResourceMesh);
+  EXPECT_EQ(manager_->getByExtension(std::string("anims/walk.anim"))->getType(), Engine::eResourceAnimation);
+  manager_->releaseByName("fonts/main.fnt");
+  manager_->releaseByName("meshes/tri.mesh");
+  manager_->releaseByName("anims/walk.anim");
+
+  auto log = boost::make_shared<Engine::cXmlElement>();
+  const struct {
+    const char* path;
+    const wchar_t* type;
+  } tags[] = {{"fonts/main.fnt", L"3"}, {"meshes/tri.mesh", L"6"}, {"anims/walk.anim", L"7"}, {"sys/x.txt", L"8"}};
+  for (const auto& t : tags) {
+    auto tag = boost::make_shared<Engine::cXmlElement>();
+    tag->setAttribute(L"Path", host::utf8ToWide(t.path));
+    tag->setAttribute(L"Type", t.type);
+    log->addChild(L"Tag", tag);
+  }
+  manager_->preloadFromLog(log, 0, 4);
+  std::set<std::string> names;
+  manager_->getLoadedNames(names);
+  EXPECT_EQ(names, (std::set<std::string>{"anims/walk.anim", "fonts/main.fnt", "meshes/tri.mesh"}));
+}
+
+// A device whose buffers count how many of them are alive.
+class CountingFactory : public Engine::cBufferFactory {
+public:
+  class Buffer : public Engine::cDeviceBuffer {
+  public:
+    explicit Buffer(int& alive) : alive_(alive) { ++alive_; }
+    ~Buffer() override { --alive_; }
+    void fill(const void*, size_t) override {}
+
+  private:
+    int& alive_;
+  };
+  std::unique_ptr<Engine::cDeviceBuffer> createIndexBuffer(uint32_t) override {
+    return std::make_unique<Buffer>(alive);
+  }
+  std::unique_ptr<Engine::cDeviceBuffer> createVertexBuffer(uint32_t, uint32_t, uint32_t) override {
+    return std::make_unique<Buffer>(alive);
+  }
+  int alive = 0;
+};
+
+TEST_F(ResourceManagerAssets, DeviceDataReleaseReachesMeshes) {
+  CountingFactory device;
+  auto mesh = manager_->getMesh("meshes/tri.mesh");
+  EXPECT_EQ(device.alive, 2);
+  manager_->releaseDeviceData();
+  EXPECT_EQ(device.alive, 0);
+  EXPECT_EQ(mesh->getVertexBuffer(), nullptr);
 }
 
 } // namespace

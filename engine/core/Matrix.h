@@ -1,0 +1,53 @@
+#pragma once
+// Engine::cMatrix: a 4x4 float matrix stored row by row and used with row vectors
+// (a point p becomes p x M, so the product A x B applies A first). Rows 0 to 2
+// hold the axes, row 3 the translation; the fourth column is (0, 0, 0, 1) for
+// the affine matrices of meshes and animations.
+
+#include <array>
+
+namespace Engine {
+
+class cMatrix {
+public:
+  // m[row][column]; the sixteen floats lie row by row, as in the engine's files.
+  float m[4][4];
+
+  // The identity.
+  cMatrix();
+  // From sixteen floats, row by row.
+  explicit cMatrix(const float* values);
+  cMatrix(const cMatrix& other) = default;
+  cMatrix& operator=(const cMatrix& other) = default;
+
+  static cMatrix identity();
+
+  // out = this x other, out[i][j] = sum over k of this[i][k] x other[k][j]; out
+  // may be this or other. Answers out.
+  cMatrix& multiply(const cMatrix& other, cMatrix& out) const;
+  cMatrix operator*(const cMatrix& other) const;
+  // Element by element.
+  cMatrix& operator+=(const cMatrix& other);
+  cMatrix& operator*=(float factor);
+  // Exact comparison of the sixteen floats.
+  bool operator==(const cMatrix& other) const;
+  bool operator!=(const cMatrix& other) const { return !(*this == other); }
+
+  // Rows 0 to 2 take the three axis vectors with 0 in the fourth column, row 3 the
+  // position with 1. Each argument points at three floats.
+  void setAxes(const float* xAxis, const float* yAxis, const float* zAxis, const float* position);
+
+  // The lengths of the three axis rows (first three entries of rows 0 to 2), taken
+  // through fastInvSqrt and so a little below the true lengths; 0 for a zero row.
+  std::array<float, 3> getScale() const;
+  // Gives each axis row the length scale[r] (as getScale measures it); a row whose
+  // three entries are all 0 stays as it is, and the fourth column is not touched.
+  void setScale(const std::array<float, 3>& scale);
+  // Inverts an affine matrix in place: the upper 3x3 part becomes its inverse
+  // (adjugate over determinant), the fourth column (0, 0, 0, 1) and the translation
+  // row minus the old translation carried through the new 3x3 part. A singular
+  // matrix gives infinities or NaNs, never an exception.
+  void invertAffine();
+};
+
+} // namespace Engine

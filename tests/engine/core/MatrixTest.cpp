@@ -1,0 +1,156 @@
+// The 4x4 matrix: row-vector products in the order they apply, element-wise
+// arithmetic, axis lengths through the engine's inverse square root and the
+// affine inverse.
+#include "engine/core/Matrix.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::cMatrix;
+
+cMatrix translation(float x, float y, float z) {
+  cMatrix m;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+cMatrix scaling(float x, float y, float z) {
+  cMatrix m;
+  m.m[0][0] = x;
+  m.m[1][1] = y;
+  m.m[2][2] = z;
+  return m;
+}
+
+// A rotation by angle radians about z, row-vector form: x turns towards y.
+cMatrix rotationZ(float angle) {
+  cMatrix m;
+  m.m[0][0] = std::cos(angle);
+  m.m[0][1] = std::sin(angle);
+  m.m[1][0] = -std::sin(angle);
+  m.m[1][1] = std::cos(angle);
+  return m;
+}
+
+// The point (x, y, z, 1) carried through m as a row vector.
+std::array<float, 3> apply(const cMatrix& m, float x, float y, float z) {
+  std::array<float, 3> out{};
+  for (int c = 0; c < 3; ++c) out[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
+  return out;
+}
+
+void expectNear(const cMatrix& actual, const cMatrix& expected, float tolerance) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << r << "," << c;
+}
+
+TEST(Matrix, StartsAsTheIdentityAndCopiesAllSixteenFloats) {
+  const cMatrix identity;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(identity.m[r][c], r == c ? 1.0f : 0.0f);
+  float values[16];
+  for (int i = 0; i < 16; ++i) values[i] = float(i) + 0.5f;
+  const cMatrix filled(values);
+  EXPECT_EQ(filled.m[1][2], 6.5f);  // row by row
+  const cMatrix copy(filled);
+  EXPECT_EQ(copy, filled);
+  EXPECT_NE(copy, identity);
+}
+
+TEST(Matrix, ProductAppliesTheLeftMatrixFirst) {
+  // Move by (1, 0, 0), then scale by 2: the point (1, 1, 1) ends at (4, 2, 2).
+  const cMatrix moveThenScale = translation(1, 0, 0) * scaling(2, 2, 2);
+  const auto p = apply(moveThenScale, 1, 1, 1);
+  EXPECT_EQ(p[0], 4.0f);
+  EXPECT_EQ(p[1], 2.0f);
+  const auto q = apply(scaling(2, 2, 2) * translation(1, 0, 0), 1, 1, 1);
+  EXPECT_EQ(q[0], 3.0f);
+}
+
+TEST(Matrix, MultiplyMayWriteOverEitherOperand) {
+  const cMatrix a = translation(1, 2, 3) * rotationZ(0.5f);
+  const cMatrix b = scaling(2, 3, 4) * translation(-1, 0, 1);
+  const cMatrix expected = a * b;
+  cMatrix left = a;
+  EXPECT_EQ(&left.multiply(b, left), &left);
+  EXPECT_EQ(left, expected);
+  cMatrix right = b;
+  a.multiply(right, right);
+  EXPECT_EQ(right, expected);
+}
+
+TEST(Matrix, AddsAndScalesElementByElement) {
+  cMatrix m = translation(1, 2, 3);
+  m += scaling(2, 2, 2);
+  EXPECT_EQ(m.m[0][0], 3.0f);
+  EXPECT_EQ(m.m[3][3], 2.0f);
+  EXPECT_EQ(m.m[3][1], 2.0f);
+  m *= 0.5f;
+  EXPECT_EQ(m.m[0][0], 1.5f);
+  EXPECT_EQ(m.m[3][1], 1.0f);
+  EXPECT_EQ(m.m[0][1], 0.0f);
+}
+
+TEST(Matrix, SetAxesFillsRowsWithTheirFourthColumn) {
+  float values[16];
+  for (float& v : values) v = 9.0f;
+  cMatrix m(values);
+  const float x[3] = {1, 2, 3}, y[3] = {4, 5, 6}, z[3] = {7, 8, 9}, t[3] = {10, 11, 12};
+  m.setAxes(x, y, z, t);
+  const float expected[4][4] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 1}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], expected[r][c]);
+}
+
+TEST(Matrix, ScaleIsTheAxisLengthsSlightlyBelow) {
+  const cMatrix m = scaling(1, 2, 0) * rotationZ(0.3f);
+  const std::array<float, 3> s = m.getScale();
+  EXPECT_EQ(s[0], 1.0f);  // exact for unit length
+  EXPECT_LE(s[1], 2.0f);
+  EXPECT_NEAR(s[1], 2.0f, 2e-4f);
+  EXPECT_EQ(s[2], 0.0f);  // a zero row measures 0, not NaN
+}
+
+TEST(Matrix, SetScaleKeepsDirectionsAndLeavesZeroRowsAndTheFourthColumn) {
+  cMatrix m = scaling(3, 1, 1) * rotationZ(0.7f);
+  m.m[2][0] = m.m[2][1] = m.m[2][2] = 0.0f;
+  m.m[0][3] = 0.25f;  // not an axis entry: untouched
+  const cMatrix before = m;
+  m.setScale({5.0f, 0.5f, 7.0f});
+  const std::array<float, 3> s = m.getScale();
+  EXPECT_NEAR(s[0], 5.0f, 1e-3f);
+  EXPECT_NEAR(s[1], 0.5f, 1e-4f);
+  EXPECT_EQ(m.m[2][0], 0.0f);
+  EXPECT_EQ(m.m[2][2], 0.0f);
+  EXPECT_EQ(m.m[0][3], 0.25f);
+  // Same direction: the ratio of the entries is kept.
+  EXPECT_NEAR(m.m[0][1] / m.m[0][0], before.m[0][1] / before.m[0][0], 1e-5f);
+  EXPECT_GT(m.m[0][0] * before.m[0][0], 0.0f);
+}
+
+TEST(Matrix, AffineInverseUndoesScaleRotationAndTranslation) {
+  const cMatrix m = scaling(2, 3, 0.5f) * rotationZ(1.1f) * translation(4, -5, 6);
+  cMatrix inverse = m;
+  inverse.m[0][3] = 3.0f;  // whatever the fourth column held, it becomes (0, 0, 0, 1)
+  inverse.invertAffine();
+  EXPECT_EQ(inverse.m[0][3], 0.0f);
+  EXPECT_EQ(inverse.m[3][3], 1.0f);
+  expectNear(m * inverse, cMatrix(), 1e-5f);
+  expectNear(inverse * m, cMatrix(), 1e-5f);
+  cMatrix move = translation(1, 2, 3);
+  move.invertAffine();
+  EXPECT_EQ(move, translation(-1, -2, -3));
+}
+
+TEST(Matrix, SingularInverseGivesNoFiniteValuesInsteadOfThrowing) {
+  cMatrix flat = scaling(1, 1, 0);
+  flat.invertAffine();
+  EXPECT_FALSE(std::isfinite(flat.m[0][0]) && std::isfinite(flat.m[2][2]));
+}
+
+} // namespace
