@@ -66,6 +66,21 @@ void FakeWindow::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
 }
 
+bool FakeWindow::setIcon(const uint32_t* argb, int width, int height) {
+  calls_.push_back("icon " + std::to_string(width) + "x" + std::to_string(height));
+  if (!exists_ || argb == nullptr || width <= 0 || height <= 0) {
+    error_ = "FakeWindow::setIcon(): no window or no pixels";
+    return false;
+  }
+  if (!failIcon_.empty()) {
+    error_ = failIcon_;
+    return false;
+  }
+  icon_.assign(argb, argb + size_t(width) * size_t(height));
+  iconSize_ = {width, height};
+  return true;
+}
+
 void FakeWindow::send(const WinMsg& msg) {
   const bool handled = handler_ ? handler_(msg) : false;
   if (!handled && msg.type == WinMsgType::Close) destroy();

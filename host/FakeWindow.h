@@ -34,6 +34,8 @@ public:
   Rect workArea() const override { return workArea_; }
   Borders borders() const override { return borders_; }
   void setCursorVisible(bool visible) override;
+  Point cursorPosition() const override { return cursor_; }
+  bool setIcon(const uint32_t* argb, int width, int height) override;
 
   void setHandler(Handler handler) override { handler_ = std::move(handler); }
   void setRawEventSink(RawEventSink*) override {}
@@ -48,6 +50,8 @@ public:
   void setBorders(Borders borders) { borders_ = borders; }
   void setMinimised(bool minimised) { minimised_ = minimised; }
   void failCreate(const std::string& why) { failCreate_ = why; }
+  void failIcon(const std::string& why) { failIcon_ = why; }
+  void setCursorPosition(Point cursor) { cursor_ = cursor; }
   void refuseFullscreen(bool refuse) { refuseFullscreen_ = refuse; }
   void queue(const WinMsg& msg) { queue_.push_back(msg); }
 
@@ -56,6 +60,9 @@ public:
   const std::wstring& title() const { return title_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool quitPosted() const { return quitPosted_; }
+  // The pixels of the last icon set; empty when none was.
+  const std::vector<uint32_t>& icon() const { return icon_; }
+  Size iconSize() const { return iconSize_; }
 
 private:
   void send(const WinMsg& msg);
@@ -66,6 +73,10 @@ private:
   std::wstring title_;
   std::string error_;
   std::string failCreate_;
+  std::string failIcon_;
+  std::vector<uint32_t> icon_;
+  Size iconSize_{};
+  Point cursor_{};
   Size desktop_{1280, 1024};
   Rect workArea_{0, 0, 1280, 1024};
   Borders borders_{};

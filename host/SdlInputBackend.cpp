@@ -373,5 +373,13 @@ void feedSdlEvent(const void* sdlEvent) {
   if (sdlEvent != nullptr && liveBackend() != nullptr) liveBackend()->feedEvent(sdlEvent);
 }
 
+RawEventSink& sdlEventSink() {
+  struct Feed final : RawEventSink {
+    void onRawEvent(const void* event) override { feedSdlEvent(event); }
+  };
+  static Feed feed;
+  return feed;
+}
+
 } // namespace input
 } // namespace host

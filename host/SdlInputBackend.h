@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "host/InputBackend.h"
+#include "host/Window.h"
 
 namespace host {
 
@@ -55,6 +56,10 @@ namespace input {
 // Hands one SDL event (an SDL_Event*) to the live SdlInputBackend; does nothing
 // when there is none. The window's pump calls it for every event it takes.
 void feedSdlEvent(const void* sdlEvent);
+
+// A sink for Window::setRawEventSink that hands every event to feedSdlEvent.
+// Lives for the whole process.
+RawEventSink& sdlEventSink();
 
 } // namespace input
 } // namespace host

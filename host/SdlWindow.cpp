@@ -1,6 +1,7 @@
 // The SDL2 game window and the translation of SDL events into window messages.
 #include "host/SdlWindow.h"
 
+#include "host/InputCharacters.h"
 #include "host/Utf.h"
 
 #include <SDL.h>
@@ -67,21 +68,6 @@ uint32_t virtualKey(const SDL_Keysym& key) {
     case SDL_SCANCODE_DELETE: return vk::Delete;
     default: return 0;
   }
-}
-
-// The character a key press makes that SDL's text input leaves out (Windows'
-// TranslateMessage makes these): 0 when there is none.
-uint32_t controlCharacter(uint32_t virtualKeyCode, uint16_t mod) {
-  switch (virtualKeyCode) {
-    case vk::Back: return 0x08;
-    case vk::Tab: return 0x09;
-    case vk::Return: return 0x0D;
-    case vk::Escape: return 0x1B;
-    default: break;
-  }
-  if ((mod & KMOD_CTRL) && virtualKeyCode >= vk::KeyA && virtualKeyCode <= vk::KeyA + 25)
-    return virtualKeyCode - vk::KeyA + 1;   // Ctrl+A = 0x01 ... Ctrl+Z = 0x1A
-  return 0;
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -289,6 +275,29 @@ void SdlWindow::setCursorVisible(bool visible) {
   if (s_->videoOk) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+Point SdlWindow::cursorPosition() const {
+  Point p;
+  if (s_->videoOk) SDL_GetGlobalMouseState(&p.x, &p.y);
+  return p;
+}
+
+bool SdlWindow::setIcon(const uint32_t* argb, int width, int height) {
+  if (!s_->window || argb == nullptr || width <= 0 || height <= 0) {
+    s_->error = "SdlWindow::setIcon(): no window or no pixels";
+    return false;
+  }
+  // SDL copies the pixels into the window's icon; the surface only borrows them.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) {
+    s_->error = std::string("SDL_CreateRGBSurfaceWithFormatFrom: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(s_->window, surface);
+  SDL_FreeSurface(surface);
+  return true;
+}
+
 void SdlWindow::setHandler(Handler handler) { s_->handler = std::move(handler); }
 
 void SdlWindow::setRawEventSink(RawEventSink* sink) { s_->sink = sink; }
@@ -364,8 +373,9 @@ bool SdlWindow::pump() {
           break;
         }
         deliver(s_->handler, {WinMsgType::KeyDown, code, false});
-        const uint32_t ch = (mod & KMOD_ALT) ? 0 : controlCharacter(code, mod);
-        if (ch != 0) deliver(s_->handler, {WinMsgType::Char, ch, false});
+        // The control character the press makes (backspace, enter, Ctrl+letter).
+        for (const char16_t ch : input::charactersFromSdlEvent(&e))
+          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false});
         break;
       }
       case SDL_TEXTINPUT: {
@@ -374,13 +384,8 @@ bool SdlWindow::pump() {
         // Windows, which never reaches the character queue.
         const SDL_Keymod held = SDL_GetModState();
         if ((held & KMOD_LALT) && !(held & KMOD_CTRL)) break;
-        for (wchar_t ch : utf8ToWide(e.text.text)) {
-          const uint32_t cp = uint32_t(ch);
-          // Control characters come from the key presses above; characters
-          // beyond U+FFFF have no place in the 16-bit font tables.
-          if (cp < 0x20 || cp == 0x7F || cp > 0xFFFF) continue;
-          deliver(s_->handler, {WinMsgType::Char, cp, false});
-        }
+        for (const char16_t ch : input::charactersFromSdlEvent(&e))
+          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false});
         break;
       }
       default:

@@ -45,6 +45,8 @@ public:
   Rect workArea() const override;
   Borders borders() const override;
   void setCursorVisible(bool visible) override;
+  Point cursorPosition() const override;
+  bool setIcon(const uint32_t* argb, int width, int height) override;
 
   void setHandler(Handler handler) override;
   void setRawEventSink(RawEventSink* sink) override;

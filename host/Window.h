@@ -16,6 +16,11 @@ struct Size {
   int height = 0;
 };
 
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
 // A rectangle by its top-left corner and size.
 struct Rect {
   int x = 0;
@@ -114,6 +119,14 @@ public:
   }
 
   virtual void setCursorVisible(bool visible) = 0;
+  // Where the mouse pointer is on the desktop, wherever it is (also outside the
+  // window); (0, 0) when the system cannot tell.
+  virtual Point cursorPosition() const = 0;
+
+  // The icon the system shows for the window: width x height pixels, 0xAARRGGBB,
+  // rows top to bottom. False, with errorText() saying why, when the system
+  // refused it or there is no window.
+  virtual bool setIcon(const uint32_t* argb, int width, int height) = 0;
 
   // The window procedure. Messages reach it from pump() and from close().
   virtual void setHandler(Handler handler) = 0;

@@ -52,6 +52,22 @@ TEST(SdlWindow, CreatesHiddenAndShowsOnRequest) {
   EXPECT_FALSE(window.exists());
 }
 
+TEST(SdlWindow, TakesAnIconAndTellsWhereThePointerIs) {
+  QM_REQUIRE_DISPLAY();
+  host::SdlWindow window;
+  const uint32_t pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
+  EXPECT_FALSE(window.setIcon(pixels, 2, 2));   // no window yet
+  ASSERT_TRUE(window.create(L"", true)) << window.errorText();
+  EXPECT_TRUE(window.setIcon(pixels, 2, 2)) << window.errorText();
+  EXPECT_FALSE(window.setIcon(nullptr, 2, 2));
+  const host::Point cursor = window.cursorPosition();
+  const host::Size desktop = window.desktopMode();
+  EXPECT_GE(cursor.x, 0);
+  EXPECT_GE(cursor.y, 0);
+  EXPECT_LE(cursor.x, desktop.width);
+  EXPECT_LE(cursor.y, desktop.height);
+}
+
 TEST(SdlWindow, FullScreenCoversTheDesktopAndGivesTheWindowBack) {
   QM_REQUIRE_DISPLAY();
   host::SdlWindow window;

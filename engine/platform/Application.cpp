@@ -1,0 +1,334 @@
+// The application object, its window procedure and the fatal-error report; see Application.h.
+#include "engine/platform/Application.h"
+
+#include <cstdlib>   // exit
+#include <new>
+
+#include "engine/core/Constants.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/Settings.h"
+#include "engine/core/String.h"
+#include "engine/core/StringTable.h"
+#include "engine/platform/D3DGraphics.h"
+#include "engine/platform/Graphics.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/LastError.h"
+#include "engine/platform/Logic.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/Timer.h"
+#include "engine/platform/WindowIcon.h"
+#include "host/Clock.h"
+#include "host/MessageBox.h"
+#include "host/SdlInputBackend.h"
+#include "host/SdlWindow.h"
+#include "host/SingleInstance.h"
+#include "host/Sys.h"
+#include "host/Window.h"
+
+namespace Engine {
+namespace {
+
+const wchar_t kGraphics[] = L"graphics";
+const wchar_t kFullscreen[] = L"fullscreen";
+const wchar_t kOnlyWindowed[] = L"only_windowed";
+
+bool constantBool(const wchar_t* group, const wchar_t* key, bool fallback) {
+  bool value = fallback;
+  if (cConstants* constants = cConstants::getInstance()) constants->getBool(group, key, value);
+  return value;
+}
+
+void setSoundPaused(bool paused) {
+  if (cSound* sound = cSound::getInstance()) sound->setPaused(paused);
+}
+
+void setFramePaused(bool paused) {
+  if (cLogic* logic = cLogic::getInstance()) logic->setPaused(paused);
+}
+
+void setFrameMinimised(bool minimised) {
+  if (cLogic* logic = cLogic::getInstance()) logic->setMinimised(minimised);
+}
+
+// The folder part of path, with its trailing "/"; empty when there is none.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+template <class T>
+void deleteService() {
+  delete T::getInstance();
+}
+
+} // namespace
+
+cApplication* cApplication::create(cApplicationParams& params) { return create(params, Backends()); }
+
+cApplication* cApplication::create(cApplicationParams& params, Backends backends) {
+  return new (std::nothrow) cApplication(params, std::move(backends));
+}
+
+cApplication::cApplication(cApplicationParams& params, Backends backends)
+    : onInit_(params.onInit),
+      onExit_(params.onExit),
+      userData_(params.userData),
+      instance_(params.instance),
+      window_(static_cast<host::Window*>(params.window)),
+      backends_(std::move(backends)) {
+  const std::string exe = backends_.executablePath.empty() ? host::exePath() : backends_.executablePath;
+  const std::string folder = folderOf(exe);
+  // A path without a folder part gives no name; the window class then takes
+  // the window's title, and there is no single-instance check.
+  if (!folder.empty()) {
+    cString<std::wstring> name(L"Zandrel_" + toWide(exe.substr(folder.size())));
+    className_ = name.toLower();
+    if (params.singleInstance) {
+      singleInstance_ = std::make_unique<host::SingleInstance>();
+      switch (singleInstance_->claim(toNarrow(className_))) {
+        case host::SingleInstance::Claim::OtherRunning:
+          // The first copy comes forward by itself; this one ends here, before
+          // it has made anything that would need tearing down.
+          std::exit(0);
+        case host::SingleInstance::Claim::Failed:
+          // Without the check two copies may run; that is no reason not to start.
+          host::debugOut("single-instance check: " + singleInstance_->errorText());
+          singleInstance_.reset();
+          break;
+        case host::SingleInstance::Claim::First:
+          break;
+      }
+    }
+  }
+  createServices(params, folder);
+}
+
+void cApplication::createServices(cApplicationParams& params, const std::string& executableFolder) {
+  const std::wstring root = cFileSystem::dataRootFor(executableFolder, params.dataFolder);
+  new cFileSystem(root, "pack", params.packFilter);
+  new cResourceManager();
+  new cConstants("sys/constants.xml");
+  new cSettings("sys/settings.xml");
+  if (window_ == nullptr) {
+    window_ = createWindow(instance_, className_);
+    params.window = window_;
+  }
+  if (backends_.makeGraphics)
+    backends_.makeGraphics(params);
+  else
+    new cD3DGraphics(params);
+  if (backends_.makeInput)
+    backends_.makeInput(params);
+  else
+    new cInput(params);
+  new cTimer(backends_.clock != nullptr ? *backends_.clock : host::systemClock());
+  if (!params.noSound) new cSound();
+  new cLogic(window_);
+  new cStringTable();
+}
+
+host::Window* cApplication::createWindow(intptr_t /*instance*/, const std::wstring& className) {
+  std::wstring title;
+  if (cConstants* constants = cConstants::getInstance()) constants->getWString(L"game", L"window_title", title);
+  // Without a name from the executable the window's title names its class.
+  className_ = className.empty() ? title : className;
+
+  ownWindow_ = backends_.makeWindow ? backends_.makeWindow() : std::make_unique<host::SdlWindow>();
+  host::Window& window = *ownWindow_;
+  // Created hidden: the graphics device sizes and shows it.
+  if (!window.create(title, true))
+    throw cString<std::string>("cApplication::createWindow(): " + window.errorText());
+  const std::vector<uint32_t> icon = windowIconPixels();
+  if (!window.setIcon(icon.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE))
+    throw cString<std::string>("cApplication::createWindow(): " + window.errorText());
+  window.setCursorVisible(constantBool(kGraphics, L"ShowSysCursor", true));
+  window.setHandler([this](const host::WinMsg& msg) { return windowProc(msg); });
+  window.setRawEventSink(&host::input::sdlEventSink());
+  return &window;
+}
+
+cApplication::~cApplication() {
+  deleteService<cLogic>();
+  deleteService<cStringTable>();
+  deleteService<cSound>();
+  deleteService<cTimer>();
+  deleteService<cInput>();
+  deleteService<cGraphics>();
+  deleteService<cSettings>();
+  deleteService<cConstants>();
+  deleteService<cResourceManager>();
+  deleteService<cFileSystem>();
+  // Destroy sends the window procedure its Destroy (an adopted window's own
+  // procedure, if it has one) while everything above is gone already.
+  if (window_ != nullptr) window_->destroy();
+  window_ = nullptr;
+  ownWindow_.reset();
+}
+
+bool cApplication::onInit() { return onInit_ == nullptr || onInit_(userData_); }
+
+bool cApplication::onExit() { return onExit_ == nullptr || onExit_(userData_); }
+
+void cApplication::run() {
+  onInit();
+  while (window_ != nullptr && window_->pump()) {
+    if (singleInstance_ && singleInstance_->takeRaiseRequests()) comeForward();
+    if (cLogic* logic = cLogic::getInstance()) logic->frame();
+  }
+  onExit();
+}
+
+void cApplication::pumpUntilQuit() {
+  while (window_ != nullptr && window_->pump()) host::sleepMs(1);
+}
+
+void cApplication::comeForward() {
+  if (window_->isMinimised())
+    window_->restore();
+  else
+    window_->raise();
+}
+
+bool cApplication::windowProc(const host::WinMsg& msg) {
+  using host::WinMsgType;
+  cInput* input = cInput::getInstance();
+  switch (msg.type) {
+    case WinMsgType::Destroy:
+      if (window_ != nullptr) window_->postQuit();
+      return true;
+    case WinMsgType::Activate:
+      // Activation while minimised is a parameter of its own: nothing happens.
+      if (msg.minimised) return false;
+      if (msg.param == 0)
+        deactivate();
+      else if (msg.param == 1 || msg.param == 2)
+        activate();
+      return false;
+    case WinMsgType::ActivateApp:
+      if (msg.param != 1) {
+        deactivate();
+      } else if (window_ != nullptr && window_->isMinimised()) {
+        setFrameMinimised(true);
+        setFramePaused(true);
+        setSoundPaused(true);
+      } else {
+        activate();
+      }
+      return false;
+    case WinMsgType::KeyDown:
+      if (input != nullptr) input->queueKeyDown(msg.param);
+      return true;
+    case WinMsgType::Char:
+      if (input != nullptr) input->queueChar(static_cast<char16_t>(msg.param));
+      return true;
+    case WinMsgType::SysKeyDown:
+      if (msg.param == host::vk::Return) toggleFullscreen();
+      return false;
+    case WinMsgType::SysCommand:
+      switch (static_cast<host::SysCommand>(msg.param)) {
+        case host::SysCommand::Minimize:
+          setFrameMinimised(true);
+          setSoundPaused(true);
+          break;
+        case host::SysCommand::Restore:
+          restoreCommand();
+          break;
+        case host::SysCommand::Maximize:
+          maximiseCommand();
+          break;
+      }
+      return false;
+    case WinMsgType::Close:
+      return false;
+  }
+  return false;
+}
+
+void cApplication::activate() {
+  if (cInput* input = cInput::getInstance()) input->acquire();
+  setFramePaused(false);
+  setSoundPaused(false);
+  setFrameMinimised(false);
+}
+
+void cApplication::deactivate() {
+  if (cInput* input = cInput::getInstance()) input->unacquire();
+  setFramePaused(true);
+  setSoundPaused(true);
+}
+
+void cApplication::restoreCommand() {
+  setFrameMinimised(false);
+  setSoundPaused(false);
+}
+
+void cApplication::maximiseCommand() {
+  if (window_ != nullptr && window_->isMinimised()) {
+    window_->restore();
+    restoreCommand();
+  }
+  setFrameMinimised(false);
+  setSoundPaused(false);
+  cSettings* settings = cSettings::getInstance();
+  cGraphics* graphics = cGraphics::getInstance();
+  if (settings == nullptr || graphics == nullptr) return;
+  bool fullscreen = false;
+  settings->getBool(kGraphics, kFullscreen, fullscreen);
+  if (!constantBool(kGraphics, kOnlyWindowed, false) && !fullscreen) {
+    settings->setBool(kGraphics, kFullscreen, true);
+    graphics->requestModeChange(true);
+  }
+}
+
+void cApplication::toggleFullscreen() {
+  cSettings* settings = cSettings::getInstance();
+  cGraphics* graphics = cGraphics::getInstance();
+  if (settings == nullptr || graphics == nullptr) return;
+  bool fullscreen = false;
+  settings->getBool(kGraphics, kFullscreen, fullscreen);
+  if (constantBool(kGraphics, kOnlyWindowed, false)) {
+    if (!fullscreen) return;
+    settings->setBool(kGraphics, kFullscreen, false);
+  } else {
+    settings->setBool(kGraphics, kFullscreen, !fullscreen);
+  }
+  graphics->requestModeChange(true);
+}
+
+void showFatalError(const char* text) {
+  try {
+    logError(text != nullptr ? text : "");
+    const std::string& last = lastErrorMessage();
+    host::showMessageBox("Error", !last.empty() ? last : std::string(text != nullptr ? text : ""));
+    if (cApplication* application = cApplication::getInstance()) {
+      if (host::Window* window = application->getWindow()) {
+        window->postQuit();
+        application->pumpUntilQuit();
+      }
+    }
+  } catch (...) {
+    // The report is the last thing the program does; it must not fail itself.
+  }
+}
+
+int reportFatalException() {
+  std::string& last = lastErrorMessage();
+  try {
+    throw;
+  } catch (const char* text) {
+    last = text != nullptr ? text : "";
+  } catch (const std::string& text) {
+    // Engine strings of narrow text derive from std::string and land here too.
+    last = text;
+  } catch (...) {
+    // Whoever threw it left its description in the last-error text, if anyone.
+  }
+  last += "\n";
+  last += RESTART_LINE;
+  showFatalError(last.c_str());
+  return FATAL_EXIT_CODE;
+}
+
+} // namespace Engine
