@@ -46,6 +46,9 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # Mesa would otherwise keep a shader cache in the home folder; no sound device either.
 export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
+# Mesa's software renderer runs single-threaded: LeakSanitizer's exit-time scan can
+# crash on its idle worker threads in test programs that open a window.
+export LP_NUM_THREADS=0
 
 echo "== normal build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
