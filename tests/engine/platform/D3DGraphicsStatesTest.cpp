@@ -575,4 +575,18 @@ TEST(D3DGraphics, GlStatisticsTextAppearsInTheTopLeftCorner) {
   EXPECT_EQ(elsewhere, 0);
 }
 
+TEST(D3DGraphics, GlCompilesShaderFilesAndGivesHandle0ForTextThatDoesNotCompile) {
+  QM_REQUIRE_DISPLAY();
+  test::GraphicsConfig config;
+  config.files = {{"fx/wave.vsh", kWaveShader},
+                  {"fx/typo.vsh", "vec4 vs_main(out vec4 color, out vec2 uv) { return a_pos; }\n"}};
+  GlRig rig(config);
+  ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
+  StatesGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
+  Engine::cResourceManager resources;
+  EXPECT_NE(resources.getVertexShader("fx/wave.vsh")->getShaderHandle(), 0u);
+  // a_pos is a vec3: the compiler refuses it, as the device would refuse bad code.
+  EXPECT_EQ(resources.getVertexShader("fx/typo.vsh")->getShaderHandle(), 0u);
+}
+
 } // namespace
