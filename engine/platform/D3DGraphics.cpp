@@ -15,6 +15,7 @@
 #include "engine/platform/LastError.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/ScreenCapture.h"
+#include "engine/platform/TextureLoader.h"
 #include "engine/platform/Timer.h"
 #include "host/FxLibrary.h"
 #include "host/GlDevice.h"
@@ -502,6 +503,13 @@ void cD3DGraphics::setWireframe(bool on) {
   if (device_->getRenderState(host::gfx::RenderState::FillMode) != fill)
     device_->setRenderState(host::gfx::RenderState::FillMode, fill);
   wireframe_ = on;
+}
+
+void cD3DGraphics::createTextureFromMemory(const void* data, const unsigned& size,
+                                           std::shared_ptr<host::gfx::Texture>& texture, host::gfx::Pool pool,
+                                           cImageInfo* info, unsigned width, unsigned height,
+                                           const std::string& sourceName) {
+  cTextureLoader(*device_).createTextureFromMemory(data, size, texture, pool, info, width, height, sourceName);
 }
 
 } // namespace Engine

@@ -88,6 +88,11 @@ public:
   bool isReservedOption() const override { return false; }
   bool windowFitsDesktop() const override;
 
+  // Textures from images in memory, made on this object's device (see cTextureLoader).
+  void createTextureFromMemory(const void* data, const unsigned& size, std::shared_ptr<host::gfx::Texture>& texture,
+                               host::gfx::Pool pool, cImageInfo* info, unsigned width, unsigned height,
+                               const std::string& sourceName = std::string()) override;
+
   // Reads the settings ("graphics": width, height, fullscreen,
   // reserve_sprite_count) and the constants ("graphics": show_triangles,
   // show_fps, show_cursor_pos, back_color; the light configurations). A missing
