@@ -18,6 +18,7 @@
 #include "engine/platform/OverlayFont.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/ScreenCapture.h"
+#include "engine/platform/TextureLoader.h"
 #include "engine/platform/Timer.h"
 #include "host/FxLibrary.h"
 #include "host/GlDevice.h"
@@ -727,6 +728,11 @@ Result cD3DGraphics::createVertexShader(const uint8_t* text, size_t size, uint32
 Result cD3DGraphics::deleteVertexShader(uint32_t handle) {
   if (handle == 0) return Result::Ok;
   return device_->deleteVertexShader(handle);
+void cD3DGraphics::createTextureFromMemory(const void* data, const unsigned& size,
+                                           std::shared_ptr<host::gfx::Texture>& texture, host::gfx::Pool pool,
+                                           cImageInfo* info, unsigned width, unsigned height,
+                                           const std::string& sourceName) {
+  cTextureLoader(*device_).createTextureFromMemory(data, size, texture, pool, info, width, height, sourceName);
 }
 
 } // namespace Engine

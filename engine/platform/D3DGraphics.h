@@ -134,6 +134,10 @@ public:
   const std::shared_ptr<host::gfx::IndexBuffer>& spriteIndices() const { return spriteIndices_; }
   uint32_t vertexCapacity() const { return vertexCapacity_; }
   uint32_t indexCapacity() const { return indexCapacity_; }
+  // Textures from images in memory, made on this object's device (see cTextureLoader).
+  void createTextureFromMemory(const void* data, const unsigned& size, std::shared_ptr<host::gfx::Texture>& texture,
+                               host::gfx::Pool pool, cImageInfo* info, unsigned width, unsigned height,
+                               const std::string& sourceName = std::string()) override;
 
   // Reads the settings ("graphics": width, height, fullscreen,
   // reserve_sprite_count) and the constants ("graphics": show_triangles,

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
 
@@ -18,6 +20,8 @@ class Library;
 }
 
 namespace Engine {
+
+class cAlphaMask;
 
 class cGraphics : public cSingleton<cGraphics> {
 public:
@@ -82,6 +86,14 @@ public:
   // top-left (zeros when getWindowRect fails), then in full screen scaled by
   // the fit and offset. Answers what getWindowRect answered.
   virtual bool virtualToScreen(const cVector2& point, cVector2& out) = 0;
+  // Image pixel readers (see cTextureLoader); they need no device. The image
+  // file at path sets mask to its size, with a bit for every pixel whose alpha
+  // is above 0; or sets pixels to its colours, row after row, and width and
+  // height to its size. A file that is missing, empty or does not decode
+  // leaves the outputs unchanged and writes one line to the "error" log.
+  virtual void loadAlphaMask(const std::string& path, cAlphaMask& mask);
+  virtual void loadImagePixels(const std::string& path, std::vector<cColor>& pixels, unsigned& width,
+                               unsigned& height);
 };
 
 } // namespace Engine

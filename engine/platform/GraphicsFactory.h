@@ -7,9 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "engine/core/Singleton.h"
+#include "engine/platform/ImageInfo.h"
 #include "host/GfxTypes.h"
+
+namespace host::gfx {
+class Texture;
+}
 
 namespace Engine {
 
@@ -25,6 +32,14 @@ public:
   virtual host::gfx::Result createVertexShader(const uint8_t* text, size_t size, uint32_t& handle) = 0;
   // Deletes a shader made by createVertexShader; handle 0 deletes nothing.
   virtual host::gfx::Result deleteVertexShader(uint32_t handle) = 0;
+  // A texture from the image file held in data[0 .. size), or a blank one of
+  // width x height when data is null; see cTextureLoader::createTextureFromMemory
+  // for the sizes, info and the errors thrown. sourceName (the image's path)
+  // is named in the error text.
+  virtual void createTextureFromMemory(const void* data, const unsigned& size,
+                                       std::shared_ptr<host::gfx::Texture>& texture, host::gfx::Pool pool,
+                                       cImageInfo* info, unsigned width, unsigned height,
+                                       const std::string& sourceName = std::string()) = 0;
 };
 
 } // namespace Engine

@@ -54,6 +54,22 @@ XmlNodePtr cResourceManager::getDocument(const char* path, bool hashed) {
   return boost::make_shared<cXmlElement>(key);
 }
 
+boost::shared_ptr<cAtlas> cResourceManager::getAtlas(const std::string& path) { return getAtlas(path.c_str()); }
+
+boost::shared_ptr<cAtlas> cResourceManager::getAtlas(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cAtlas>(key, eResourceAtlas, [&] { return boost::make_shared<cAtlas>(key); }, true);
+}
+
+boost::shared_ptr<cNullAtlas> cResourceManager::getTexture(const std::string& path) {
+  return getTexture(path.c_str());
+}
+
+boost::shared_ptr<cNullAtlas> cResourceManager::getTexture(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cNullAtlas>(key, eResourceTexture, [&] { return boost::make_shared<cNullAtlas>(key); }, true);
+}
+
 boost::shared_ptr<cSoundResource> cResourceManager::getSound(const std::string& path) {
   return getSound(path.c_str());
 }
@@ -151,6 +167,9 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
     fromString(type, typeText);
     const std::string path = toNarrow(tag->getAttribute(L"Path"));
     switch (type) {
+      case eResourceTexture:
+        getTexture(path);
+        break;
       case eResourceXml:
       case eResourceHashedXml:
         getDocument(path, true);
@@ -171,8 +190,8 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
         getAnimation(path);
         break;
       default:
-        // Kinds the engine cannot load from a path (atlases, system fonts) and
-        // unknown ids are skipped.
+        // Atlases (reached through their textures), system fonts (not
+        // loaded from a path) and unknown ids are skipped.
         break;
     }
   }
@@ -198,6 +217,8 @@ void cResourceManager::getLoadedNames(std::set<std::string>& out) {
 
 cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string& path) {
   switch (kindByExtension(getExtension(path))) {
+    case eResourceTexture:
+      return getTexture(path);
     case eResourceXml: {
       XmlNodePtr document = getDocument(path, true);
       return boost::dynamic_pointer_cast<cResource>(document);

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -21,11 +20,16 @@ struct ConfigEntry {
   std::string value;
 };
 
+// A file of the data root, written before the file system indexes it.
+struct DataFile {
+  std::string path;   // relative to the data root
+  std::string bytes;
+};
+
 struct GraphicsConfig {
   std::vector<ConfigEntry> constants;
   std::vector<ConfigEntry> settings;
-  // More files under the data root: path (relative, "/") and contents.
-  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<DataFile> files;
 };
 
 class GraphicsStores {
