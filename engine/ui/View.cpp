@@ -243,6 +243,10 @@ void cView::setParent(cView* parent) {
   parent_ = parent;
   if (parent_ != nullptr) parent_->addChild(this);
   if (parent_ == nullptr) {
+    // A root inherits visible and enabled. Taking the enabled one over as
+    // well keeps a view detached from a disabled parent from staying disabled
+    // for good (no ancestor could enable it again).
+    if (!parentEnabled_) parentEnabled();
     parentShown();
     return;
   }
