@@ -1,72 +1,187 @@
 #pragma once
-// Engine::cView: a view as the frame core drives it, and no more: its kind, the
-// two per-frame updates, the visibility and enabling it tests, the fade step and
-// the deferred deletion that ends every frame. The user-interface toolkit's
-// view and control classes derive from this and build the rest of the view on it.
+// Engine::cView: the root of everything on screen. A view sits in a tree (one
+// parent, children ordered by address, owned), carries own and inherited
+// visibility, enabling and absolute-update flags, four signals, a fade alpha and
+// a lock flag. It joins the frame core's update set while visible and enabled
+// and its pre-update set while it has absolute updates, fades top-level trees in
+// and out, and is deleted late, at the frame's safe point. It draws nothing.
 
+#include <functional>
 #include <set>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include "engine/core/XmlNode.h"
 
 namespace Engine {
 
 class cView {
 public:
-  // getKind() of a particle-effect control. The frame core draws it apart;
-  // every other kind it draws as a picture control.
+  // getKind() values; the renderer draws kind 5 apart and every other kind of
+  // the draw set as a control.
+  static constexpr int KIND_VIEW = 0;
+  static constexpr int KIND_CONTROL = 1;
+  static constexpr int KIND_PICTURE = 2;
   static constexpr int KIND_PARTICLE_EFFECT = 5;
 
   // getFadeMode() values.
   enum eFadeMode {
     FADE_NONE = 0,
     FADE_IN = 1,
-    FADE_OUT_HIDE = 2,        // fade out, then hide
-    FADE_OUT_DELETE = 3,      // fade out, hide, then deleteLater
+    FADE_OUT_HIDE = 2,    // fade out, then hide
+    FADE_OUT_DELETE = 3,  // fade out, hide, then deleteLater
   };
 
-  cView() = default;
-  cView(const cView&) = delete;
+  using Signal = boost::signals2::signal<void(cView*)>;
+  using Children = std::set<cView*>;
+
+  Signal enableSignal;   // fired by onEnable
+  Signal disableSignal;  // fired by onDisable
+  Signal showSignal;     // show/fadeIn made the view effectively visible
+  Signal hideSignal;     // hide made it stop being effectively visible
+
+  // Hidden, disabled, alpha 0. With a parent, the view becomes its child and
+  // takes over its effective visible, enabled and absolute states; no hook runs.
+  explicit cView(cView* parent = nullptr);
+  // A parentless clone: own flags, lock and fade speed copied, no children, no
+  // slots, alpha 0. An enabled copy joins the update set at once; an absolute
+  // one the pre-update set. It is not shown (no onShown runs).
+  cView(const cView& other);
   cView& operator=(const cView&) = delete;
-  // Leaves the deferred-deletion queue.
+  // Leaves the fading set, deletes the children, leaves the parent, the update
+  // sets, the live set and the deletion queue.
   virtual ~cView();
 
-  virtual int getKind() const = 0;
-  // The frame's update of a member of the update set (views that are visible
-  // and enabled); runs once in every frame that is not paused.
-  virtual void update() = 0;
-  // The frame's update of a member of the pre-update set (views with absolute
-  // updates, visible or not); runs before the update pass.
-  virtual void absoluteUpdate() = 0;
+  virtual int getKind() const { return KIND_VIEW; }
+  // Every frame while active (effectively visible and enabled).
+  virtual void update() {}
+  // Every frame while absolute (own and inherited absolute flags), visible or not.
+  virtual void absoluteUpdate() {}
 
-  // Effectively visible: the view's own flag and that of every ancestor.
-  virtual bool isVisible() const = 0;
-  // Effectively enabled, in the same way.
-  virtual bool isEnabled() const = 0;
+  // Locked views ignore pointer input. Children first, then the view.
+  virtual void lock();
+  virtual void unlock();
+  virtual bool isLocked() const { return locked_; }
 
-  // One step of the running fade, by the frame timer's scaled step; a fade that
-  // ends sets the mode back to FADE_NONE.
-  virtual void fadeStep() = 0;
-  virtual int getFadeMode() const = 0;
+  virtual void addChild(cView* child);
+  virtual void removeChild(cView* child);
 
-  // The control's depth: the draw set's order key, lower drawn first. It must
-  // not change while the view is in the draw set: take it out, change the
-  // depth, put it back.
-  virtual float getDeep() const = 0;
+  // "Visible", "Enable", "AbsoluteEnable" (booleans, default false) and
+  // "TranparencySpeed" (missing keeps the current speed). A layout without
+  // "Visible" leaves the view hidden; "AbsoluteEnable" 0 never turns updates off.
+  virtual void loadXML(const XmlNodePtr& node);
+
+  // Hooks of the propagation. Subclasses call the base version.
+  virtual void onShown();
+  virtual void onHidden();
+  virtual void onAlphaChanged();
+  // Joins the update set, then fires enableSignal.
+  virtual void onEnable();
+  // Leaves the update set, then fires disableSignal.
+  virtual void onDisable();
+  virtual void joinAbsoluteUpdate();
+  virtual void leaveAbsoluteUpdate();
+
+  // State operations. A view that is no longer live is left alone.
+  void show();
+  void hide();
+  void setVisible(bool visible) { visible ? show() : hide(); }
+  // Effectively visible: own flag and every ancestor's. Virtual only so the
+  // frame core's tests can stand in for views.
+  virtual bool isVisible() const { return visible_ && parentVisible_; }
+  bool getVisibleFlag() const { return visible_; }
+  bool getParentVisibleFlag() const { return parentVisible_; }
+  void enable();
+  void disable();
+  virtual bool isEnabled() const { return enabled_ && parentEnabled_; }
+  bool getEnabledFlag() const { return enabled_; }
+  bool getParentEnabledFlag() const { return parentEnabled_; }
+  void absoluteEnable();
+  void absoluteDisable();
+  bool isAbsolute() const { return absoluteEnabled_ && parentAbsoluteEnabled_; }
+  bool getAbsoluteFlag() const { return absoluteEnabled_; }
+
+  // Moves the view under parent (null: makes it a root) and brings its
+  // inherited visible and enabled states up to date; absolute flags stay.
+  void setParent(cView* parent);
+  cView* getParent() const { return parent_; }
+  const Children& getChildren() const { return children_; }
+
+  // Fades. Only a root fades; its alpha scales the whole tree when drawn.
+  void fadeIn();
+  // Stops input at once (the tree is disabled without clearing the own flag)
+  // and fades out, then hides.
+  void fadeOut();
+  void fadeOutAndDelete();
+  // One step of the running fade by the timer's scaled frame time, then
+  // onAlphaChanged; a fade that ends sets the mode to FADE_NONE. Views with a
+  // parent, and views being torn down, are left untouched.
+  virtual void fadeStep();
+  virtual int getFadeMode() const { return fadeMode_; }
+  // The view's own fade alpha; not clamped (a fade in may end slightly above 1).
+  float getViewAlpha() const { return alpha_; }
+  float getTranparencySpeed() const { return tranparencySpeed_; }
+  void setTranparencySpeed(float speed) { tranparencySpeed_ = speed; }
+
+  // The draw set's order key; 0 for a plain view. Must not change while the
+  // view is in the draw set (controls re-insert themselves).
+  virtual float getDeep() const { return 0.0f; }
   // A particle-effect control: whether its effect is playing.
   virtual bool isPlaying() const { return false; }
 
-  // Queues view for deletion at the next processDeferredDeletes(); queuing it
-  // again changes nothing. Null is ignored.
+  // Clears the own visible and enabled flags without any hook and queues the
+  // view for the next processDeferredDeletes(). Queuing twice changes nothing;
+  // null is ignored.
   static void deleteLater(cView* view);
   // Detaches every view queued so far from its parent, then deletes each once,
-  // so a view queued together with an ancestor is not deleted twice. Views
-  // queued while this runs wait for the next call.
+  // so a view queued together with an ancestor is deleted once. Views queued
+  // while this runs wait for the next call.
   static void processDeferredDeletes();
   // The views queued and not deleted yet, ordered by address.
   static const std::set<cView*>& getDeleteQueue();
+  // The deleter of every shared handle of a view: deleteLater.
+  static void deferredDeleter(cView* view) { deleteLater(view); }
+  // Calls function; bound with a function it makes a no-argument callback a
+  // slot of a view signal.
+  static void callIgnoringView(cView* view, const std::function<void()>& function);
+  // Fires signal with view; bound, it forwards one view signal into another.
+  static void fireViewSignal(Signal* signal, cView* view);
+  // Whether view is constructed and not yet destroyed (compares addresses only).
+  static bool isLive(const cView* view);
 
 protected:
-  // Takes the view out of its parent before it is deleted; the parent then no
-  // longer deletes it. A view without a parent does nothing.
-  virtual void detachFromParent() {}
+  // The fade alpha of the root of this view's tree.
+  float getRootAlpha() const;
+
+private:
+  // Propagation of a parent's change down the tree.
+  void parentShown();
+  void parentHidden();
+  void parentEnabled();
+  void parentDisabled();
+  void parentAbsoluteEnabled();
+  void parentAbsoluteDisabled();
+  void startFade(int mode);
+
+  float alpha_ = 0.0f;
+  float tranparencySpeed_ = 3.3f;  // alpha per second
+  int fadeMode_ = FADE_NONE;
+  Children children_;
+  cView* parent_ = nullptr;
+  bool visible_ = false;
+  bool parentVisible_ = true;
+  bool enabled_ = false;
+  bool parentEnabled_ = true;
+  bool absoluteEnabled_ = false;
+  bool parentAbsoluteEnabled_ = true;
+  bool locked_ = false;
+  bool dying_ = false;  // set while the destructor runs
+
+  friend class cControl;  // sets the fade alpha of a new control to 1
 };
+
+// A view held by a shared handle whose deleter queues it for deferred deletion.
+using cViewPtr = boost::shared_ptr<cView>;
 
 } // namespace Engine

@@ -1,0 +1,50 @@
+#pragma once
+// Engine::cFrameSource: where the toolkit finds texture frames by name and reads
+// a frame's place in its texture. The program installs one over the resource
+// manager's texture views; without one installed no frame is ever found, so
+// controls show no texture. Tests install their own.
+
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include "engine/core/Resource.h"
+
+namespace Engine {
+
+// A frame's place in its texture, in pixels.
+struct cFrameGeometry {
+  bool fromAtlas = false;  // the texture comes from an atlas description
+  float textureWidth = 0.0f;
+  float textureHeight = 0.0f;
+  // left, top, right, bottom of the frame in the texture
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+  // Size of the untrimmed picture and the margins trimmed off it.
+  float sourceWidth = 0.0f;
+  float sourceHeight = 0.0f;
+  float trimLeft = 0.0f;
+  float trimTop = 0.0f;
+  float trimRight = 0.0f;
+  float trimBottom = 0.0f;
+};
+
+using TextureFramePtr = boost::shared_ptr<cResource>;
+
+class cFrameSource {
+public:
+  virtual ~cFrameSource() = default;
+  // The frame of name (a narrow path, may name an atlas frame), or an empty
+  // handle when there is none. Never throws for a missing name.
+  virtual TextureFramePtr findFrame(const std::string& name) = 0;
+  virtual cFrameGeometry getGeometry(const cResource& frame) = 0;
+
+  // The installed source (not owned), or null.
+  static cFrameSource* get();
+  // Installs source (null removes it); returns the one it replaces.
+  static cFrameSource* install(cFrameSource* source);
+};
+
+} // namespace Engine

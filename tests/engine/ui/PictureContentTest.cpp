@@ -1,0 +1,108 @@
+// Picture content: the frame search by name and numbered names, frame lookup by
+// index, the frame-count cap, and assignment's care with the animation.
+#include "engine/ui/PictureContent.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include "support/FakeFrameSource.h"
+
+namespace {
+
+using Engine::cPictureContent;
+
+TEST(PictureContent, FrameSearchFindsTheNameOrItsNumberedFrames) {
+  test::FakeFrameSource frames;
+  frames.addImage("logo.png", 8, 8);
+  frames.addImage("logo#0.png", 8, 8);  // never looked for: logo.png exists
+  for (int i = 0; i < 4; ++i) frames.addImage("anim#" + std::to_string(i) + ".png", 8, 8);
+  frames.addImage("gap#1.png", 8, 8);
+  struct Case {
+    const char* name;
+    std::string picture;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"existing texture", "logo.png", 1},
+      {"numbered frames up to the first missing", "anim.png", 4},
+      {"first numbered frame missing", "gap.png", 0},
+      {"missing name without a dot", "nothing", 0},
+      {"empty name", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cPictureContent content;
+    content.loadXML(test::layout("<c Picture='" + c.picture + "'/>"));
+    EXPECT_EQ(content.getFrames().size(), c.count);
+  }
+}
+
+TEST(PictureContent, FrameByIndexFallsBackToTheFirst) {
+  test::FakeFrameSource frames;
+  const auto first = frames.addImage("a#0.png", 8, 8);
+  const auto second = frames.addImage("a#1.png", 8, 8);
+  cPictureContent content;
+  EXPECT_FALSE(content.getFrame(0));
+  content.setResource("a.png");
+  EXPECT_EQ(content.getFrame(1), second);
+  EXPECT_EQ(content.getFrame(7), first);
+  EXPECT_EQ(content.getFrame(), first);
+  content.setSingleFrame(Engine::TextureFramePtr());
+  EXPECT_TRUE(content.getFrames().empty());
+}
+
+TEST(PictureContent, FrameCountIsCappedBySheetCells) {
+  struct Case {
+    const char* name;
+    std::string attributes;
+    unsigned frames, columns, rows;
+  };
+  const Case cases[] = {
+      {"capped", "frames_count='8' anim_columns='4' anim_rows='1'", 4, 4, 1},
+      {"fits", "frames_count='6' anim_columns='3' anim_rows='2'", 6, 3, 2},
+      {"zeros count as one", "frames_count='0' anim_columns='0' anim_rows='0'", 1, 1, 1},
+      {"zero columns cap at the rows", "frames_count='5' anim_columns='0' anim_rows='3'", 3, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cPictureContent content;
+    content.loadXML(test::layout("<c " + c.attributes + "/>"));
+    EXPECT_EQ(content.getFramesCount(), c.frames);
+    EXPECT_EQ(content.getAnimColumns(), c.columns);
+    EXPECT_EQ(content.getAnimRows(), c.rows);
+  }
+}
+
+TEST(PictureContent, AssignPassesTheAnimationOnlyWhenItDiffers) {
+  struct Counting : cPictureContent {
+    void setMesh(const MeshPtr& mesh) override {
+      ++meshes;
+      cPictureContent::setMesh(mesh);
+    }
+    void setAnimation(const AnimationPtr& animation) override {
+      ++animations;
+      cPictureContent::setAnimation(animation);
+    }
+    int meshes = 0;
+    int animations = 0;
+  };
+  test::FakeFrameSource frames;
+  cPictureContent source;
+  source.setResource(std::string());
+  source.setSingleFrame(frames.addImage("x.png", 4, 4));
+  source.setAnimLength(3.0f);
+  source.setAnimLoop(false);
+  Counting target;
+  target.assign(source);  // both animations empty: not passed on
+  EXPECT_EQ(target.meshes, 1);
+  EXPECT_EQ(target.animations, 0);
+  EXPECT_EQ(target.getFrames(), source.getFrames());
+  EXPECT_EQ(target.getAnimLength(), 3.0f);
+  EXPECT_FALSE(target.isAnimLoop());
+  // An empty name leaves no frames and keeps the mesh.
+  target.setResource("");
+  EXPECT_TRUE(target.getFrames().empty());
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Texture frames for toolkit tests: named frames with the geometry a test gives
+// them, installed as the toolkit's frame source while the object lives. Also
+// builds a layout node from XML text.
+
+#include <map>
+#include <string>
+
+#include "engine/core/XmlNode.h"
+#include "engine/ui/FrameSource.h"
+
+namespace test {
+
+class FakeFrameSource : public Engine::cFrameSource {
+public:
+  FakeFrameSource();
+  ~FakeFrameSource() override;
+
+  // Adds (or replaces) the frame of name; returns its handle.
+  Engine::TextureFramePtr add(const std::string& name, const Engine::cFrameGeometry& geometry = {});
+  // A plain image of width x height: the whole image, no trims.
+  Engine::TextureFramePtr addImage(const std::string& name, float width, float height);
+
+  Engine::TextureFramePtr findFrame(const std::string& name) override;
+  Engine::cFrameGeometry getGeometry(const Engine::cResource& frame) override;
+
+private:
+  std::map<std::string, Engine::TextureFramePtr> frames_;
+  Engine::cFrameSource* previous_;
+};
+
+// The root element of the XML text (UTF-8); fails the test on malformed text.
+Engine::XmlNodePtr layout(const std::string& xml);
+
+} // namespace test
