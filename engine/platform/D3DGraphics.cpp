@@ -728,6 +728,8 @@ Result cD3DGraphics::createVertexShader(const uint8_t* text, size_t size, uint32
 Result cD3DGraphics::deleteVertexShader(uint32_t handle) {
   if (handle == 0) return Result::Ok;
   return device_->deleteVertexShader(handle);
+}
+
 void cD3DGraphics::createTextureFromMemory(const void* data, const unsigned& size,
                                            std::shared_ptr<host::gfx::Texture>& texture, host::gfx::Pool pool,
                                            cImageInfo* info, unsigned width, unsigned height,
