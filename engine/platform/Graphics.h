@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/Singleton.h"
+#include "engine/core/Vector2.h"
 
 namespace host::fx {
 class Library;
@@ -72,6 +73,15 @@ public:
   // included, fits the desktop's work area. Other pieces call this
   // windowFitsWorkArea.
   virtual bool windowFitsDesktop() const = 0;
+
+  // A point in window pixels (from the client area's top-left) into the
+  // drawing space: unchanged in a window; in full screen through the 4:3 fit,
+  // ((x - offsetX) / scaleX, (y - offsetY) / scaleY). Answers out.
+  virtual cVector2& screenToVirtual(const cVector2& point, cVector2& out) = 0;
+  // A drawing-space point onto the desktop: plus the window rectangle's
+  // top-left (zeros when getWindowRect fails), then in full screen scaled by
+  // the fit and offset. Answers what getWindowRect answered.
+  virtual bool virtualToScreen(const cVector2& point, cVector2& out) = 0;
 };
 
 } // namespace Engine

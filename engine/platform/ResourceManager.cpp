@@ -71,6 +71,13 @@ boost::shared_ptr<cFont> cResourceManager::getFont(const char* path) {
   return getKept<cFont>(key, eResourceFont, [&] { return boost::make_shared<cFont>(key); }, false);
 }
 
+boost::shared_ptr<cVertexShader> cResourceManager::getVertexShader(const char* path) {
+  const std::string key = lowerCased(path);
+  // Shaders hold device data, so releaseDeviceData reaches them.
+  return getKept<cVertexShader>(key, eResourceVertexShader,
+                                [&] { return boost::make_shared<cVertexShader>(key); }, true);
+}
+
 boost::shared_ptr<cMesh> cResourceManager::getMesh(const std::string& path) { return getMesh(path.c_str()); }
 
 boost::shared_ptr<cMesh> cResourceManager::getMesh(const char* path) {
@@ -151,6 +158,9 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
       case eResourceFont:
         getFont(path);
         break;
+      case eResourceVertexShader:
+        getVertexShader(path.c_str());
+        break;
       case eResourceSound:
         getSound(path);
         break;
@@ -194,6 +204,8 @@ cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string
     }
     case eResourceFont:
       return getFont(path);
+    case eResourceVertexShader:
+      return getVertexShader(path.c_str());
     case eResourceSound:
       return getSound(path);
     case eResourceMesh:

@@ -18,6 +18,7 @@
 #include "engine/platform/Font.h"
 #include "engine/platform/Mesh.h"
 #include "engine/platform/SoundResource.h"
+#include "engine/platform/VertexShader.h"
 
 namespace Engine {
 
@@ -30,8 +31,14 @@ public:
   // Drops every kept resource; those nobody else holds die here.
   virtual ~cResourceManager();
 
-  // The getters of textures, atlases and vertex shaders join here as their
-  // resource classes join the engine; each goes through getKept below.
+  // The getters of textures and atlases join here as their resource classes
+  // join the engine; each goes through getKept below.
+
+  // The vertex shader of path (".vsh"), read on the first request and listed
+  // for releaseDeviceData. Throws "Wrong resource type." (const char*) when the
+  // path is kept as another kind, and passes on the file system's exception
+  // for a missing file. A text the device refuses gives a shader with handle 0.
+  virtual boost::shared_ptr<cVertexShader> getVertexShader(const char* path);
 
   // The bitmap font of path (".fnt"), read on the first request. Throws "Wrong
   // resource type." (const char*) when the path is kept as another kind, and

@@ -40,6 +40,14 @@ public:
   void reservedOption(uint32_t) override {}
   bool isReservedOption() const override { return false; }
   bool windowFitsDesktop() const override { return true; }
+  // The window's mapping: points stay as they are.
+  Engine::cVector2& screenToVirtual(const Engine::cVector2& point, Engine::cVector2& out) override {
+    return out = point;
+  }
+  bool virtualToScreen(const Engine::cVector2& point, Engine::cVector2& out) override {
+    out = point;
+    return true;
+  }
 
   std::vector<std::string> calls;
   bool modeChangeRequested = false;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -23,6 +24,8 @@ struct ConfigEntry {
 struct GraphicsConfig {
   std::vector<ConfigEntry> constants;
   std::vector<ConfigEntry> settings;
+  // More files under the data root: path (relative, "/") and contents.
+  std::vector<std::pair<std::string, std::string>> files;
 };
 
 class GraphicsStores {
