@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
 
@@ -18,6 +20,11 @@ class Library;
 }
 
 namespace Engine {
+
+class cResource;
+struct cMeshRecord;
+struct cParticleRecord;
+struct cSprite;
 
 class cGraphics : public cSingleton<cGraphics> {
 public:
@@ -82,6 +89,19 @@ public:
   // top-left (zeros when getWindowRect fails), then in full screen scaled by
   // the fit and offset. Answers what getWindowRect answered.
   virtual bool virtualToScreen(const cVector2& point, cVector2& out) = 0;
+
+  // The frame's drawing, between beginFrame and endFrame. Sprites are
+  // tessellated at once and merged into batches; everything is drawn by
+  // endFrame in call order. The records must stay valid until endFrame.
+  // A particle effect (drawn only inside a frame's batch draw); flags are 0.
+  virtual void drawParticles(cParticleRecord* effect) = 0;
+  // A mesh with the control's render flags (eRenderType).
+  virtual void drawMesh(cMeshRecord* mesh, uint32_t flags) = 0;
+  // A textured, coloured quad; texture is a texture resource (single image or
+  // atlas frame), empty for colours only. Nothing is drawn outside a frame.
+  virtual void drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) = 0;
+  // The same with the texture named by its resource path (empty: none).
+  virtual void drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) = 0;
 };
 
 } // namespace Engine
