@@ -13,14 +13,7 @@
 #include "engine/platform/Font.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/SystemFont.h"
-// The glyph quad joins the toolkit beside the text; until it is there, texts
-// made in code lay out nothing.
-#if __has_include("engine/ui/Caret.h")
 #include "engine/ui/Caret.h"
-#define QM_GLYPH_QUADS 1
-#else
-#define QM_GLYPH_QUADS 0
-#endif
 
 namespace Engine {
 namespace {
@@ -315,9 +308,7 @@ void cText::setAlpha(float alpha) {
     color_.a = alpha;
     dirty_ = true;
   }
-#if QM_GLYPH_QUADS
   for (cCaret* glyph : glyphs_) glyph->setAlpha(alpha);
-#endif
 }
 
 float cText::getTextWidth() {
@@ -395,7 +386,6 @@ void cText::fillMultiSprites(std::vector<cSprite>& records, unsigned /*frame*/, 
 }
 
 void cText::makeGlyphChildren() {
-#if QM_GLYPH_QUADS
   size_t needed = 0;
   if (font_) {
     for (const wchar_t ch : text_) {
@@ -408,18 +398,14 @@ void cText::makeGlyphChildren() {
     glyphs_.erase(glyphs_.begin());
   }
   while (glyphs_.size() < needed) glyphs_.push_back(new cCaret(this));
-#endif
 }
 
 void cText::dropGlyphChildren() {
-#if QM_GLYPH_QUADS
   for (cCaret* glyph : glyphs_) deleteLater(glyph);
-#endif
   glyphs_.clear();
 }
 
 void cText::layoutGlyphChildren() {
-#if QM_GLYPH_QUADS
   if (textureName_.empty() || fontName_.empty()) return;
   // After an assignment, or a font change, the string may hold more glyphs
   // than there are children: make them before placing any.
@@ -465,7 +451,6 @@ void cText::layoutGlyphChildren() {
 
   const float offset = align_ == ALIGN_CENTER ? -textWidth_ / 2.0f : align_ == ALIGN_RIGHT ? -textWidth_ : 0.0f;
   for (cCaret* glyph : glyphs_) glyph->moveBy(cVector2(offset, 0.0f));
-#endif
 }
 
 // --- TrueType ----------------------------------------------------------------

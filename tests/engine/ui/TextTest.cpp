@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Logic.h"
+#include "engine/ui/Caret.h"
 #include "engine/platform/SystemFont.h"
 #include "support/FakeFrameSource.h"
 #include "support/TextRig.h"
@@ -204,6 +206,94 @@ TEST_F(Text, MeasuresWithoutIntersymbolOrReordering) {
   EXPECT_FLOAT_EQ(text->measureText(L"x", 1).x, 0.0f);
   // The text's own layout is untouched.
   EXPECT_FLOAT_EQ(text->getTextWidth(), 0.0f);
+}
+
+// A text made in code draws through glyph quad children. The level scene gives
+// such a text the look of a loaded prototype by assignment and shows it at
+// once: the text then holds the prototype's string but no children yet, and
+// must make its own before placing them.
+TEST_F(Text, AssignedFromALoadedPrototypeMakesItsOwnGlyphQuadsBeforeLayingOut) {
+  auto prototype = loadText("String=\"ab\" Align=\"1\" Color=\"FF0000\" deep=\"3\"");
+  ASSERT_TRUE(prototype->getGlyphChildren().empty());
+
+  cText text;
+  text.setColor(Engine::cColor(0.0f, 0.0f, 1.0f, 0.5f));
+  text = *prototype;  // takes the alpha, keeps its own red, green and blue
+  EXPECT_FALSE(text.isMultiSprites());
+  EXPECT_EQ(text.getText(), L"ab");
+  text.show();
+
+  const std::vector<Engine::cCaret*>& glyphs = text.getGlyphChildren();
+  ASSERT_EQ(glyphs.size(), 2u);
+  EXPECT_FALSE(inDrawSet(&text));  // the children draw
+  const float xs[2] = {108, 124};
+  const float us[2] = {112.0f / 256.0f, 128.0f / 256.0f};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Engine::cCaret* glyph = glyphs[i];
+    EXPECT_EQ(glyph->getParent(), &text);
+    EXPECT_TRUE(glyph->isVisible());
+    EXPECT_EQ(Engine::getDrawSet().count(glyph), 1u);
+    EXPECT_EQ(glyph->getPosition(), cVector2(xs[i], 50.0f));
+    EXPECT_EQ(glyph->getSize(), cVector2(16, 32));
+    EXPECT_FLOAT_EQ(glyph->getDeep(), 3.0f + 0.01f * i);
+    EXPECT_FLOAT_EQ(glyph->getTextureRect().left, us[i]);
+    EXPECT_FLOAT_EQ(glyph->getTextureRect().top, 0.0f);
+    EXPECT_FLOAT_EQ(glyph->getTextureRect().bottom, 0.25f);
+    EXPECT_EQ(glyph->getQuadColor(), 0xFF0000FFu);
+    EXPECT_EQ(glyph->getFrame(), rig.frames().findFrame(TextRig::kTexture));
+  }
+  EXPECT_FLOAT_EQ(text.getTextWidth(), 32.0f);
+}
+
+TEST_F(Text, AssignmentNeverSharesGlyphQuads) {
+  auto prototype = loadText("String=\"\"");
+  cText first;
+  first = *prototype;
+  first.show();
+  first.setText(L"abc");
+  const std::vector<Engine::cCaret*> firstGlyphs = first.getGlyphChildren();
+  ASSERT_EQ(firstGlyphs.size(), 3u);
+
+  cText second;
+  second = *prototype;
+  second.show();
+  second.setText(L"a");
+  const std::vector<Engine::cCaret*> oldGlyphs = second.getGlyphChildren();
+  ASSERT_EQ(oldGlyphs.size(), 1u);
+
+  second = first;  // its own quad goes; the first text's stay the first's
+  EXPECT_EQ(Engine::cView::getDeleteQueue().count(oldGlyphs[0]), 1u);
+  EXPECT_TRUE(second.getGlyphChildren().empty());
+  second.show();
+  ASSERT_EQ(second.getGlyphChildren().size(), 3u);
+  for (Engine::cCaret* glyph : second.getGlyphChildren()) {
+    EXPECT_EQ(glyph->getParent(), &second);
+    EXPECT_EQ(std::count(firstGlyphs.begin(), firstGlyphs.end(), glyph), 0);
+  }
+  EXPECT_EQ(first.getGlyphChildren(), firstGlyphs);
+  for (Engine::cCaret* glyph : firstGlyphs) {
+    EXPECT_EQ(glyph->getParent(), &first);
+    EXPECT_EQ(Engine::cView::getDeleteQueue().count(glyph), 0u);
+  }
+}
+
+TEST_F(Text, ShorterStringQueuesTheFirstGlyphQuadsAndKeepsTheRest) {
+  auto prototype = loadText("String=\"\"");
+  cText text;
+  text = *prototype;
+  text.show();
+  text.setText(L"ab a b");  // spaces take no quad
+  const std::vector<Engine::cCaret*> before = text.getGlyphChildren();
+  ASSERT_EQ(before.size(), 4u);
+  text.setText(L"ab");
+  EXPECT_EQ(text.getGlyphChildren(), std::vector<Engine::cCaret*>(before.begin() + 2, before.end()));
+  EXPECT_EQ(Engine::cView::getDeleteQueue().count(before[0]), 1u);
+  EXPECT_EQ(Engine::cView::getDeleteQueue().count(before[1]), 1u);
+  EXPECT_FALSE(before[0]->getVisibleFlag());
+
+  text.setAlpha(0.5f);
+  for (Engine::cCaret* glyph : text.getGlyphChildren()) EXPECT_FLOAT_EQ(glyph->getAlpha(), 0.5f);
 }
 
 TEST(TextOrder, RightToLeftReversesAllButRunsOfAsciiLettersAndDigits) {
