@@ -152,7 +152,7 @@ TEST_F(MultiText, FitsTheLinesByGrowingThenShrinking) {
   }
 }
 
-TEST_F(MultiText, ShrinkSetsTheMissingMinimumAndTheNextRebuildStartsFromTheShrunkScale) {
+TEST_F(MultiText, ShrinkTakesTheStartForAMissingMinimumAndRebuildsFromTheBaseLineDistance) {
   cMultiText& text = load("String=\"a/nb/na\" MinInterlinear=\"20\"");
   // Only the line distance may shrink: the multiplier's minimum becomes its start.
   EXPECT_FLOAT_EQ(text.getMinMultiplier(), 1.0f);
