@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
@@ -107,6 +108,15 @@ public:
   void setParent(cView* parent);
   cView* getParent() const { return parent_; }
   const Children& getChildren() const { return children_; }
+  // Calls op with args on every direct child that is a T, in child order. The
+  // walk runs over a copy of the child set, so op may re-parent or create views.
+  template <class T, class... Params, class... Args>
+  void forEachChild(void (T::*op)(Params...), Args&&... args) {
+    const std::vector<cView*> copy(children_.begin(), children_.end());
+    for (cView* child : copy) {
+      if (T* target = dynamic_cast<T*>(child)) (target->*op)(args...);
+    }
+  }
 
   // Fades. Only a root fades; its alpha scales the whole tree when drawn.
   void fadeIn();
