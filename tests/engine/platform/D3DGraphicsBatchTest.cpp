@@ -2,7 +2,8 @@
 // texture views (whole images, atlas frames, the system font) lend their
 // atlas's texture with the part the image covers, names go through the
 // resource manager, particle texture handles keep their views; and on OpenGL a
-// control showing an atlas frame puts that frame's texels on screen.
+// control showing an atlas frame, and a particle effect of our effect-file
+// format whose texture is an atlas frame, put that frame's texels on screen.
 #include "engine/platform/D3DGraphics.h"
 
 #include "engine/platform/NullAtlas.h"
@@ -12,10 +13,15 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextureFrameSource.h"
+#include "engine/ui/ParticleRecord.h"
+#include "host/FxEffectFile.h"
+#include "host/FxInstance.h"
+#include "host/FxLibrary.h"
 #include "host/GfxTexture.h"
 #include "host/GfxVertexBuffer.h"
 #include "host/RecordingDevice.h"
 #include "support/Display.h"
+#include "support/FxFakes.h"
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
 
@@ -191,6 +197,44 @@ TEST(D3DGraphicsBatchPixels, ControlShowsItsAtlasFrame) {
   EXPECT_EQ(pixel(rig.device(), 70, 100), 0xFF000000u);
   EXPECT_EQ(pixel(rig.device(), 130, 100), 0xFF000000u);
   Engine::cFrameSource::install(previous);
+}
+
+TEST(D3DGraphicsBatchPixels, ParticleEffectShowsItsTextureFrame) {
+  QM_REQUIRE_DISPLAY();
+  test::GraphicsRig rig(files(), test::GraphicsRig::Backend::OpenGl);
+  ASSERT_TRUE(rig.ready());
+  Engine::cD3DGraphics& graphics = rig.graphics();
+  // Six still particles of 16 x 16 pixels at one point, tinted white: the
+  // green frame's texels, not the whole red-and-green texture.
+  test::MemoryFileIO file(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<effect version=\"1\">\n"
+      "  <emitter name=\"glow\" texture=\"ui/icons.atlas:green\" burst=\"6\" life=\"10\" size=\"16\" seed=\"3\"/>\n"
+      "</effect>\n");
+  host::fx::EffectFile* effect = graphics.getParticleLibrary()->loadFile(file);
+  ASSERT_NE(effect, nullptr);
+  effect->prepare();
+  host::fx::Instance* instance = effect->createInstance("glow");
+  ASSERT_NE(instance, nullptr);
+  instance->emit(200, 150, 0, 0, 0.1f, true);
+  instance->advance(0.1f, 0.1f);
+  ASSERT_EQ(instance->particleCount(), 6u);
+
+  Engine::cParticleRecord record;
+  record.x = 200;
+  record.y = 150;
+  record.effect = instance;
+  graphics.beginFrame();
+  graphics.drawParticles(&record);
+  graphics.endFrame();
+  EXPECT_FALSE(record.changed);
+
+  // The square covers 192..208 x 142..158.
+  for (int x : {194, 200, 206}) {
+    for (int y : {144, 150, 156}) EXPECT_EQ(pixel(rig.device(), x, y), kGreen) << x << "," << y;
+  }
+  for (int x : {186, 214}) EXPECT_EQ(pixel(rig.device(), x, 150), 0xFF000000u) << x;
+  instance->release();
 }
 
 } // namespace
