@@ -1,6 +1,6 @@
-// Decodes arbitrary bytes as an image (PNG, JNG, JPEG, BMP, TGA, or the
-// refused PowerVR and DDS forms); whatever decodes must have the size it
-// claims within the cap.
+// Decodes arbitrary bytes as an image (PNG, JNG, JPEG, BMP, TGA, DDS, or the
+// refused PowerVR form); whatever decodes must have the size it claims within
+// the cap, and whatever fails must say why.
 #include "host/Image.h"
 
 #include <cstddef>

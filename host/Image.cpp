@@ -338,7 +338,7 @@ bool decode(const uint8_t* data, size_t size, Image& out, std::string& error) {
       }
       break;
     case Format::Tga: ok = checkTga(data, size, error) && decodeStb(data, size, format, out, error); break;
-    case Format::Dds: error = "DDS images are not supported"; break;
+    case Format::Dds: ok = detail::decodeDds(data, size, out, error); break;
     case Format::PowerVr: error = "PowerVR images are not supported"; break;
     case Format::Unknown: error = "unknown image format"; break;
   }

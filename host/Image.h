@@ -1,11 +1,13 @@
 #pragma once
 // Decoding of image files held in memory into 32-bit 0xAARRGGBB pixels (the
 // A8R8G8B8 layout of textures): PNG through libpng, JNG through libmng, JPEG
-// through libjpeg, BMP and TGA through stb_image. Formats without alpha come out opaque (alpha
-// 255). Every size the data states is checked against the bytes that remain
-// before it is used, dimensions are capped at kMaxDimension, and a truncated
-// or damaged image is refused with a reason, never read past its end.
-// PowerVR ("PVR!" at bytes 44..47) and DDS data are recognised and refused as
+// through libjpeg, BMP and TGA through stb_image, DDS (uncompressed 16/24/32-bit,
+// luminance, alpha-only, DXT1/3/5; the first surface) by our own code. Formats
+// without alpha come out opaque (alpha 255). Every size the data states is
+// checked against the bytes that remain before it is used, dimensions are
+// capped at kMaxDimension, and a truncated or damaged image is refused with a
+// reason, never read past its end.
+// PowerVR ("PVR!" at bytes 44..47) data is recognised and refused as
 // unsupported.
 
 #include <cstddef>   // size_t
@@ -38,7 +40,8 @@ const char* formatName(Format format);
 
 // Decodes the image in data[0 .. size). On success out holds it and the result
 // is true; otherwise out is left empty and error holds a one-line reason such
-// as "truncated PNG data" or "PowerVR images are not supported".
+// as "truncated PNG data" or "PowerVR images are not supported". Throws
+// std::bad_alloc when the pixels cannot be had.
 bool decode(const uint8_t* data, size_t size, Image& out, std::string& error);
 
 } // namespace image

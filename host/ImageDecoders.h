@@ -12,6 +12,7 @@ namespace detail {
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool decodeJng(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error);
+bool decodeDds(const uint8_t* data, size_t size, Image& out, std::string& error);
 
 // Walks a JPEG stream's segments to its end-of-image marker: every length
 // must fit in the data and the entropy-coded data must end in a marker, so a

@@ -106,7 +106,22 @@ write("opaque.jng", jng(False))
 pvr = bytearray(64)
 pvr[44:48] = b"PVR!"
 write("powervr.pvr", bytes(pvr))
-dds = b"DDS " + struct.pack("<II", 124, 0x1007) + struct.pack("<II", h, w) + bytes(128 - 20)
-write("header.dds", dds)
+def dds_header(flags, fourcc, bits, masks):
+    head = struct.pack("<IIIIIII", 124, 0x1007, h, w, 0, 0, 1) + bytes(44)
+    head += struct.pack("<II4sI4I", 32, flags, fourcc, bits, *masks)
+    return b"DDS " + head + struct.pack("<I", 0x1000) + bytes(16)
+flat = [p for r in rows for p in r]
+write("argb32.dds", dds_header(0x41, bytes(4), 32, (0xFF0000, 0xFF00, 0xFF, 0xFF000000))
+      + b"".join(bytes((p[2], p[1], p[0], p[3])) for p in flat))
+write("rgb565.dds", dds_header(0x40, bytes(4), 16, (0xF800, 0x07E0, 0x001F, 0))
+      + b"".join(struct.pack("<H", (p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3) for p in flat))
+write("luminance.dds", dds_header(0x20000, bytes(4), 8, (0xFF, 0, 0, 0)) + bytes(p[1] for p in flat))
+blocks = ((w + 3) // 4) * ((h + 3) // 4)
+colour = bytes((0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4))
+write("dxt1.dds", dds_header(0x4, b"DXT1", 0, (0, 0, 0, 0)) + colour * blocks)
+write("dxt3.dds", dds_header(0x4, b"DXT3", 0, (0, 0, 0, 0))
+      + (bytes((0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE)) + colour) * blocks)
+write("dxt5.dds", dds_header(0x4, b"DXT5", 0, (0, 0, 0, 0))
+      + (bytes((255, 0, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA)) + colour) * blocks)
 PY
 ls -l "$out"

@@ -26,6 +26,48 @@ cMatrix::cMatrix(const float* values) { std::memcpy(m, values, sizeof m); }
 
 cMatrix cMatrix::identity() { return cMatrix(); }
 
+cMatrix cMatrix::orthoOffCenterLH(float left, float right, float bottom, float top, float zNear, float zFar) {
+  cMatrix out;
+  out.m[0][0] = 2.0f / (right - left);
+  out.m[1][1] = 2.0f / (top - bottom);
+  out.m[2][2] = 1.0f / (zFar - zNear);
+  out.m[3][0] = (left + right) / (left - right);
+  out.m[3][1] = (top + bottom) / (bottom - top);
+  out.m[3][2] = zNear / (zNear - zFar);
+  return out;
+}
+
+cMatrix cMatrix::scaling(float x, float y, float z) {
+  cMatrix out;
+  out.m[0][0] = x;
+  out.m[1][1] = y;
+  out.m[2][2] = z;
+  return out;
+}
+
+cMatrix cMatrix::translation(float x, float y, float z) {
+  cMatrix out;
+  out.m[3][0] = x;
+  out.m[3][1] = y;
+  out.m[3][2] = z;
+  return out;
+}
+
+cMatrix cMatrix::transposed() const {
+  cMatrix out;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out.m[c][r] = m[r][c];
+  return out;
+}
+
+void transformPoint(const float* point, float* out, const cMatrix& matrix) {
+  const float x = point[0], y = point[1], z = point[2];
+  const auto& m = matrix.m;
+  out[0] = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+  out[1] = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+  out[2] = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+}
+
 cMatrix& cMatrix::multiply(const cMatrix& other, cMatrix& out) const {
   float result[4][4];
   for (int i = 0; i < 4; ++i)

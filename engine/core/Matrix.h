@@ -21,11 +21,21 @@ public:
   cMatrix& operator=(const cMatrix& other) = default;
 
   static cMatrix identity();
+  // A left-handed orthographic projection of the box left..right, bottom..top,
+  // zNear..zFar onto clip x and y -1..1 and z 0..1 (D3DXMatrixOrthoOffCenterLH).
+  // With top < bottom, y points down as in the drawing space.
+  static cMatrix orthoOffCenterLH(float left, float right, float bottom, float top, float zNear, float zFar);
+  // diag(x, y, z, 1).
+  static cMatrix scaling(float x, float y, float z);
+  // The identity with (x, y, z) in the translation row.
+  static cMatrix translation(float x, float y, float z);
 
   // out = this x other, out[i][j] = sum over k of this[i][k] x other[k][j]; out
   // may be this or other. Answers out.
   cMatrix& multiply(const cMatrix& other, cMatrix& out) const;
   cMatrix operator*(const cMatrix& other) const;
+  // Rows become columns.
+  cMatrix transposed() const;
   // Element by element.
   cMatrix& operator+=(const cMatrix& other);
   cMatrix& operator*=(float factor);
@@ -49,5 +59,9 @@ public:
   // matrix gives infinities or NaNs, never an exception.
   void invertAffine();
 };
+
+// out = (x, y, z, 1) x matrix without the division by w: the first three
+// columns only. point and out point at three floats and may be the same.
+void transformPoint(const float* point, float* out, const cMatrix& matrix);
 
 } // namespace Engine

@@ -19,6 +19,7 @@
 #include "engine/platform/Sound.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/WindowIcon.h"
+#include "engine/ui/TextureFrameSource.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"
 #include "host/SdlInputBackend.h"
@@ -109,6 +110,10 @@ void cApplication::createServices(cApplicationParams& params, const std::string&
   const std::wstring root = cFileSystem::dataRootFor(executableFolder, params.dataFolder);
   new cFileSystem(root, "pack", params.packFilter);
   new cResourceManager();
+  // Controls find their texture frames through the resource manager. The source
+  // keeps no state, so it may outlive a start-up that fails.
+  static cTextureFrameSource textureFrames;
+  cFrameSource::install(&textureFrames);
   new cConstants("sys/constants.xml");
   new cSettings("sys/settings.xml");
   if (window_ == nullptr) {
@@ -158,6 +163,7 @@ cApplication::~cApplication() {
   deleteService<cGraphics>();
   deleteService<cSettings>();
   deleteService<cConstants>();
+  cFrameSource::install(nullptr);
   deleteService<cResourceManager>();
   deleteService<cFileSystem>();
   // Destroy sends the window procedure its Destroy (an adopted window's own

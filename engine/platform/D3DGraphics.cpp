@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <sstream>
 
 #include "engine/core/Constants.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/Settings.h"
 #include "engine/platform/Direct3DError.h"
+#include "engine/platform/HostDeviceBuffer.h"
 #include "engine/platform/LastError.h"
+#include "engine/platform/OverlayFont.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/ScreenCapture.h"
+#include "engine/platform/TextureLoader.h"
 #include "engine/platform/Timer.h"
 #include "host/FxLibrary.h"
 #include "host/GlDevice.h"
@@ -336,14 +340,6 @@ void cD3DGraphics::saveSettings() {
   settings->setUInt(kGraphics, L"reserve_sprite_count", reserveSpriteCount_);
 }
 
-void cD3DGraphics::createSpriteBuffers(uint32_t count) {
-  indexCapacity_ = 6 * count;
-  vertexCapacity_ = 4 * count;
-  reserveSpriteCount_ = count;
-}
-
-void cD3DGraphics::initDeviceStates() { createParticleLibrary(); }
-
 void cD3DGraphics::createParticleLibrary() {
   if (particleLibrary_ != nullptr) return;
   host::fx::Library* library = host::fx::createLibrary(kParticleLibraryVersion, 0);
@@ -502,6 +498,243 @@ void cD3DGraphics::setWireframe(bool on) {
   if (device_->getRenderState(host::gfx::RenderState::FillMode) != fill)
     device_->setRenderState(host::gfx::RenderState::FillMode, fill);
   wireframe_ = on;
+}
+
+// --- Render states, lights and matrices --------------------------------------
+
+namespace {
+
+using host::gfx::RenderState;
+using host::gfx::TextureStageState;
+
+// The sprite vertex: position, diffuse colour, one pair of texture coordinates.
+constexpr uint32_t kSpriteFvf = host::gfx::FvfXyz | host::gfx::FvfDiffuse | host::gfx::FvfTex1;
+constexpr uint32_t kSpriteVertexBytes = 24;
+
+// Depth range of the drawing space: meshes stand between these z values.
+constexpr float kNearZ = -8000.0f;
+constexpr float kFarZ = 8000.0f;
+
+host::gfx::Matrix toDevice(const cMatrix& m) {
+  host::gfx::Matrix out;
+  std::memcpy(out.m, m.m, sizeof out.m);
+  return out;
+}
+
+host::gfx::ColorValue toDevice(const cColor& c) { return host::gfx::ColorValue{c.r, c.g, c.b, c.a}; }
+
+host::gfx::Light toDevice(const cD3DGraphics::Light& l) {
+  host::gfx::Light out;
+  out.type = l.type;
+  out.diffuse = toDevice(l.diffuse);
+  out.specular = toDevice(l.specular);
+  out.ambient = toDevice(l.ambient);
+  out.position = host::gfx::Vector3{l.position[0], l.position[1], l.position[2]};
+  out.direction = host::gfx::Vector3{l.direction[0], l.direction[1], l.direction[2]};
+  out.range = l.range;
+  out.falloff = l.falloff;
+  out.attenuation0 = l.attenuation0;
+  out.attenuation1 = l.attenuation1;
+  out.attenuation2 = l.attenuation2;
+  out.theta = l.theta;
+  out.phi = l.phi;
+  return out;
+}
+
+} // namespace
+
+void cD3DGraphics::initDeviceStates() {
+  host::gfx::Device& d = *device_;
+  const std::pair<RenderState, uint32_t> renderStates[] = {
+      {RenderState::AlphaBlendEnable, 1},
+      {RenderState::AlphaTestEnable, 1},
+      {RenderState::SrcBlend, host::gfx::Blend::SrcAlpha},
+      {RenderState::DestBlend, host::gfx::Blend::InvSrcAlpha},
+      {RenderState::AlphaFunc, host::gfx::Cmp::Greater},
+      {RenderState::BlendOp, host::gfx::BlendOperation::Add},
+      {RenderState::AlphaRef, 0},
+      {RenderState::Lighting, 0},
+      {RenderState::CullMode, host::gfx::Cull::None},
+      {RenderState::ZEnable, host::gfx::ZBuffer::False},
+      {RenderState::ZWriteEnable, 0},
+  };
+  // The device sets a state only when its value changes.
+  for (const auto& state : renderStates) d.setRenderState(state.first, state.second);
+  const std::pair<TextureStageState, uint32_t> stageStates[] = {
+      {TextureStageState::AlphaOp, host::gfx::TextureOp::Modulate},
+      {TextureStageState::AlphaArg1, host::gfx::TextureArg::Diffuse},
+      {TextureStageState::AlphaArg2, host::gfx::TextureArg::Texture},
+      {TextureStageState::ColorOp, host::gfx::TextureOp::Modulate},
+      {TextureStageState::ColorArg1, host::gfx::TextureArg::Diffuse},
+      {TextureStageState::ColorArg2, host::gfx::TextureArg::Texture},
+      {TextureStageState::TexCoordIndex, 0},
+      {TextureStageState::AddressU, host::gfx::TextureAddress::Clamp},
+      {TextureStageState::AddressV, host::gfx::TextureAddress::Clamp},
+  };
+  for (const auto& state : stageStates) d.setTextureStageState(0, state.first, state.second);
+
+  // Sprites arrive in device pixels: the projection covers the back buffer,
+  // which in full screen is the desktop; meshes are placed in the drawing
+  // space and carried onto the fit area by the screen transform.
+  if (fullscreen_) {
+    projection_ = cMatrix::orthoOffCenterLH(0.0f, float(desktopMode_.width), float(desktopMode_.height), 0.0f,
+                                            kNearZ, kFarZ);
+    screenTransform_ = cMatrix::scaling(scaleX_, scaleY_, 1.0f) * cMatrix::translation(offsetX_, offsetY_, 0.0f);
+  } else {
+    projection_ = cMatrix::orthoOffCenterLH(0.0f, float(width_), float(height_), 0.0f, kNearZ, kFarZ);
+    screenTransform_ = cMatrix::identity();
+  }
+  view_ = cMatrix::identity();
+  material_ = host::gfx::Material{};
+  material_.diffuse = material_.ambient = material_.specular = material_.emissive =
+      host::gfx::ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
+  material_.power = 7.0f;
+  d.setMaterial(material_);
+  d.setTransform(host::gfx::TransformState::Projection, toDevice(projection_));
+  d.setTransform(host::gfx::TransformState::View, toDevice(view_));
+  d.setTransform(host::gfx::TransformState::World, toDevice(view_));
+  viewProjection_ = (view_ * projection_).transposed();
+
+  createParticleLibrary();
+}
+
+void cD3DGraphics::applyMeshLighting(unsigned configuration, bool lighting) {
+  host::gfx::Device& d = *device_;
+  d.setRenderState(RenderState::CullMode, host::gfx::Cull::CCW);
+  d.setRenderState(RenderState::ZEnable, host::gfx::ZBuffer::True);
+  d.setRenderState(RenderState::ZWriteEnable, 1);
+  d.setRenderState(RenderState::ZFunc, host::gfx::Cmp::Greater);
+  if (lighting && configuration >= lightConfigs_.size()) {
+    // NOTE: a mesh may name a configuration the constants do not have; it is
+    // drawn unlit rather than read past the list.
+    if (missingLightConfigs_.insert(configuration).second)
+      logError("cD3DGraphics::applyMeshLighting(): light configuration " + std::to_string(configuration) +
+               " does not exist (" + std::to_string(lightConfigs_.size()) + " configurations); drawn unlit");
+    lighting = false;
+  }
+  if (!lighting) {
+    d.setRenderState(RenderState::Lighting, 0);
+    return;
+  }
+  const LightConfig& config = lightConfigs_[configuration];
+  d.setRenderState(RenderState::Ambient, packColor(config.ambient));
+  d.setRenderState(RenderState::Lighting, 1);
+  const uint32_t count = static_cast<uint32_t>(config.lights.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    // A light the device refuses (no known type) stays off instead of
+    // becoming the default light that switching on an unset index gives.
+    const bool valid = d.setLight(i, toDevice(config.lights[i])) == Result::Ok;
+    d.lightEnable(i, valid);
+  }
+  // Lights an earlier mesh switched on beyond this configuration's count go off.
+  std::vector<uint32_t> stale;
+  for (const auto& slot : d.state().lights)
+    if (slot.first >= count && slot.second.enabled) stale.push_back(slot.first);
+  for (uint32_t index : stale) d.lightEnable(index, false);
+}
+
+void cD3DGraphics::restoreSpriteStates() {
+  host::gfx::Device& d = *device_;
+  d.setTextureStageState(0, TextureStageState::MagFilter, host::gfx::TextureFilter::Point);
+  d.setMaterial(material_);
+  d.setTransform(host::gfx::TransformState::World, toDevice(view_));
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::CullMode, host::gfx::Cull::None);
+  d.setRenderState(RenderState::ZEnable, host::gfx::ZBuffer::False);
+  d.setRenderState(RenderState::ZWriteEnable, 0);
+  d.setFvf(kSpriteFvf);
+}
+
+cVector2& cD3DGraphics::screenToVirtual(const cVector2& point, cVector2& out) {
+  out = point;
+  if (fullscreen_) out = cVector2((point.x - offsetX_) / scaleX_, (point.y - offsetY_) / scaleY_);
+  return out;
+}
+
+bool cD3DGraphics::virtualToScreen(const cVector2& point, cVector2& out) {
+  float rect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const bool found = getWindowRect(rect);
+  out = cVector2(point.x + rect[0], point.y + rect[1]);
+  if (fullscreen_) out = cVector2(out.x * scaleX_ + offsetX_, out.y * scaleY_ + offsetY_);
+  return found;
+}
+
+// --- Buffers, vertex shaders and the system font ------------------------------
+
+void cD3DGraphics::createSpriteBuffers(uint32_t count) {
+  spriteIndices_.reset();
+  spriteVertices_.reset();
+  indexCapacity_ = vertexCapacity_ = 0;
+  reserveSpriteCount_ = count;
+  if (count == 0) return;
+  // In 64 bits: a count whose buffers pass 4 GiB cannot be had at all.
+  const uint64_t indexBytes = uint64_t(count) * 6 * 2;
+  const uint64_t vertexBytes = uint64_t(count) * 4 * kSpriteVertexBytes;
+  if (vertexBytes > UINT32_MAX) throw std::bad_alloc();
+  const uint32_t usage = host::gfx::UsageDynamic | host::gfx::UsageWriteOnly;
+  Result r = device_->createIndexBuffer(uint32_t(indexBytes), usage, host::gfx::Pool::Default, spriteIndices_);
+  if (r != Result::Ok) reportDirect3DError(r, "CreateIndexBuffer(...)");
+  r = device_->createVertexBuffer(uint32_t(vertexBytes), usage, kSpriteFvf, host::gfx::Pool::Default,
+                                  spriteVertices_);
+  if (r != Result::Ok) {
+    spriteIndices_.reset();
+    reportDirect3DError(r, "CreateVertexBuffer(...)");
+  }
+  indexCapacity_ = 6 * count;
+  vertexCapacity_ = 4 * count;
+}
+
+void cD3DGraphics::releaseDeviceObjects() {
+  spriteIndices_.reset();
+  spriteVertices_.reset();
+  overlayFont_.reset();
+}
+
+void cD3DGraphics::createSystemFont() {
+  if (!overlayFont_) overlayFont_ = std::make_unique<cOverlayFont>(*device_);
+}
+
+void cD3DGraphics::drawOverlayText(const std::wstring& text, const host::Rect& rect) {
+  if (overlayFont_) overlayFont_->draw(text, rect, 0xFFFF0000u);
+}
+
+std::unique_ptr<cDeviceBuffer> cD3DGraphics::createIndexBuffer(uint32_t count) {
+  const uint64_t bytes = uint64_t(count) * 2;
+  if (bytes == 0 || bytes > UINT32_MAX) reportDirect3DError(Result::InvalidCall, "CreateIndexBuffer(...)");
+  std::shared_ptr<host::gfx::IndexBuffer> buffer;
+  const Result r =
+      device_->createIndexBuffer(uint32_t(bytes), host::gfx::UsageWriteOnly, host::gfx::Pool::Managed, buffer);
+  if (r != Result::Ok) reportDirect3DError(r, "CreateIndexBuffer(...)");
+  return std::make_unique<cHostDeviceBuffer>(std::move(buffer));
+}
+
+std::unique_ptr<cDeviceBuffer> cD3DGraphics::createVertexBuffer(uint32_t count, uint32_t stride,
+                                                                uint32_t vertexFormat) {
+  const uint64_t bytes = uint64_t(count) * stride;
+  if (bytes == 0 || bytes > UINT32_MAX) reportDirect3DError(Result::InvalidCall, "CreateVertexBuffer(...)");
+  std::shared_ptr<host::gfx::VertexBuffer> buffer;
+  const Result r = device_->createVertexBuffer(uint32_t(bytes), host::gfx::UsageWriteOnly, vertexFormat,
+                                               host::gfx::Pool::Managed, buffer);
+  if (r != Result::Ok) reportDirect3DError(r, "CreateVertexBuffer(...)");
+  return std::make_unique<cHostDeviceBuffer>(std::move(buffer));
+}
+
+Result cD3DGraphics::createVertexShader(const uint8_t* text, size_t size, uint32_t& handle) {
+  handle = 0;
+  if (text == nullptr || size == 0) return Result::InvalidCall;
+  return device_->createVertexShader(std::string(reinterpret_cast<const char*>(text), size), handle);
+}
+
+Result cD3DGraphics::deleteVertexShader(uint32_t handle) {
+  if (handle == 0) return Result::Ok;
+  return device_->deleteVertexShader(handle);
+}
+
+void cD3DGraphics::createTextureFromMemory(const void* data, const unsigned& size,
+                                           std::shared_ptr<host::gfx::Texture>& texture, host::gfx::Pool pool,
+                                           cImageInfo* info, unsigned width, unsigned height,
+                                           const std::string& sourceName) {
+  cTextureLoader(*device_).createTextureFromMemory(data, size, texture, pool, info, width, height, sourceName);
 }
 
 } // namespace Engine

@@ -5,18 +5,26 @@
 // desktop, black bars around it), runs the frame protocol (presentation
 // deferred to the next beginFrame), recovers a lost device, carries out mode
 // changes, owns the particle library, and reads the "graphics" settings and
-// constants, writing the settings back when it is destroyed.
+// constants, writing the settings back when it is destroyed. It puts the 2D
+// drawing states and matrices on the device, lights meshes, owns the sprite
+// buffers and the overlay's system font, and makes the static buffers and
+// vertex shaders of resources (cBufferFactory, cGraphicsFactory).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Matrix.h"
+#include "engine/platform/BatchDraw.h"
+#include "engine/platform/BufferFactory.h"
 #include "engine/platform/ApplicationParams.h"
 #include "engine/platform/Graphics.h"
 #include "engine/platform/GraphicsFactory.h"
+#include "engine/platform/SpriteBatch.h"
 #include "host/Clock.h"
 #include "host/FxDevice.h"
 #include "host/GfxDevice.h"
@@ -24,9 +32,10 @@
 
 namespace Engine {
 
+class cOverlayFont;
 class cParticleDevice;
 
-class cD3DGraphics : public cGraphics, public cGraphicsFactory {
+class cD3DGraphics : public cGraphics, public cGraphicsFactory, public cBufferFactory {
 public:
   // One light of a light configuration, as the constants give it.
   struct Light {
@@ -88,6 +97,58 @@ public:
   bool isReservedOption() const override { return false; }
   bool windowFitsDesktop() const override;
 
+  // --- Sprite batch and batch draw --------------------------------------------
+  void drawParticles(cParticleRecord* effect) override;
+  void drawMesh(cMeshRecord* mesh, uint32_t flags) override;
+  void drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) override;
+  void drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) override;
+  // The frame's batches (after endFrame: the last frame's, until the next beginFrame).
+  const cSpriteBatch& spriteBatch() const { return batch_; }
+
+  // --- Render states, lights and matrices ---------------------------------
+  cVector2& screenToVirtual(const cVector2& point, cVector2& out) override;
+  bool virtualToScreen(const cVector2& point, cVector2& out) override;
+  // Around every mesh of the batch draw: culling of counter-clockwise
+  // triangles, depth test (greater passes; endFrame clears depth to 0) and
+  // writes on; with lighting, configuration's ambient colour and lights, every
+  // other light switched off. A configuration beyond the list draws unlit
+  // (named once on the "error" log); a light of no known type stays off.
+  void applyMeshLighting(unsigned configuration, bool lighting);
+  // Back to the sprite states after a mesh: point magnification, the
+  // material, the identity world, no lighting, culling or depth, the sprite
+  // vertex format.
+  void restoreSpriteStates();
+  // The orthographic projection over the back buffer (y down, depth
+  // -8000..8000), the identity view, the transposed view x projection that
+  // vertex shaders take as c0..c3, and the map from the drawing space into
+  // device pixels (the full-screen fit, or the identity in a window).
+  const cMatrix& getProjection() const { return projection_; }
+  const cMatrix& getView() const { return view_; }
+  const cMatrix& getViewProjection() const { return viewProjection_; }
+  const cMatrix& getScreenTransform() const { return screenTransform_; }
+  // The one material: diffuse, ambient, specular and emissive white, power 7.
+  const host::gfx::Material& getMaterial() const { return material_; }
+
+  // --- Buffers and vertex shaders -------------------------------------------
+  // Static write-only buffers in the managed pool (CPU memory): std::bad_alloc
+  // when the memory cannot be had, the device's error report
+  // ("CreateIndexBuffer(...)", "CreateVertexBuffer(...)") for a size of 0 or
+  // one past 4 GiB.
+  std::unique_ptr<cDeviceBuffer> createIndexBuffer(uint32_t count) override;
+  std::unique_ptr<cDeviceBuffer> createVertexBuffer(uint32_t count, uint32_t stride, uint32_t vertexFormat) override;
+  host::gfx::Result createVertexShader(const uint8_t* text, size_t size, uint32_t& handle) override;
+  host::gfx::Result deleteVertexShader(uint32_t handle) override;
+  // The dynamic sprite buffers (null while the reserve count is 0) and what
+  // they hold: 4 and 6 per reserved sprite.
+  const std::shared_ptr<host::gfx::VertexBuffer>& spriteVertices() const { return spriteVertices_; }
+  const std::shared_ptr<host::gfx::IndexBuffer>& spriteIndices() const { return spriteIndices_; }
+  uint32_t vertexCapacity() const { return vertexCapacity_; }
+  uint32_t indexCapacity() const { return indexCapacity_; }
+  // Textures from images in memory, made on this object's device (see cTextureLoader).
+  void createTextureFromMemory(const void* data, const unsigned& size, std::shared_ptr<host::gfx::Texture>& texture,
+                               host::gfx::Pool pool, cImageInfo* info, unsigned width, unsigned height,
+                               const std::string& sourceName = std::string()) override;
+
   // Reads the settings ("graphics": width, height, fullscreen,
   // reserve_sprite_count) and the constants ("graphics": show_triangles,
   // show_fps, show_cursor_pos, back_color; the light configurations). A missing
@@ -113,28 +174,32 @@ protected:
   // What the next layers of the graphics object fill in. Calls made by the
   // constructor and the destructor reach these definitions, not overrides.
 
-  // The dynamic sprite buffers for count sprites: capacities 4 x count
-  // vertices and 6 x count indices; then reserveSpriteCount is count.
+  // The dynamic sprite buffers for count sprites (CPU memory): capacities
+  // 4 x count vertices and 6 x count indices; then reserveSpriteCount is
+  // count. The old buffers go first. std::bad_alloc when the memory cannot be
+  // had (the old buffers are gone then, the capacities 0); count 0 leaves none.
   virtual void createSpriteBuffers(uint32_t count);
-  // Releases what a device reset invalidates: the bars, the sprite buffers and
-  // the system font's device object.
-  virtual void releaseDeviceObjects() {}
-  // The device states, matrices and bars for the current mode; last, the
-  // particle library when there is none yet.
+  // Releases what a device reset invalidates: the sprite buffers and the
+  // system font's device objects.
+  virtual void releaseDeviceObjects();
+  // The device states and matrices for the current mode; last, the particle
+  // library when there is none yet. The full-screen bars need no device
+  // object: endFrame clears their rectangles.
   virtual void initDeviceStates();
-  virtual void createSystemFont() {}
+  // The overlay's system font when there is none.
+  virtual void createSystemFont();
   // Frame steps of the sprite batch: lock the sprite buffers, start with no
   // batches; unlock them, keep the open batch; draw the batches; zero the
   // frame's vertex and index counts.
-  virtual void lockSpriteBuffers() {}
-  virtual void clearBatches() {}
-  virtual void unlockSpriteBuffers() {}
-  virtual void closeBatch() {}
-  virtual void drawBatches() {}
-  virtual void resetFrameCounts() {}
+  virtual void lockSpriteBuffers();
+  virtual void clearBatches();
+  virtual void unlockSpriteBuffers();
+  virtual void closeBatch();
+  virtual void drawBatches();
+  virtual void resetFrameCounts();
   // Draws text (lines split at "\n") with the system font in rect, left and
   // top aligned, in 0xFFFF0000.
-  virtual void drawOverlayText(const std::wstring& text, const host::Rect& rect) {}
+  virtual void drawOverlayText(const std::wstring& text, const host::Rect& rect);
   // The frame core's measured update rate and the mouse in the drawing space;
   // false while there is no frame core.
   virtual bool frameCoreStatistics(float& updateRate, float& mouseX, float& mouseY) const { return false; }
@@ -143,7 +208,15 @@ protected:
   virtual host::fx::TextureHandle loadParticleTexture(const std::string& path) { return 0; }
   virtual void releaseParticleTexture(host::fx::TextureHandle texture) {}
   virtual void drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend,
-                                 const host::fx::Quad* quads, size_t count) {}
+                                 const host::fx::Quad* quads, size_t count);
+  // What a texture resource lends a sprite: its device texture and the part
+  // of it that the image covers; nothing (colours only) for an empty pointer
+  // or a resource that holds no texture.
+  virtual cSpriteBatch::TextureView textureView(const cResource* texture);
+  // The texture resource of a path, empty when there is none.
+  virtual boost::shared_ptr<cResource> textureByName(const std::string& path);
+  // The device texture of a particle texture handle (null: colours only).
+  virtual std::shared_ptr<host::gfx::Texture> particleTexture(host::fx::TextureHandle texture);
 
   // Creates the particle library once (version 0x1010C, flags 0) with its
   // device adapter, and marks the device objects as recreated.
@@ -231,6 +304,26 @@ private:
   float offsetX_ = 0.0f;
   float offsetY_ = 0.0f;
   std::vector<LightConfig> lightConfigs_;
+
+  // Render states, lights and matrices; buffers and the system font.
+  cMatrix projection_;
+  cMatrix view_;
+  cMatrix viewProjection_;
+  cMatrix screenTransform_;
+  host::gfx::Material material_;
+  // Light configurations named beyond the list, each logged once.
+  std::set<unsigned> missingLightConfigs_;
+  std::shared_ptr<host::gfx::VertexBuffer> spriteVertices_;
+  std::shared_ptr<host::gfx::IndexBuffer> spriteIndices_;
+  std::unique_ptr<cOverlayFont> overlayFont_;
+
+  // The sprite batch and its replay. The sprite buffers grow (doubling) when
+  // a frame writes more than the reserve; a device reset makes them again at
+  // the reserve's size.
+  bool growSpriteBuffers(uint32_t vertices, uint32_t indices, cSpriteBatch::Storage& storage);
+  cBatchDraw::Setup batchSetup();
+  cSpriteBatch batch_;
+  std::unique_ptr<cBatchDraw> batchDraw_;
   float lastRateTime_ = 0.0f;   // timer seconds
   float renderRate_ = 0.0f;     // frames a second
   uint32_t framesCounted_ = 0;

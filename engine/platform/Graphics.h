@@ -9,14 +9,25 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include <boost/shared_ptr.hpp>
 
 #include "engine/core/Singleton.h"
+#include "engine/core/Vector2.h"
 
 namespace host::fx {
 class Library;
 }
 
 namespace Engine {
+
+class cAlphaMask;
+class cResource;
+struct cMeshRecord;
+struct cParticleRecord;
+struct cSprite;
 
 class cGraphics : public cSingleton<cGraphics> {
 public:
@@ -72,6 +83,36 @@ public:
   // included, fits the desktop's work area. Other pieces call this
   // windowFitsWorkArea.
   virtual bool windowFitsDesktop() const = 0;
+
+  // A point in window pixels (from the client area's top-left) into the
+  // drawing space: unchanged in a window; in full screen through the 4:3 fit,
+  // ((x - offsetX) / scaleX, (y - offsetY) / scaleY). Answers out.
+  virtual cVector2& screenToVirtual(const cVector2& point, cVector2& out) = 0;
+  // A drawing-space point onto the desktop: plus the window rectangle's
+  // top-left (zeros when getWindowRect fails), then in full screen scaled by
+  // the fit and offset. Answers what getWindowRect answered.
+  virtual bool virtualToScreen(const cVector2& point, cVector2& out) = 0;
+  // Image pixel readers (see cTextureLoader); they need no device. The image
+  // file at path sets mask to its size, with a bit for every pixel whose alpha
+  // is above 0; or sets pixels to its colours, row after row, and width and
+  // height to its size. A file that is missing, empty or does not decode
+  // leaves the outputs unchanged and writes one line to the "error" log.
+  virtual void loadAlphaMask(const std::string& path, cAlphaMask& mask);
+  virtual void loadImagePixels(const std::string& path, std::vector<cColor>& pixels, unsigned& width,
+                               unsigned& height);
+
+  // The frame's drawing, between beginFrame and endFrame. Sprites are
+  // tessellated at once and merged into batches; everything is drawn by
+  // endFrame in call order. The records must stay valid until endFrame.
+  // A particle effect (drawn only inside a frame's batch draw); flags are 0.
+  virtual void drawParticles(cParticleRecord* effect) = 0;
+  // A mesh with the control's render flags (eRenderType).
+  virtual void drawMesh(cMeshRecord* mesh, uint32_t flags) = 0;
+  // A textured, coloured quad; texture is a texture resource (single image or
+  // atlas frame), empty for colours only. Nothing is drawn outside a frame.
+  virtual void drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) = 0;
+  // The same with the texture named by its resource path (empty: none).
+  virtual void drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) = 0;
 };
 
 } // namespace Engine

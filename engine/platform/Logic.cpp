@@ -176,6 +176,12 @@ void cLogic::takeScreenshot() {
     graphics->captureScreen(SCREENSHOT_FILE, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+cVector2 cLogic::screenToVirtual(const cVector2& point) {
+  cVector2 out = point;
+  if (cGraphics* graphics = cGraphics::getInstance()) graphics->screenToVirtual(point, out);
+  return out;
+}
+
 void cLogic::updateMousePosition() {
   const host::Point cursor = window_ != nullptr ? window_->cursorPosition() : host::Point{};
   // NOTE: getWindowRect leaves the rectangle alone when it fails, so it must

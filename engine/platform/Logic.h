@@ -114,10 +114,11 @@ public:
   cNetClient* getNetClient() const { return netClient_; }
 
 protected:
-  // The graphics device's coordinate mapping and its drawing of controls join
-  // here with the sprite batch. Until then the desktop position maps unchanged
-  // (as in window mode) and drawing does nothing.
-  virtual cVector2 screenToVirtual(const cVector2& point) { return point; }
+  // A position in window pixels mapped into the drawing space by the graphics
+  // object (unchanged while there is none).
+  virtual cVector2 screenToVirtual(const cVector2& point);
+  // The drawing of controls joins here with the sprite batch; until then it
+  // does nothing.
   virtual void drawParticleEffect(cView& effect) {}
   virtual void drawControl(cView& control) {}
 

@@ -54,6 +54,22 @@ XmlNodePtr cResourceManager::getDocument(const char* path, bool hashed) {
   return boost::make_shared<cXmlElement>(key);
 }
 
+boost::shared_ptr<cAtlas> cResourceManager::getAtlas(const std::string& path) { return getAtlas(path.c_str()); }
+
+boost::shared_ptr<cAtlas> cResourceManager::getAtlas(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cAtlas>(key, eResourceAtlas, [&] { return boost::make_shared<cAtlas>(key); }, true);
+}
+
+boost::shared_ptr<cNullAtlas> cResourceManager::getTexture(const std::string& path) {
+  return getTexture(path.c_str());
+}
+
+boost::shared_ptr<cNullAtlas> cResourceManager::getTexture(const char* path) {
+  const std::string key = lowerCased(path);
+  return getKept<cNullAtlas>(key, eResourceTexture, [&] { return boost::make_shared<cNullAtlas>(key); }, true);
+}
+
 boost::shared_ptr<cSoundResource> cResourceManager::getSound(const std::string& path) {
   return getSound(path.c_str());
 }
@@ -69,6 +85,13 @@ boost::shared_ptr<cFont> cResourceManager::getFont(const std::string& path) { re
 boost::shared_ptr<cFont> cResourceManager::getFont(const char* path) {
   const std::string key = lowerCased(path);
   return getKept<cFont>(key, eResourceFont, [&] { return boost::make_shared<cFont>(key); }, false);
+}
+
+boost::shared_ptr<cVertexShader> cResourceManager::getVertexShader(const char* path) {
+  const std::string key = lowerCased(path);
+  // Shaders hold device data, so releaseDeviceData reaches them.
+  return getKept<cVertexShader>(key, eResourceVertexShader,
+                                [&] { return boost::make_shared<cVertexShader>(key); }, true);
 }
 
 boost::shared_ptr<cMesh> cResourceManager::getMesh(const std::string& path) { return getMesh(path.c_str()); }
@@ -144,12 +167,18 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
     fromString(type, typeText);
     const std::string path = toNarrow(tag->getAttribute(L"Path"));
     switch (type) {
+      case eResourceTexture:
+        getTexture(path);
+        break;
       case eResourceXml:
       case eResourceHashedXml:
         getDocument(path, true);
         break;
       case eResourceFont:
         getFont(path);
+        break;
+      case eResourceVertexShader:
+        getVertexShader(path.c_str());
         break;
       case eResourceSound:
         getSound(path);
@@ -161,8 +190,8 @@ void cResourceManager::preloadFromLog(const XmlNodePtr& log, unsigned first, uns
         getAnimation(path);
         break;
       default:
-        // Kinds the engine cannot load from a path (atlases, system fonts) and
-        // unknown ids are skipped.
+        // Atlases (reached through their textures), system fonts (not
+        // loaded from a path) and unknown ids are skipped.
         break;
     }
   }
@@ -188,12 +217,16 @@ void cResourceManager::getLoadedNames(std::set<std::string>& out) {
 
 cResourceManager::ResourcePtr cResourceManager::getByExtension(const std::string& path) {
   switch (kindByExtension(getExtension(path))) {
+    case eResourceTexture:
+      return getTexture(path);
     case eResourceXml: {
       XmlNodePtr document = getDocument(path, true);
       return boost::dynamic_pointer_cast<cResource>(document);
     }
     case eResourceFont:
       return getFont(path);
+    case eResourceVertexShader:
+      return getVertexShader(path.c_str());
     case eResourceSound:
       return getSound(path);
     case eResourceMesh:

@@ -15,9 +15,12 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/XmlNode.h"
 #include "engine/platform/Animation.h"
+#include "engine/platform/Atlas.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/Mesh.h"
+#include "engine/platform/NullAtlas.h"
 #include "engine/platform/SoundResource.h"
+#include "engine/platform/VertexShader.h"
 
 namespace Engine {
 
@@ -30,8 +33,31 @@ public:
   // Drops every kept resource; those nobody else holds die here.
   virtual ~cResourceManager();
 
-  // The getters of textures, atlases and vertex shaders join here as their
-  // resource classes join the engine; each goes through getKept below.
+  // The getters of textures and atlases join here as their resource classes
+  // join the engine; each goes through getKept below.
+
+  // The vertex shader of path (".vsh"), read on the first request and listed
+  // for releaseDeviceData. Throws "Wrong resource type." (const char*) when the
+  // path is kept as another kind, and passes on the file system's exception
+  // for a missing file. A text the device refuses gives a shader with handle 0.
+  virtual boost::shared_ptr<cVertexShader> getVertexShader(const char* path);
+  // The getters of vertex shaders join here as their resource class joins the
+  // engine; each goes through getKept below.
+
+  // The atlas of path (an ".atlas" description, or an image path followed by
+  // ">null_atlas"), loaded on the first request and listed for
+  // releaseDeviceData on every request. Throws "Wrong resource type."
+  // (const char*) when the path is kept as another kind, and passes on the
+  // atlas loader's exceptions.
+  virtual boost::shared_ptr<cAtlas> getAtlas(const std::string& path);
+  virtual boost::shared_ptr<cAtlas> getAtlas(const char* path);
+  // The texture view of path: a whole image ("ui/logo.png") or a frame of an
+  // atlas description ("ui/icons.atlas:coin"); built on the first request
+  // (its atlas kept too) and listed for releaseDeviceData on every request.
+  // Throws "Wrong resource type." (const char*) when the path is kept as
+  // another kind, and passes on the atlas loader's exceptions.
+  virtual boost::shared_ptr<cNullAtlas> getTexture(const std::string& path);
+  virtual boost::shared_ptr<cNullAtlas> getTexture(const char* path);
 
   // The bitmap font of path (".fnt"), read on the first request. Throws "Wrong
   // resource type." (const char*) when the path is kept as another kind, and

@@ -2,6 +2,7 @@
 #include "engine/platform/VertexShader.h"
 
 #include "engine/core/FileSystem.h"
+#include "engine/platform/GraphicsFactory.h"
 
 namespace Engine {
 
@@ -22,19 +23,29 @@ void cVertexShader::releaseDeviceData() {
   shaderHandle_ = 0;
 }
 
-void cVertexShader::restoreDeviceData() { createShader(); }
+void cVertexShader::restoreDeviceData() {
+  deleteShader();
+  createShader();
+}
 
 void cVertexShader::createShader() {
   shaderHandle_ = 0;
   if (shaderBytes_.empty()) return;  // nothing to compile: no shader
-  // The graphics device is where the text becomes a shader (the device's
-  // createVertexShader: compile failure answers 0). The engine has no device
-  // yet, so every shader is one the device refused: the handle stays 0.
+  // A text the device refuses (it does not compile) is no error: the handle
+  // stays 0 and sprites draw without the shader. Without a graphics object
+  // there is no device to make it on.
+  if (cGraphicsFactory* factory = cGraphicsFactory::getInstance()) {
+    uint32_t handle = 0;
+    if (factory->createVertexShader(shaderBytes_.data(), shaderBytes_.size(), handle) == host::gfx::Result::Ok)
+      shaderHandle_ = handle;
+  }
 }
 
 void cVertexShader::deleteShader() {
-  // The device's deleteVertexShader(shaderHandle_) goes here once the engine
-  // has a device; handle 0 is accepted there and deletes nothing.
+  // Handle 0 is no shader; a graphics object gone first took its shaders along.
+  if (shaderHandle_ == 0) return;
+  if (cGraphicsFactory* factory = cGraphicsFactory::getInstance()) factory->deleteVertexShader(shaderHandle_);
+  shaderHandle_ = 0;
 }
 
 } // namespace Engine

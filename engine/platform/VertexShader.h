@@ -1,6 +1,7 @@
 #pragma once
-// Engine::cVertexShader: a .vsh file (vertex-shader source text) and the device
-// shader made from it. The bytes are kept so the shader can be made again after
+// Engine::cVertexShader: a .vsh file (GLSL 1.20 vertex-shader text defining
+// vs_main, see host::gfx::Device::createVertexShader) and the device shader the
+// graphics object (cGraphicsFactory) makes from it. The bytes are kept so the shader can be made again after
 // the device data was released. A shader the device refuses is no error: the
 // handle stays 0 and drawing goes without it.
 
@@ -23,7 +24,8 @@ public:
   int getType() const override { return eResourceVertexShader; }
   // Deletes the device shader (also when there is none) and sets the handle to 0.
   void releaseDeviceData() override;
-  // Makes the device shader again from the kept bytes.
+  // Makes the device shader again from the kept bytes (a current one is
+  // deleted first).
   virtual void restoreDeviceData();
 
   // The device's shader handle; 0 when there is none.

@@ -1,12 +1,14 @@
 // Image decoding: every format from files made here, alpha 255 for formats
 // without alpha, truncated and damaged files refused, sizes capped, and the
-// formats the game does not decode named as such.
+// formats the game does not decode named as such. DDS forms (uncompressed by
+// channel masks and DXT blocks) against values worked out by hand.
 #include "host/Image.h"
 
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>   // abs
 #include <string>
 #include <vector>
@@ -195,8 +197,7 @@ TEST(Image, NamesFormatsItDoesNotDecode) {
   pvr[45] = 'V';
   pvr[46] = 'R';
   pvr[47] = '!';
-  Bytes dds = {'D', 'D', 'S', ' ', 124, 0, 0, 0};
-  dds.resize(128, 0);
+  const Bytes dds = test::makeDdsBlocks(4, 4, "DXT2", Bytes(16, 0));
   const Bytes noise = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   struct Case {
     const char* name;
@@ -206,7 +207,7 @@ TEST(Image, NamesFormatsItDoesNotDecode) {
   };
   const Case cases[] = {
       {"PowerVR", pvr, Format::PowerVr, "PowerVR images are not supported"},
-      {"DDS", dds, Format::Dds, "DDS images are not supported"},
+      {"DDS premultiplied", dds, Format::Dds, "DDS pixel format DXT2 is not supported"},
       {"noise", noise, Format::Unknown, "unknown image format"},
       {"empty", {}, Format::Unknown, "no image data"},
   };
@@ -223,6 +224,130 @@ TEST(Image, NamesFormatsItDoesNotDecode) {
   ASSERT_GT(png.size(), 48u);
   std::copy(pvr.begin() + 44, pvr.begin() + 48, png.begin() + 44);
   EXPECT_EQ(host::image::detect(png.data(), png.size()), Format::Png);
+}
+
+TEST(Image, DecodesUncompressedDdsFormsByTheirChannelMasks) {
+  const std::vector<uint32_t> pattern = test::testPattern(7, 5);
+  enum AlphaRule { Exact, Opaque, OneBit, FourBits };
+  struct Case {
+    const char* name;
+    test::DdsKind kind;
+    int colourTolerance;   // from the channel's bit count
+    AlphaRule alpha;
+    bool greyFromGreen;
+    bool black;            // alpha-only: no colour
+  };
+  const Case cases[] = {
+      {"A8R8G8B8", test::DdsKind::A8R8G8B8, 0, Exact, false, false},
+      {"X8R8G8B8", test::DdsKind::X8R8G8B8, 0, Opaque, false, false},
+      {"R8G8B8", test::DdsKind::R8G8B8, 0, Opaque, false, false},
+      {"A8B8G8R8", test::DdsKind::A8B8G8R8, 0, Exact, false, false},
+      {"R5G6B5", test::DdsKind::R5G6B5, 8, Opaque, false, false},
+      {"A1R5G5B5", test::DdsKind::A1R5G5B5, 8, OneBit, false, false},
+      {"A4R4G4B4", test::DdsKind::A4R4G4B4, 17, FourBits, false, false},
+      {"L8", test::DdsKind::L8, 0, Opaque, true, false},
+      {"A8", test::DdsKind::A8, 0, Exact, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = test::makeDds(7, 5, pattern, c.kind);
+    EXPECT_EQ(host::image::detect(file.data(), file.size()), Format::Dds);
+    const Image image = decodeOk(file);
+    ASSERT_EQ(image.width, 7u);
+    ASSERT_EQ(image.height, 5u);
+    int worstColour = 0, wrongAlpha = 0;
+    for (size_t i = 0; i < image.argb.size(); ++i) {
+      const uint32_t want = pattern[i], got = image.argb[i];
+      const uint32_t a = want >> 24;
+      uint32_t wantAlpha = a;
+      if (c.alpha == Opaque) wantAlpha = 255;
+      if (c.alpha == OneBit) wantAlpha = a >= 128 ? 255 : 0;
+      if (c.alpha == FourBits) wantAlpha = (a >> 4) * 17;
+      wrongAlpha += (got >> 24) != wantAlpha;
+      const uint32_t reference = c.black ? 0u : c.greyFromGreen ? ((want >> 8) & 0xFF) * 0x010101u : want;
+      for (int shift : {16, 8, 0}) worstColour = std::max(worstColour, channelDiff(reference, got, shift));
+    }
+    EXPECT_EQ(wrongAlpha, 0);
+    EXPECT_LE(worstColour, c.colourTolerance);
+  }
+}
+
+TEST(Image, DecodesDxtBlocks) {
+  // Colour block: c0, c1 (5:6:5), then 2-bit indices, texel t at bits 2t..2t+1;
+  // 0xE4 gives the indices 0, 1, 2, 3 along each row.
+  const Bytes redBlue = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};   // c0 > c1: four colours
+  const Bytes blueRed = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0xE4, 0xE4, 0xE4};   // c0 <= c1: three and transparent
+  const uint32_t fourColours[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFFAA0055u, 0xFF5500AAu};
+  const uint32_t threeColours[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF7F007Fu, 0x00000000u};
+
+  // DXT3: sixteen 4-bit alphas first; texel t gets alpha t x 17.
+  Bytes dxt3 = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
+  dxt3.insert(dxt3.end(), blueRed.begin(), blueRed.end());   // DXT3 colour is always four colours
+
+  // DXT5: alphas 255 and 0 (eight steps), then 3-bit indices, texel t -> t % 8.
+  Bytes dxt5 = {255, 0};
+  uint64_t bits = 0;
+  for (int t = 0; t < 16; ++t) bits |= uint64_t(t % 8) << (3 * t);
+  for (int i = 0; i < 6; ++i) dxt5.push_back(uint8_t(bits >> (8 * i)));
+  dxt5.insert(dxt5.end(), redBlue.begin(), redBlue.end());
+  const uint32_t steps[8] = {255, 0, 219, 182, 146, 109, 73, 36};
+
+  for (int t = 0; t < 16; ++t) {
+    SCOPED_TRACE("texel " + std::to_string(t));
+    const uint32_t x = uint32_t(t % 4), y = uint32_t(t / 4);
+    const Image one = decodeOk(test::makeDdsBlocks(4, 4, "DXT1", redBlue));
+    EXPECT_EQ(one.argb[y * 4 + x], fourColours[x]);
+    const Image three = decodeOk(test::makeDdsBlocks(4, 4, "DXT1", blueRed));
+    EXPECT_EQ(three.argb[y * 4 + x], threeColours[x]);
+    const Image explicitAlpha = decodeOk(test::makeDdsBlocks(4, 4, "DXT3", dxt3));
+    const uint32_t blueRedFour[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF5500AAu, 0xFFAA0055u};
+    EXPECT_EQ(explicitAlpha.argb[y * 4 + x], (blueRedFour[x] & 0xFFFFFFu) | uint32_t(t * 17) << 24);
+    const Image interpolated = decodeOk(test::makeDdsBlocks(4, 4, "DXT5", dxt5));
+    EXPECT_EQ(interpolated.argb[y * 4 + x], (fourColours[x] & 0xFFFFFFu) | steps[t % 8] << 24);
+  }
+
+  // Sizes that are not multiples of 4 use the blocks' top-left parts: 5 x 3 is
+  // two blocks across, one down.
+  Bytes twoBlocks = redBlue;
+  twoBlocks.insert(twoBlocks.end(), blueRed.begin(), blueRed.end());
+  const Image partial = decodeOk(test::makeDdsBlocks(5, 3, "DXT1", twoBlocks));
+  ASSERT_EQ(partial.argb.size(), 15u);
+  EXPECT_EQ(partial.argb[3], fourColours[3]);
+  EXPECT_EQ(partial.argb[4], threeColours[0]);
+  EXPECT_EQ(partial.argb[2 * 5 + 4], threeColours[0]);
+}
+
+TEST(Image, RefusesShortOrDamagedDdsFiles) {
+  const std::vector<uint32_t> pattern = test::testPattern(6, 4);
+  const Bytes rgba = test::makeDds(6, 4, pattern, test::DdsKind::A8R8G8B8);
+  const Bytes dxt = test::makeDdsBlocks(8, 8, "DXT5", Bytes(64, 0));
+  Bytes noFormat = rgba;
+  noFormat[80] = noFormat[81] = noFormat[82] = noFormat[83] = 0;
+  Bytes oddBits = rgba;
+  oddBits[88] = 12;
+  Bytes wrongHeaderSize = rgba;
+  wrongHeaderSize[4] = 100;
+  Bytes huge = dxt;
+  huge[16] = 0x00;
+  huge[17] = 0x00;
+  huge[18] = 0x01;   // width 65536
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* error;
+  } cases[] = {
+      {"pixels cut short", Bytes(rgba.begin(), rgba.end() - 1), "truncated DDS data"},
+      {"blocks cut short", Bytes(dxt.begin(), dxt.end() - 1), "truncated DDS data"},
+      {"header cut short", Bytes(rgba.begin(), rgba.begin() + 100), "truncated DDS data"},
+      {"no pixel format", noFormat, "damaged DDS data (no pixel format)"},
+      {"12-bit pixels", oddBits, "DDS pixel size 12 bits is not supported"},
+      {"header size", wrongHeaderSize, "damaged DDS data (header sizes)"},
+      {"too wide", huge, "DDS image too large (65536x8; the limit is 8192)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decodeError(c.bytes), c.error);
+  }
 }
 
 TEST(Image, JpegMayCarryBytesAfterItsEnd) {

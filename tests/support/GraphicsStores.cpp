@@ -37,6 +37,7 @@ GraphicsStores::GraphicsStores(GraphicsConfig config) : s_(new State) {
   config.constants.insert(config.constants.begin(), ConfigEntry{"game", "app_directory", kTestAppDirectory});
   s_->dir.write("Data/sys/constants.xml", document("constants", config.constants));
   s_->dir.write("Data/sys/settings.xml", document("settings", config.settings));
+  for (const DataFile& file : config.files) s_->dir.write("Data/" + file.path, file.bytes);
   s_->files = std::make_unique<Engine::cFileSystem>(host::utf8ToWide(s_->dir.file("Data")), "pack");
   s_->constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
   s_->settings = std::make_unique<Engine::cSettings>("sys/settings.xml");

@@ -20,9 +20,16 @@ struct ConfigEntry {
   std::string value;
 };
 
+// A file of the data root, written before the file system indexes it.
+struct DataFile {
+  std::string path;   // relative to the data root
+  std::string bytes;
+};
+
 struct GraphicsConfig {
   std::vector<ConfigEntry> constants;
   std::vector<ConfigEntry> settings;
+  std::vector<DataFile> files;
 };
 
 class GraphicsStores {

@@ -235,4 +235,76 @@ Bytes makeJng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, bool wi
   return out;
 }
 
+namespace {
+
+// The 128 bytes before the pixels: magic, header (124 bytes) with its pixel format.
+Bytes ddsHeader(uint32_t w, uint32_t h, uint32_t formatFlags, const char* fourCc, uint32_t bits,
+                const uint32_t masks[4]) {
+  Bytes out = {'D', 'D', 'S', ' '};
+  put32le(out, 124);
+  put32le(out, 0x1 | 0x2 | 0x4 | 0x1000);   // caps, height, width, pixel format
+  put32le(out, h);
+  put32le(out, w);
+  put32le(out, 0);   // pitch or linear size: not read
+  put32le(out, 0);   // depth
+  put32le(out, 1);   // mipmap count
+  for (int i = 0; i < 11; ++i) put32le(out, 0);
+  put32le(out, 32);
+  put32le(out, formatFlags);
+  for (int i = 0; i < 4; ++i) out.push_back(fourCc ? uint8_t(fourCc[i]) : 0);
+  put32le(out, bits);
+  for (int i = 0; i < 4; ++i) put32le(out, masks ? masks[i] : 0);
+  put32le(out, 0x1000);   // caps: a texture
+  for (int i = 0; i < 4; ++i) put32le(out, 0);
+  return out;
+}
+
+// value (0..255) reduced to the bits of mask and put in place.
+uint32_t pack(uint32_t value, uint32_t mask) {
+  if (mask == 0) return 0;
+  uint32_t shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  uint32_t width = 0;
+  while (((mask >> (shift + width)) & 1u) != 0) ++width;
+  return (value >> (8 - (width > 8 ? 8 : width))) << shift & mask;
+}
+
+} // namespace
+
+Bytes makeDds(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, DdsKind kind) {
+  struct Layout {
+    uint32_t flags, bits, masks[4];   // red, green, blue, alpha
+  };
+  Layout l{};
+  switch (kind) {
+    case DdsKind::A8R8G8B8: l = {0x41, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}}; break;
+    case DdsKind::X8R8G8B8: l = {0x40, 32, {0xFF0000, 0xFF00, 0xFF, 0}}; break;
+    case DdsKind::R8G8B8: l = {0x40, 24, {0xFF0000, 0xFF00, 0xFF, 0}}; break;
+    case DdsKind::R5G6B5: l = {0x40, 16, {0xF800, 0x07E0, 0x001F, 0}}; break;
+    case DdsKind::A1R5G5B5: l = {0x41, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}}; break;
+    case DdsKind::A4R4G4B4: l = {0x41, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}}; break;
+    case DdsKind::A8B8G8R8: l = {0x41, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}}; break;
+    case DdsKind::L8: l = {0x20000, 8, {0xFF, 0, 0, 0}}; break;
+    case DdsKind::A8: l = {0x2, 8, {0, 0, 0, 0xFF}}; break;
+  }
+  Bytes out = ddsHeader(w, h, l.flags, nullptr, l.bits, l.masks);
+  for (uint32_t c : argb) {
+    uint32_t v = 0;
+    if (kind == DdsKind::L8) {
+      v = channel(c, 8);
+    } else {
+      v = pack(channel(c, 16), l.masks[0]) | pack(channel(c, 8), l.masks[1]) | pack(channel(c, 0), l.masks[2]) |
+          pack(channel(c, 24), l.masks[3]);
+    }
+    for (uint32_t k = 0; k < l.bits / 8; ++k) out.push_back(uint8_t(v >> (8 * k)));
+  }
+  return out;
+}
+
+Bytes makeDdsBlocks(uint32_t w, uint32_t h, const char* fourCc, const Bytes& blocks) {
+  Bytes out = ddsHeader(w, h, 0x4, fourCc, 0, nullptr);
+  out.insert(out.end(), blocks.begin(), blocks.end());
+  return out;
+}
+
 } // namespace test

@@ -2,7 +2,8 @@
 // Image files made in code for the decoder and texture tests: each encoder
 // takes width x height pixels (0xAARRGGBB, rows top to bottom) and writes the
 // file's bytes. PNG, BMP, TGA and JNG containers are written here by hand;
-// JPEG streams come from libjpeg.
+// JPEG streams come from libjpeg; DDS headers and
+// pixels are written here as well.
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,26 @@ Bytes makeTga(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, int bit
 // JNG: the colour as a JPEG stream in one JDAT chunk and, when withAlpha, the
 // alpha as 8-bit PNG-style samples in an IDAT chunk.
 Bytes makeJng(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, bool withAlpha, int quality = 95);
+
+// DDS forms written here: uncompressed pixels by channel masks (the pixels are
+// packed by masks taken from each channel's top bits), or blocks already
+// compressed by the test (DXT1, DXT3, DXT5: `blocks` are written after the header
+// as they are).
+enum class DdsKind {
+  A8R8G8B8,   // 32 bits with alpha
+  X8R8G8B8,   // 32 bits, the fourth byte unused
+  R8G8B8,     // 24 bits
+  R5G6B5,     // 16 bits, no alpha
+  A1R5G5B5,   // 16 bits, one alpha bit
+  A4R4G4B4,   // 16 bits, four alpha bits
+  A8B8G8R8,   // 32 bits, red in the low byte
+  L8,         // 8-bit luminance (the green channel)
+  A8,         // 8-bit alpha only
+};
+Bytes makeDds(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb, DdsKind kind);
+// A DDS header with fourCC ("DXT1", "DXT3", "DXT5", or any other four bytes)
+// followed by the given block bytes.
+Bytes makeDdsBlocks(uint32_t w, uint32_t h, const char* fourCc, const Bytes& blocks);
 
 // A small picture with distinct colours and alpha values at every pixel.
 std::vector<uint32_t> testPattern(uint32_t w, uint32_t h);

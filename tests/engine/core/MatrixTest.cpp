@@ -154,3 +154,65 @@ TEST(Matrix, SingularInverseGivesNoFiniteValuesInsteadOfThrowing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Matrix, OrthoOffCenterMatchesHandComputedEntries) {
+  // The 800 x 600 window with y down, depth -8000..8000:
+  // 2/800, 2/(0-600), 1/16000, and the last row (-1, 1, 0.5, 1).
+  const cMatrix p = cMatrix::orthoOffCenterLH(0.0f, 800.0f, 600.0f, 0.0f, -8000.0f, 8000.0f);
+  const float expected[16] = {0.0025f, 0, 0, 0,  0, -1.0f / 300.0f, 0, 0,
+                              0, 0, 1.0f / 16000.0f, 0,  -1.0f, 1.0f, 0.5f, 1.0f};
+  expectNear(p, cMatrix(expected), 1e-7f);
+
+  struct Case {
+    const char* name;
+    float x, y, z;
+    float clipX, clipY, clipZ;
+  };
+  const Case cases[] = {
+      {"top-left corner", 0, 0, 0, -1, 1, 0.5f},
+      {"bottom-right corner", 800, 600, 0, 1, -1, 0.5f},
+      {"centre, nearest depth", 400, 300, -8000, 0, 0, 0},
+      {"farthest depth", 200, 150, 8000, -0.5f, 0.5f, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array<float, 3> clip = apply(p, c.x, c.y, c.z);
+    EXPECT_NEAR(clip[0], c.clipX, 1e-6f);
+    EXPECT_NEAR(clip[1], c.clipY, 1e-6f);
+    EXPECT_NEAR(clip[2], c.clipZ, 1e-6f);
+  }
+}
+
+TEST(Matrix, ScalingThenTranslationMapsTheDrawingSpaceOntoTheFitArea) {
+  // 800 x 600 onto 1280 x 960 at (0, 32) of a 1280 x 1024 desktop.
+  const cMatrix screen = cMatrix::scaling(1.6f, 1.6f, 1.0f) * cMatrix::translation(0.0f, 32.0f, 0.0f);
+  float out[3];
+  const float corner[3] = {800.0f, 600.0f, 5.0f};
+  Engine::transformPoint(corner, out, screen);
+  EXPECT_FLOAT_EQ(out[0], 1280.0f);
+  EXPECT_FLOAT_EQ(out[1], 992.0f);
+  EXPECT_FLOAT_EQ(out[2], 5.0f);
+}
+
+TEST(Matrix, TransformPointIgnoresTheFourthColumnAndMayWriteOverItsInput) {
+  float values[16] = {1, 2, 3, 9,  4, 5, 6, 9,  7, 8, 9, 9,  10, 11, 12, 9};
+  float p[3] = {1.0f, -1.0f, 2.0f};
+  Engine::transformPoint(p, p, cMatrix(values));
+  // (1 - 4 + 14 + 10, 2 - 5 + 16 + 11, 3 - 6 + 18 + 12): no division by w (which would be 9 * 3).
+  EXPECT_FLOAT_EQ(p[0], 21.0f);
+  EXPECT_FLOAT_EQ(p[1], 24.0f);
+  EXPECT_FLOAT_EQ(p[2], 27.0f);
+}
+
+TEST(Matrix, TransposeSwapsRowsAndColumns) {
+  float values[16];
+  for (int i = 0; i < 16; ++i) values[i] = float(i);
+  const cMatrix t = cMatrix(values).transposed();
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(t.m[r][c], float(c * 4 + r)) << r << "," << c;
+  EXPECT_EQ(t.transposed(), cMatrix(values));
+}
+
+} // namespace

@@ -377,7 +377,10 @@ TEST(D3DGraphics, LostDeviceSkipsFramesUntilItCanBeReset) {
   g.beginFrame();
   EXPECT_TRUE(g.isInFrame());
   EXPECT_TRUE(g.isDeviceRecreated());
-  EXPECT_EQ(rig.device->calls(),
+  // The reset comes first; the device states follow it (they went back to the defaults).
+  const std::vector<std::string>& calls = rig.device->calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3),
             (std::vector<std::string>{"present -> D3DERR_DEVICELOST", "testCooperativeLevel -> D3DERR_DEVICENOTRESET",
                                       "reset 800x600 windowed D24S8"}));
   EXPECT_EQ(g.hooks, (std::vector<std::string>{"release", "initStates", "font", "buffers 1024", "lock",
@@ -462,7 +465,7 @@ TEST(D3DGraphics, RefusedFullScreenSwitchGoesOnInAWindow) {
   TestGraphics& g = rig.start();
   EXPECT_FALSE(g.isFullscreen());
   EXPECT_TRUE(g.presentParams().windowed);
-  EXPECT_EQ(rig.deviceCalls("create"), std::vector<std::string>{"create 800x600 windowed D24S8"});
+  EXPECT_EQ(rig.deviceCalls("create "), std::vector<std::string>{"create 800x600 windowed D24S8"});
   EXPECT_EQ(rig.stores.setting("graphics", "fullscreen"), "0");
 }
 
@@ -529,7 +532,7 @@ TEST(D3DGraphics, DepthStencilFallsBackTo16BitsAnd1BitOrFails) {
     Rig rig;
     rig.hardware = {16, 1};
     TestGraphics& g = rig.start();
-    EXPECT_EQ(rig.deviceCalls("create"), (std::vector<std::string>{"create 800x600 windowed D24S8 -> D3DERR_NOTAVAILABLE",
+    EXPECT_EQ(rig.deviceCalls("create "), (std::vector<std::string>{"create 800x600 windowed D24S8 -> D3DERR_NOTAVAILABLE",
                                                                    "create 800x600 windowed D15S1"}));
     EXPECT_EQ(g.depthFormat(), DepthFormat::D15S1);
     rig.frame();

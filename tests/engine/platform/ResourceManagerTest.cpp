@@ -259,11 +259,12 @@ TEST_F(ResourceManagerFiles, EmptyResourceLog) {
 
 // Paths are written escaped, so any file name reads back as itself.
 TEST_F(ResourceManagerFiles, ResourceLogListsEveryKeptResourceAndReadsBack) {
-  auto odd = manager_->probe("Odd & <Name> \"q\".png", Engine::eResourceTexture, true);
+  // A kind that preloading skips (textures now load, and this one has no file).
+  auto odd = manager_->probe("Odd & <Name> \"q\".png", Engine::eResourceSystemFont, true);
   manager_->writeResourceLog("Logs/Res_Log.xml");
   EXPECT_EQ(test::TempDir::read(home_.dataFolder() + "logs/res_log.xml"),
             utf16(std::string(kLogHead) +
-                  "<Tag Path=\"odd &amp; &lt;name&gt; &quot;q&quot;.png\" Type=\"0\" />\n</ResourceLog>"));
+                  "<Tag Path=\"odd &amp; &lt;name&gt; &quot;q&quot;.png\" Type=\"8\" />\n</ResourceLog>"));
 
   XmlNodePtr document = manager_->getDocument("ui/panel.xml", true);
   manager_->writeResourceLog("res_log.xml");
@@ -273,7 +274,7 @@ TEST_F(ResourceManagerFiles, ResourceLogListsEveryKeptResourceAndReadsBack) {
   log->getChildren(L"Tag", tags);
   for (const XmlNodePtr& tag : tags)
     listed.insert(Engine::toNarrow(tag->getAttribute(L"Path")) + " " + Engine::toNarrow(tag->getAttribute(L"Type")));
-  EXPECT_EQ(listed, (std::set<std::string>{"odd & <name> \"q\".png 0", "ui/panel.xml 2"}));
+  EXPECT_EQ(listed, (std::set<std::string>{"odd & <name> \"q\".png 8", "ui/panel.xml 2"}));
 
   // Preloading from it after everything is gone brings the document back.
   odd.reset();

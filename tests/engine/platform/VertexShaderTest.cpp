@@ -41,7 +41,7 @@ TEST_F(VertexShader, KeepsTheWholeFileForRebuilding) {
   EXPECT_EQ(shader.getType(), Engine::eResourceVertexShader);
   const std::vector<uint8_t>& bytes = shader.getShaderBytes();
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kShaderText);
-  // No device compiles shaders in this build: the resource stands without one.
+  // Without a graphics object there is no device to make the shader on.
   EXPECT_EQ(shader.getShaderHandle(), 0u);
 }
 

@@ -1,0 +1,56 @@
+// Texture frames from the resource manager's texture views; see TextureFrameSource.h.
+#include "engine/ui/TextureFrameSource.h"
+
+#include <new>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FileSystem.h"
+#include "engine/platform/NullAtlas.h"
+#include "engine/platform/ResourceManager.h"
+
+namespace Engine {
+
+TextureFramePtr cTextureFrameSource::findFrame(const std::string& name) {
+  cResourceManager* resources = getResourceManager();
+  cFileSystem* files = getFileSystem();
+  if (resources == nullptr || files == nullptr || name.empty()) return TextureFramePtr();
+  const std::string::size_type colon = name.find(':');
+  const std::string file = colon == std::string::npos ? name : name.substr(0, colon);
+  // Animations probe numbered names that mostly do not exist: no error for those.
+  if (!files->exists(file)) return TextureFramePtr();
+  boost::shared_ptr<cNullAtlas> view;
+  try {
+    view = resources->getTexture(name);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    logError("texture \"" + name + "\" not loaded: " + currentExceptionText());
+    return TextureFramePtr();
+  }
+  if (!view || !view->getAtlas() || !view->getAtlas()->getTexture()) return TextureFramePtr();
+  if (colon != std::string::npos && !view->isFrameFound()) return TextureFramePtr();
+  return view;
+}
+
+cFrameGeometry cTextureFrameSource::getGeometry(const cResource& frame) {
+  const auto& view = static_cast<const cNullAtlas&>(frame);
+  const cAtlas& atlas = *view.getAtlas();
+  const cAtlasFrame& f = view.getFrame();
+  cFrameGeometry g;
+  g.fromAtlas = atlas.isXmlAtlas();
+  g.textureWidth = float(atlas.getTextureWidth());
+  g.textureHeight = float(atlas.getTextureHeight());
+  g.left = f.left;
+  g.top = f.top;
+  g.right = f.right;
+  g.bottom = f.bottom;
+  g.sourceWidth = f.sourceWidth;
+  g.sourceHeight = f.sourceHeight;
+  g.trimLeft = f.trimLeft;
+  g.trimTop = f.trimTop;
+  g.trimRight = f.trimRight;
+  g.trimBottom = f.trimBottom;
+  return g;
+}
+
+} // namespace Engine

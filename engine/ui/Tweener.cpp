@@ -1,0 +1,114 @@
+// Stepping of tweens. The step walks a copy of the list taken when it begins,
+// because every hook and slot may add or remove tweens (the owner's own
+// handlers remove other tweens from the complete signal).
+#include "engine/ui/Tweener.h"
+
+#include <algorithm>
+
+namespace Engine {
+namespace tween {
+
+Tweener::Tweener() = default;
+
+Tweener::~Tweener() {
+  entries_.clear();
+  spareSnapshot_.clear();
+}
+
+void Tweener::addTween(const TweenPtr& tween) {
+  if (!tween) return;
+  entries_.push_back({tween, nextSerial_++});
+}
+
+void Tweener::removeTween(TweenPtr tween) {
+  // By value: the caller's handle may be one of the entries erased here.
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [&](const Entry& entry) { return entry.tween == tween; }),
+                 entries_.end());
+}
+
+std::vector<Tweener::TweenPtr> Tweener::getTweens() const {
+  std::vector<TweenPtr> tweens;
+  tweens.reserve(entries_.size());
+  for (const Entry& entry : entries_) tweens.push_back(entry.tween);
+  return tweens;
+}
+
+bool Tweener::isListed(uint64_t serial) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), serial,
+                                   [](const Entry& entry, uint64_t s) { return entry.serial < s; });
+  return it != entries_.end() && it->serial == serial;
+}
+
+void Tweener::step(float dt) {
+  if (entries_.empty()) return;
+
+  // The entries listed now, in order, duplicates included. The storage is
+  // borrowed from spareSnapshot_ and given back when the step ends, also when
+  // a slot throws; a step nested in a slot finds it taken and allocates.
+  class Snapshot {
+  public:
+    Snapshot(std::vector<Entry>& spare, const std::vector<Entry>& entries) : spare_(spare) {
+      entries_.swap(spare_);
+      entries_.assign(entries.begin(), entries.end());
+    }
+    ~Snapshot() {
+      entries_.clear();  // drops the snapshot's hold on the tweens
+      if (entries_.capacity() > spare_.capacity()) spare_.swap(entries_);
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    const std::vector<Entry>& entries() const { return entries_; }
+
+  private:
+    std::vector<Entry>& spare_;
+    std::vector<Entry> entries_;
+  };
+  const Snapshot snapshot(spareSnapshot_, entries_);
+
+  for (const Entry& entry : snapshot.entries()) {
+    // Removed by an earlier tween's hooks or slots in this step.
+    if (!isListed(entry.serial)) continue;
+    run(entry.tween, entry.serial, dt);
+  }
+}
+
+// One entry's share of the step. tween is held by the snapshot for the whole
+// call, so hooks and slots may remove it from the list.
+void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
+  TweenerParam& param = *tween;
+  if (!param.started_) {
+    param.onStart();
+    param.startSignal_(tween);
+    startSignal_(tween);
+    param.started_ = true;
+    // Removed by its own start handlers: it does not advance.
+    if (!isListed(serial)) return;
+  }
+
+  param.elapsed_ += dt;
+  if (!param.running_) {
+    // The time beyond the delay is dropped; the values first move next step.
+    if (param.delay_ < param.elapsed_) {
+      param.running_ = true;
+      param.elapsed_ = 0;
+    }
+    return;
+  }
+
+  // Clamped so the last update writes the final values.
+  if (param.elapsed_ > param.duration_) param.elapsed_ = param.duration_;
+  param.updateValues();
+  param.onStep();
+  param.stepSignal_(tween);
+  stepSignal_(tween);
+  if (param.elapsed_ == param.duration_) {
+    param.onComplete();
+    param.completeSignal_(tween);
+    completeSignal_(tween);
+    removeTween(tween);
+  }
+}
+
+} // namespace tween
+} // namespace Engine

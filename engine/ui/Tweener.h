@@ -1,0 +1,71 @@
+#pragma once
+// Engine::tween::Tweener: the running tweens of one owner, advanced when the
+// owner steps it with a frame time. Tweens and signal slots may add and remove
+// tweens at any time, also from inside a step.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ui/TweenerParam.h"
+
+namespace Engine {
+namespace tween {
+
+class Tweener {
+public:
+  using TweenPtr = std::shared_ptr<TweenerParam>;
+  using Signal = TweenerParam::Signal;
+
+  Tweener();
+  Tweener(const Tweener&) = delete;
+  Tweener& operator=(const Tweener&) = delete;
+  // Releases the tweens, then the signals.
+  ~Tweener();
+
+  // Appends tween (null is ignored). A tween added twice runs twice per step.
+  // A tween added during a step first runs in the next step. A tween added
+  // again after it was removed goes on from where it stopped; it is not reset.
+  void addTween(const TweenPtr& tween);
+  // Removes every entry of tween; a tween that is not listed is ignored. An
+  // entry removed during a step is not run for the rest of that step.
+  void removeTween(TweenPtr tween);
+  // Advances every tween listed when the step begins, in order of addition, by
+  // dt seconds; see Tweener.cpp for the order of hooks and signals.
+  void step(float dt);
+
+  // Fired for every tween this Tweener starts, steps and completes, after the
+  // tween's own hook and signal.
+  Signal& startSignal() { return startSignal_; }
+  Signal& stepSignal() { return stepSignal_; }
+  Signal& completeSignal() { return completeSignal_; }
+
+  // The listed tweens in order of addition, duplicates included.
+  std::vector<TweenPtr> getTweens() const;
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+private:
+  // A list entry. serial grows with every addition, so the list stays sorted
+  // by it and an entry removed and added again (even of the same tween) is a
+  // new entry.
+  struct Entry {
+    TweenPtr tween;
+    uint64_t serial;
+  };
+
+  bool isListed(uint64_t serial) const;
+  void run(const TweenPtr& tween, uint64_t serial, float dt);
+
+  Signal startSignal_;
+  Signal stepSignal_;
+  Signal completeSignal_;
+  std::vector<Entry> entries_;
+  uint64_t nextSerial_ = 0;
+  // The step's copy of the list, kept to reuse its storage from step to step;
+  // a step nested inside a slot finds it taken and uses its own.
+  std::vector<Entry> spareSnapshot_;
+};
+
+} // namespace tween
+} // namespace Engine
