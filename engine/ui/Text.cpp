@@ -247,7 +247,8 @@ cVector2 cText::measureText(const wchar_t* characters, size_t count) const {
   if (characters == nullptr || count == 0) return cVector2();
   if (trueType_) {
     cSystemFont rendered(std::wstring(characters, count), std::string());
-    if (!rendered.hasImage()) return cVector2();
+    // The empty size (1 x 1) is what a text the system cannot render gets.
+    if (rendered.getWidth() <= 1 && rendered.getHeight() <= 1) return cVector2();
     return cVector2(static_cast<float>(rendered.getWidth()), static_cast<float>(rendered.getHeight()));
   }
   float width = 0.0f;

@@ -4,6 +4,8 @@
 // the layout says and nothing around them.
 #include "engine/ui/Text.h"
 
+#include "host/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,13 +191,16 @@ TEST(TextPixels, TrueTypeStringShowsInsideItsQuadOnly) {
   text.loadXML(test::layout("<Text Visible=\"1\" position=\"160,120\" String=\"Level 12\"/>"));
   auto font = boost::dynamic_pointer_cast<Engine::cSystemFont>(text.getFrame());
   ASSERT_TRUE(font);
-  ASSERT_TRUE(font->hasImage());
+  // The same line the font rendered, uploaded to this test's own device.
+  const host::text::Line line = host::text::renderLine(L"Level 12", "Curier New", host::text::pointsToPixels(10), true);
   const uint32_t w = font->getWidth(), h = font->getHeight();
+  ASSERT_EQ(int(w), line.width);
+  ASSERT_EQ(int(h), line.height);
   std::vector<uint32_t> argb(size_t(w) * h);
-  const std::vector<uint8_t>& bgra = font->getPixels();
-  for (size_t i = 0; i < argb.size(); ++i)
-    argb[i] = uint32_t(bgra[i * 4 + 3]) << 24 | uint32_t(bgra[i * 4 + 2]) << 16 | uint32_t(bgra[i * 4 + 1]) << 8 |
-              bgra[i * 4];
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint32_t grey = line.grey[i];
+    argb[i] = grey << 24 | grey << 16 | grey << 8 | grey;
+  }
   const auto texture = screen.texture(w, h, argb);
   ASSERT_TRUE(texture);
   screen.draw({*text.getSprite()}, texture);
@@ -214,7 +219,7 @@ TEST(TextPixels, TrueTypeStringShowsInsideItsQuadOnly) {
       }
       // White text over black: the grey level shows (alpha blending of grey
       // by its own alpha gives grey squared, so compare loosely).
-      const uint32_t grey = bgra[(size_t(y - top) * w + size_t(x - left)) * 4];
+      const uint32_t grey = line.grey[size_t(y - top) * w + size_t(x - left)];
       const uint32_t red = got >> 16;
       lit += red > 128;
       const uint32_t want = grey * grey / 255;

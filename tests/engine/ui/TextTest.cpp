@@ -389,7 +389,7 @@ TEST(TextTrueType, RendersTheStringIntoOneQuadOfItsOwnSize) {
     ASSERT_TRUE(text->isTrueType());
     auto font = boost::dynamic_pointer_cast<Engine::cSystemFont>(text->getFrame());
     ASSERT_TRUE(font);
-    ASSERT_TRUE(font->hasImage());
+    ASSERT_GT(font->getWidth(), 1u);
     EXPECT_EQ(font->getText(), L"Level 12");
     const float w = static_cast<float>(font->getWidth());
     const float h = static_cast<float>(font->getHeight());
