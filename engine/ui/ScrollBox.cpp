@@ -12,9 +12,10 @@ namespace Engine {
 cScrollBox::cScrollBox(cView* parent) : cButton(parent), slider_(new cScrollSlider(this)) {}
 
 cScrollBox::~cScrollBox() {
-  // The slider's hiding during the teardown must not reach a half-destroyed box.
-  dragging_ = false;
-  dragSignal.disconnect_all_slots();
+  // The slider goes first: left to the view part, it would be hidden by the
+  // control part's teardown and tell a box that is no longer one its drag ended.
+  delete slider_;
+  slider_ = nullptr;
 }
 
 bool cScrollBox::getTrack(float& lo, float& hi) const {

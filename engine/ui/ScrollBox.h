@@ -28,6 +28,7 @@ public:
   explicit cScrollBox(cView* parent = nullptr);
   cScrollBox(const cScrollBox&) = delete;
   cScrollBox& operator=(const cScrollBox&) = delete;
+  // Deletes the slider first.
   ~cScrollBox() override;
 
   // Only the drag: the track's own per-frame steps (deferred hover and press,
@@ -68,7 +69,7 @@ private:
   // The axis's ends (and which coordinate); false without an axis.
   bool getTrack(float& lo, float& hi) const;
 
-  cScrollSlider* slider_ = nullptr;  // a child: deleted with the view tree
+  cScrollSlider* slider_ = nullptr;  // a child, deleted by the box's destructor
   int layout_ = LAYOUT_HORIZONTAL;
   bool dragging_ = false;
   float max_ = 0.0f;
