@@ -67,7 +67,7 @@ public:
   cVector2 getOffset() const { return cVector2(record_.offsetX, record_.offsetY); }
 
   // What the graphics draws; its effect is null without an effect.
-  cParticleRecord* getParticleRecord() { return &record_; }
+  cParticleRecord* getParticleRecord() override { return &record_; }
   host::fx::Instance* getEffect() const { return effect_; }
 
   const std::string& getFileName() const { return fileName_; }
