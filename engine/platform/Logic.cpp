@@ -8,6 +8,7 @@
 #include "engine/platform/NetClient.h"
 #include "engine/platform/TimedCall.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/Control.h"
 #include "engine/ui/View.h"
 #include "host/Window.h"
 
@@ -169,6 +170,31 @@ void cLogic::drawView(cView* control) {
     return;
   }
   drawControl(*control);
+}
+
+void cLogic::drawParticleEffect(cView& effect) {
+  cGraphics* graphics = cGraphics::getInstance();
+  cParticleRecord* record = effect.getParticleRecord();
+  if (graphics != nullptr && record != nullptr) graphics->drawParticles(record);
+}
+
+void cLogic::drawControl(cView& view) {
+  cGraphics* graphics = cGraphics::getInstance();
+  auto* control = dynamic_cast<cControl*>(&view);
+  if (graphics == nullptr || control == nullptr) return;
+  const uint32_t renderType = control->getRenderType();
+  if (control->getMesh()) {
+    graphics->drawMesh(control->getMeshRecord(), renderType);
+    return;
+  }
+  const TextureFramePtr texture = control->getFrame();
+  if (control->isMultiSprites()) {
+    for (const cSprite& sprite : control->getMultiSprites()) graphics->drawSprite(sprite, texture, renderType);
+    return;
+  }
+  // getSprite brings the second sprite up to date as well.
+  graphics->drawSprite(*control->getSprite(), texture, renderType);
+  if (control->isDoubleAnimRender()) graphics->drawSprite(*control->getBlendSprite(), texture, renderType);
 }
 
 void cLogic::takeScreenshot() {

@@ -117,10 +117,15 @@ protected:
   // A position in window pixels mapped into the drawing space by the graphics
   // object (unchanged while there is none).
   virtual cVector2 screenToVirtual(const cVector2& point);
-  // The drawing of controls joins here with the sprite batch; until then it
-  // does nothing.
-  virtual void drawParticleEffect(cView& effect) {}
-  virtual void drawControl(cView& control) {}
+  // An enabled, playing particle effect: its record to the graphics object's
+  // particle drawing (nothing without a record or a graphics object).
+  virtual void drawParticleEffect(cView& effect);
+  // A control of the toolkit (any other view draws nothing), with its render
+  // type and the current texture frame of its content: its mesh record when
+  // it shows a mesh; else each of its multi-sprites in order when MultiSprites
+  // is set; else its sprite and, with DoubleAnimRender, the second sprite of
+  // the frame cross-fade after it.
+  virtual void drawControl(cView& control);
 
 private:
   // Cursor on the desktop, minus the window's top-left, mapped to the virtual screen.
