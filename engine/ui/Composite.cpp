@@ -2,6 +2,7 @@
 #include "engine/ui/Composite.h"
 
 #include "engine/ui/MultiText.h"
+#include "engine/ui/Pyro.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
@@ -57,9 +58,18 @@ void cComposite::loadXML(const XmlNodePtr& node) {
   loadGroup<cPicture>(*this, *node, L"SubPictures", &pictures_);
   loadGroup<cText>(*this, *node, L"SubTexts", &texts_);
   loadGroup<cMultiText>(*this, *node, L"SubMultitexts", &multiTexts_);
-  // REGISTRATION POINT (particle-effect control): each child of "SubPyro" becomes
-  // a cPyro(this, L"") loaded from the child and started at once with no life time
-  // of its own (its "LiveTime" applies); effects get no table.
+  // Effects start at once with no life of their own, so their "LiveTime" applies.
+  XmlNodePtr effects;
+  if (node->getChild(L"SubPyro", effects) && effects) {
+    const uint32_t count = effects->getChildCount();
+    for (uint32_t i = 0; i < count; ++i) {
+      XmlNodePtr child;
+      if (!effects->getChildAt(i, child) || !child) continue;
+      auto* effect = new cPyro(this, std::string());
+      effect->loadXML(child);
+      effect->play();
+    }
+  }
 }
 
 void cComposite::setAlpha(float alpha) {

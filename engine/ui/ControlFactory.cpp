@@ -2,22 +2,30 @@
 #include "engine/ui/ControlFactory.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/core/TextUtils.h"
 #include "engine/ui/AnimButton.h"
+#include "engine/ui/Border.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckButton.h"
 #include "engine/ui/Composite.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/LightButton.h"
+#include "engine/ui/MeltingText.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/OverlayButton.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/PriceText.h"
+#include "engine/ui/ProgressAnim.h"
 #include "engine/ui/ProgressFloat.h"
+#include "engine/ui/Pyro.h"
+#include "engine/ui/ScrollBox.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextBox.h"
 #include "engine/ui/TextButton.h"
+#include "engine/ui/TextMoney.h"
 #include "engine/ui/TextureAnimation.h"
 
 namespace Engine {
@@ -59,17 +67,14 @@ cControlFactory::cControlFactory() {
   add({"textbutton", "textbtn"}, make<cTextButton>);
   add({"textureanimation", "textureanim"}, make<cTextureAnimation>);
 
-  // REGISTRATION POINT (particle-effect control, scroll box, list box):
-  //   add({"pyro"}, [](cView* parent) -> cControl* { return new cPyro(parent, L""); });
-  //   add({"scrollbox"}, make<cScrollBox>);
-  //   add({"listbox"}, make<cListBox>);
-
-  // REGISTRATION POINT (small controls):
-  //   add({"border"}, make<cBorder>);
-  //   add({"meltingtext"}, [](cView* parent) -> cControl* { return new cMeltingText(parent, L""); });
-  //   add({"pricetext"}, make<cPriceText>);
-  //   add({"progressanim"}, make<cProgressAnim>);
-  //   add({"textmoney"}, make<cTextMoney>);
+  add({"pyro"}, [](cView* parent) -> cControl* { return new cPyro(parent, std::string()); });
+  add({"scrollbox"}, make<cScrollBox>);
+  // REGISTRATION POINT (list box): add({"listbox"}, make<cListBox>);
+  add({"border"}, make<cBorder>);
+  add({"meltingtext"}, [](cView* parent) -> cControl* { return new cMeltingText(parent, std::string()); });
+  add({"pricetext"}, make<cPriceText>);
+  add({"progressanim"}, make<cProgressAnim>);
+  add({"textmoney"}, make<cTextMoney>);
 }
 
 void cControlFactory::registerType(uint32_t nameHash, Creator creator) {

@@ -10,19 +10,26 @@
 
 #include "engine/core/TextUtils.h"
 #include "engine/ui/AnimButton.h"
+#include "engine/ui/Border.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckButton.h"
 #include "engine/ui/Composite.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/LightButton.h"
+#include "engine/ui/MeltingText.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/OverlayButton.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/PriceText.h"
+#include "engine/ui/ProgressAnim.h"
 #include "engine/ui/ProgressFloat.h"
+#include "engine/ui/Pyro.h"
+#include "engine/ui/ScrollBox.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextBox.h"
 #include "engine/ui/TextButton.h"
+#include "engine/ui/TextMoney.h"
 #include "engine/ui/TextureAnimation.h"
 #include "support/TextRig.h"
 #include "support/UiInputRig.h"
@@ -75,6 +82,13 @@ TEST_F(ControlFactory, EveryTypeNameBuildsItsClassUnderTheParent) {
       {"textbtn", typeid(Engine::cTextButton)},
       {"textureanimation", typeid(Engine::cTextureAnimation)},
       {"textureanim", typeid(Engine::cTextureAnimation)},
+      {"pyro", typeid(Engine::cPyro)},
+      {"scrollbox", typeid(Engine::cScrollBox)},
+      {"border", typeid(Engine::cBorder)},
+      {"meltingtext", typeid(Engine::cMeltingText)},
+      {"pricetext", typeid(Engine::cPriceText)},
+      {"progressanim", typeid(Engine::cProgressAnim)},
+      {"textmoney", typeid(Engine::cTextMoney)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
