@@ -12,6 +12,7 @@
 #include "engine/ui/Composite.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/LightButton.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/MeltingText.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/OverlayButton.h"
@@ -69,7 +70,7 @@ cControlFactory::cControlFactory() {
 
   add({"pyro"}, [](cView* parent) -> cControl* { return new cPyro(parent, std::string()); });
   add({"scrollbox"}, make<cScrollBox>);
-  // REGISTRATION POINT (list box): add({"listbox"}, make<cListBox>);
+  add({"listbox"}, make<cListBox>);
   add({"border"}, make<cBorder>);
   add({"meltingtext"}, [](cView* parent) -> cControl* { return new cMeltingText(parent, std::string()); });
   add({"pricetext"}, make<cPriceText>);

@@ -24,6 +24,7 @@
 #include "engine/ui/ProgressAnim.h"
 #include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Pyro.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/ScrollBox.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
@@ -84,6 +85,7 @@ TEST_F(ControlFactory, EveryTypeNameBuildsItsClassUnderTheParent) {
       {"textureanim", typeid(Engine::cTextureAnimation)},
       {"pyro", typeid(Engine::cPyro)},
       {"scrollbox", typeid(Engine::cScrollBox)},
+      {"listbox", typeid(Engine::cListBox)},
       {"border", typeid(Engine::cBorder)},
       {"meltingtext", typeid(Engine::cMeltingText)},
       {"pricetext", typeid(Engine::cPriceText)},
