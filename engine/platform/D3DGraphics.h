@@ -19,10 +19,12 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Matrix.h"
+#include "engine/platform/BatchDraw.h"
 #include "engine/platform/BufferFactory.h"
 #include "engine/platform/ApplicationParams.h"
 #include "engine/platform/Graphics.h"
 #include "engine/platform/GraphicsFactory.h"
+#include "engine/platform/SpriteBatch.h"
 #include "host/Clock.h"
 #include "host/FxDevice.h"
 #include "host/GfxDevice.h"
@@ -94,6 +96,14 @@ public:
   void reservedOption(uint32_t) override {}
   bool isReservedOption() const override { return false; }
   bool windowFitsDesktop() const override;
+
+  // --- Sprite batch and batch draw --------------------------------------------
+  void drawParticles(cParticleRecord* effect) override;
+  void drawMesh(cMeshRecord* mesh, uint32_t flags) override;
+  void drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) override;
+  void drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) override;
+  // The frame's batches (after endFrame: the last frame's, until the next beginFrame).
+  const cSpriteBatch& spriteBatch() const { return batch_; }
 
   // --- Render states, lights and matrices ---------------------------------
   cVector2& screenToVirtual(const cVector2& point, cVector2& out) override;
@@ -181,12 +191,12 @@ protected:
   // Frame steps of the sprite batch: lock the sprite buffers, start with no
   // batches; unlock them, keep the open batch; draw the batches; zero the
   // frame's vertex and index counts.
-  virtual void lockSpriteBuffers() {}
-  virtual void clearBatches() {}
-  virtual void unlockSpriteBuffers() {}
-  virtual void closeBatch() {}
-  virtual void drawBatches() {}
-  virtual void resetFrameCounts() {}
+  virtual void lockSpriteBuffers();
+  virtual void clearBatches();
+  virtual void unlockSpriteBuffers();
+  virtual void closeBatch();
+  virtual void drawBatches();
+  virtual void resetFrameCounts();
   // Draws text (lines split at "\n") with the system font in rect, left and
   // top aligned, in 0xFFFF0000.
   virtual void drawOverlayText(const std::wstring& text, const host::Rect& rect);
@@ -198,7 +208,15 @@ protected:
   virtual host::fx::TextureHandle loadParticleTexture(const std::string& path) { return 0; }
   virtual void releaseParticleTexture(host::fx::TextureHandle texture) {}
   virtual void drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend,
-                                 const host::fx::Quad* quads, size_t count) {}
+                                 const host::fx::Quad* quads, size_t count);
+  // What a texture resource lends a sprite: its device texture and the part
+  // of it that the image covers; nothing (colours only) for an empty pointer
+  // or a resource that holds no texture.
+  virtual cSpriteBatch::TextureView textureView(const cResource* texture);
+  // The texture resource of a path, empty when there is none.
+  virtual boost::shared_ptr<cResource> textureByName(const std::string& path);
+  // The device texture of a particle texture handle (null: colours only).
+  virtual std::shared_ptr<host::gfx::Texture> particleTexture(host::fx::TextureHandle texture);
 
   // Creates the particle library once (version 0x1010C, flags 0) with its
   // device adapter, and marks the device objects as recreated.
@@ -298,6 +316,14 @@ private:
   std::shared_ptr<host::gfx::VertexBuffer> spriteVertices_;
   std::shared_ptr<host::gfx::IndexBuffer> spriteIndices_;
   std::unique_ptr<cOverlayFont> overlayFont_;
+
+  // The sprite batch and its replay. The sprite buffers grow (doubling) when
+  // a frame writes more than the reserve; a device reset makes them again at
+  // the reserve's size.
+  bool growSpriteBuffers(uint32_t vertices, uint32_t indices, cSpriteBatch::Storage& storage);
+  cBatchDraw::Setup batchSetup();
+  cSpriteBatch batch_;
+  std::unique_ptr<cBatchDraw> batchDraw_;
   float lastRateTime_ = 0.0f;   // timer seconds
   float renderRate_ = 0.0f;     // frames a second
   uint32_t framesCounted_ = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "engine/core/Color.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
@@ -22,6 +24,10 @@ class Library;
 namespace Engine {
 
 class cAlphaMask;
+class cResource;
+struct cMeshRecord;
+struct cParticleRecord;
+struct cSprite;
 
 class cGraphics : public cSingleton<cGraphics> {
 public:
@@ -94,6 +100,19 @@ public:
   virtual void loadAlphaMask(const std::string& path, cAlphaMask& mask);
   virtual void loadImagePixels(const std::string& path, std::vector<cColor>& pixels, unsigned& width,
                                unsigned& height);
+
+  // The frame's drawing, between beginFrame and endFrame. Sprites are
+  // tessellated at once and merged into batches; everything is drawn by
+  // endFrame in call order. The records must stay valid until endFrame.
+  // A particle effect (drawn only inside a frame's batch draw); flags are 0.
+  virtual void drawParticles(cParticleRecord* effect) = 0;
+  // A mesh with the control's render flags (eRenderType).
+  virtual void drawMesh(cMeshRecord* mesh, uint32_t flags) = 0;
+  // A textured, coloured quad; texture is a texture resource (single image or
+  // atlas frame), empty for colours only. Nothing is drawn outside a frame.
+  virtual void drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) = 0;
+  // The same with the texture named by its resource path (empty: none).
+  virtual void drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) = 0;
 };
 
 } // namespace Engine

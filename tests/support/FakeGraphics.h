@@ -40,6 +40,14 @@ public:
   void reservedOption(uint32_t) override {}
   bool isReservedOption() const override { return false; }
   bool windowFitsDesktop() const override { return true; }
+  void drawParticles(Engine::cParticleRecord*) override { record("particles"); }
+  void drawMesh(Engine::cMeshRecord*, uint32_t flags) override { record("mesh " + std::to_string(flags)); }
+  void drawSprite(const Engine::cSprite&, boost::shared_ptr<Engine::cResource> texture, uint32_t flags) override {
+    record(std::string("sprite ") + (texture ? "textured " : "") + std::to_string(flags));
+  }
+  void drawSpriteByName(const Engine::cSprite&, const std::string& texture, uint32_t flags) override {
+    record("sprite " + texture + " " + std::to_string(flags));
+  }
   // The window's mapping: points stay as they are.
   Engine::cVector2& screenToVirtual(const Engine::cVector2& point, Engine::cVector2& out) override {
     return out = point;

@@ -1,0 +1,157 @@
+// The graphics object's sprite batch and batch draw: the frame's sprite
+// buffers locked into the batch (and grown when a frame needs more), the draw
+// calls of controls, and the replay of the batches inside the frame's scene.
+#include "engine/platform/D3DGraphics.h"
+
+#include <cstring>
+
+#include "engine/platform/HostDeviceBuffer.h"
+#include "engine/platform/Mesh.h"
+
+namespace Engine {
+namespace {
+
+host::gfx::Matrix toHost(const cMatrix& m) {
+  host::gfx::Matrix out;
+  std::memcpy(out.m, m.m, sizeof out.m);
+  return out;
+}
+
+} // namespace
+
+void cD3DGraphics::lockSpriteBuffers() {
+  cSpriteBatch::Storage storage;
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  // NOTE: without buffers (a reserve of 0) the storage is empty and the first
+  // sprite makes them through growSpriteBuffers.
+  if (spriteVertices_ && spriteIndices_ &&
+      spriteVertices_->lock(0, 0, host::gfx::LockDiscard, vertices) == host::gfx::Result::Ok) {
+    if (spriteIndices_->lock(0, 0, host::gfx::LockDiscard, indices) == host::gfx::Result::Ok) {
+      storage = cSpriteBatch::Storage{static_cast<uint8_t*>(vertices), vertexCapacity_,
+                                      static_cast<uint16_t*>(indices), indexCapacity_};
+    } else {
+      spriteVertices_->unlock();
+    }
+  }
+  cSpriteBatch::PixelMapping mapping;
+  mapping.fullscreen = fullscreen_;
+  mapping.scaleX = scaleX_;
+  mapping.scaleY = scaleY_;
+  mapping.offsetX = offsetX_;
+  mapping.offsetY = offsetY_;
+  batch_.begin(storage, mapping,
+               [this](uint32_t v, uint32_t i, cSpriteBatch::Storage& s) { return growSpriteBuffers(v, i, s); });
+}
+
+bool cD3DGraphics::growSpriteBuffers(uint32_t vertices, uint32_t indices, cSpriteBatch::Storage& storage) {
+  std::shared_ptr<host::gfx::VertexBuffer> vb;
+  std::shared_ptr<host::gfx::IndexBuffer> ib;
+  const uint32_t usage = host::gfx::UsageDynamic | host::gfx::UsageWriteOnly;
+  try {
+    if (device_->createVertexBuffer(vertices * cSpriteBatch::kVertexStride, usage, cSpriteBatch::kVertexFormat,
+                                    host::gfx::Pool::Default, vb) != host::gfx::Result::Ok ||
+        device_->createIndexBuffer(indices * 2, usage, host::gfx::Pool::Default, ib) != host::gfx::Result::Ok)
+      return false;
+  } catch (const std::bad_alloc&) {
+    return false;   // the frame goes on with what fits
+  }
+  void* pv = nullptr;
+  void* pi = nullptr;
+  if (vb->lock(0, 0, host::gfx::LockDiscard, pv) != host::gfx::Result::Ok) return false;
+  if (ib->lock(0, 0, host::gfx::LockDiscard, pi) != host::gfx::Result::Ok) {
+    vb->unlock();
+    return false;
+  }
+  // What the frame wrote so far moves along.
+  if (storage.vertices != nullptr) std::memcpy(pv, storage.vertices, size_t(storage.vertexCapacity) * cSpriteBatch::kVertexStride);
+  if (storage.indices != nullptr) std::memcpy(pi, storage.indices, size_t(storage.indexCapacity) * 2);
+  if (spriteVertices_ && spriteVertices_->isLocked()) spriteVertices_->unlock();
+  if (spriteIndices_ && spriteIndices_->isLocked()) spriteIndices_->unlock();
+  spriteVertices_ = std::move(vb);
+  spriteIndices_ = std::move(ib);
+  vertexCapacity_ = vertices;
+  indexCapacity_ = indices;
+  storage = cSpriteBatch::Storage{static_cast<uint8_t*>(pv), vertices, static_cast<uint16_t*>(pi), indices};
+  return true;
+}
+
+void cD3DGraphics::clearBatches() {}
+
+void cD3DGraphics::unlockSpriteBuffers() {
+  if (spriteVertices_ && spriteVertices_->isLocked()) spriteVertices_->unlock();
+  if (spriteIndices_ && spriteIndices_->isLocked()) spriteIndices_->unlock();
+}
+
+void cD3DGraphics::closeBatch() { batch_.end(); }
+
+cBatchDraw::Setup cD3DGraphics::batchSetup() {
+  cBatchDraw::Setup setup;
+  setup.spriteVertices = spriteVertices_;
+  setup.spriteIndices = spriteIndices_;
+  setup.wireframe = wireframe_;
+  setup.fullscreen = fullscreen_;
+  setup.scaleX = scaleX_;
+  setup.scaleY = scaleY_;
+  setup.offsetX = offsetX_;
+  setup.offsetY = offsetY_;
+  setup.screenTransform = toHost(screenTransform_);
+  setup.viewProjection = toHost(viewProjection_);
+  setup.deviceRecreated = deviceRecreated_;
+  setup.applyMeshLighting = [this](uint32_t configuration, bool lighting) {
+    applyMeshLighting(configuration, lighting);
+  };
+  setup.restoreSpriteStates = [this]() { restoreSpriteStates(); };
+  setup.meshBuffers = [](const cMesh& mesh, cBatchDraw::MeshBuffers& out) {
+    const auto* vb = dynamic_cast<const cHostDeviceBuffer*>(mesh.getVertexBuffer());
+    const auto* ib = dynamic_cast<const cHostDeviceBuffer*>(mesh.getIndexBuffer());
+    if (vb == nullptr || ib == nullptr) return false;
+    out.vertices = vb->vertexBuffer();
+    out.indices = ib->indexBuffer();
+    return out.vertices && out.indices;
+  };
+  setup.textureOf = [this](const cResource& texture) { return textureView(&texture).texture; };
+  return setup;
+}
+
+void cD3DGraphics::drawBatches() {
+  if (!batchDraw_) batchDraw_ = std::make_unique<cBatchDraw>(*device_);
+  trianglesThisFrame_ += batchDraw_->draw(batch_.batches(), batchSetup());
+}
+
+void cD3DGraphics::resetFrameCounts() { batch_.resetFrameCounts(); }
+
+void cD3DGraphics::drawParticles(cParticleRecord* effect) { batch_.addParticles(effect); }
+
+void cD3DGraphics::drawMesh(cMeshRecord* mesh, uint32_t flags) { batch_.addMesh(mesh, flags); }
+
+void cD3DGraphics::drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) {
+  if (!inFrame_) return;
+  batch_.addSprite(sprite, textureView(texture.get()), flags);
+}
+
+void cD3DGraphics::drawSpriteByName(const cSprite& sprite, const std::string& texture, uint32_t flags) {
+  drawSprite(sprite, texture.empty() ? boost::shared_ptr<cResource>() : textureByName(texture), flags);
+}
+
+cSpriteBatch::TextureView cD3DGraphics::textureView(const cResource* texture) {
+  // NOTE: texture resources join here with the atlases; until then sprites
+  // take their vertex colours alone.
+  return cSpriteBatch::TextureView();
+}
+
+boost::shared_ptr<cResource> cD3DGraphics::textureByName(const std::string& path) {
+  return boost::shared_ptr<cResource>();
+}
+
+std::shared_ptr<host::gfx::Texture> cD3DGraphics::particleTexture(host::fx::TextureHandle texture) {
+  return nullptr;
+}
+
+void cD3DGraphics::drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend,
+                                     const host::fx::Quad* quads, size_t count) {
+  if (!batchDraw_) batchDraw_ = std::make_unique<cBatchDraw>(*device_);
+  batchDraw_->drawQuads(particleTexture(texture), blend, quads, count);
+}
+
+} // namespace Engine

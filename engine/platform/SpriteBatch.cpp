@@ -1,0 +1,208 @@
+// The frame's sprite tessellation and batching; see SpriteBatch.h.
+#include "engine/platform/SpriteBatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/platform/VertexShader.h"
+#include "engine/ui/Sprite.h"
+
+namespace Engine {
+namespace {
+
+struct SpriteVertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+};
+static_assert(sizeof(SpriteVertex) == cSpriteBatch::kVertexStride, "the sprite vertex is 24 bytes");
+
+struct Channels {
+  float a, r, g, b;
+};
+
+// As D3DXCOLOR does: byte x (1 / 255) in single precision.
+Channels unpack(uint32_t argb) {
+  const float k = 1.0f / 255.0f;
+  return Channels{float(argb >> 24) * k, float((argb >> 16) & 0xFF) * k, float((argb >> 8) & 0xFF) * k,
+                  float(argb & 0xFF) * k};
+}
+
+uint32_t packChannel(float v) {
+  if (v >= 1.0f) return 255;
+  if (v <= 0.0f) return 0;
+  return static_cast<uint32_t>(v * 255.0f + 0.5f);
+}
+
+} // namespace
+
+void cSpriteBatch::begin(const Storage& storage, const PixelMapping& mapping, GrowStorage grow) {
+  storage_ = storage;
+  mapping_ = mapping;
+  grow_ = std::move(grow);
+  batches_.clear();
+  current_ = cBatch();
+  frameVertexCount_ = 0;
+  frameIndexCount_ = 0;
+  rangeBase_ = 0;
+  open_ = true;
+}
+
+void cSpriteBatch::end() {
+  if (open_ && current_.hasContent()) batches_.push_back(current_);
+  open_ = false;
+  storage_ = Storage();
+  grow_ = nullptr;
+}
+
+void cSpriteBatch::resetFrameCounts() {
+  frameVertexCount_ = 0;
+  frameIndexCount_ = 0;
+  rangeBase_ = 0;
+}
+
+void cSpriteBatch::closeBatch(const std::shared_ptr<host::gfx::Texture>& texture, uint32_t flags,
+                              uint32_t shader, std::list<cShaderConstant>* constants) {
+  // NOTE: an empty batch is never kept, so no frame draws a call of nothing.
+  if (current_.hasContent()) batches_.push_back(current_);
+  current_ = cBatch();
+  current_.texture = texture;
+  current_.firstVertex = frameVertexCount_;
+  current_.firstIndex = frameIndexCount_;
+  current_.renderFlags = flags;
+  current_.vertexShader = shader;
+  current_.shaderConstants = constants;
+  current_.baseVertex = rangeBase_;
+}
+
+bool cSpriteBatch::makeRoom(uint32_t vertices, uint32_t indices) {
+  const uint64_t needVertices = uint64_t(frameVertexCount_) + vertices;
+  const uint64_t needIndices = uint64_t(frameIndexCount_) + indices;
+  if (needVertices <= storage_.vertexCapacity && needIndices <= storage_.indexCapacity) return true;
+  // Two indices per vertex is more than any grid needs (grid 1 takes 1.5).
+  const uint64_t maxIndices = uint64_t(kMaxFrameVertices) * 2;
+  if (!grow_ || needVertices > kMaxFrameVertices || needIndices > maxIndices) return false;
+  // Doubling keeps the copies of a growing frame linear in its size.
+  const uint64_t wantVertices = std::min<uint64_t>(
+      std::max<uint64_t>(needVertices, uint64_t(storage_.vertexCapacity) * 2), kMaxFrameVertices);
+  const uint64_t wantIndices =
+      std::min<uint64_t>(std::max<uint64_t>(needIndices, uint64_t(storage_.indexCapacity) * 2), maxIndices);
+  Storage grown = storage_;
+  if (!grow_(uint32_t(wantVertices), uint32_t(wantIndices), grown)) return false;
+  if (grown.vertices == nullptr || grown.indices == nullptr || needVertices > grown.vertexCapacity ||
+      needIndices > grown.indexCapacity)
+    return false;
+  storage_ = grown;
+  return true;
+}
+
+void cSpriteBatch::addSprite(const cSprite& sprite, const TextureView& texture, uint32_t flags) {
+  if (!open_) return;
+  const uint32_t n = sprite.grid;
+  // NOTE: a grid of 0 has no cells (its fractions would be 0 / 0): nothing to draw.
+  if (n == 0) return;
+  // More than 65,536 vertices (grid above 255) cannot be indexed in 16 bits.
+  if (n > 255) return;
+  const uint32_t vertexCount = (n + 1) * (n + 1);
+  const uint32_t indexCount = 6 * n * n;
+
+  const std::shared_ptr<host::gfx::Texture>& T = texture.texture;
+  const uint32_t S = sprite.vertexShader != nullptr ? sprite.vertexShader->getShaderHandle() : 0;
+  std::list<cShaderConstant>* K = sprite.shaderConstants;
+
+  if (!makeRoom(vertexCount, indexCount)) return;
+
+  const bool newRange = uint64_t(frameVertexCount_ - rangeBase_) + vertexCount > kRangeVertices;
+  if (frameVertexCount_ != 0 || !current_.isSprite()) {
+    const bool same = current_.isSprite() && current_.texture == T && current_.renderFlags == flags &&
+                      current_.vertexShader == S && current_.shaderConstants == K;
+    if (!same || newRange) {
+      if (newRange) rangeBase_ = frameVertexCount_;
+      closeBatch(T, flags, S, K);
+    }
+  } else {
+    // The frame's first sprite vertices: the empty current batch takes them.
+    current_.texture = T;
+    current_.renderFlags = flags;
+    current_.vertexShader = S;
+    current_.shaderConstants = K;
+  }
+
+  // Vertices, rows outer.
+  const cSpriteCorner* c = sprite.corner;
+  const Channels col[4] = {unpack(c[0].color), unpack(c[1].color), unpack(c[2].color), unpack(c[3].color)};
+  const float fn = float(n);
+  const uint32_t B = frameVertexCount_;
+  uint8_t* out = storage_.vertices + size_t(B) * kVertexStride;
+  for (uint32_t r = 0; r <= n; ++r) {
+    const float fi = float(r) / fn;
+    for (uint32_t k = 0; k <= n; ++k) {
+      const float fj = float(k) / fn;
+      const float fij = fi * fj;
+      SpriteVertex v;
+      v.x = c[0].x + (c[2].x - c[0].x) * fi + (c[1].x - c[0].x) * fj + (c[3].x - c[2].x - c[1].x + c[0].x) * fij;
+      v.y = c[0].y + (c[2].y - c[0].y) * fi + (c[1].y - c[0].y) * fj + (c[3].y - c[2].y - c[1].y + c[0].y) * fij;
+      if (mapping_.fullscreen) {
+        v.x = v.x * mapping_.scaleX + mapping_.offsetX;
+        v.y = v.y * mapping_.scaleY + mapping_.offsetY;
+      } else {
+        v.x -= 0.5f;
+        v.y -= 0.5f;
+      }
+      v.z = 0.0f;
+      const float w0 = (1.0f - fi) * (1.0f - fj), w1 = (1.0f - fi) * fj, w2 = fi * (1.0f - fj), w3 = fij;
+      const float a = w0 * col[0].a + w1 * col[1].a + w2 * col[2].a + w3 * col[3].a;
+      const float red = w0 * col[0].r + w1 * col[1].r + w2 * col[2].r + w3 * col[3].r;
+      const float g = w0 * col[0].g + w1 * col[1].g + w2 * col[2].g + w3 * col[3].g;
+      const float b = w0 * col[0].b + w1 * col[1].b + w2 * col[2].b + w3 * col[3].b;
+      v.color = packChannel(a) << 24 | packChannel(red) << 16 | packChannel(g) << 8 | packChannel(b);
+      v.u = (sprite.uStart + fj * (sprite.uEnd - sprite.uStart)) * texture.uScale;
+      v.v = (sprite.vStart + fi * (sprite.vEnd - sprite.vStart)) * texture.vScale;
+      std::memcpy(out, &v, sizeof v);
+      out += kVertexStride;
+    }
+  }
+
+  // Indices, relative to the range's first vertex; two triangles a cell.
+  const uint32_t local = B - rangeBase_;
+  uint16_t* idx = storage_.indices + frameIndexCount_;
+  for (uint32_t r = 0; r < n; ++r) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t a = local + r * (n + 1) + k;
+      const uint32_t b = local + (r + 1) * (n + 1) + k;
+      const uint16_t cell[6] = {uint16_t(a), uint16_t(b), uint16_t(a + 1), uint16_t(a + 1), uint16_t(b),
+                                uint16_t(b + 1)};
+      std::memcpy(idx, cell, sizeof cell);
+      idx += 6;
+    }
+  }
+
+  current_.vertexCount += vertexCount;
+  current_.triangleCount += 2 * n * n;
+  frameVertexCount_ += vertexCount;
+  frameIndexCount_ += indexCount;
+  current_.particles = nullptr;
+}
+
+void cSpriteBatch::addMesh(cMeshRecord* mesh, uint32_t flags) {
+  if (mesh == nullptr) return;
+  if (current_.hasContent()) batches_.push_back(current_);
+  current_ = cBatch();
+  current_.firstVertex = frameVertexCount_;
+  current_.firstIndex = frameIndexCount_;
+  current_.baseVertex = rangeBase_;
+  current_.renderFlags = flags;
+  current_.mesh = mesh;
+}
+
+void cSpriteBatch::addParticles(cParticleRecord* effect) {
+  if (effect == nullptr) return;
+  if (current_.hasContent()) batches_.push_back(current_);
+  current_ = cBatch();
+  current_.firstVertex = frameVertexCount_;
+  current_.firstIndex = frameIndexCount_;
+  current_.baseVertex = rangeBase_;
+  current_.particles = effect;
+}
+
+} // namespace Engine
