@@ -5,8 +5,12 @@
 
 #include <cstring>
 
+#include "engine/core/FileSystem.h"
+#include "engine/platform/Atlas.h"
 #include "engine/platform/HostDeviceBuffer.h"
 #include "engine/platform/Mesh.h"
+#include "engine/platform/NullAtlas.h"
+#include "engine/platform/ResourceManager.h"
 
 namespace Engine {
 namespace {
@@ -135,13 +139,26 @@ void cD3DGraphics::drawSpriteByName(const cSprite& sprite, const std::string& te
 }
 
 cSpriteBatch::TextureView cD3DGraphics::textureView(const cResource* texture) {
-  // NOTE: texture resources join here with the atlases; until then sprites
-  // take their vertex colours alone.
-  return cSpriteBatch::TextureView();
+  cSpriteBatch::TextureView view;
+  // Texture resources are the resource manager's texture views over atlases;
+  // anything else holds no texture.
+  if (texture == nullptr || texture->getType() != eResourceTexture) return view;
+  const cAtlas* atlas = static_cast<const cNullAtlas*>(texture)->getAtlas().get();
+  if (atlas == nullptr || !atlas->getTexture()) return view;
+  view.texture = atlas->getTexture();
+  view.uScale = atlas->getUScale();
+  view.vScale = atlas->getVScale();
+  return view;
 }
 
 boost::shared_ptr<cResource> cD3DGraphics::textureByName(const std::string& path) {
-  return boost::shared_ptr<cResource>();
+  cResourceManager* resources = getResourceManager();
+  cFileSystem* files = getFileSystem();
+  // "atlas path:frame id" names a frame of an atlas description.
+  const std::string file = path.substr(0, path.find(':'));
+  if (resources == nullptr || files == nullptr || file.empty() || !files->exists(file))
+    return boost::shared_ptr<cResource>();
+  return resources->getTexture(path);
 }
 
 std::shared_ptr<host::gfx::Texture> cD3DGraphics::particleTexture(host::fx::TextureHandle texture) {

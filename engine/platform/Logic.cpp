@@ -8,6 +8,7 @@
 #include "engine/platform/NetClient.h"
 #include "engine/platform/TimedCall.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/Control.h"
 #include "engine/ui/View.h"
 #include "host/Window.h"
 
@@ -169,6 +170,24 @@ void cLogic::drawView(cView* control) {
     return;
   }
   drawControl(*control);
+}
+
+void cLogic::drawControl(cView& view) {
+  cGraphics* graphics = cGraphics::getInstance();
+  auto* control = dynamic_cast<cControl*>(&view);
+  if (graphics == nullptr || control == nullptr) return;
+  const uint32_t flags = control->getRenderType();
+  if (control->getMesh()) {
+    graphics->drawMesh(control->getMeshRecord(), flags);
+    return;
+  }
+  const TextureFramePtr texture = control->getFrame();
+  if (control->isMultiSprites()) {
+    for (const cSprite& sprite : control->getMultiSprites()) graphics->drawSprite(sprite, texture, flags);
+    return;
+  }
+  graphics->drawSprite(*control->getSprite(), texture, flags);
+  if (control->isDoubleAnimRender()) graphics->drawSprite(*control->getBlendSprite(), texture, flags);
 }
 
 void cLogic::takeScreenshot() {

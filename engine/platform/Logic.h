@@ -117,10 +117,16 @@ protected:
   // A position in window pixels mapped into the drawing space by the graphics
   // object (unchanged while there is none).
   virtual cVector2 screenToVirtual(const cVector2& point);
-  // The drawing of controls joins here with the sprite batch; until then it
-  // does nothing.
+  // A playing particle effect; the particle-effect control hands its record to
+  // the graphics device's drawParticles once it exists. Nothing until then.
   virtual void drawParticleEffect(cView& effect) {}
-  virtual void drawControl(cView& control) {}
+  // Any other member of the draw set, through the graphics device (nothing
+  // without one, and nothing for a view that is not a toolkit control): a
+  // control with a mesh as its mesh record; with MultiSprites each of its
+  // records in order; otherwise its sprite, then with DoubleAnimRender its
+  // cross-fade sprite. Sprites carry the content's current frame as texture;
+  // everything carries the control's render type.
+  virtual void drawControl(cView& control);
 
 private:
   // Cursor on the desktop, minus the window's top-left, mapped to the virtual screen.
