@@ -2,6 +2,7 @@
 // frame lookup; see Atlas.h.
 #include "engine/platform/Atlas.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/FileSystem.h"
@@ -92,6 +93,8 @@ void cAtlas::loadImage(const std::string& imagePath) {
   std::vector<uint8_t> bytes;
   bytes.resize(files->readAll(imagePath, bytes));
   if (bytes.empty()) cTextureLoader::reportImageError(imagePath, "the file is empty");
+  // The size travels as 32 bits; a larger file could only be cut short.
+  if (bytes.size() > 0xFFFFFFFFu) cTextureLoader::reportImageError(imagePath, "the file is too large");
   cGraphicsFactory* factory = cGraphicsFactory::getInstance();
   if (factory == nullptr) cTextureLoader::reportImageError(imagePath, "there is no graphics device");
 

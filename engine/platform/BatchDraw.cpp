@@ -262,12 +262,17 @@ void cBatchDraw::drawParticleEffect(cParticleRecord& E, const Setup& setup) {
 
 void cBatchDraw::drawQuads(const std::shared_ptr<host::gfx::Texture>& texture, host::fx::Blend blend,
                            const host::fx::Quad* quads, size_t count) {
+  drawQuads(texture, blend, quads, count, QuadUv());
+}
+
+void cBatchDraw::drawQuads(const std::shared_ptr<host::gfx::Texture>& texture, host::fx::Blend blend,
+                           const host::fx::Quad* quads, size_t count, const QuadUv& uv) {
   if (quads == nullptr || count == 0) return;
   // 16-bit indices: at most 16,384 quads a call, the rest in further calls.
   constexpr size_t kMaxQuads = 16384;
   if (count > kMaxQuads) {
     for (size_t first = 0; first < count; first += kMaxQuads)
-      drawQuads(texture, blend, quads + first, std::min(kMaxQuads, count - first));
+      drawQuads(texture, blend, quads + first, std::min(kMaxQuads, count - first), uv);
     return;
   }
   if (count > quadCapacity_) {
@@ -302,8 +307,8 @@ void cBatchDraw::drawQuads(const std::shared_ptr<host::gfx::Texture>& texture, h
       host::gfx::Result::Ok)
     return;
   uint8_t* out = static_cast<uint8_t*>(p);
-  static const float kU[4] = {0, 1, 1, 0};
-  static const float kV[4] = {0, 0, 1, 1};
+  const float kU[4] = {uv.u0, uv.u1, uv.u1, uv.u0};
+  const float kV[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
   for (size_t q = 0; q < count; ++q) {
     for (int c = 0; c < 4; ++c) {
       const float v[3] = {quads[q].x[c], quads[q].y[c], 0.0f};

@@ -70,9 +70,20 @@ public:
   // then renders it between a snapshot and a restore of the device state.
   // Passes an exception of the effect on after restoring the state.
   void drawParticleEffect(cParticleRecord& effect, const Setup& setup);
+  // The part of a texture a particle quad shows: (u0, v0) at its first
+  // corner, (u1, v1) at its third.
+  struct QuadUv {
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 1.0f;
+    float v1 = 1.0f;
+  };
   // The particle kit's drawing: count quads in device pixels with the texture
-  // (null: colours only), blended as blend says, from buffers of this object.
-  // Leaves states changed; it runs inside drawParticleEffect's snapshot.
+  // (null: colours only) over uv, blended as blend says, from buffers of this
+  // object. Leaves states changed; it runs inside drawParticleEffect's snapshot.
+  void drawQuads(const std::shared_ptr<host::gfx::Texture>& texture, host::fx::Blend blend,
+                 const host::fx::Quad* quads, size_t count, const QuadUv& uv);
+  // The same over the whole texture.
   void drawQuads(const std::shared_ptr<host::gfx::Texture>& texture, host::fx::Blend blend,
                  const host::fx::Quad* quads, size_t count);
 

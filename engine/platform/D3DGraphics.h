@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@
 
 namespace Engine {
 
+class cNullAtlas;
 class cOverlayFont;
 class cParticleDevice;
 
@@ -205,15 +207,23 @@ protected:
   virtual bool frameCoreStatistics(float& updateRate, float& mouseX, float& mouseY) const { return false; }
   // The particle kit's device calls (see cParticleDevice): a texture by
   // resource path (0: none), its release, and drawing quads in device pixels.
-  virtual host::fx::TextureHandle loadParticleTexture(const std::string& path) { return 0; }
-  virtual void releaseParticleTexture(host::fx::TextureHandle texture) {}
+  // A handle keeps the texture view of its path (so the texture a device
+  // reset makes again is found); the manager's exceptions pass out; 0 for an
+  // empty path, no resource manager, an image without texture or an atlas
+  // frame the description lacks.
+  virtual host::fx::TextureHandle loadParticleTexture(const std::string& path);
+  virtual void releaseParticleTexture(host::fx::TextureHandle texture);
   virtual void drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend,
                                  const host::fx::Quad* quads, size_t count);
   // What a texture resource lends a sprite: its device texture and the part
   // of it that the image covers; nothing (colours only) for an empty pointer
-  // or a resource that holds no texture.
+  // or a resource that holds no texture. Texture views (cNullAtlas, the
+  // system font included) lend their atlas's texture; a whole image its u and
+  // v scales, a frame of a description scales 1 (its coordinates are already
+  // fractions of the texture).
   virtual cSpriteBatch::TextureView textureView(const cResource* texture);
-  // The texture resource of a path, empty when there is none.
+  // The texture resource of a path (the resource manager's texture view),
+  // empty without a resource manager; the manager's exceptions pass out.
   virtual boost::shared_ptr<cResource> textureByName(const std::string& path);
   // The device texture of a particle texture handle (null: colours only).
   virtual std::shared_ptr<host::gfx::Texture> particleTexture(host::fx::TextureHandle texture);
@@ -324,6 +334,10 @@ private:
   cBatchDraw::Setup batchSetup();
   cSpriteBatch batch_;
   std::unique_ptr<cBatchDraw> batchDraw_;
+  // The particle kit's textures by handle; handles count up from 1.
+  cBatchDraw::QuadUv particleUv(host::fx::TextureHandle texture) const;
+  std::map<host::fx::TextureHandle, boost::shared_ptr<cNullAtlas>> particleTextures_;
+  host::fx::TextureHandle nextParticleTexture_ = 1;
   float lastRateTime_ = 0.0f;   // timer seconds
   float renderRate_ = 0.0f;     // frames a second
   uint32_t framesCounted_ = 0;

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "engine/core/FileSystem.h"
-#include "engine/platform/Atlas.h"
 #include "engine/platform/HostDeviceBuffer.h"
 #include "engine/platform/Mesh.h"
 #include "engine/platform/NullAtlas.h"
@@ -140,35 +138,74 @@ void cD3DGraphics::drawSpriteByName(const cSprite& sprite, const std::string& te
 
 cSpriteBatch::TextureView cD3DGraphics::textureView(const cResource* texture) {
   cSpriteBatch::TextureView view;
-  // Texture resources are the resource manager's texture views over atlases;
-  // anything else holds no texture.
-  if (texture == nullptr || texture->getType() != eResourceTexture) return view;
-  const cAtlas* atlas = static_cast<const cNullAtlas*>(texture)->getAtlas().get();
-  if (atlas == nullptr || !atlas->getTexture()) return view;
-  view.texture = atlas->getTexture();
-  view.uScale = atlas->getUScale();
-  view.vScale = atlas->getVScale();
+  // Texture frames are views of an atlas (the system font is one as well);
+  // the atlas holds the device texture, which a device reset may replace, so
+  // it is read again at every draw.
+  const auto* frame = dynamic_cast<const cNullAtlas*>(texture);
+  if (frame == nullptr || !frame->getAtlas() || !frame->getAtlas()->getTexture()) return view;
+  const cAtlas& atlas = *frame->getAtlas();
+  view.texture = atlas.getTexture();
+  // Frames of a description come with coordinates that are already fractions
+  // of the texture; whole images with fractions of the image, which covers
+  // only part of a texture padded to a power of two.
+  if (!atlas.isXmlAtlas()) {
+    view.uScale = atlas.getUScale();
+    view.vScale = atlas.getVScale();
+  }
   return view;
 }
 
 boost::shared_ptr<cResource> cD3DGraphics::textureByName(const std::string& path) {
   cResourceManager* resources = getResourceManager();
-  cFileSystem* files = getFileSystem();
-  // "atlas path:frame id" names a frame of an atlas description.
-  const std::string file = path.substr(0, path.find(':'));
-  if (resources == nullptr || files == nullptr || file.empty() || !files->exists(file))
-    return boost::shared_ptr<cResource>();
+  if (resources == nullptr) return boost::shared_ptr<cResource>();
   return resources->getTexture(path);
 }
 
+host::fx::TextureHandle cD3DGraphics::loadParticleTexture(const std::string& path) {
+  cResourceManager* resources = getResourceManager();
+  if (resources == nullptr || path.empty()) return 0;
+  // The manager's exceptions (a missing or damaged file) pass out: the kit
+  // refuses the effect with them.
+  boost::shared_ptr<cNullAtlas> view = resources->getTexture(path);
+  if (!view || !view->getAtlas() || !view->getAtlas()->getTexture()) return 0;
+  if (path.find(':') != std::string::npos && !view->isFrameFound()) return 0;
+  // Handles are never reused while the object lives, so a stale handle finds nothing.
+  const host::fx::TextureHandle handle = nextParticleTexture_++;
+  particleTextures_.emplace(handle, std::move(view));
+  return handle;
+}
+
+void cD3DGraphics::releaseParticleTexture(host::fx::TextureHandle texture) { particleTextures_.erase(texture); }
+
 std::shared_ptr<host::gfx::Texture> cD3DGraphics::particleTexture(host::fx::TextureHandle texture) {
-  return nullptr;
+  const auto it = particleTextures_.find(texture);
+  if (it == particleTextures_.end()) return nullptr;
+  return textureView(it->second.get()).texture;
+}
+
+cBatchDraw::QuadUv cD3DGraphics::particleUv(host::fx::TextureHandle texture) const {
+  cBatchDraw::QuadUv uv;
+  const auto it = particleTextures_.find(texture);
+  if (it == particleTextures_.end() || !it->second->getAtlas()) return uv;
+  const cNullAtlas& view = *it->second;
+  const cAtlas& atlas = *view.getAtlas();
+  if (atlas.isXmlAtlas()) {
+    // A described frame: its rectangle (right and bottom one past its last pixel).
+    const float tw = float(atlas.getTextureWidth()), th = float(atlas.getTextureHeight());
+    if (!view.isFrameFound() || tw <= 0.0f || th <= 0.0f) return uv;
+    const cAtlasFrame& f = view.getFrame();
+    uv = cBatchDraw::QuadUv{f.left / tw, f.top / th, f.right / tw, f.bottom / th};
+  } else {
+    uv.u1 = atlas.getUScale();
+    uv.v1 = atlas.getVScale();
+  }
+  return uv;
 }
 
 void cD3DGraphics::drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend,
                                      const host::fx::Quad* quads, size_t count) {
   if (!batchDraw_) batchDraw_ = std::make_unique<cBatchDraw>(*device_);
-  batchDraw_->drawQuads(particleTexture(texture), blend, quads, count);
+  batchDraw_->drawQuads(particleTexture(texture), blend, quads, count, particleUv(texture));
 }
 
 } // namespace Engine

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include <boost/shared_ptr.hpp>
 
-#include "engine/core/Color.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
 

@@ -172,22 +172,29 @@ void cLogic::drawView(cView* control) {
   drawControl(*control);
 }
 
+void cLogic::drawParticleEffect(cView& effect) {
+  cGraphics* graphics = cGraphics::getInstance();
+  cParticleRecord* record = effect.getParticleRecord();
+  if (graphics != nullptr && record != nullptr) graphics->drawParticles(record);
+}
+
 void cLogic::drawControl(cView& view) {
   cGraphics* graphics = cGraphics::getInstance();
   auto* control = dynamic_cast<cControl*>(&view);
   if (graphics == nullptr || control == nullptr) return;
-  const uint32_t flags = control->getRenderType();
+  const uint32_t renderType = control->getRenderType();
   if (control->getMesh()) {
-    graphics->drawMesh(control->getMeshRecord(), flags);
+    graphics->drawMesh(control->getMeshRecord(), renderType);
     return;
   }
   const TextureFramePtr texture = control->getFrame();
   if (control->isMultiSprites()) {
-    for (const cSprite& sprite : control->getMultiSprites()) graphics->drawSprite(sprite, texture, flags);
+    for (const cSprite& sprite : control->getMultiSprites()) graphics->drawSprite(sprite, texture, renderType);
     return;
   }
-  graphics->drawSprite(*control->getSprite(), texture, flags);
-  if (control->isDoubleAnimRender()) graphics->drawSprite(*control->getBlendSprite(), texture, flags);
+  // getSprite brings the second sprite up to date as well.
+  graphics->drawSprite(*control->getSprite(), texture, renderType);
+  if (control->isDoubleAnimRender()) graphics->drawSprite(*control->getBlendSprite(), texture, renderType);
 }
 
 void cLogic::takeScreenshot() {

@@ -117,15 +117,14 @@ protected:
   // A position in window pixels mapped into the drawing space by the graphics
   // object (unchanged while there is none).
   virtual cVector2 screenToVirtual(const cVector2& point);
-  // A playing particle effect; the particle-effect control hands its record to
-  // the graphics device's drawParticles once it exists. Nothing until then.
-  virtual void drawParticleEffect(cView& effect) {}
-  // Any other member of the draw set, through the graphics device (nothing
-  // without one, and nothing for a view that is not a toolkit control): a
-  // control with a mesh as its mesh record; with MultiSprites each of its
-  // records in order; otherwise its sprite, then with DoubleAnimRender its
-  // cross-fade sprite. Sprites carry the content's current frame as texture;
-  // everything carries the control's render type.
+  // An enabled, playing particle effect: its record to the graphics object's
+  // particle drawing (nothing without a record or a graphics object).
+  virtual void drawParticleEffect(cView& effect);
+  // A control of the toolkit (any other view draws nothing), with its render
+  // type and the current texture frame of its content: its mesh record when
+  // it shows a mesh; else each of its multi-sprites in order when MultiSprites
+  // is set; else its sprite and, with DoubleAnimRender, the second sprite of
+  // the frame cross-fade after it.
   virtual void drawControl(cView& control);
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/platform/Logic.h"
 #include "engine/platform/Mesh.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/Pyro.h"
 
 namespace Engine {
 namespace {
@@ -227,6 +228,24 @@ void cControl::loadXML(const XmlNodePtr& node) {
   if (first && source != nullptr && size_ == cVector2(1.0f, 1.0f) && framesCount_ == 1) {
     const cFrameGeometry frame = source->getGeometry(*first);
     size_ = cVector2(std::trunc(frame.right - frame.left + 1.0f), std::trunc(frame.bottom - frame.top + 1.0f));
+  }
+
+  XmlNodePtr effects;
+  if (node->getChild(L"PyroEffects", effects)) {
+    XmlNodeList elements;
+    effects->getChildren(elements);
+    for (const XmlNodePtr& element : elements) {
+      auto* effect = new cPyro(this, std::string());
+      effect->loadXML(element);
+      effect->play();
+      pyroEffects_.push_back(effect);
+      if (effect->isUseOffset()) {
+        // The effect rides on this control at its former place.
+        const cVector2 former = effect->getPosition();
+        effect->setPosition(cVector2());
+        effect->setOffset(former);
+      }
+    }
   }
 
   dirty_ = true;
@@ -533,8 +552,23 @@ void cControl::fillMeshRecord(cMeshRecord& record) {
 void cControl::copyPyroEffects(const cControl& source) {
   for (cControl* effect : pyroEffects_) deleteLater(effect);
   pyroEffects_.clear();
-  // Copies of the source's effects join as the particle-effect control does.
-  (void)source;
+  for (cControl* effect : source.pyroEffects_) {
+    const auto* pyro = dynamic_cast<const cPyro*>(effect);
+    if (pyro == nullptr) continue;
+    auto* copy = new cPyro(*pyro);
+    copy->setParent(this);
+    copy->play();
+    pyroEffects_.push_back(copy);
+  }
+}
+
+void cControl::replacePyroEffect(cControl* effect, cControl* replacement) {
+  auto found = std::find(pyroEffects_.begin(), pyroEffects_.end(), effect);
+  if (found == pyroEffects_.end()) return;
+  if (replacement != nullptr)
+    *found = replacement;
+  else
+    pyroEffects_.erase(found);
 }
 
 void loadChildControl(cView* control, const XmlNodePtr& node, const std::wstring& childName,

@@ -158,6 +158,10 @@ public:
 
   // Particle-effect controls started on this control (its children).
   const std::vector<cControl*>& getPyroEffects() const { return pyroEffects_; }
+  // Puts replacement in the place of effect in that list, or drops the entry
+  // when replacement is null; an effect not listed changes nothing. Effects that
+  // replace or delete themselves call it so the list never holds a freed one.
+  void replacePyroEffect(cControl* effect, cControl* replacement);
 
   // Packs a colour as D3DX does: components clamped to 0..1, x 255 + 0.5
   // truncated, alpha red green blue from the high byte.

@@ -16,6 +16,8 @@
 
 namespace Engine {
 
+struct cParticleRecord;
+
 class cView {
 public:
   // getKind() values; the renderer draws kind 5 apart and every other kind of
@@ -129,6 +131,9 @@ public:
   virtual float getDeep() const { return 0.0f; }
   // A particle-effect control: whether its effect is playing.
   virtual bool isPlaying() const { return false; }
+  // A particle-effect control: the record the graphics object draws its
+  // effect from (owned by the control); null for every other view.
+  virtual cParticleRecord* getParticleRecord() { return nullptr; }
 
   // Clears the own visible and enabled flags without any hook and queues the
   // view for the next processDeferredDeletes(). Queuing twice changes nothing;

@@ -265,7 +265,7 @@ uint32_t pack(uint32_t value, uint32_t mask) {
   uint32_t shift = 0;
   while (((mask >> shift) & 1u) == 0) ++shift;
   uint32_t width = 0;
-  while (((mask >> (shift + width)) & 1u) != 0) ++width;
+  while (shift + width < 32 && ((mask >> (shift + width)) & 1u) != 0) ++width;
   return (value >> (8 - (width > 8 ? 8 : width))) << shift & mask;
 }
 

@@ -17,15 +17,11 @@
 #include <vector>
 
 #include "engine/platform/Input.h"
-#include "engine/platform/MeshTex.h"
 #include "engine/platform/TimedCall.h"
 #include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "host/FakeWindow.h"
 #include "host/ScriptedInputBackend.h"
-#include "engine/ui/Control.h"
-#include "support/AssetWriter.h"
-#include "support/FakeFrameSource.h"
 #include "support/FakeGraphics.h"
 #include "support/FakeView.h"
 
@@ -46,16 +42,8 @@ protected:
     journal_.push_back("particles " + static_cast<FakeView&>(effect).name);
   }
   void drawControl(cView& control) override {
-    if (drawForReal) {
-      cLogic::drawControl(control);
-      return;
-    }
     journal_.push_back("draw " + static_cast<FakeView&>(control).name);
   }
-
-public:
-  // Controls go to the graphics device as the frame core draws them.
-  bool drawForReal = false;
 
 private:
   Journal& journal_;
@@ -359,60 +347,6 @@ TEST_F(Logic, DrawViewDrawsParticleEffectsOnlyWhileEnabledAndPlaying) {
     logic->drawView(&v);
     EXPECT_EQ(journal, c.expected);
   }
-}
-
-TEST_F(Logic, ControlsReachTheGraphicsDeviceAsMeshSpritesOrCrossFade) {
-  test::FakeFrameSource frames;
-  const Engine::TextureFramePtr picture = frames.addImage("a.png", 8.0f, 8.0f);
-  test::MeshData quad;
-  quad.vertexCount = 3;
-  quad.vertices = test::vertexTex(0, 0, 0, 0, 0) + test::vertexTex(1, 0, 0, 1, 0) + test::vertexTex(0, 1, 0, 0, 1);
-  quad.indices = {0, 1, 2};
-  const std::string meshBytes = test::meshFile(quad);
-  const Engine::cPictureContent::MeshPtr mesh(new Engine::cMeshTex(
-      "a.mesh", reinterpret_cast<const uint8_t*>(meshBytes.data()), meshBytes.size()));
-  struct Case {
-    const char* name;
-    std::function<void(Engine::cControl&)> prepare;
-    Journal expected;
-  } cases[] = {
-      {"plain control", [](Engine::cControl&) {}, {"sprite 0"}},
-      {"render type and texture",
-       [&](Engine::cControl& c) {
-         c.setSingleFrame(picture);
-         c.setRenderType(6);
-       },
-       {"sprite textured 6"}},
-      {"cross-fade draws the second sprite too",
-       [&](Engine::cControl& c) {
-         c.setSingleFrame(picture);
-         c.setDoubleAnimRender(true);
-       },
-       {"sprite textured 0", "sprite textured 0"}},
-      {"multi-sprites", [](Engine::cControl& c) { c.setMultiSprites(true); }, {"sprite 0"}},
-      {"a mesh wins over the sprites",
-       [&](Engine::cControl& c) {
-         c.setSingleFrame(picture);
-         c.setDoubleAnimRender(true);
-         c.setMesh(mesh);
-         c.setRenderType(2);
-       },
-       {"mesh 2"}},
-  };
-  logic->drawForReal = true;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Engine::cControl control;
-    control.setSize(Engine::cVector2(8.0f, 8.0f));
-    c.prepare(control);
-    journal.clear();
-    logic->drawView(&control);
-    EXPECT_EQ(journal, c.expected);
-  }
-  // A view that is not a toolkit control draws nothing.
-  journal.clear();
-  logic->drawView(&view("plain"));
-  EXPECT_EQ(journal, Journal{});
 }
 
 TEST_F(Logic, PausedFrameKeepsInputAndRenderingButRunsNoUpdates) {

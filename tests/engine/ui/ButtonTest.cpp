@@ -1,0 +1,88 @@
+// The state-image button: each state shows its own texture through the real
+// input, a state without a texture keeps the normal picture, and a button
+// without any picture shows no frame in any state.
+#include "engine/ui/Button.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeFrameSource.h"
+#include "support/UiInputRig.h"
+
+namespace {
+
+using Engine::cButton;
+
+class Button : public testing::Test {
+protected:
+  void SetUp() override {
+    rig.moveTo(5, 5);
+    rig.frame();
+    normal = frames.addImage("ui/normal.png", 100, 50);
+    hover = frames.addImage("ui/hover.png", 100, 50);
+    pressed = frames.addImage("ui/pressed.png", 100, 50);
+    disabled = frames.addImage("ui/disabled.png", 100, 50);
+  }
+
+  test::UiInputRig rig;
+  test::FakeFrameSource frames;
+  Engine::TextureFramePtr normal, hover, pressed, disabled;
+};
+
+TEST_F(Button, EachStateShowsItsImage) {
+  cButton b;
+  b.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"400 300\" Picture=\"ui/normal.png\" "
+                         "texture_hover=\"ui/hover.png\" texture_pressed=\"ui/pressed.png\" "
+                         "texture_disabled=\"ui/disabled.png\"/>"));
+  ASSERT_EQ(b.getSize(), Engine::cVector2(100, 50));
+  EXPECT_EQ(b.getFrame(0), normal);
+  rig.moveTo(400, 300);
+  rig.frame();
+  EXPECT_EQ(b.getFrame(0), hover);
+  rig.press();
+  rig.frame();
+  EXPECT_EQ(b.getFrame(0), pressed);
+  EXPECT_TRUE(b.isDirty());
+  rig.moveTo(600, 300);
+  rig.release();
+  rig.frame();
+  EXPECT_EQ(b.getFrame(0), normal);
+  b.disable();
+  EXPECT_EQ(b.getFrame(0), disabled);
+  EXPECT_EQ(b.getFrames().size(), 1u);
+}
+
+TEST_F(Button, StateWithoutItsOwnImageShowsTheNormalPicture) {
+  cButton b;
+  b.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"400 300\" Picture=\"ui/normal.png\" "
+                         "texture_pressed=\"ui/pressed.png\"/>"));
+  EXPECT_EQ(b.getHoverImage(), normal);
+  EXPECT_EQ(b.getDisabledImage(), normal);
+  rig.moveTo(400, 300);
+  rig.frame();
+  EXPECT_EQ(b.getFrame(0), normal);
+  rig.press();
+  rig.frame();
+  EXPECT_EQ(b.getFrame(0), pressed);
+}
+
+TEST_F(Button, ButtonWithoutPicturesHasNoFrameInAnyState) {
+  cButton b;
+  b.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"400 300\" size=\"100 50\"/>"));
+  for (int state : {2, 3, 0, 1}) {
+    SCOPED_TRACE(state);
+    b.setState(state);
+    EXPECT_TRUE(b.getFrames().empty());
+  }
+}
+
+TEST_F(Button, CopySharesTheImages) {
+  cButton b;
+  b.loadXML(test::layout("<b Picture=\"ui/normal.png\" texture_hover=\"ui/hover.png\"/>"));
+  cButton copy(b);
+  copy.applyState(Engine::cButtonPrototype::STATE_HOVER);
+  EXPECT_EQ(copy.getFrame(0), hover);
+  copy.applyState(Engine::cButtonPrototype::STATE_NORMAL);
+  EXPECT_EQ(copy.getFrame(0), normal);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The frame loop as toolkit controls meet it, for tests that script the player:
+// a fake window whose cursor the test places, the real input service over a
+// scripted backend, a timer with a fixed scaled step and the frame core. Each
+// frame() polls the input (its signals reach the controls) and runs the update
+// passes. Views still queued for deletion are deleted when the rig ends.
+
+#include <memory>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/Logic.h"
+#include "engine/platform/Timer.h"
+#include "host/FakeClock.h"
+#include "host/FakeWindow.h"
+#include "host/ScriptedInputBackend.h"
+
+namespace test {
+
+class UiInputRig {
+public:
+  // Scaled frame time, seconds.
+  static constexpr float FRAME_STEP = 0.1f;
+
+  UiInputRig();
+  ~UiInputRig();
+  UiInputRig(const UiInputRig&) = delete;
+  UiInputRig& operator=(const UiInputRig&) = delete;
+
+  // Places the cursor at (x, y) on the virtual screen (the window lies at the
+  // desktop's origin) and moves the mouse, so the next poll sends the pointer
+  // signals.
+  void moveTo(float x, float y);
+  // The left button goes down or up; delivered by the next poll.
+  void press();
+  void release();
+  // One UTF-16 unit for the character signal of the next poll.
+  void type(char16_t ch) { input->queueChar(ch); }
+  // Runs count frames.
+  void frame(int count = 1);
+  // moveTo, frame, press, frame, release, frame.
+  void clickAt(float x, float y);
+
+  // The timer's scaled step can be changed by the test.
+  class StepTimer : public Engine::cTimer {
+  public:
+    explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
+    float getScaledDelta() const override { return step; }
+    float step = FRAME_STEP;
+  };
+
+  host::FakeWindow window;
+  host::FakeClock clock;
+  host::ScriptedInputBackend* devices = nullptr;  // owned by the input service
+  std::unique_ptr<Engine::cInput> input;
+  std::unique_ptr<StepTimer> timer;
+  std::unique_ptr<Engine::cLogic> logic;
+};
+
+} // namespace test
