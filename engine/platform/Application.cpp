@@ -1,7 +1,8 @@
 // The application object, its window procedure and the fatal-error report; see Application.h.
 #include "engine/platform/Application.h"
 
-#include <cstdlib>   // exit
+#include <cstdint>
+#include <cstdlib>   // exit, getenv
 #include <new>
 
 #include "engine/core/Constants.h"
@@ -57,6 +58,19 @@ void setFrameMinimised(bool minimised) {
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The frame limit of an unattended run; 0 for none (see FRAME_LIMIT_VARIABLE).
+uint32_t frameLimitFromEnvironment() {
+  const char* text = std::getenv(cApplication::FRAME_LIMIT_VARIABLE);
+  if (text == nullptr || *text == '\0') return 0;
+  uint64_t value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + static_cast<uint64_t>(*c - '0');
+    if (value > UINT32_MAX) return 0;
+  }
+  return static_cast<uint32_t>(value);
 }
 
 template <class T>
@@ -179,9 +193,12 @@ bool cApplication::onExit() { return onExit_ == nullptr || onExit_(userData_); }
 
 void cApplication::run() {
   onInit();
+  const uint32_t frameLimit = frameLimitFromEnvironment();
+  uint32_t frames = 0;
   while (window_ != nullptr && window_->pump()) {
     if (singleInstance_ && singleInstance_->takeRaiseRequests()) comeForward();
     if (cLogic* logic = cLogic::getInstance()) logic->frame();
+    if (frameLimit != 0 && ++frames >= frameLimit) break;
   }
   onExit();
 }

@@ -60,7 +60,15 @@ public:
   // The message loop: onInit(), then until the quit: dispatch every waiting
   // message, then run one frame of the frame core; then onExit(). Never blocks:
   // with nothing to do it runs frames back to back, paced by the frame timer.
+  // With FRAME_LIMIT_VARIABLE set to a whole number above 0 the loop also ends
+  // after that many frames, as if the quit had arrived; the window then still
+  // exists during onExit and goes with the application.
   virtual void run();
+
+  // Environment variable for unattended runs (tests): the number of frames
+  // run() runs at most. Unset, empty or anything but decimal digits giving a
+  // number from 1 to 2^32 - 1: no limit.
+  static constexpr const char* FRAME_LIMIT_VARIABLE = "QUILLMOOR_FRAME_LIMIT";
   // Alt+Enter: between window and full screen, unless the constants' "graphics"
   // "only_windowed" forbids full screen (then it only leaves full screen).
   virtual void toggleFullscreen();

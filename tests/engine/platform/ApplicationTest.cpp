@@ -8,15 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/FileSystem.h"
@@ -34,6 +30,7 @@
 #include "host/SdlEventInjector.h"
 #include "host/Sys.h"
 #include "support/ApplicationRig.h"
+#include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
 #include "engine/platform/D3DGraphics.h"
@@ -71,6 +68,7 @@ protected:
   }
 
   test::ScopedEnv dataRootOverride{"QUILLMOOR_DATA_ROOT", std::nullopt};
+  test::ScopedEnv noFrameLimit{cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
   test::ScopedEnv audio{"SDL_AUDIODRIVER", std::string("dummy")};
   test::ScopedDataHome home;
   test::TempDir folder;
@@ -365,6 +363,46 @@ TEST_F(Application, MessageLoopDispatchesEveryWaitingMessageBeforeEachFrame) {
   loopJournal = nullptr;
 }
 
+TEST_F(Application, FrameLimitEndsTheLoopAfterThatManyFramesWithTheWindowStillThere) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> limit;
+    int frames;   // 6: no limit, the frame callback quits at the sixth
+  } cases[] = {
+      {"three", std::string("3"), 3},
+      {"one", std::string("1"), 1},
+      {"unset", std::nullopt, 6},
+      {"empty", std::string(""), 6},
+      {"zero", std::string("0"), 6},
+      {"negative", std::string("-3"), 6},
+      {"trailing letters", std::string("3x"), 6},
+      {"leading space", std::string(" 3"), 6},
+      {"beyond 32 bits", std::string("4294967299"), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScopedEnv limit(cApplication::FRAME_LIMIT_VARIABLE, c.limit);
+    std::vector<std::string> journal;
+    loopJournal = &journal;
+    char userData[] = "limit";
+    cApplicationParams params = test::ApplicationRig::params();
+    params.onExit = noteExit;
+    params.userData = userData;
+    start("", params);
+    int frames = 0;
+    Engine::cLogic::getInstance()->setFrameCallback([&] {
+      if (++frames == 6) Engine::cLogic::getInstance()->quit();
+    });
+    app->run();
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(journal, std::vector<std::string>{"exit limit"});
+    // Ended by the limit, the loop leaves the window to the application's end.
+    EXPECT_EQ(rig.window->exists(), c.frames < 6);
+    app.reset();
+    loopJournal = nullptr;
+  }
+}
+
 TEST_F(Application, CallbacksAnswerTrueWhenThereAreNone) {
   start();
   EXPECT_TRUE(app->onInit());
@@ -607,74 +645,9 @@ TEST(ApplicationDeathTest, FatalErrorIsShownEvenWhenTheLogCannotBeOpened) {
 // --- The single instance, across processes -------------------------------------
 
 // A copy of the probe program with its standard output on a pipe.
-class Probe {
+class Probe : public test::ChildProcess {
 public:
-  Probe(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      std::vector<char*> argv;
-      std::string program = QM_SINGLE_INSTANCE_PROBE;
-      argv.push_back(program.data());
-      std::vector<std::string> copies = args;
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Probe() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // The next line of output; empty after timeoutMs or at the end of the output.
-  std::string readLine(int timeoutMs = 20000) {
-    const uint32_t start = host::clockMs();
-    for (;;) {
-      const size_t newline = buffer_.find('\n');
-      if (newline != std::string::npos) {
-        std::string line = buffer_.substr(0, newline);
-        buffer_.erase(0, newline + 1);
-        return line;
-      }
-      const int left = timeoutMs - static_cast<int>(host::clockMs() - start);
-      if (left <= 0) return "";
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) return "";
-      char chunk[256];
-      const ssize_t got = read(out_, chunk, sizeof chunk);
-      if (got <= 0) return "";
-      buffer_.append(chunk, static_cast<size_t>(got));
-    }
-  }
-  // The exit code, or -1 when it did not end normally within timeoutMs.
-  int wait(int timeoutMs = 20000) {
-    const uint32_t start = host::clockMs();
-    for (;;) {
-      int status = 0;
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (static_cast<int>(host::clockMs() - start) > timeoutMs) return -1;
-      host::sleepMs(5);
-    }
-  }
-
-private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool waited_ = false;
-  std::string buffer_;
+  explicit Probe(const std::vector<std::string>& args) : ChildProcess(QM_SINGLE_INSTANCE_PROBE, args) {}
 };
 
 TEST_F(Application, SecondCopyBringsTheFirstForwardAndExitsWithZero) {

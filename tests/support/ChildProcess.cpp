@@ -1,0 +1,109 @@
+// A program in a process of its own for tests; see ChildProcess.h.
+#include "support/ChildProcess.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/Sys.h"
+
+namespace test {
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::optional<std::string>>& env) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  // Everything the child needs is made before the fork: after it, in a process
+  // that may have threads, only async-signal-safe calls are allowed.
+  std::vector<std::string> copies;
+  copies.push_back(program);
+  copies.insert(copies.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::map<std::string, std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [name, value] : env) {
+    if (value)
+      variables[name] = *value;
+    else
+      variables.erase(name);
+  }
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  out_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !waited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+}
+
+std::string ChildProcess::readLine(int timeoutMs) {
+  const uint32_t start = host::clockMs();
+  for (;;) {
+    const size_t newline = buffer_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = buffer_.substr(0, newline);
+      buffer_.erase(0, newline + 1);
+      return line;
+    }
+    const int left = timeoutMs - static_cast<int>(host::clockMs() - start);
+    if (left <= 0 || out_ < 0) return "";
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) return "";
+    char chunk[256];
+    const ssize_t got = read(out_, chunk, sizeof chunk);
+    if (got <= 0) return "";
+    buffer_.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+int ChildProcess::wait(int timeoutMs) {
+  if (pid_ <= 0 || waited_) return -1;
+  const uint32_t start = host::clockMs();
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      waited_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (static_cast<int>(host::clockMs() - start) > timeoutMs) return -1;
+    host::sleepMs(5);
+  }
+}
+
+bool ChildProcess::running() const {
+  if (pid_ <= 0 || waited_) return false;
+  // WNOWAIT leaves an ended child to wait() for its exit code.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, sig) == 0; }
+
+} // namespace test
