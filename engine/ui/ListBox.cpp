@@ -74,10 +74,11 @@ const std::wstring& cListBox::getItemText(unsigned index) const {
 }
 
 unsigned cListBox::getRowCount() const {
+  // NOTE: an Interlinear of 0 or below has no row height to divide by: such a
+  // list shows one row. An area lower than one row, or upside down, shows none.
+  if (!(interlinear_ > 0.0f)) return 1;
   const float rows = (bottomRight_.y - topLeft_.y) / interlinear_;
-  // NOTE: an Interlinear of 0 or below, or an upside-down area, gives no row
-  // count; such a list shows no rows rather than dividing by zero.
-  if (!(interlinear_ > 0.0f) || !(rows >= 1.0f) || !std::isfinite(rows)) return 0;
+  if (!(rows >= 1.0f) || !std::isfinite(rows)) return 0;
   return static_cast<unsigned>(rows);
 }
 

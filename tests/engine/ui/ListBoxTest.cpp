@@ -217,14 +217,19 @@ TEST_F(ListBox, AttributesKeepTheirValueWhenMissingOrEmpty) {
   EXPECT_EQ(list->getBottomRight(), cVector2(700.0f, 400.0f));
 }
 
-TEST_F(ListBox, AreaWithoutRowsShowsNoItems) {
-  const char* const cases[] = {"Interlinear='0'", "Interlinear='-50'", "Interlinear='500'"};
-  for (const char* attributes : cases) {
-    SCOPED_TRACE(attributes);
-    auto list = make(attributes);
+TEST_F(ListBox, RowsWithoutHeightShowOneItemAndAnAreaLowerThanARowShowsNone) {
+  const struct {
+    const char* attributes;
+    unsigned rows;
+  } cases[] = {{"Interlinear='0'", 1}, {"Interlinear='-50'", 1}, {"Interlinear='500'", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    auto list = make(c.attributes);
     fill(*list, 3);
-    EXPECT_EQ(list->getRowCount(), 0u);
-    EXPECT_TRUE(shown(*list).empty());
+    EXPECT_EQ(list->getRowCount(), c.rows);
+    unsigned visible = 0;
+    for (unsigned i = 0; i < list->getItemCount(); ++i) visible += list->getItem(i)->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, c.rows);
     EXPECT_TRUE(list->getDownButton()->isVisible());
     list->scrollDown();
     EXPECT_EQ(list->getFirstVisible(), 1u);
