@@ -3,6 +3,7 @@
 
 #include "engine/core/FromString.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/ButtonPrototype.h"
 
 namespace Engine {
 namespace {
@@ -88,6 +89,23 @@ void cButtonLabel::update() {
     }
   }
   changed_ = moved;
+}
+
+void cButtonLabel::loadForButton(const XmlNodePtr& buttonNode, const cControl& button, float depthOffset,
+                                 bool& useTextPosition) {
+  XmlNodePtr text;
+  if (buttonNode->getChild(L"Text", text)) loadLabel(text);
+  fromString(useTextPosition, buttonNode->getAttribute(L"UseTextPosition"));
+  if (!useTextPosition) setPosition(button.getPosition());
+  setDeep(button.getDeep() + depthOffset);
+}
+
+void cButtonLabel::followState(int state) {
+  if (state == cButtonPrototype::STATE_HOVER)
+    startHover();
+  else if (state == cButtonPrototype::STATE_DISABLED || state == cButtonPrototype::STATE_NORMAL ||
+           state == cButtonPrototype::STATE_PRESSED)
+    stopHover();
 }
 
 } // namespace Engine

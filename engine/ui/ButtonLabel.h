@@ -32,6 +32,16 @@ public:
   // The text's update, then one step of the wave while glyphs still move.
   void update() override;
 
+  // The label of button, loaded from the button's layout node: its "Text"
+  // child through loadLabel, then "UseTextPosition" into useTextPosition;
+  // without it the label sits at the button's position. The label always
+  // stands depthOffset above the button.
+  void loadForButton(const XmlNodePtr& buttonNode, const cControl& button, float depthOffset,
+                     bool& useTextPosition);
+  // The wave follows the button's state: it runs while hovered and stops in
+  // the disabled, normal and pressed states.
+  void followState(int state);
+
   void startHover();
   void stopHover();
   bool isHovered() const { return hovered_; }

@@ -1,8 +1,6 @@
 // The text button and its label; see TextButton.h.
 #include "engine/ui/TextButton.h"
 
-#include "engine/core/FromString.h"
-
 namespace Engine {
 
 cTextButton::cTextButton(cView* parent) : cButton(parent), label_(new cTextButtonLabel(this)) {}
@@ -14,20 +12,13 @@ cTextButton::cTextButton(const cTextButton& other)
 
 void cTextButton::loadXML(const XmlNodePtr& node) {
   cButton::loadXML(node);
-  XmlNodePtr text;
-  if (node->getChild(L"Text", text)) label_->loadLabel(text);
-  fromString(useTextPosition_, node->getAttribute(L"UseTextPosition"));
-  if (!useTextPosition_) label_->setPosition(position_);
-  label_->setDeep(deep_ + LABEL_DEPTH_OFFSET);
+  label_->loadForButton(node, *this, LABEL_DEPTH_OFFSET, useTextPosition_);
   invalidate();
 }
 
 void cTextButton::setState(int state) {
   cButton::setState(state);
-  if (state == STATE_HOVER)
-    label_->startHover();
-  else if (state == STATE_DISABLED || state == STATE_NORMAL || state == STATE_PRESSED)
-    label_->stopHover();
+  label_->followState(state);
 }
 
 void cTextButton::setAlpha(float alpha) {
