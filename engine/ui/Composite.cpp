@@ -8,14 +8,6 @@
 namespace Engine {
 namespace {
 
-// Every descendant of view gets alpha: each child through its own setAlpha, then
-// the children's subtrees.
-void passAlphaDown(cView& view, float alpha) {
-  view.forEachChild(&cControl::setAlpha, alpha);
-  const std::vector<cView*> children(view.getChildren().begin(), view.getChildren().end());
-  for (cView* child : children) passAlphaDown(*child, alpha);
-}
-
 // Builds a T under owner for every child of the group element name, loads it, and
 // enters it under its "Tag" when it has one (the first entry of a tag stays).
 template <class T, class Table>
@@ -74,7 +66,7 @@ void cComposite::loadXML(const XmlNodePtr& node) {
 
 void cComposite::setAlpha(float alpha) {
   cPicture::setAlpha(alpha);
-  passAlphaDown(*this, alpha);
+  setAlphaBelow(*this, alpha);
 }
 
 cMultiText* cComposite::findMultiText(const std::wstring& tag) const { return findIn(multiTexts_, tag); }

@@ -235,16 +235,7 @@ void cControl::loadXML(const XmlNodePtr& node) {
     XmlNodeList elements;
     effects->getChildren(elements);
     for (const XmlNodePtr& element : elements) {
-      auto* effect = new cPyro(this, std::string());
-      effect->loadXML(element);
-      effect->play();
-      pyroEffects_.push_back(effect);
-      if (effect->isUseOffset()) {
-        // The effect rides on this control at its former place.
-        const cVector2 former = effect->getPosition();
-        effect->setPosition(cVector2());
-        effect->setOffset(former);
-      }
+      pyroEffects_.push_back(cPyro::createPlaying(this, element));
     }
   }
 
@@ -569,6 +560,12 @@ void cControl::replacePyroEffect(cControl* effect, cControl* replacement) {
     *found = replacement;
   else
     pyroEffects_.erase(found);
+}
+
+void setAlphaBelow(cView& view, float alpha) {
+  view.forEachChild(&cControl::setAlpha, alpha);
+  const std::vector<cView*> children(view.getChildren().begin(), view.getChildren().end());
+  for (cView* child : children) setAlphaBelow(*child, alpha);
 }
 
 void loadChildControl(cView* control, const XmlNodePtr& node, const std::wstring& childName,

@@ -217,4 +217,9 @@ protected:
 void loadChildControl(cView* control, const XmlNodePtr& node, const std::wstring& childName,
                       const wchar_t* error = nullptr);
 
+// Gives alpha to every descendant of view: each child through its own setAlpha,
+// then the children's subtrees. Plain views only pass it on; view's own alpha
+// is left alone.
+void setAlphaBelow(cView& view, float alpha);
+
 } // namespace Engine

@@ -11,14 +11,6 @@
 namespace Engine {
 namespace {
 
-// Every descendant of view gets alpha: each child through its own setAlpha, then
-// the children's subtrees.
-void passAlphaDown(cView& view, float alpha) {
-  view.forEachChild(&cControl::setAlpha, alpha);
-  const std::vector<cView*> children(view.getChildren().begin(), view.getChildren().end());
-  for (cView* child : children) passAlphaDown(*child, alpha);
-}
-
 // The hash of "Class" (else "class") with A-Z lower-cased; 0 when both are empty.
 uint32_t classKey(const cXmlNode& element) {
   std::wstring name = element.getAttribute(L"Class");
@@ -76,7 +68,7 @@ void cForm::loadXML(const XmlNodePtr& node) {
 
 void cForm::setAlpha(float alpha) {
   cPicture::setAlpha(alpha);
-  passAlphaDown(*this, alpha);
+  setAlphaBelow(*this, alpha);
 }
 
 cControl* cForm::findSubView(const std::wstring& tag) const {

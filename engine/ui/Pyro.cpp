@@ -178,6 +178,18 @@ void cPyro::setOffset(const cVector2& offset) {
 
 // --- runs ------------------------------------------------------------------
 
+cPyro* cPyro::createPlaying(cView* parent, const XmlNodePtr& element) {
+  auto* effect = new cPyro(parent, std::string());
+  effect->loadXML(element);
+  effect->play();
+  if (effect->isUseOffset()) {
+    const cVector2 former = effect->getPosition();
+    effect->setPosition(cVector2());
+    effect->setOffset(former);
+  }
+  return effect;
+}
+
 void cPyro::play(bool deleteWhenDone, float life, EndCallback callback, void* argument) {
   requestedLife_ = life;
   deleteWhenDone_ = deleteWhenDone;

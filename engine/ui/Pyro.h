@@ -54,6 +54,11 @@ public:
   // LiveTime; a life of 0 with LiveTime 0 runs for ever. The callback is stored
   // only together with deleteWhenDone and a finite life; otherwise the stored
   // one stays.
+  // A new effect under parent loaded from element and playing with the default
+  // arguments; with "UseOffset" it is put at (0, 0) and its former position
+  // becomes the offset it keeps from the parent.
+  static cPyro* createPlaying(cView* parent, const XmlNodePtr& element);
+
   void play(bool deleteWhenDone = false, float life = 0.0f, EndCallback callback = nullptr,
             void* argument = nullptr);
   bool isPlaying() const override { return playing_; }
