@@ -9,6 +9,7 @@
 #include "host/FakeWindow.h"
 #include "host/SdlWindow.h"
 #include "support/Display.h"
+#include "support/GlWindow.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,27 +24,10 @@ namespace {
 
 using namespace host::gfx;
 
-PresentParams params(uint32_t w, uint32_t h, bool windowed = true) {
-  PresentParams p;
-  p.backBufferWidth = w;
-  p.backBufferHeight = h;
-  p.windowed = windowed;
-  p.autoDepthStencil = true;
-  p.depthFormat = DepthFormat::D24S8;
-  return p;
-}
-
-// Direct3D's off-centre left-handed orthographic projection.
-Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf) {
-  Matrix m = Matrix::identity();
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  return m;
-}
+using test::orthoOffCenterLH;
+using test::presentParams;
+using test::rgbAt;
+using test::spriteStates;
 
 struct Vec4 {
   float x, y, z, w;
@@ -85,28 +69,14 @@ TEST(GlDevice, RefusesAWindowWithoutAGlSurface) {
   host::FakeWindow window;
   window.create(L"", true);
   GlDevice device;
-  EXPECT_EQ(device.create(window, params(800, 600)), Result::InvalidCall);
+  EXPECT_EQ(device.create(window, presentParams(800, 600)), Result::InvalidCall);
   EXPECT_FALSE(device.isCreated());
 }
 
 // A shown SDL window with a created GL device of the window's size.
-struct GlRig {
-  explicit GlRig(uint32_t w = 320, uint32_t h = 240) {
-    if (!window.create(L"GlDevice test", false)) return;
-    window.setClientRect({0, 0, int(w), int(h)});
-    window.pump();
-    result = device.create(window, params(w, h));
-  }
-  host::SdlWindow window;
-  GlDevice device;
-  Result result = Result::InvalidCall;
+struct GlRig : test::GlWindow {
+  explicit GlRig(uint32_t w = 320, uint32_t h = 240) : GlWindow(w, h, L"GlDevice test") {}
 };
-
-uint32_t bgrAt(const std::vector<uint8_t>& bitmap, int w, int h, int x, int y) {
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  const uint8_t* p = &bitmap[size_t(h - 1 - y) * stride + size_t(x) * 3];
-  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
 
 TEST(GlDevice, ClearColourReadsBackExactly) {
   QM_REQUIRE_DISPLAY();
@@ -125,7 +95,7 @@ TEST(GlDevice, ClearColourReadsBackExactly) {
     const uint32_t rgb = argb & 0xFFFFFF;
     int wrong = 0;
     for (int y = 0; y < 240; ++y)
-      for (int x = 0; x < 320; ++x) wrong += bgrAt(bitmap, 320, 240, x, y) != rgb;
+      for (int x = 0; x < 320; ++x) wrong += rgbAt(bitmap, 320, 240, x, y) != rgb;
     EXPECT_EQ(wrong, 0);
   }
   EXPECT_EQ(device.present(), Result::Ok);
@@ -179,7 +149,7 @@ TEST(GlDevice, ReadBackIsBottomUpBgrWithPaddedRowsAndViewportClearsAreYDown) {
     for (int x = 0; x < 5; ++x) {
       SCOPED_TRACE("x " + std::to_string(x) + " y " + std::to_string(y));
       const bool inside = x + 1 >= 2 && x + 1 < 4 && y >= 1 && y < 3;
-      EXPECT_EQ(bgrAt(bitmap, 5, 4, x, y), inside ? 0xA0B0C0u : 0x102030u);
+      EXPECT_EQ(rgbAt(bitmap, 5, 4, x, y), inside ? 0xA0B0C0u : 0x102030u);
     }
 }
 
@@ -207,7 +177,7 @@ TEST(GlDevice, GlStateFollowsTheShadowThroughChangesAndReset) {
   for (const auto& change : changes) ASSERT_EQ(device.setRenderState(change.first, change.second), Result::Ok);
   EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{}) << "after changes";
 
-  ASSERT_EQ(device.reset(params(320, 240)), Result::Ok);
+  ASSERT_EQ(device.reset(presentParams(320, 240)), Result::Ok);
   EXPECT_EQ(device.getRenderState(RenderState::AlphaBlendEnable), 0u);
   EXPECT_EQ(device.getRenderState(RenderState::CullMode), Cull::CCW);
   EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{}) << "after reset";
@@ -223,23 +193,23 @@ TEST(GlDevice, FullScreenBackBufferCoversTheDesktop) {
 
   ASSERT_TRUE(rig.window.setFullscreenDesktop(true)) << rig.window.errorText();
   rig.window.pump();
-  ASSERT_EQ(device.reset(params(uint32_t(desktop.width), uint32_t(desktop.height), false)), Result::Ok);
+  ASSERT_EQ(device.reset(presentParams(uint32_t(desktop.width), uint32_t(desktop.height), false)), Result::Ok);
   ASSERT_EQ(device.clear(ClearTarget, 0xFF204060u, 0.0f, 0), Result::Ok);
   std::vector<uint8_t> bitmap;
   // The far corners exist only when the drawable really grew to the desktop.
   ASSERT_EQ(device.readBack(desktop.width - 2, desktop.height - 2, 2, 2, bitmap), Result::Ok);
-  EXPECT_EQ(bgrAt(bitmap, 2, 2, 1, 1), 0x204060u);
+  EXPECT_EQ(rgbAt(bitmap, 2, 2, 1, 1), 0x204060u);
   ASSERT_EQ(device.readBack(0, 0, 2, 2, bitmap), Result::Ok);
-  EXPECT_EQ(bgrAt(bitmap, 2, 2, 0, 0), 0x204060u);
+  EXPECT_EQ(rgbAt(bitmap, 2, 2, 0, 0), 0x204060u);
   EXPECT_EQ(device.present(), Result::Ok);
 
   ASSERT_TRUE(rig.window.setFullscreenDesktop(false)) << rig.window.errorText();
   rig.window.pump();
-  ASSERT_EQ(device.reset(params(320, 240)), Result::Ok);
+  ASSERT_EQ(device.reset(presentParams(320, 240)), Result::Ok);
   ASSERT_EQ(device.clear(ClearTarget, 0xFF0A0B0Cu, 0.0f, 0), Result::Ok);
   ASSERT_EQ(device.readBack(0, 0, 320, 240, bitmap), Result::Ok);
-  EXPECT_EQ(bgrAt(bitmap, 320, 240, 0, 0), 0x0A0B0Cu);
-  EXPECT_EQ(bgrAt(bitmap, 320, 240, 319, 239), 0x0A0B0Cu);
+  EXPECT_EQ(rgbAt(bitmap, 320, 240, 0, 0), 0x0A0B0Cu);
+  EXPECT_EQ(rgbAt(bitmap, 320, 240, 319, 239), 0x0A0B0Cu);
   EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{});
 }
 
@@ -250,32 +220,6 @@ struct SpriteVertex {
   uint32_t color;
   float u, v;
 };
-
-// The states the engine sets up for sprites: alpha blending and test,
-// diffuse x texture, clamped addressing, no lighting, culling or depth, and an
-// orthographic projection over the back buffer with y down.
-void spriteStates(GlDevice& d, uint32_t w, uint32_t h) {
-  d.setRenderState(RenderState::AlphaBlendEnable, 1);
-  d.setRenderState(RenderState::AlphaTestEnable, 1);
-  d.setRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
-  d.setRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-  d.setRenderState(RenderState::AlphaFunc, Cmp::Greater);
-  d.setRenderState(RenderState::AlphaRef, 0);
-  d.setRenderState(RenderState::Lighting, 0);
-  d.setRenderState(RenderState::CullMode, Cull::None);
-  d.setRenderState(RenderState::ZEnable, ZBuffer::False);
-  d.setRenderState(RenderState::ZWriteEnable, 0);
-  d.setTextureStageState(0, TextureStageState::AlphaOp, TextureOp::Modulate);
-  d.setTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
-  d.setTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Texture);
-  d.setTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
-  d.setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
-  d.setTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Texture);
-  d.setTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
-  d.setTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
-  d.setTransform(TransformState::Projection, orthoOffCenterLH(0, float(w), float(h), 0, -8000, 8000));
-  d.setFvf(0x142);
-}
 
 // Puts vertices (and indices, when given) into new buffers set on the device.
 void setGeometry(Device& d, const void* vertices, uint32_t bytes, uint32_t stride, uint32_t fvf,
@@ -324,7 +268,7 @@ std::shared_ptr<Texture> makeTexture(Device& d, uint32_t w, uint32_t h, const st
 uint32_t pixelAt(Device& d, int x, int y) {
   std::vector<uint8_t> bitmap;
   EXPECT_EQ(d.readBack(x, y, 1, 1, bitmap), Result::Ok);
-  return bitmap.size() >= 3 ? bgrAt(bitmap, 1, 1, 0, 0) : 0xDEADBEEFu;
+  return bitmap.size() >= 3 ? rgbAt(bitmap, 1, 1, 0, 0) : 0xDEADBEEFu;
 }
 
 int maxChannelDiff(uint32_t a, uint32_t b) {
@@ -379,7 +323,7 @@ TEST(GlDevice, OneToOneTexturedQuadReproducesTheTexelsExactly) {
       for (int x = 0; x < int(w) + 2; ++x) {
         const bool inside = x >= 1 && y >= 1 && x <= int(w) && y <= int(h);
         const uint32_t want = inside ? texels[size_t(y - 1) * w + size_t(x - 1)] & 0xFFFFFF : 0;
-        const uint32_t got = bgrAt(bitmap, int(w) + 2, int(h) + 2, x, y);
+        const uint32_t got = rgbAt(bitmap, int(w) + 2, int(h) + 2, x, y);
         if (got != want) {
           ++wrong;
           ADD_FAILURE() << "pixel " << x - 1 << "," << y - 1 << " got " << std::hex << got << " want " << want;
@@ -502,7 +446,7 @@ TEST(GlDevice, AddressingModesApplyToTheTextureAtDrawTime) {
     device.endScene();
     std::vector<uint8_t> bitmap;
     ASSERT_EQ(device.readBack(10, 10, 8, 1, bitmap), Result::Ok);
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(bgrAt(bitmap, 8, 1, x, 0) >> 16, c.expected[x]) << "pixel " << x;
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(rgbAt(bitmap, 8, 1, x, 0) >> 16, c.expected[x]) << "pixel " << x;
   }
 }
 
@@ -705,7 +649,7 @@ TEST(GlDevice, VertexShadersDrawOnTheSamePixelGridAndRefusedOnesGetNoHandle) {
   ASSERT_EQ(device.readBack(40, 50, int(w), int(h), bitmap), Result::Ok);
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x)
-      EXPECT_EQ(bgrAt(bitmap, int(w), int(h), int(x), int(y)), texels[y * w + x] & 0xFFFFFFu) << x << "," << y;
+      EXPECT_EQ(rgbAt(bitmap, int(w), int(h), int(x), int(y)), texels[y * w + x] & 0xFFFFFFu) << x << "," << y;
 
   // The colour constant reaches the vertices: an untextured quad, green halved.
   device.setTexture(0, nullptr);

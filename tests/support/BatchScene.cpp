@@ -4,21 +4,11 @@
 #include <cstring>
 
 #include "engine/platform/Mesh.h"
+#include "support/GlWindow.h"
 
 namespace test {
 
 using namespace host::gfx;
-
-Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf) {
-  Matrix m = Matrix::identity();
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  return m;
-}
 
 namespace {
 
@@ -83,31 +73,11 @@ BatchScene::BatchScene(Device& device, uint32_t w, uint32_t h, uint32_t reserveS
 }
 
 void BatchScene::spriteStates() {
-  Device& d = device_;
-  d.setRenderState(RenderState::AlphaBlendEnable, 1);
-  d.setRenderState(RenderState::AlphaTestEnable, 1);
-  d.setRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
-  d.setRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-  d.setRenderState(RenderState::AlphaFunc, Cmp::Greater);
-  d.setRenderState(RenderState::AlphaRef, 0);
-  d.setRenderState(RenderState::Lighting, 0);
-  d.setRenderState(RenderState::CullMode, Cull::None);
-  d.setRenderState(RenderState::ZEnable, ZBuffer::False);
-  d.setRenderState(RenderState::ZWriteEnable, 0);
-  d.setTextureStageState(0, TextureStageState::AlphaOp, TextureOp::Modulate);
-  d.setTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
-  d.setTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Texture);
-  d.setTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
-  d.setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
-  d.setTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Texture);
-  d.setTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
-  d.setTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+  test::spriteStates(device_, width_, height_);
   Material white;
   white.diffuse = white.ambient = white.specular = white.emissive = ColorValue{1, 1, 1, 1};
   white.power = 7;
-  d.setMaterial(white);
-  d.setTransform(TransformState::Projection, orthoOffCenterLH(0, float(width_), float(height_), 0, -8000, 8000));
-  d.setFvf(0x142);
+  device_.setMaterial(white);
 }
 
 bool BatchScene::grow(uint32_t vertices, uint32_t indices, Engine::cSpriteBatch::Storage& storage) {
@@ -160,14 +130,7 @@ uint32_t BatchScene::frame(const std::function<void(Engine::cSpriteBatch&)>& col
 }
 
 std::shared_ptr<Texture> BatchScene::texture(uint32_t w, uint32_t h, const std::vector<uint32_t>& pixels) {
-  std::shared_ptr<Texture> t;
-  if (device_.createTexture(w, h, Pool::Managed, t) != Result::Ok) return nullptr;
-  LockedRect rect;
-  if (t->lock(rect, 0) != Result::Ok) return nullptr;
-  for (uint32_t y = 0; y < h; ++y)
-    std::memcpy(static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, &pixels[size_t(y) * w], size_t(w) * 4);
-  t->unlock();
-  return t;
+  return makeTexture(device_, w, h, pixels);
 }
 
 } // namespace test

@@ -15,15 +15,13 @@
 
 namespace test {
 
-// Direct3D's off-centre left-handed orthographic projection.
-host::gfx::Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf);
-
 class BatchScene {
 public:
   // device must be created; w x h is its back buffer.
   BatchScene(host::gfx::Device& device, uint32_t w, uint32_t h, uint32_t reserveSprites = 1024);
 
-  // The sprite states of the graphics object's set-up.
+  // The sprite states of the graphics object's set-up (test::spriteStates) and
+  // a white material.
   void spriteStates();
   // One frame: collect (the draw calls go to batch()), then clear to back and
   // draw. Answers the triangles drawn.

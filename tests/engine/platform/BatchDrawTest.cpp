@@ -13,12 +13,11 @@
 #include "engine/ui/RenderType.h"
 #include "engine/ui/Sprite.h"
 #include "host/FakeWindow.h"
-#include "host/GlDevice.h"
 #include "host/RecordingDevice.h"
-#include "host/SdlWindow.h"
 #include "support/AssetWriter.h"
 #include "support/BatchScene.h"
 #include "support/Display.h"
+#include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -290,23 +289,10 @@ TEST(BatchDraw, SecondIndexRangeIsDrawnWithItsOwnBase) {
 // ---------------------------------------------------------------------------
 // Pixels on OpenGL.
 
-struct GlScene {
-  explicit GlScene(uint32_t w = 64, uint32_t h = 64) {
-    if (!window.create(L"BatchDraw test", false)) return;
-    window.setClientRect({0, 0, int(w), int(h)});
-    window.pump();
-    PresentParams p = params(w, h);
-    result = device.create(window, p);
+struct GlScene : test::GlWindow {
+  explicit GlScene(uint32_t w = 64, uint32_t h = 64) : GlWindow(w, h, L"BatchDraw test") {
     if (result == Result::Ok) scene = std::make_unique<test::BatchScene>(device, w, h);
   }
-  uint32_t pixel(int x, int y) {
-    std::vector<uint8_t> bitmap;
-    EXPECT_EQ(device.readBack(x, y, 1, 1, bitmap), Result::Ok);
-    return bitmap.size() >= 3 ? uint32_t(bitmap[2]) << 16 | uint32_t(bitmap[1]) << 8 | bitmap[0] : 0xDEADBEEFu;
-  }
-  host::SdlWindow window;
-  GlDevice device;
-  Result result = Result::InvalidCall;
   std::unique_ptr<test::BatchScene> scene;
 };
 

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "engine/platform/SystemFont.h"
-#include "host/GlDevice.h"
-#include "host/SdlWindow.h"
 #include "support/Display.h"
 #include "support/FakeFrameSource.h"
+#include "support/GlWindow.h"
 #include "support/TextRig.h"
 
 namespace {
@@ -35,62 +34,19 @@ struct SpriteVertex {
   float u, v;
 };
 
-Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf) {
-  Matrix m = Matrix::identity();
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  return m;
-}
-
 // A window with a GL device and the engine's sprite states: alpha blending,
 // diffuse x texture, point sampling, y down over the back buffer.
-struct Screen {
-  Screen() {
-    if (!window.create(L"Text pixel test", false)) return;
-    window.setClientRect({0, 0, int(kWidth), int(kHeight)});
-    window.pump();
-    PresentParams p;
-    p.backBufferWidth = kWidth;
-    p.backBufferHeight = kHeight;
-    p.windowed = true;
-    p.autoDepthStencil = true;
-    p.depthFormat = DepthFormat::D24S8;
-    result = device.create(window, p);
+struct Screen : test::GlWindow {
+  Screen() : GlWindow(kWidth, kHeight, L"Text pixel test") {
     if (result != Result::Ok) return;
-    device.setRenderState(RenderState::AlphaBlendEnable, 1);
-    device.setRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
-    device.setRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-    device.setRenderState(RenderState::Lighting, 0);
-    device.setRenderState(RenderState::CullMode, Cull::None);
-    device.setRenderState(RenderState::ZEnable, ZBuffer::False);
-    device.setRenderState(RenderState::ZWriteEnable, 0);
-    device.setTextureStageState(0, TextureStageState::AlphaOp, TextureOp::Modulate);
-    device.setTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
-    device.setTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Texture);
-    device.setTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate);
-    device.setTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Diffuse);
-    device.setTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Texture);
-    device.setTextureStageState(0, TextureStageState::AddressU, TextureAddress::Clamp);
-    device.setTextureStageState(0, TextureStageState::AddressV, TextureAddress::Clamp);
+    test::spriteStates(device, kWidth, kHeight);
     device.setTextureStageState(0, TextureStageState::MagFilter, TextureFilter::Point);
     device.setTextureStageState(0, TextureStageState::MinFilter, TextureFilter::Point);
-    device.setTransform(TransformState::Projection, orthoOffCenterLH(0, float(kWidth), float(kHeight), 0, -8000, 8000));
-    device.setFvf(0x142);
   }
 
   std::shared_ptr<Texture> texture(uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
-    std::shared_ptr<Texture> t;
-    EXPECT_EQ(device.createTexture(w, h, Pool::Managed, t), Result::Ok);
-    if (!t) return t;
-    LockedRect rect;
-    EXPECT_EQ(t->lock(rect), Result::Ok);
-    for (uint32_t y = 0; y < h; ++y)
-      std::memcpy(static_cast<uint8_t*>(rect.bits) + size_t(y) * rect.pitch, &argb[size_t(y) * w], size_t(w) * 4);
-    EXPECT_EQ(t->unlock(), Result::Ok);
+    std::shared_ptr<Texture> t = test::makeTexture(device, w, h, argb);
+    EXPECT_TRUE(t);
     return t;
   }
 
@@ -118,20 +74,8 @@ struct Screen {
       ASSERT_EQ(device.drawPrimitive(0, 2), Result::Ok);
     }
     ASSERT_EQ(device.endScene(), Result::Ok);
-    ASSERT_EQ(device.readBack(0, 0, int(kWidth), int(kHeight), pixels), Result::Ok);
+    ASSERT_EQ(readBack(), Result::Ok);
   }
-
-  // 0xRRGGBB at (x, y), y down, from the last draw.
-  uint32_t at(int x, int y) const {
-    const size_t stride = (size_t(kWidth) * 3 + 3) & ~size_t(3);
-    const uint8_t* p = &pixels[size_t(int(kHeight) - 1 - y) * stride + size_t(x) * 3];
-    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-  }
-
-  host::SdlWindow window;
-  GlDevice device;
-  Result result = Result::InvalidCall;
-  std::vector<uint8_t> pixels;
 };
 
 // The test font's texture: 'a' (112..127 by 0..31) is opaque white in its left
