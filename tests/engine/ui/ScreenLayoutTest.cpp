@@ -142,6 +142,7 @@ protected:
 
   void TearDown() override {
     screen.reset();
+    if (closing != nullptr && Engine::cView::isLive(closing)) delete closing;
     Engine::cView::processDeferredDeletes();
     Engine::cPyro::clearEffectFileCache();
     input.reset();
@@ -200,6 +201,9 @@ protected:
   Engine::cFrameSource* previousFrames = nullptr;
   std::unique_ptr<test::UiInputRig> input;
   std::unique_ptr<cForm> screen;
+  // A screen handed to its own fade-out-and-delete (deleted here when the test
+  // stops before it is gone).
+  cForm* closing = nullptr;
   std::vector<uint8_t> pixels;
 };
 
@@ -299,6 +303,88 @@ TEST_F(ScreenLayout, ButtonShowsHoverAndPressedImagesAndItsClickAddsARow) {
   runFrames(2);
   EXPECT_TRUE(near(at(596, 540), kButton)) << std::hex << at(596, 540);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScreenLayout, ButtonThatClosesTheScreenFadesItOutAndDeletesIt) {
+  auto& play = part<Engine::cTextButton>(L"play");
+  closing = screen.release();
+  int clicks = 0;
+  play.connectClick([&] {
+    ++clicks;
+    closing->fadeOutAndDelete();
+  });
+
+  pointAt(700, 540);
+  runFrames(2);
+  input->press();
+  runFrames(2);
+  input->release();
+  runFrames();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(closing->getFadeMode(), Engine::cView::FADE_OUT_DELETE);
+  // Part way: the whole tree is dimmed over the black back colour.
+  const uint32_t emblem = at(120, 100);
+  EXPECT_GT(emblem >> 16, 0x10u) << std::hex << emblem;
+  EXPECT_LT(emblem >> 16, 0xC0u) << std::hex << emblem;
+  const uint32_t row = at(310, 225);
+  EXPECT_LT(row & 0xFF, 0xB0u) << std::hex << row;
+
+  for (int i = 0; i < 40 && Engine::cView::isLive(closing); ++i) runFrames();
+  EXPECT_FALSE(Engine::cView::isLive(closing));
+  closing = nullptr;
+  EXPECT_EQ(cButtonPrototype::getCapturedButton(), nullptr);
+  // Nothing of the screen is drawn any more, and the pointer where its
+  // button was, pressed and released, reaches nothing.
+  input->press();
+  runFrames(2);
+  input->release();
+  runFrames(2);
+  EXPECT_EQ(clicks, 1);
+  expectPixels({
+      {"where the background was", 4, 4, 0x000000},
+      {"where the emblem was", 120, 100, 0x000000},
+      {"where a row was", 310, 225, 0x000000},
+      {"where the button was", 596, 540, 0x000000},
+      {"where the thumb was", 350, 480, 0x000000},
+  });
+}
+
+TEST_F(ScreenLayout, LongListShowsItsScrollArrowsAndScrollsByClicks) {
+  auto& scores = part<Engine::cListBox>(L"scores");
+  std::vector<unsigned> selected;
+  scores.selectionSignal.connect([&](unsigned index, Engine::cListBox*) { selected.push_back(index); });
+  for (const wchar_t* name : {L"D", L"E", L"F"}) scores.addItem(name);
+
+  // Six items, four rows: the down arrow shows, the up arrow not yet.
+  pointAt(20, 580);
+  runFrames();
+  expectPixels({
+      {"up arrow, hidden at the top", 540, 200, kBack},
+      {"down arrow", 540, 400, kArrow},
+      {"fourth row", 310, 375, kRow},
+  });
+
+  auto click = [&](float x, float y) {
+    pointAt(x, y);
+    runFrames(2);
+    input->press();
+    runFrames(2);
+    input->release();
+    runFrames(2);
+  };
+  click(540, 400);
+  click(540, 400);
+  EXPECT_EQ(scores.getFirstVisible(), 2u);
+  expectPixels({
+      {"up arrow, shown once scrolled", 540, 200, kArrow},
+      {"down arrow, hidden at the last page", 540, 400, kBack},
+      {"first row", 310, 225, kRow},
+      {"fourth row", 310, 375, kRow},
+  });
+
+  // The row on the first line now holds item 2.
+  click(310, 225);
+  EXPECT_EQ(selected, std::vector<unsigned>{2});
 }
 
 TEST_F(ScreenLayout, DraggingTheSliderMovesItsThumbAndValue) {
