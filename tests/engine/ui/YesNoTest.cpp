@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/FileSystem.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextAnimButton.h"
 #include "support/FakeFrameSource.h"
@@ -296,6 +297,64 @@ TEST_F(YesNo, ALayoutWithoutANoButtonStillAnswersNoByEscape) {
 
 TEST_F(YesNo, AMissingLayoutFileThrows) {
   EXPECT_ANY_THROW(cYesNo(nullptr, "UI/Missing.xml"));
+}
+
+} // namespace
+
+namespace {
+
+// The repository's data folder, found from this source file's place
+// (tests/engine/ui/ below the checkout).
+std::string shippedDataRoot() {
+  std::string path = __FILE__;
+  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
+  return path + "/data";
+}
+
+TEST(YesNoShipped, TheShippedLayoutLoadsItsButtonsTextAndPanel) {
+  test::ScopedDataHome home;
+  test::FakeFrameSource frames;
+  test::FoundationServices services(shippedDataRoot());
+  test::UiInputRig input;
+
+  // Every picture and font the shipped layouts name is there.
+  for (const char* art : {"UI/art/panel.png", "UI/art/button.png", "UI/art/field.png", "UI/art/list.png",
+                          "UI/art/logo.png", "UI/art/font.png", "UI/art/font.fnt"})
+    EXPECT_TRUE(services.files().exists(art)) << art;
+
+  cYesNo dialog;
+  EXPECT_GT(dialog.getShowTime(), 0.0f);
+  EXPECT_GT(dialog.getPauseYes(), 0.0f);
+  ASSERT_EQ(dialog.getBackViews().size(), 1u);
+
+  Engine::cTextAnimButton* buttons[] = {&dialog.getYesButton(), &dialog.getNoButton()};
+  const wchar_t* labels[] = {L"Yes", L"No"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Engine::cTextAnimButton& button = *buttons[i];
+    EXPECT_TRUE(button.getVisibleFlag());
+    EXPECT_TRUE(button.getEnabledFlag());
+    EXPECT_EQ(button.getLabel().getText(), labels[i]);
+    // The label's font covers what it says.
+    for (wchar_t ch : std::wstring(labels[i])) EXPECT_TRUE(button.getLabel().hasGlyph(ch));
+    EXPECT_EQ(button.getAnimColumns(), 4u);
+    EXPECT_EQ(button.getFramesCount(), 4u);
+  }
+  EXPECT_LT(dialog.getYesButton().getPosition().x, dialog.getNoButton().getPosition().x);
+  EXPECT_FALSE(dialog.getTextControl().getText().empty());
+
+  // Shown and answered like any dialog.
+  dialog.setYesCallback(nullptr);
+  dialog.setNoCallback(nullptr);
+  dialog.show();
+  dialog.enable();
+  dialog.setText(L"Delete the profile?");
+  EXPECT_EQ(dialog.getTextControl().getText(), L"Delete the profile?");
+  input.devices->key(cYesNo::KEY_ESCAPE, true);
+  input.frame();
+  input.devices->key(cYesNo::KEY_ESCAPE, false);
+  input.frame();
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
