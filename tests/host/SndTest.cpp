@@ -3,6 +3,7 @@
 #include "host/Snd.h"
 
 #include "support/ScopedEnv.h"
+#include "support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@
 namespace snd = host::snd;
 
 namespace {
+
+using test::listen;
+using test::Peaks;
+using test::squareWav;
+using test::waitMixes;
 
 // ---- in-memory files behind the kit's callbacks, shaped like the engine's ----
 
@@ -93,96 +99,10 @@ void fileClose(int handle) {
 
 // ---- sounds made here ----
 
-void put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-// Mono 16-bit PCM WAV at rate: a square wave of +-amplitude, 100 frames a period.
-std::string squareWav(int rate, double seconds, int amplitude) {
-  const uint32_t frames = static_cast<uint32_t>(rate * seconds);
-  std::string wav = "RIFF";
-  put32(wav, 36 + frames * 2);
-  wav += "WAVEfmt ";
-  put32(wav, 16);
-  put16(wav, 1);  // PCM
-  put16(wav, 1);  // mono
-  put32(wav, static_cast<uint32_t>(rate));
-  put32(wav, static_cast<uint32_t>(rate) * 2);
-  put16(wav, 2);
-  put16(wav, 16);
-  wav += "data";
-  put32(wav, frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    put16(wav, static_cast<uint16_t>(static_cast<int16_t>((i / 50) % 2 ? -amplitude : amplitude)));
-  }
-  return wav;
-}
-
 std::string readFixture(const std::string& name) {
   const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name;
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// ---- hearing the mixed output ----
-
-struct Meter {
-  std::atomic<int> peakLeft{0};
-  std::atomic<int> peakRight{0};
-  std::atomic<long> mixes{0};
-};
-
-Meter& meter() {
-  static Meter m;
-  return m;
-}
-
-void raise(std::atomic<int>& peak, int value) {
-  int old = peak.load();
-  while (value > old && !peak.compare_exchange_weak(old, value)) {
-  }
-}
-
-void tap(void*, const int16_t* samples, int count) {
-  Meter& m = meter();
-  const int channels = std::max(1, snd::outputChannels());
-  for (int i = 0; i < count; ++i) {
-    raise(i % channels == 0 ? m.peakLeft : m.peakRight, std::abs(static_cast<int>(samples[i])));
-  }
-  ++m.mixes;
-}
-
-// Waits until the mixer has produced n more buffers (the dummy driver paces
-// them in real time).
-bool waitMixes(long n) {
-  const long target = meter().mixes.load() + n;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (meter().mixes.load() < target) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-struct Peaks {
-  int left;
-  int right;
-  int both() const { return std::max(left, right); }
-};
-
-// Peaks of a few buffers mixed wholly after the last change.
-Peaks listen() {
-  EXPECT_TRUE(waitMixes(2));
-  meter().peakLeft = 0;
-  meter().peakRight = 0;
-  EXPECT_TRUE(waitMixes(4));
-  return {meter().peakLeft.load(), meter().peakRight.load()};
 }
 
 constexpr int kAmplitude = 8000;
@@ -199,7 +119,7 @@ protected:
     callbacks.read = fileRead;
     callbacks.close = fileClose;
     ASSERT_EQ(snd::setFileCallbacks(callbacks), snd::Ok);
-    snd::setMixTap(tap, nullptr);
+    test::attachMixMeter();
   }
 
   void TearDown() override { snd::free(); }

@@ -53,16 +53,6 @@ void tap(void*, const int16_t* samples, int count) {
   ++m.mixes;
 }
 
-bool waitMixes(long n) {
-  const long target = meter().mixes.load() + n;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (meter().mixes.load() < target) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 } // namespace
 
 std::string squareWav(int rate, double seconds, int amplitude) {
@@ -83,6 +73,16 @@ std::string squareWav(int rate, double seconds, int amplitude) {
     put16(wav, static_cast<uint16_t>(static_cast<int16_t>((i / 50) % 2 ? -amplitude : amplitude)));
   }
   return wav;
+}
+
+bool waitMixes(long n) {
+  const long target = meter().mixes.load() + n;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (meter().mixes.load() < target) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 void attachMixMeter() { host::snd::setMixTap(tap, nullptr); }

@@ -23,5 +23,7 @@ void attachMixMeter();
 // mixed wholly after the caller's last change. Fails the test when the mixer
 // produces nothing for seconds.
 Peaks listen();
+// Waits until the mixer has produced n more buffers; false after seconds of none.
+bool waitMixes(long n);
 
 } // namespace test

@@ -17,6 +17,7 @@
 #include "support/AssetWriter.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ std::unique_ptr<cAnimation> fromBytes(const std::string& bytes) {
   return std::make_unique<cAnimation>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(no exception)";
-}
+using test::thrownText;
 
 cMatrix rotationZ(float angle) {
   cMatrix m;

@@ -15,6 +15,7 @@
 #include "support/AssetWriter.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
 
 namespace {
 
@@ -26,16 +27,7 @@ std::unique_ptr<cFont> fromBytes(const std::string& bytes, const std::string& pa
   return std::make_unique<cFont>(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(no exception)";
-}
+using test::thrownText;
 
 // Glyph i has left = i, so a lookup shows which record it found.
 std::vector<FontGlyph> numberedGlyphs(size_t count) {

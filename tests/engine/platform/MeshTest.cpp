@@ -23,6 +23,7 @@
 #include "support/AssetWriter.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ boost::shared_ptr<cMesh> fromBytes(const std::string& bytes, const std::string& 
   return Engine::loadMeshBytes(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(no exception)";
-}
+using test::thrownText;
 
 // What the fake device saw.
 struct DeviceLog {

@@ -1,15 +1,23 @@
-// The panel: background pictures, texts and multi-line texts built from their
-// groups in the node's order, as children listed in the background set; other
-// elements and missing groups build nothing.
+// The panel: background pictures, texts, multi-line texts and particle effects
+// built from their groups in the node's order, as children listed in the
+// background set; other elements and missing groups build nothing.
 #include "engine/ui/Panel.h"
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/Pyro.h"
 #include "engine/ui/Text.h"
+#include "host/FxLibrary.h"
+#include "support/FakeGraphics.h"
+#include "support/FoundationServices.h"
+#include "support/FxFakes.h"
+#include "support/ScopedDataHome.h"
+#include "support/TempDir.h"
 #include "support/TextRig.h"
 #include "support/UiInputRig.h"
 
@@ -72,6 +80,62 @@ TEST_F(Panel, ChildrenDieWithThePanel) {
   cView* picture = *panel->getBackViews().begin();
   delete panel;
   EXPECT_FALSE(cView::isLive(picture));
+}
+
+// A data root with one effect file and a graphics object with a particle library.
+class PanelEffects : public testing::Test {
+protected:
+  class ParticleGraphics : public test::FakeGraphics {
+  public:
+    ParticleGraphics() : library(host::fx::createLibrary(host::fx::kLibraryVersion, 0)) {
+      library->setDevice(&device);
+    }
+    ~ParticleGraphics() override { host::fx::destroyLibrary(library); }
+    host::fx::Library* getParticleLibrary() override { return library; }
+
+    test::RecordingDevice device;
+    host::fx::Library* library;
+  };
+
+  PanelEffects() {
+    test::writeConstants(dir.path());
+    dir.write("fx/sparks.ptfx", "<effect version='1'><emitter name='sparks' rate='100' life='0.05'/></effect>");
+    services = std::make_unique<test::FoundationServices>(dir.path());
+  }
+  ~PanelEffects() override {
+    cView::processDeferredDeletes();
+    Engine::cPyro::clearEffectFileCache();
+  }
+
+  test::ScopedDataHome home;
+  test::TempDir dir;
+  std::unique_ptr<test::FoundationServices> services;
+  ParticleGraphics graphics;
+};
+
+TEST_F(PanelEffects, BackPyroEffectsPlayAtOnceAndUseOffsetMovesThemToTheOrigin) {
+  cPanel panel;
+  panel.loadXML(test::layout("<panel><BackPyro>"
+                             "<plain pyro_file='fx/sparks.ptfx' position='130 100'/>"
+                             "<offset pyro_file='fx/sparks.ptfx' position='60 40' UseOffset='1'/>"
+                             "</BackPyro></panel>"));
+  ASSERT_EQ(panel.getBackViews().size(), 2u);
+  Engine::cPyro* plain = nullptr;
+  Engine::cPyro* offset = nullptr;
+  for (cView* view : panel.getBackViews()) {
+    auto* pyro = dynamic_cast<Engine::cPyro*>(view);
+    ASSERT_NE(pyro, nullptr);
+    EXPECT_EQ(pyro->getParent(), &panel);
+    ASSERT_NE(pyro->getEffect(), nullptr);
+    // Playing straight after loading, with nobody calling play.
+    EXPECT_TRUE(pyro->isPlaying());
+    (pyro->isUseOffset() ? offset : plain) = pyro;
+  }
+  ASSERT_TRUE(plain && offset);
+  EXPECT_EQ(plain->getPosition(), cVector2(130.0f, 100.0f));
+  EXPECT_EQ(plain->getOffset(), cVector2(0.0f, 0.0f));
+  EXPECT_EQ(offset->getPosition(), cVector2(0.0f, 0.0f));
+  EXPECT_EQ(offset->getOffset(), cVector2(60.0f, 40.0f));
 }
 
 } // namespace
