@@ -61,34 +61,23 @@ void cPopupPanel::showPopup() {
   }
 }
 
-void cPopupPanel::hidePopup() {
-  switch (state_) {
-  case STATE_SHOWING:
-    remaining_ = (1.0f - leftOver(remaining_, showTime_)) * hideTime_;
-    break;
-  case STATE_HIDING:
-  case STATE_CLOSING:
-    break;
-  case STATE_IDLE:
-    remaining_ = level_ * hideTime_;
-    break;
-  }
-  state_ = STATE_HIDING;
-}
+void cPopupPanel::hidePopup() { startFadeOut(STATE_HIDING, level_ * hideTime_); }
 
-void cPopupPanel::closePopup() {
+void cPopupPanel::closePopup() { startFadeOut(STATE_CLOSING, hideTime_); }
+
+void cPopupPanel::startFadeOut(eState target, float fromIdle) {
   switch (state_) {
   case STATE_SHOWING:
     remaining_ = (1.0f - leftOver(remaining_, showTime_)) * hideTime_;
     break;
   case STATE_HIDING:
   case STATE_CLOSING:
-    break;
+    break;  // a running fade-out keeps its time and only changes its ending
   case STATE_IDLE:
-    remaining_ = hideTime_;
+    remaining_ = fromIdle;
     break;
   }
-  state_ = STATE_CLOSING;
+  state_ = target;
 }
 
 void cPopupPanel::update() {

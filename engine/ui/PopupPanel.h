@@ -57,6 +57,10 @@ protected:
   void setLevel(float level);
 
 private:
+  // Turns the running fade into a fade-out ending as target (hiding or
+  // closing); from idle it runs fromIdle seconds.
+  void startFadeOut(eState target, float fromIdle);
+
   eState state_ = STATE_IDLE;
   float showTime_ = 1.0f;
   float hideTime_ = 1.0f;

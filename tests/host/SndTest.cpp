@@ -4,6 +4,7 @@
 
 #include "support/ScopedEnv.h"
 #include "support/SoundFixtures.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +99,6 @@ void fileClose(int handle) {
 }
 
 // ---- sounds made here ----
-
-std::string readFixture(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name;
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 constexpr int kAmplitude = 8000;
 constexpr int kVoices = 32;
@@ -227,7 +222,7 @@ TEST_F(Snd, RefusedLoadsFailWithoutLeavingFilesOpen) {
 }
 
 TEST_F(Snd, OggDecodesAndIsHeard) {
-  const std::string ogg = readFixture("tone.ogg");
+  const std::string ogg = test::readTestData("tone.ogg");
   ASSERT_GT(ogg.size(), 100u) << "tests/data/tone.ogg missing (tools/make-sound-fixture.sh writes it)";
   const int id = load("tone.ogg", ogg);
   ASSERT_GT(id, 0);

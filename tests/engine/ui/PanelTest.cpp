@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "support/TextRig.h"
 #include "support/UiInputRig.h"
+#include "support/ParticleGraphics.h"
 
 namespace {
 
@@ -85,18 +86,6 @@ TEST_F(Panel, ChildrenDieWithThePanel) {
 // A data root with one effect file and a graphics object with a particle library.
 class PanelEffects : public testing::Test {
 protected:
-  class ParticleGraphics : public test::FakeGraphics {
-  public:
-    ParticleGraphics() : library(host::fx::createLibrary(host::fx::kLibraryVersion, 0)) {
-      library->setDevice(&device);
-    }
-    ~ParticleGraphics() override { host::fx::destroyLibrary(library); }
-    host::fx::Library* getParticleLibrary() override { return library; }
-
-    test::RecordingDevice device;
-    host::fx::Library* library;
-  };
-
   PanelEffects() {
     test::writeConstants(dir.path());
     dir.write("fx/sparks.ptfx", "<effect version='1'><emitter name='sparks' rate='100' life='0.05'/></effect>");
@@ -110,7 +99,7 @@ protected:
   test::ScopedDataHome home;
   test::TempDir dir;
   std::unique_ptr<test::FoundationServices> services;
-  ParticleGraphics graphics;
+  test::ParticleGraphics graphics;
 };
 
 TEST_F(PanelEffects, BackPyroEffectsPlayAtOnceAndUseOffsetMovesThemToTheOrigin) {

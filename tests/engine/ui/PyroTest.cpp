@@ -21,6 +21,7 @@
 #include "support/FxFakes.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
+#include "support/ParticleGraphics.h"
 
 namespace {
 
@@ -46,19 +47,6 @@ public:
   float step = 0.0f;
 };
 
-// A graphics object whose particle library draws through a recording device.
-class ParticleGraphics : public test::FakeGraphics {
-public:
-  ParticleGraphics() : library(host::fx::createLibrary(host::fx::kLibraryVersion, 0)) {
-    library->setDevice(&device);
-  }
-  ~ParticleGraphics() override { host::fx::destroyLibrary(library); }
-  host::fx::Library* getParticleLibrary() override { return library; }
-
-  test::RecordingDevice device;
-  host::fx::Library* library;
-};
-
 int g_calls = 0;
 void countCall(void* argument) {
   ++g_calls;
@@ -80,7 +68,7 @@ protected:
     files_ = std::make_unique<Engine::cFileSystem>(host::utf8ToWide(root), "pack");
     resources_ = std::make_unique<Engine::cResourceManager>();
     timer_ = std::make_unique<StepTimer>(clock_);
-    graphics_ = std::make_unique<ParticleGraphics>();
+    graphics_ = std::make_unique<test::ParticleGraphics>();
     graphics_->device.missing.insert("fx/none.png");
   }
   void TearDown() override {
@@ -111,7 +99,7 @@ protected:
   std::unique_ptr<Engine::cFileSystem> files_;
   std::unique_ptr<Engine::cResourceManager> resources_;
   std::unique_ptr<StepTimer> timer_;
-  std::unique_ptr<ParticleGraphics> graphics_;
+  std::unique_ptr<test::ParticleGraphics> graphics_;
 };
 
 bool queuedForDeletion(cView* view) { return cView::getDeleteQueue().count(view) != 0; }

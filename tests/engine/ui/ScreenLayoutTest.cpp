@@ -33,6 +33,7 @@
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
 #include "support/UiInputRig.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ const char* const kGlowEffect =
     "<emitter name='glow' burst='1' life='600 600' size='40 40' color_start='0xFFFF40FF' "
     "color_end='0xFFFF40FF' seed='1'/></effect>";
 
-std::string readLayout() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "ui" /
-                    "screen.xml";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string readLayout() { return test::readTestData("ui/screen.xml"); }
 
 test::GraphicsConfig screenFiles() {
   test::GraphicsConfig config;

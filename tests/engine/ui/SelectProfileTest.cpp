@@ -30,6 +30,7 @@
 #include "support/TempDir.h"
 #include "support/TextRig.h"
 #include "support/UiInputRig.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -615,13 +616,7 @@ TEST_F(SelectProfile, NamesWithXmlCharactersAreListedChosenAndDeleted) {
 
 namespace {
 
-// The repository's data folder, found from this source file's place
-// (tests/engine/ui/ below the checkout).
-std::string shippedDataRoot() {
-  std::string path = __FILE__;
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/data";
-}
+using test::shippedDataRoot;
 
 TEST(SelectProfileShipped, TheShippedLayoutLoadsTheListNameFieldAndButtons) {
   test::ScopedDataHome home;

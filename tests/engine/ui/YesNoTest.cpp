@@ -16,6 +16,7 @@
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 #include "support/UiInputRig.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -303,13 +304,7 @@ TEST_F(YesNo, AMissingLayoutFileThrows) {
 
 namespace {
 
-// The repository's data folder, found from this source file's place
-// (tests/engine/ui/ below the checkout).
-std::string shippedDataRoot() {
-  std::string path = __FILE__;
-  for (int up = 0; up < 4; ++up) path = path.substr(0, path.find_last_of('/'));
-  return path + "/data";
-}
+using test::shippedDataRoot;
 
 TEST(YesNoShipped, TheShippedLayoutLoadsItsButtonsTextAndPanel) {
   test::ScopedDataHome home;
