@@ -60,7 +60,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
   -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
 # tools/lsan.supp names leaks inside the system libraries (Mesa, SDL, X11) only.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# intercept_tls_get_addr=0: this toolchain's sanitizer misreads some dynamic TLS
+# blocks of the GL driver under glibc 2.36 (a range like 0x2210-0x1800003310)
+# and its leak check then crashes at exit; the blocks are not scanned instead.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
