@@ -7,6 +7,7 @@
 
 #include "engine/core/FromString.h"
 #include "engine/core/StringTable.h"
+#include "engine/core/TextUtils.h"
 #include "engine/ui/Text.h"
 
 namespace Engine {
@@ -106,8 +107,7 @@ void cMultiText::loadXML(const XmlNodePtr& node) {
 
 void cMultiText::storeText(const std::wstring& text) {
   std::wstring stored = text;
-  for (size_t at = stored.find(L"/n"); at != std::wstring::npos; at = stored.find(L"/n", at + 1))
-    stored.replace(at, 2, 1, L'\n');
+  replaceAll(stored, L"/n", L"\n");
   if (localized_) {
     if (cStringTable* table = cStringTable::getInstance()) stored = std::wstring(table->translate(stored));
   }

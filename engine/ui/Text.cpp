@@ -10,6 +10,7 @@
 #include "engine/core/Constants.h"
 #include "engine/core/FromString.h"
 #include "engine/core/StringTable.h"
+#include "engine/core/TextUtils.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/SystemFont.h"
@@ -162,8 +163,7 @@ void cText::loadXML(const XmlNodePtr& node) {
   fromString(ignoreRightToLeft_, node->getAttribute(L"IgnoreRightToLeft"));
   if (ignoreRightToLeft_) rightToLeft_ = false;
 
-  for (size_t at = text.find(L"/n"); at != std::wstring::npos; at = text.find(L"/n", at + 1))
-    text.replace(at, 2, 1, L'\n');
+  replaceAll(text, L"/n", L"\n");
 
   if (!trueType_) {
     texture_.reset();
