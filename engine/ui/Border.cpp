@@ -9,13 +9,6 @@
 #include "engine/ui/FrameSource.h"
 
 namespace Engine {
-namespace {
-
-// Degrees to radians as the toolkit turns them everywhere (a float constant).
-constexpr float DEGREES_TO_RADIANS = 0.0174533f;
-
-} // namespace
-
 cBorder::cBorder(cView* parent) : cPicture(parent) {
   // The nine pieces are many records.
   multiSpritesFlag_ = true;
@@ -130,11 +123,6 @@ void cBorder::fillMultiSprites(std::vector<cSprite>& records, unsigned /*frame*/
   const bool tiled[9] = {false, false, tileTop_, false, tileLeft_, false, tileRight_, tileBottom_, tileMiddle_};
 
   const uint32_t color = packColor(color_.r, color_.g, color_.b, getFadeAlpha() * color_.a * weight);
-  // The border turns about its own position, like every other control.
-  const float a = angle_ * DEGREES_TO_RADIANS;
-  const float c = std::cos(a);
-  const float s = std::sin(a);
-
   auto emit = [&](const Rect& to, const Rect& from) {
     cSprite record;
     float uL = W > 0.0f ? from.left / textureSize_.x : 0.0f;
@@ -147,14 +135,9 @@ void cBorder::fillMultiSprites(std::vector<cSprite>& records, unsigned /*frame*/
     record.vStart = vT;
     record.uEnd = uR;
     record.vEnd = vB;
-    const float corners[4][2] = {{to.left, to.top}, {to.right, to.top}, {to.left, to.bottom}, {to.right, to.bottom}};
-    for (int i = 0; i < 4; ++i) {
-      const float x = corners[i][0] - position_.x;
-      const float y = corners[i][1] - position_.y;
-      record.corner[i].x = x * c + y * s + position_.x;
-      record.corner[i].y = -x * s + y * c + position_.y;
-      record.corner[i].color = color;
-    }
+    // The border turns about its own position, like every other control.
+    placeCorners(record, to.left - position_.x, to.top - position_.y, to.right - position_.x,
+                 to.bottom - position_.y, color);
     records.push_back(record);
   };
 

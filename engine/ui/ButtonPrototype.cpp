@@ -15,9 +15,6 @@
 namespace Engine {
 namespace {
 
-// Degrees to radians as the toolkit turns them everywhere (a float constant).
-constexpr float DEGREES_TO_RADIANS = 0.0174533f;
-
 // The deep-processing button that holds the pointer and the action it still has
 // to carry out; one of each for the program (one thread, no locking).
 cButtonPrototype* capturedButton = nullptr;

@@ -15,9 +15,6 @@
 namespace Engine {
 namespace {
 
-// Degrees to radians as the toolkit has always turned them (a float constant).
-constexpr float DEGREES_TO_RADIANS = 0.0174533f;
-
 template <class T>
 bool store(T& field, const T& value) {
   if (field == value) return false;
@@ -486,11 +483,16 @@ void cControl::fillSpriteRecord(cSprite& record, unsigned frameIndex, float weig
   record.uEnd = uR;
   record.vEnd = vB;
 
+  placeCorners(record, left, top, right, bottom,
+               packColor(color_.r, color_.g, color_.b, color_.a * getFadeAlpha() * weight));
+}
+
+void cControl::placeCorners(cSprite& record, float left, float top, float right, float bottom,
+                            uint32_t color) const {
   const float a = angle_ * DEGREES_TO_RADIANS;
   const float c = std::cos(a);
   const float s = std::sin(a);
   const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-  const uint32_t color = packColor(color_.r, color_.g, color_.b, color_.a * getFadeAlpha() * weight);
   for (int i = 0; i < 4; ++i) {
     const float x = corners[i][0];
     const float y = corners[i][1];

@@ -23,6 +23,9 @@
 
 namespace Engine {
 
+// Degrees to radians as the toolkit turns control angles (a float constant).
+constexpr float DEGREES_TO_RADIANS = 0.0174533f;
+
 class cControl : public cView, public cPictureContent {
 public:
   using MovedSignal = boost::signals2::signal<void(cControl*)>;
@@ -177,6 +180,10 @@ protected:
   float normalisedAnimTime(float time) const;
   // Queues the own effects for deletion and takes copies of source's.
   void copyPyroEffects(const cControl& source);
+  // Sets record's corners (top-left, top-right, bottom-left, bottom-right) from a
+  // rectangle given relative to the control's position, turned by the control's
+  // angle about that position and placed at it; every corner gets color.
+  void placeCorners(cSprite& record, float left, float top, float right, float bottom, uint32_t color) const;
 
   float angle_ = 0.0f;  // degrees
   cVector2 position_;

@@ -1,16 +1,12 @@
 // The float progress bar; see ProgressFloat.h.
 #include "engine/ui/ProgressFloat.h"
 
-#include <cmath>
 #include <utility>
 
 #include "engine/core/FromString.h"
 
 namespace Engine {
 namespace {
-
-// Degrees to radians as the toolkit turns them everywhere (a float constant).
-constexpr float DEGREES_TO_RADIANS = 0.0174533f;
 
 // Pixel position over the last pixel index: the bar's texture coordinates run
 // from the first to the last pixel's edge. A texture of one pixel or less gives 0.
@@ -153,18 +149,7 @@ void cProgressFloat::rebuild() {
   sprite_.uEnd = uR;
   sprite_.vEnd = vB;
 
-  const float a = angle_ * DEGREES_TO_RADIANS;
-  const float cs = std::cos(a);
-  const float sn = std::sin(a);
-  const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-  const uint32_t color = packColor(color_.r, color_.g, color_.b, color_.a * getFadeAlpha());
-  for (int i = 0; i < 4; ++i) {
-    const float x = corners[i][0];
-    const float y = corners[i][1];
-    sprite_.corner[i].x = x * cs + y * sn + position_.x;
-    sprite_.corner[i].y = -x * sn + y * cs + position_.y;
-    sprite_.corner[i].color = color;
-  }
+  placeCorners(sprite_, left, top, right, bottom, packColor(color_.r, color_.g, color_.b, color_.a * getFadeAlpha()));
   dirty_ = false;
 }
 
