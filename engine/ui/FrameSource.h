@@ -9,26 +9,16 @@
 #include <boost/shared_ptr.hpp>
 
 #include "engine/core/Resource.h"
+#include "engine/platform/AtlasFrame.h"
 
 namespace Engine {
 
-// A frame's place in its texture, in pixels.
-struct cFrameGeometry {
+// A frame's place in its texture, in pixels: the atlas frame's rectangle and
+// trimmed margins, and the texture it lies in.
+struct cFrameGeometry : cAtlasFrame {
   bool fromAtlas = false;  // the texture comes from an atlas description
   float textureWidth = 0.0f;
   float textureHeight = 0.0f;
-  // left, top, right, bottom of the frame in the texture
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-  // Size of the untrimmed picture and the margins trimmed off it.
-  float sourceWidth = 0.0f;
-  float sourceHeight = 0.0f;
-  float trimLeft = 0.0f;
-  float trimTop = 0.0f;
-  float trimRight = 0.0f;
-  float trimBottom = 0.0f;
 };
 
 using TextureFramePtr = boost::shared_ptr<cResource>;

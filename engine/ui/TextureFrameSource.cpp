@@ -35,21 +35,11 @@ TextureFramePtr cTextureFrameSource::findFrame(const std::string& name) {
 cFrameGeometry cTextureFrameSource::getGeometry(const cResource& frame) {
   const auto& view = static_cast<const cNullAtlas&>(frame);
   const cAtlas& atlas = *view.getAtlas();
-  const cAtlasFrame& f = view.getFrame();
   cFrameGeometry g;
+  static_cast<cAtlasFrame&>(g) = view.getFrame();
   g.fromAtlas = atlas.isXmlAtlas();
   g.textureWidth = float(atlas.getTextureWidth());
   g.textureHeight = float(atlas.getTextureHeight());
-  g.left = f.left;
-  g.top = f.top;
-  g.right = f.right;
-  g.bottom = f.bottom;
-  g.sourceWidth = f.sourceWidth;
-  g.sourceHeight = f.sourceHeight;
-  g.trimLeft = f.trimLeft;
-  g.trimTop = f.trimTop;
-  g.trimRight = f.trimRight;
-  g.trimBottom = f.trimBottom;
   return g;
 }
 
