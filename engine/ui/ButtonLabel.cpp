@@ -2,7 +2,6 @@
 #include "engine/ui/ButtonLabel.h"
 
 #include "engine/core/FromString.h"
-#include "engine/platform/Timer.h"
 #include "engine/ui/ButtonPrototype.h"
 
 namespace Engine {
@@ -68,8 +67,7 @@ void cButtonLabel::stopHover() {
 void cButtonLabel::update() {
   cText::update();
   if (!changed_) return;
-  const cTimer* timer = cTimer::getInstance();
-  const float step = (timer != nullptr ? timer->getScaledDelta() : 0.0f) * waveSpeed_;
+  const float step = scaledFrameTime() * waveSpeed_;
   bool moved = false;
   float side = 1.0f;
   // The wave moves the records only; the label's position and size stay.

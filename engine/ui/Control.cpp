@@ -9,7 +9,6 @@
 #include "engine/platform/Animation.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/Mesh.h"
-#include "engine/platform/Timer.h"
 #include "engine/ui/Pyro.h"
 
 namespace Engine {
@@ -152,8 +151,7 @@ void cControl::onAlphaChanged() {
 void cControl::update() {
   if (!isAniblend_) return;
   if (animBlend_ > 0.0f) {
-    const cTimer* timer = cTimer::getInstance();
-    animBlend_ -= timer != nullptr ? timer->getScaledDelta() : 0.0f;
+    animBlend_ -= scaledFrameTime();
     if (animBlend_ < 0.0f) animBlend_ = 0.0f;
   }
   meshRecord_.blend = animBlendTime_ > 0.0f ? animBlend_ / animBlendTime_ : 0.0f;

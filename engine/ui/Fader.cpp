@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/platform/Timer.h"
 
 namespace Engine {
 
@@ -53,8 +52,7 @@ void cFader::update() {
     setAlpha(value_);
     return;
   }
-  const cTimer* timer = cTimer::getInstance();
-  value_ += (timer != nullptr ? timer->getScaledDelta() : 0.0f) * rate_;
+  value_ += scaledFrameTime() * rate_;
   if ((rate_ > 0.0f && value_ >= target_) || (rate_ < 0.0f && value_ <= target_)) {
     value_ = target_;
     rate_ = 0.0f;  // completion follows on the next frame

@@ -3,7 +3,6 @@
 
 #include "engine/core/FromString.h"
 #include "engine/platform/ResourceManager.h"
-#include "engine/platform/Timer.h"
 
 namespace Engine {
 
@@ -26,8 +25,7 @@ void cMeltingText::loadXML(const XmlNodePtr& node) {
 
 void cMeltingText::update() {
   cText::update();
-  const cTimer* timer = cTimer::getInstance();
-  const float dt = timer != nullptr ? timer->getScaledDelta() : 0.0f;
+  const float dt = scaledFrameTime();
   age_ += dt;
   setPosition(cVector2(position_.x, position_.y - speed_ * dt));
   if (age_ > showingTime_) {

@@ -1,7 +1,6 @@
 // The self-running picture; see Picture.h.
 #include "engine/ui/Picture.h"
 
-#include "engine/platform/Timer.h"
 
 namespace Engine {
 
@@ -11,8 +10,7 @@ cPicture::~cPicture() = default;
 
 void cPicture::update() {
   if (playAnimation_) {
-    const cTimer* timer = cTimer::getInstance();
-    addAnimTime(timer != nullptr ? timer->getScaledDelta() : 0.0f);
+    addAnimTime(scaledFrameTime());
   }
   cControl::update();
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "engine/core/FromString.h"
-#include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
 
 namespace Engine {
@@ -83,8 +82,7 @@ void cPopupPanel::startFadeOut(eState target, float fromIdle) {
 void cPopupPanel::update() {
   cPanel::update();
   if (state_ == STATE_IDLE) return;
-  const cTimer* timer = cTimer::getInstance();
-  remaining_ -= timer != nullptr ? timer->getScaledDelta() : 0.0f;
+  remaining_ -= scaledFrameTime();
   if (remaining_ <= 0.0f) {
     // The state is idle before a hook runs, so a hook may start the next fade.
     const eState ended = state_;

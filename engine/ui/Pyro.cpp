@@ -10,7 +10,6 @@
 #include "engine/platform/Graphics.h"
 #include "engine/platform/PyroFileStream.h"
 #include "engine/platform/ResourceManager.h"
-#include "engine/platform/Timer.h"
 #include "host/FxEffectFile.h"
 #include "host/FxEmitter.h"
 #include "host/FxException.h"
@@ -41,11 +40,6 @@ host::fx::Library* particleLibrary() {
 // message is dropped on purpose: effects are decoration, and a screen must not
 // fail for one.
 void noteRefusedEffect(const std::string& /*fileName*/, const std::string& /*message*/) {}
-
-float scaledFrameTime() {
-  const cTimer* timer = cTimer::getInstance();
-  return timer != nullptr ? timer->getScaledDelta() : 0.0f;
-}
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "engine/core/FromString.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/Input.h"
-#include "engine/platform/Timer.h"
 #include "engine/ui/Caret.h"
 #include "host/KeyboardLayout.h"
 
@@ -79,8 +78,7 @@ void cTextBox::layoutGlyphs() {
 }
 
 void cTextBox::update() {
-  const cTimer* timer = cTimer::getInstance();
-  blinkTime_ += timer != nullptr ? timer->getScaledDelta() : 0.0f;
+  blinkTime_ += scaledFrameTime();
   if (blinkTime_ > blinkingPeriod_) {
     blinkTime_ = 0.0f;
     caretPhase_ = !caretPhase_;

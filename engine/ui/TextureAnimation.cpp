@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/String.h"
-#include "engine/platform/Timer.h"
 
 namespace Engine {
 
@@ -28,8 +27,7 @@ void cTextureAnimation::loadXML(const XmlNodePtr& node) {
 
 void cTextureAnimation::update() {
   if (isVisible() && isEnabled() && getFadeMode() == FADE_NONE && playAnimation_) {
-    const cTimer* timer = cTimer::getInstance();
-    step(timer != nullptr ? timer->getScaledDelta() : 0.0f);
+    step(scaledFrameTime());
   }
   cPicture::update();
 }

@@ -301,10 +301,14 @@ void cView::fadeOutAndDelete() {
   if (absoluteEnabled_) absoluteDisable();
 }
 
+float scaledFrameTime() {
+  const cTimer* timer = cTimer::getInstance();
+  return timer != nullptr ? timer->getScaledDelta() : 0.0f;
+}
+
 void cView::fadeStep() {
   if (dying_ || parent_ != nullptr || !isLive(this)) return;
-  const cTimer* timer = cTimer::getInstance();
-  const double step = (timer != nullptr ? timer->getScaledDelta() : 0.0) * tranparencySpeed_;
+  const double step = static_cast<double>(scaledFrameTime()) * tranparencySpeed_;
   switch (fadeMode_) {
   case FADE_IN:
     alpha_ = static_cast<float>(alpha_ + step);

@@ -4,7 +4,6 @@
 #include "engine/core/FromString.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/ResourceManager.h"
-#include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextAnimButton.h"
@@ -62,8 +61,7 @@ void cYesNo::update() {
     holdingBehind_ = true;
   }
   if (pauseYes_ == 0.0f) return;
-  const cTimer* timer = cTimer::getInstance();
-  pauseTime_ -= timer != nullptr ? timer->getScaledDelta() : 0.0f;
+  pauseTime_ -= scaledFrameTime();
   if (pauseTime_ >= 0.0f) {
     yesButton_->disable();
   } else {
