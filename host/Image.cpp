@@ -36,8 +36,8 @@ namespace host {
 namespace image {
 namespace {
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+using detail::le16;
+using detail::le32;
 uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 
 // A TGA header that stb_image could take: a known image type, a colour map

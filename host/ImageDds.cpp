@@ -21,9 +21,6 @@ constexpr size_t kRedMask = 92, kGreenMask = 96, kBlueMask = 100, kAlphaMask = 1
 // Pixel-format flags.
 constexpr uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCcFlag = 0x4, kRgb = 0x40, kLuminance = 0x20000;
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-
 // One channel taken out of a pixel by its mask and stretched to 0..255.
 struct Channel {
   uint32_t mask = 0;

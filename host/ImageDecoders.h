@@ -9,6 +9,10 @@ namespace host {
 namespace image {
 namespace detail {
 
+// Little-endian integers at p (the caller has checked the bytes are there).
+inline uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+inline uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool decodeJng(const uint8_t* data, size_t size, Image& out, std::string& error);
 bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error);

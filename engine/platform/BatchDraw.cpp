@@ -28,13 +28,6 @@ using host::gfx::TextureStageState;
 constexpr uint32_t kStencilAlphaRef = 0x88;
 constexpr uint32_t kHighAlphaRef = 0xA0;
 
-host::gfx::Matrix toHost(const cMatrix& m) {
-  host::gfx::Matrix out;
-  static_assert(sizeof out.m == sizeof m.m, "both matrices are sixteen floats");
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
-
 void setBlend(host::gfx::Device& d, uint32_t flags) {
   // First match wins.
   uint32_t src = Blend::SrcAlpha, dest = Blend::InvSrcAlpha;
@@ -53,6 +46,13 @@ void setBlend(host::gfx::Device& d, uint32_t flags) {
 }
 
 } // namespace
+
+host::gfx::Matrix toHost(const cMatrix& m) {
+  host::gfx::Matrix out;
+  static_assert(sizeof out.m == sizeof m.m, "both matrices are sixteen floats");
+  std::memcpy(out.m, m.m, sizeof out.m);
+  return out;
+}
 
 cBatchDraw::cBatchDraw(host::gfx::Device& device) : device_(device) {}
 

@@ -20,8 +20,12 @@
 
 namespace Engine {
 
+class cMatrix;
 class cMesh;
 class cResource;
+
+// The same sixteen floats as the device's matrix (both row by row, row vectors).
+host::gfx::Matrix toHost(const cMatrix& m);
 
 class cBatchDraw {
 public:

@@ -515,12 +515,6 @@ constexpr uint32_t kSpriteVertexBytes = 24;
 constexpr float kNearZ = -8000.0f;
 constexpr float kFarZ = 8000.0f;
 
-host::gfx::Matrix toDevice(const cMatrix& m) {
-  host::gfx::Matrix out;
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
-
 host::gfx::ColorValue toDevice(const cColor& c) { return host::gfx::ColorValue{c.r, c.g, c.b, c.a}; }
 
 host::gfx::Light toDevice(const cD3DGraphics::Light& l) {
@@ -590,9 +584,9 @@ void cD3DGraphics::initDeviceStates() {
       host::gfx::ColorValue{1.0f, 1.0f, 1.0f, 1.0f};
   material_.power = 7.0f;
   d.setMaterial(material_);
-  d.setTransform(host::gfx::TransformState::Projection, toDevice(projection_));
-  d.setTransform(host::gfx::TransformState::View, toDevice(view_));
-  d.setTransform(host::gfx::TransformState::World, toDevice(view_));
+  d.setTransform(host::gfx::TransformState::Projection, toHost(projection_));
+  d.setTransform(host::gfx::TransformState::View, toHost(view_));
+  d.setTransform(host::gfx::TransformState::World, toHost(view_));
   viewProjection_ = (view_ * projection_).transposed();
 
   createParticleLibrary();
@@ -637,7 +631,7 @@ void cD3DGraphics::restoreSpriteStates() {
   host::gfx::Device& d = *device_;
   d.setTextureStageState(0, TextureStageState::MagFilter, host::gfx::TextureFilter::Point);
   d.setMaterial(material_);
-  d.setTransform(host::gfx::TransformState::World, toDevice(view_));
+  d.setTransform(host::gfx::TransformState::World, toHost(view_));
   d.setRenderState(RenderState::Lighting, 0);
   d.setRenderState(RenderState::CullMode, host::gfx::Cull::None);
   d.setRenderState(RenderState::ZEnable, host::gfx::ZBuffer::False);

@@ -11,15 +11,6 @@
 #include "engine/platform/ResourceManager.h"
 
 namespace Engine {
-namespace {
-
-host::gfx::Matrix toHost(const cMatrix& m) {
-  host::gfx::Matrix out;
-  std::memcpy(out.m, m.m, sizeof out.m);
-  return out;
-}
-
-} // namespace
 
 void cD3DGraphics::lockSpriteBuffers() {
   cSpriteBatch::Storage storage;

@@ -181,27 +181,17 @@ void cSpriteBatch::addSprite(const cSprite& sprite, const TextureView& texture, 
   current_.triangleCount += 2 * n * n;
   frameVertexCount_ += vertexCount;
   frameIndexCount_ += indexCount;
-  current_.particles = nullptr;
 }
 
 void cSpriteBatch::addMesh(cMeshRecord* mesh, uint32_t flags) {
   if (mesh == nullptr) return;
-  if (current_.hasContent()) batches_.push_back(current_);
-  current_ = cBatch();
-  current_.firstVertex = frameVertexCount_;
-  current_.firstIndex = frameIndexCount_;
-  current_.baseVertex = rangeBase_;
-  current_.renderFlags = flags;
+  closeBatch(nullptr, flags, 0, nullptr);
   current_.mesh = mesh;
 }
 
 void cSpriteBatch::addParticles(cParticleRecord* effect) {
   if (effect == nullptr) return;
-  if (current_.hasContent()) batches_.push_back(current_);
-  current_ = cBatch();
-  current_.firstVertex = frameVertexCount_;
-  current_.firstIndex = frameIndexCount_;
-  current_.baseVertex = rangeBase_;
+  closeBatch(nullptr, 0, 0, nullptr);
   current_.particles = effect;
 }
 
