@@ -12,22 +12,15 @@
 #include <vector>
 
 #include "engine/platform/Logic.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cProgressFloat;
 using Engine::cSprite;
-
-// A timer whose scaled step the test sets.
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.25f;
-};
+using test::StepTimer;
 
 struct Quad {
   float left, top, right, bottom;  // corners of the unturned quad
@@ -51,7 +44,7 @@ void expectQuad(const cSprite& s, const Quad& q) {
 
 TEST(Picture, ClockRunsWhilePlayingAndActive) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.25f);
   struct Case {
     const char* name;
     bool play;
@@ -80,7 +73,7 @@ TEST(Picture, ClockRunsWhilePlayingAndActive) {
 
 TEST(Picture, PlayingPictureStepsThroughSheetFrames) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.25f);
   timer.step = 0.375f;
   test::FakeFrameSource frames;
   frames.addImage("sheet.png", 64, 16);
