@@ -18,6 +18,7 @@
 #include "support/BatchScene.h"
 #include "support/Display.h"
 #include "support/GlWindow.h"
+#include "support/SpriteQuads.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,7 @@ namespace {
 
 using namespace host::gfx;
 using namespace Engine;
-
-cSprite quad(float x, float y, float w, float h, uint32_t color = 0xFFFFFFFFu, uint32_t grid = 1) {
-  cSprite s;
-  s.corner[0] = {x, y, color};
-  s.corner[1] = {x + w, y, color};
-  s.corner[2] = {x, y + h, color};
-  s.corner[3] = {x + w, y + h, color};
-  s.grid = grid;
-  return s;
-}
+using test::quad;
 
 PresentParams params(uint32_t w, uint32_t h) {
   PresentParams p;

@@ -14,6 +14,7 @@
 #include "engine/platform/Logic.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/SpriteQuads.h"
 #include "support/StepTimer.h"
 
 namespace {
@@ -28,18 +29,8 @@ struct Quad {
 };
 
 void expectQuad(const cSprite& s, const Quad& q) {
-  EXPECT_FLOAT_EQ(s.corner[0].x, q.left);
-  EXPECT_FLOAT_EQ(s.corner[0].y, q.top);
-  EXPECT_FLOAT_EQ(s.corner[1].x, q.right);
-  EXPECT_FLOAT_EQ(s.corner[1].y, q.top);
-  EXPECT_FLOAT_EQ(s.corner[2].x, q.left);
-  EXPECT_FLOAT_EQ(s.corner[2].y, q.bottom);
-  EXPECT_FLOAT_EQ(s.corner[3].x, q.right);
-  EXPECT_FLOAT_EQ(s.corner[3].y, q.bottom);
-  EXPECT_FLOAT_EQ(s.uStart, q.uStart);
-  EXPECT_FLOAT_EQ(s.vStart, q.vStart);
-  EXPECT_FLOAT_EQ(s.uEnd, q.uEnd);
-  EXPECT_FLOAT_EQ(s.vEnd, q.vEnd);
+  test::expectBox(s, {q.left, q.top, q.right, q.bottom});
+  test::expectUv(s, {q.uStart, q.vStart, q.uEnd, q.vEnd});
 }
 
 TEST(Picture, ClockRunsWhilePlayingAndActive) {
