@@ -36,8 +36,6 @@ using host::gfx::Result;
 using test::Bytes;
 using TexturePtr = std::shared_ptr<host::gfx::Texture>;
 
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // The text thrown (as an Engine::cString) by call; "(no exception)" otherwise.
 std::string thrownText(const std::function<void()>& call) {
   try {
@@ -243,8 +241,8 @@ TEST(TextureLoaderFiles, AlphaMaskSetsABitForEveryPixelThatIsNotFullyTransparent
   const std::vector<uint32_t> pixels = {0xFF102030u, 0x00FFFFFFu, 0x01000000u,
                                         0x80405060u, 0xFF000000u, 0x7F7F7F7Fu};
   test::GraphicsConfig config;
-  config.files = {{"ui/mask.png", asText(test::makePng(3, 2, pixels))},
-                  {"ui/mask.jpg", asText(test::makeJpeg(3, 2, pixels))}};
+  config.files = {{"ui/mask.png", test::asText(test::makePng(3, 2, pixels))},
+                  {"ui/mask.jpg", test::asText(test::makeJpeg(3, 2, pixels))}};
   test::GraphicsRig own(config);
   Engine::cAlphaMask mask;
   own.graphics().loadAlphaMask("ui/mask.png", mask);
@@ -281,10 +279,10 @@ TEST(TextureLoaderFiles, PixelReadersLeaveTheirOutputsAloneWhenTheFileCannotBeRe
   std::memcpy(&pvr[44], "PVR!", 4);
   test::GraphicsConfig config;
   config.files = {{"ui/empty.png", ""},
-                  {"ui/short.png", asText(Bytes(png.begin(), png.begin() + 30))},
+                  {"ui/short.png", test::asText(Bytes(png.begin(), png.begin() + 30))},
                   {"ui/noise.png", "not an image at all"},
                   {"ui/tiny.png", "PN"},   // shorter than any signature or tag
-                  {"ui/power.pvr", asText(pvr)}};
+                  {"ui/power.pvr", test::asText(pvr)}};
   test::GraphicsRig own(config);
   const char* const paths[] = {"ui/missing.png", "ui/empty.png", "ui/short.png",
                                "ui/noise.png",   "ui/tiny.png",  "ui/power.pvr"};
