@@ -17,6 +17,7 @@
 #include "support/ErrorLog.h"
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
+#include "support/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,7 @@ using test::Bytes;
 using TexturePtr = std::shared_ptr<host::gfx::Texture>;
 
 // The text thrown (as an Engine::cString) by call; "(no exception)" otherwise.
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Engine::cString<std::string>& text) {
-    return text;
-  }
-  return "(no exception)";
-}
+const auto thrownText = test::thrownAs<Engine::cString<std::string>>;
 
 int channelDiff(uint32_t a, uint32_t b) {
   int worst = 0;
