@@ -32,6 +32,7 @@ namespace {
 
 using namespace host::gfx;
 using namespace Engine;
+using test::channelDiff;
 using test::quad;
 
 PresentParams params(uint32_t w, uint32_t h) {
@@ -292,13 +293,6 @@ struct GlScene : test::GlWindow {
   QM_REQUIRE_DISPLAY();                                     \
   GlScene name;                                             \
   ASSERT_EQ(name.result, Result::Ok) << name.window.errorText()
-
-// Largest difference of the red, green and blue channels.
-int channelDiff(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-  return worst;
-}
 
 TEST(BatchDrawPixels, ColoursInterpolateAcrossAGrid) {
   QM_GL_SCENE(gl);

@@ -12,9 +12,9 @@
 #include "host/GfxTexture.h"
 #include "host/GlDevice.h"
 #include "host/RecordingDevice.h"
-#include "host/SdlWindow.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
+#include "support/GlWindow.h"
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
 #include "support/ThrownText.h"
@@ -35,16 +35,11 @@ using host::gfx::Pool;
 using host::gfx::RecordingDevice;
 using host::gfx::Result;
 using test::Bytes;
+using test::channelDiff;
 using TexturePtr = std::shared_ptr<host::gfx::Texture>;
 
 // The text thrown (as an Engine::cString) by call; "(no exception)" otherwise.
 const auto thrownText = test::thrownAs<Engine::cString<std::string>>;
-
-int channelDiff(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-  return worst;
-}
 
 // Two flat 8 x 8 blocks, which JPEG keeps almost exactly, with varying alpha.
 std::vector<uint32_t> blocks() {
@@ -303,31 +298,12 @@ TEST(TextureLoaderFiles, PixelReadersLeaveTheirOutputsAloneWhenTheFileCannotBeRe
   }
 }
 
-// Direct3D's off-centre left-handed orthographic projection.
-host::gfx::Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf) {
-  host::gfx::Matrix m = host::gfx::Matrix::identity();
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  return m;
-}
-
 TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
   QM_REQUIRE_DISPLAY();
   using namespace host::gfx;
-  host::SdlWindow window;
-  ASSERT_TRUE(window.create(L"texture test", false)) << window.errorText();
-  window.setClientRect({0, 0, 64, 48});
-  window.pump();
-  GlDevice device;
-  PresentParams params;
-  params.backBufferWidth = 64;
-  params.backBufferHeight = 48;
-  params.windowed = true;
-  ASSERT_EQ(device.create(window, params), Result::Ok);
+  test::GlWindow screen(64, 48, L"texture test");
+  ASSERT_EQ(screen.result, Result::Ok) << screen.window.errorText();
+  GlDevice& device = screen.device;
 
   // Odd sizes and a JPEG-free format so every texel is known; a BMP without
   // alpha shows that the opaque alpha reaches the screen too.
@@ -347,7 +323,7 @@ TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
   device.setRenderState(RenderState::AlphaBlendEnable, 1);
   device.setRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
   device.setRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-  device.setTransform(TransformState::Projection, orthoOffCenterLH(0, 64, 48, 0, -1, 1));
+  device.setTransform(TransformState::Projection, test::orthoOffCenterLH(0, 64, 48, 0, -1, 1));
   device.setFvf(0x142);   // position, diffuse, one texture coordinate set
   ASSERT_EQ(device.setTexture(0, texture), Result::Ok);
 
@@ -383,14 +359,10 @@ TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
 
   std::vector<uint8_t> bitmap;
   ASSERT_EQ(device.readBack(20, 30, int(w), int(h), bitmap), Result::Ok);
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
   int wrong = 0;
   for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint8_t* px = &bitmap[size_t(h - 1 - y) * stride + size_t(x) * 3];
-      const uint32_t got = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
-      wrong += got != (texels[y * w + x] & 0xFFFFFFu);
-    }
+    for (uint32_t x = 0; x < w; ++x)
+      wrong += test::rgbAt(bitmap, int(w), int(h), int(x), int(y)) != (texels[y * w + x] & 0xFFFFFFu);
   EXPECT_EQ(wrong, 0);
 }
 
