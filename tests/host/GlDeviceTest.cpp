@@ -24,6 +24,7 @@ namespace {
 
 using namespace host::gfx;
 
+using test::channelDiff;
 using test::orthoOffCenterLH;
 using test::presentParams;
 using test::rgbAt;
@@ -271,15 +272,6 @@ uint32_t pixelAt(Device& d, int x, int y) {
   return bitmap.size() >= 3 ? rgbAt(bitmap, 1, 1, 0, 0) : 0xDEADBEEFu;
 }
 
-int maxChannelDiff(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift : {16, 8, 0}) {
-    const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-    if (d > worst) worst = d;
-  }
-  return worst;
-}
-
 TEST(GlDevice, OneToOneTexturedQuadReproducesTheTexelsExactly) {
   QM_REQUIRE_DISPLAY();
   GlRig rig;
@@ -381,7 +373,7 @@ TEST(GlDevice, BlendsAsTheBlendStatesSay) {
     drawQuad(device, 10, 10, 20, 20, c.colour);
     device.endScene();
     const uint32_t got = pixelAt(device, 15, 15);
-    EXPECT_LE(maxChannelDiff(got, c.expected), 1) << std::hex << got;
+    EXPECT_LE(channelDiff(got, c.expected), 1) << std::hex << got;
   }
 }
 
@@ -521,11 +513,11 @@ TEST(GlDevice, LightsAMeshTriangleAsDirect3DWould) {
     return pixelAt(device, 30, 30);
   };
   // Ambient only: 0x20 of each channel.
-  EXPECT_LE(maxChannelDiff(draw(), 0x202020u), 2);
+  EXPECT_LE(channelDiff(draw(), 0x202020u), 2);
   // Diffuse (N.L = 1) plus ambient; no specular while SpecularEnable is off.
   device.lightEnable(0, true);
   const uint32_t lit = draw();
-  EXPECT_LE(maxChannelDiff(lit, 0xFFA060u), 3) << std::hex << lit;
+  EXPECT_LE(channelDiff(lit, 0xFFA060u), 3) << std::hex << lit;
   device.setRenderState(RenderState::SpecularEnable, 1);
   const uint32_t shiny = draw();
   EXPECT_GT(shiny & 0xFF, lit & 0xFF) << std::hex << shiny;   // specular light adds to blue
@@ -656,7 +648,7 @@ TEST(GlDevice, VertexShadersDrawOnTheSamePixelGridAndRefusedOnesGetNoHandle) {
   device.beginScene();
   drawQuad(device, 100, 100, 110, 110, 0xFF40FF80u);
   device.endScene();
-  EXPECT_LE(maxChannelDiff(pixelAt(device, 105, 105), 0x408080u), 1);
+  EXPECT_LE(channelDiff(pixelAt(device, 105, 105), 0x408080u), 1);
 
   EXPECT_EQ(device.deleteVertexShader(shader), Result::Ok);
   EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{});

@@ -23,6 +23,12 @@ void putMatrix(std::string& out, const Engine::cMatrix& matrix) {
     for (float value : row) putF32(out, value);
 }
 
+std::string withU32At(std::string bytes, size_t offset, uint32_t value) {
+  std::string field;
+  putU32(field, value);
+  return bytes.replace(offset, 4, field);
+}
+
 std::string vertexTex(float x, float y, float z, float u, float v) {
   std::string out;
   for (float f : {x, y, z, u, v}) putF32(out, f);

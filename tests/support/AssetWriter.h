@@ -17,6 +17,8 @@ namespace test {
 void putU16(std::string& out, uint16_t value);
 void putF32(std::string& out, float value);
 void putMatrix(std::string& out, const Engine::cMatrix& matrix);
+// bytes with the four at offset replaced by value, little-endian: a corrupt field.
+std::string withU32At(std::string bytes, size_t offset, uint32_t value);
 extern const char* const kMagic;  // "vroq"
 
 // The bytes of one vertex of each mesh format.

@@ -1,6 +1,8 @@
 // The OpenGL test window and pixel helpers; see GlWindow.h.
 #include "support/GlWindow.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace test {
@@ -67,6 +69,12 @@ uint32_t rgbAt(const std::vector<uint8_t>& bitmap, int w, int h, int x, int y) {
   if (x < 0 || y < 0 || x >= w || y >= h || at + 3 > bitmap.size()) return 0xDEADBEEFu;
   const uint8_t* p = &bitmap[at];
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+int channelDiff(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+  return worst;
 }
 
 GlWindow::GlWindow(uint32_t w, uint32_t h, const wchar_t* title) : width(w), height(h) {

@@ -2,7 +2,7 @@
 // Pixel tests on OpenGL: a shown SDL window with a device made for a back buffer
 // of its size (call QM_REQUIRE_DISPLAY() first), the engine's 2D sprite states
 // on any device, Direct3D's orthographic projection, and reading pixels out of
-// the device's bottom-up BGR read-back.
+// the device's bottom-up BGR read-back and comparing its colours.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +35,10 @@ std::shared_ptr<host::gfx::Texture> makeTexture(host::gfx::Device& device, uint3
 // Pixel (x, y), y down, as 0xRRGGBB, of a read-back of a w x h rectangle (rows
 // bottom-up, BGR, each row padded to four bytes).
 uint32_t rgbAt(const std::vector<uint8_t>& bitmap, int w, int h, int x, int y);
+
+// Largest difference of the red, green and blue channels of two colours
+// (0xRRGGBB; a top byte is ignored).
+int channelDiff(uint32_t a, uint32_t b);
 
 struct GlWindow {
   // result says whether the device was made; on failure window.errorText() may

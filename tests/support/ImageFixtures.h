@@ -6,6 +6,7 @@
 // pixels are written here as well.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -57,5 +58,8 @@ Bytes makeDdsBlocks(uint32_t w, uint32_t h, const char* fourCc, const Bytes& blo
 
 // A small picture with distinct colours and alpha values at every pixel.
 std::vector<uint32_t> testPattern(uint32_t w, uint32_t h);
+
+// The file's bytes as a string, for the helpers that write files from text.
+inline std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 } // namespace test

@@ -3,6 +3,7 @@
 // when the object goes out of scope. Tests build their data roots inside it.
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -26,5 +27,8 @@ public:
 private:
   std::string path_;
 };
+
+// Every name in folder (files and folders, hidden ones included, no path), sorted.
+std::vector<std::string> namesIn(const std::string& folder);
 
 } // namespace test

@@ -13,7 +13,7 @@ UiInputRig::UiInputRig() {
   input = std::make_unique<Engine::cInput>(Engine::cApplicationParams{}, std::move(backend));
   EXPECT_TRUE(input->acquire());
   EXPECT_TRUE(window.create(L"toolkit", true));
-  timer = std::make_unique<StepTimer>(clock);
+  timer = std::make_unique<StepTimer>(clock, FRAME_STEP);
   logic = std::make_unique<Engine::cLogic>(&window);
 }
 

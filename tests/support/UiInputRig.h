@@ -9,10 +9,10 @@
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Logic.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "host/FakeWindow.h"
 #include "host/ScriptedInputBackend.h"
+#include "support/StepTimer.h"
 
 namespace test {
 
@@ -40,19 +40,11 @@ public:
   // moveTo, frame, press, frame, release, frame.
   void clickAt(float x, float y);
 
-  // The timer's scaled step can be changed by the test.
-  class StepTimer : public Engine::cTimer {
-  public:
-    explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-    float getScaledDelta() const override { return step; }
-    float step = FRAME_STEP;
-  };
-
   host::FakeWindow window;
   host::FakeClock clock;
   host::ScriptedInputBackend* devices = nullptr;  // owned by the input service
   std::unique_ptr<Engine::cInput> input;
-  std::unique_ptr<StepTimer> timer;
+  std::unique_ptr<StepTimer> timer;  // its step can be changed by the test
   std::unique_ptr<Engine::cLogic> logic;
 };
 

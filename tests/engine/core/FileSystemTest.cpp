@@ -253,13 +253,7 @@ TEST(FileSystem, DataRootBesideTheExecutableUnlessTheEnvironmentSaysOtherwise) {
 
 bool onDisk(const std::string& path) { return std::filesystem::exists(path); }
 
-// Every name in a folder, hidden ones included, sorted.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::namesIn;
 
 void writeUserFile(cFileSystem& files, const std::string& path, const std::string& bytes) {
   std::unique_ptr<Engine::cReplacingFileStream> stream(files.createUserFile(path, true));

@@ -20,13 +20,7 @@ namespace {
 
 using Engine::cReplacingFileStream;
 
-// Every name in folder, hidden ones included, sorted.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::namesIn;
 
 int writeText(cReplacingFileStream& stream, const std::string& text) {
   return stream.write(text.data(), unsigned(text.size()));

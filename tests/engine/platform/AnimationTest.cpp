@@ -213,11 +213,7 @@ TEST(Animation, DeepParentChainComposes) {
   EXPECT_EQ(translationX(animation->matrices().back()), 20000.0f);
 }
 
-std::string withU32At(std::string bytes, size_t offset, uint32_t value) {
-  std::string field;
-  test::putU32(field, value);
-  return bytes.replace(offset, 4, field);
-}
+using test::withU32At;
 
 TEST(Animation, MalformedFilesAreRefusedWithTheirTexts) {
   const std::string good =

@@ -21,9 +21,7 @@ namespace {
 
 using Engine::cAtlasFrame;
 
-std::string asText(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string png(uint32_t w, uint32_t h) { return asText(test::makePng(w, h, test::testPattern(w, h))); }
+std::string png(uint32_t w, uint32_t h) { return test::asText(test::makePng(w, h, test::testPattern(w, h))); }
 
 const char* const kIcons =
     "<atlas texture='ui/icons.png'>"

@@ -18,6 +18,7 @@
 #include "support/BatchScene.h"
 #include "support/Display.h"
 #include "support/GlWindow.h"
+#include "support/SpriteQuads.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,8 @@ namespace {
 
 using namespace host::gfx;
 using namespace Engine;
-
-cSprite quad(float x, float y, float w, float h, uint32_t color = 0xFFFFFFFFu, uint32_t grid = 1) {
-  cSprite s;
-  s.corner[0] = {x, y, color};
-  s.corner[1] = {x + w, y, color};
-  s.corner[2] = {x, y + h, color};
-  s.corner[3] = {x + w, y + h, color};
-  s.grid = grid;
-  return s;
-}
+using test::channelDiff;
+using test::quad;
 
 PresentParams params(uint32_t w, uint32_t h) {
   PresentParams p;
@@ -300,13 +293,6 @@ struct GlScene : test::GlWindow {
   QM_REQUIRE_DISPLAY();                                     \
   GlScene name;                                             \
   ASSERT_EQ(name.result, Result::Ok) << name.window.errorText()
-
-// Largest difference of the red, green and blue channels.
-int channelDiff(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-  return worst;
-}
 
 TEST(BatchDrawPixels, ColoursInterpolateAcrossAGrid) {
   QM_GL_SCENE(gl);

@@ -41,8 +41,6 @@ struct Vertex {
   float u, v;
 };
 
-std::string asText(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 
@@ -56,8 +54,8 @@ test::GraphicsConfig files() {
                    "<atlas texture='ui/icons.png'>"
                    "<f id='red' rect='0 0 3 3' source_size='4 4' source_offset='0 0'/>"
                    "<f id='Green' rect='4 0 7 3' source_size='4 4' source_offset='0 0'/></atlas>"},
-                  {"ui/icons.png", asText(test::makePng(8, 4, halves))},
-                  {"ui/logo.png", asText(test::makePng(40, 30, std::vector<uint32_t>(40 * 30, 0xFF0000FFu)))}};
+                  {"ui/icons.png", test::asText(test::makePng(8, 4, halves))},
+                  {"ui/logo.png", test::asText(test::makePng(40, 30, std::vector<uint32_t>(40 * 30, 0xFF0000FFu)))}};
   return config;
 }
 

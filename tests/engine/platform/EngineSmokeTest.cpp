@@ -36,8 +36,6 @@ constexpr uint32_t kBack = 0x404040;
 // Slower machines and the sanitizer build start the program slowly.
 constexpr int kStartMs = 120000;
 
-std::string asText(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // The program under a name of its own (so runs side by side never meet as
 // copies of one program) in <folder>/bin/, its data root <folder>/bin/Data/
 // beside it, and a home folder for everything it writes.
@@ -85,11 +83,11 @@ private:
                              "<settings><graphics width=\"800\" height=\"600\" fullscreen=\"0\"/></settings>");
     // One picture of its own and an atlas of two frames side by side.
     test::TempDir::writeFile(root + "textures/red.png",
-                             asText(test::makePng(64, 64, std::vector<uint32_t>(64 * 64, 0xFF000000u | kRed))));
+                             test::asText(test::makePng(64, 64, std::vector<uint32_t>(64 * 64, 0xFF000000u | kRed))));
     std::vector<uint32_t> sheet(128 * 64);
     for (uint32_t y = 0; y < 64; ++y)
       for (uint32_t x = 0; x < 128; ++x) sheet[y * 128 + x] = 0xFF000000u | (x < 64 ? kGreen : kBlue);
-    test::TempDir::writeFile(root + "textures/sheet.png", asText(test::makePng(128, 64, sheet)));
+    test::TempDir::writeFile(root + "textures/sheet.png", test::asText(test::makePng(128, 64, sheet)));
     test::TempDir::writeFile(root + "textures/sheet.atlas",
                              "<atlas texture=\"textures/sheet.png\">"
                              "<frame id=\"green\" rect=\"0 0 63 63\" source_size=\"64 64\" source_offset=\"0 0\"/>"

@@ -96,11 +96,7 @@ TEST(Font, RangeStartingAboveItsEndCoversNothing) {
   EXPECT_TRUE(font->hasGlyph('a'));
 }
 
-std::string withU32At(std::string bytes, size_t offset, uint32_t value) {
-  std::string field;
-  test::putU32(field, value);
-  return bytes.replace(offset, 4, field);
-}
+using test::withU32At;
 
 TEST(Font, MalformedFilesAreRefusedAsNotFonts) {
   const std::string good = lettersFont();  // R at 4, ranges 8..20, G at 20, glyphs from 24

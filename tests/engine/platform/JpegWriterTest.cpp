@@ -94,13 +94,7 @@ uint32_t noise(int x, int y) {
   return (v * 0x9E3779B9u) & 0xFFFFFF;
 }
 
-// Every name in the folder, hidden temporary files included.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::namesIn;
 
 TEST(JpegWriter, FillJpegRowsConvertsEachDepthTopRowFirst) {
   // Three pixels a row: odd widths need row padding at 24 and 16 bits.

@@ -193,11 +193,7 @@ TEST(Mesh, EveryCutOfAFileFailsWithTheTextOfWhereItEnds) {
   }
 }
 
-std::string withU32At(std::string bytes, size_t offset, uint32_t value) {
-  std::string field;
-  test::putU32(field, value);
-  return bytes.replace(offset, 4, field);
-}
+using test::withU32At;
 
 TEST(Mesh, MalformedFilesAreRefusedWithTheirTexts) {
   const std::string quad = test::meshFile(quadTex());        // magics at 0, 16, 100, 116

@@ -19,17 +19,15 @@
 
 namespace {
 
-std::string asText(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 test::GraphicsConfig files() {
   const std::vector<uint32_t> picture = test::testPattern(40, 30);
   test::GraphicsConfig config;
-  config.files = {{"Logo/Logo.jpg", asText(test::makeJpeg(40, 30, picture))},
+  config.files = {{"Logo/Logo.jpg", test::asText(test::makeJpeg(40, 30, picture))},
                   {"ui/icons.atlas",
                    "<atlas texture='ui/icons.png'>"
                    "<f id='Coin' rect='0 0 63 63' source_size='64 64' source_offset='0 0'/>"
                    "<f id='gem' rect='2 3 61 62' source_size='64 64' source_offset='2 3'/></atlas>"},
-                  {"ui/icons.png", asText(test::makePng(128, 64, test::testPattern(128, 64)))}};
+                  {"ui/icons.png", test::asText(test::makePng(128, 64, test::testPattern(128, 64)))}};
   return config;
 }
 

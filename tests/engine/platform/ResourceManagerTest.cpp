@@ -21,6 +21,7 @@
 #include "support/ScopedDataHome.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
 #include "support/ZipWriter.h"
 
 namespace {
@@ -54,14 +55,7 @@ public:
   }
 };
 
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const char* text) {
-    return text;
-  }
-  return "(no exception)";
-}
+const auto thrownText = test::thrownAs<const char*>;
 
 class ResourceManagerFiles : public ::testing::Test {
 protected:

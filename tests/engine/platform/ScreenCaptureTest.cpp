@@ -40,12 +40,7 @@ using host::gfx::Result;
 
 const char kLogNeedle[] = "Screenshot \"";
 
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::namesIn;
 
 host::gfx::PresentParams presentParams(uint32_t w, uint32_t h, bool windowed) {
   host::gfx::PresentParams p;

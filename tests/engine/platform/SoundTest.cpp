@@ -21,6 +21,7 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundFixtures.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ using Engine::SoundResourcePtr;
 constexpr int kAmplitude = 8000;
 constexpr int kRate = 44100;
 
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(no exception)";
-}
+const auto thrownText = test::thrownAs<std::string>;
 
 class Sound : public ::testing::Test {
 protected:

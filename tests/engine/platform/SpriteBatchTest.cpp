@@ -9,6 +9,7 @@
 #include "engine/ui/Sprite.h"
 #include "host/FakeWindow.h"
 #include "host/RecordingDevice.h"
+#include "support/SpriteQuads.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 using Engine::cBatch;
 using Engine::cSprite;
 using Engine::cSpriteBatch;
+using test::quad;
 
 struct Vertex {
   float x, y, z;
@@ -82,16 +84,6 @@ struct Memory {
   int grows = 0;
   bool allowGrow = true;
 };
-
-cSprite quad(float x, float y, float w, float h, uint32_t color = 0xFFFFFFFFu, uint32_t grid = 1) {
-  cSprite s;
-  s.corner[0] = {x, y, color};
-  s.corner[1] = {x + w, y, color};
-  s.corner[2] = {x, y + h, color};
-  s.corner[3] = {x + w, y + h, color};
-  s.grid = grid;
-  return s;
-}
 
 // Every sprite batch's indices name only its own vertices (relative to its
 // range base), and batches follow each other without gaps.

@@ -12,11 +12,12 @@
 #include "host/GfxTexture.h"
 #include "host/GlDevice.h"
 #include "host/RecordingDevice.h"
-#include "host/SdlWindow.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
+#include "support/GlWindow.h"
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
+#include "support/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -34,25 +35,11 @@ using host::gfx::Pool;
 using host::gfx::RecordingDevice;
 using host::gfx::Result;
 using test::Bytes;
+using test::channelDiff;
 using TexturePtr = std::shared_ptr<host::gfx::Texture>;
 
-std::string asText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // The text thrown (as an Engine::cString) by call; "(no exception)" otherwise.
-std::string thrownText(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Engine::cString<std::string>& text) {
-    return text;
-  }
-  return "(no exception)";
-}
-
-int channelDiff(uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-  return worst;
-}
+const auto thrownText = test::thrownAs<Engine::cString<std::string>>;
 
 // Two flat 8 x 8 blocks, which JPEG keeps almost exactly, with varying alpha.
 std::vector<uint32_t> blocks() {
@@ -243,8 +230,8 @@ TEST(TextureLoaderFiles, AlphaMaskSetsABitForEveryPixelThatIsNotFullyTransparent
   const std::vector<uint32_t> pixels = {0xFF102030u, 0x00FFFFFFu, 0x01000000u,
                                         0x80405060u, 0xFF000000u, 0x7F7F7F7Fu};
   test::GraphicsConfig config;
-  config.files = {{"ui/mask.png", asText(test::makePng(3, 2, pixels))},
-                  {"ui/mask.jpg", asText(test::makeJpeg(3, 2, pixels))}};
+  config.files = {{"ui/mask.png", test::asText(test::makePng(3, 2, pixels))},
+                  {"ui/mask.jpg", test::asText(test::makeJpeg(3, 2, pixels))}};
   test::GraphicsRig own(config);
   Engine::cAlphaMask mask;
   own.graphics().loadAlphaMask("ui/mask.png", mask);
@@ -281,10 +268,10 @@ TEST(TextureLoaderFiles, PixelReadersLeaveTheirOutputsAloneWhenTheFileCannotBeRe
   std::memcpy(&pvr[44], "PVR!", 4);
   test::GraphicsConfig config;
   config.files = {{"ui/empty.png", ""},
-                  {"ui/short.png", asText(Bytes(png.begin(), png.begin() + 30))},
+                  {"ui/short.png", test::asText(Bytes(png.begin(), png.begin() + 30))},
                   {"ui/noise.png", "not an image at all"},
                   {"ui/tiny.png", "PN"},   // shorter than any signature or tag
-                  {"ui/power.pvr", asText(pvr)}};
+                  {"ui/power.pvr", test::asText(pvr)}};
   test::GraphicsRig own(config);
   const char* const paths[] = {"ui/missing.png", "ui/empty.png", "ui/short.png",
                                "ui/noise.png",   "ui/tiny.png",  "ui/power.pvr"};
@@ -311,31 +298,12 @@ TEST(TextureLoaderFiles, PixelReadersLeaveTheirOutputsAloneWhenTheFileCannotBeRe
   }
 }
 
-// Direct3D's off-centre left-handed orthographic projection.
-host::gfx::Matrix orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf) {
-  host::gfx::Matrix m = host::gfx::Matrix::identity();
-  m.m[0][0] = 2.0f / (r - l);
-  m.m[1][1] = 2.0f / (t - b);
-  m.m[2][2] = 1.0f / (zf - zn);
-  m.m[3][0] = (l + r) / (l - r);
-  m.m[3][1] = (t + b) / (b - t);
-  m.m[3][2] = zn / (zn - zf);
-  return m;
-}
-
 TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
   QM_REQUIRE_DISPLAY();
   using namespace host::gfx;
-  host::SdlWindow window;
-  ASSERT_TRUE(window.create(L"texture test", false)) << window.errorText();
-  window.setClientRect({0, 0, 64, 48});
-  window.pump();
-  GlDevice device;
-  PresentParams params;
-  params.backBufferWidth = 64;
-  params.backBufferHeight = 48;
-  params.windowed = true;
-  ASSERT_EQ(device.create(window, params), Result::Ok);
+  test::GlWindow screen(64, 48, L"texture test");
+  ASSERT_EQ(screen.result, Result::Ok) << screen.window.errorText();
+  GlDevice& device = screen.device;
 
   // Odd sizes and a JPEG-free format so every texel is known; a BMP without
   // alpha shows that the opaque alpha reaches the screen too.
@@ -355,7 +323,7 @@ TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
   device.setRenderState(RenderState::AlphaBlendEnable, 1);
   device.setRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
   device.setRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
-  device.setTransform(TransformState::Projection, orthoOffCenterLH(0, 64, 48, 0, -1, 1));
+  device.setTransform(TransformState::Projection, test::orthoOffCenterLH(0, 64, 48, 0, -1, 1));
   device.setFvf(0x142);   // position, diffuse, one texture coordinate set
   ASSERT_EQ(device.setTexture(0, texture), Result::Ok);
 
@@ -391,14 +359,10 @@ TEST(TextureLoaderGl, DecodedImageDrawnOneToOneReproducesItsTexels) {
 
   std::vector<uint8_t> bitmap;
   ASSERT_EQ(device.readBack(20, 30, int(w), int(h), bitmap), Result::Ok);
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
   int wrong = 0;
   for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint8_t* px = &bitmap[size_t(h - 1 - y) * stride + size_t(x) * 3];
-      const uint32_t got = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
-      wrong += got != (texels[y * w + x] & 0xFFFFFFu);
-    }
+    for (uint32_t x = 0; x < w; ++x)
+      wrong += test::rgbAt(bitmap, int(w), int(h), int(x), int(y)) != (texels[y * w + x] & 0xFFFFFFu);
   EXPECT_EQ(wrong, 0);
 }
 

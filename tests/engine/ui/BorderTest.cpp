@@ -11,6 +11,7 @@
 
 #include "engine/ui/Picture.h"
 #include "support/FakeFrameSource.h"
+#include "support/SpriteQuads.h"
 
 namespace {
 
@@ -18,29 +19,11 @@ using Engine::cBorder;
 using Engine::cSprite;
 using Engine::cVector2;
 
-struct Box {
-  float left, top, right, bottom;
-};
+using Box = test::SpriteBox;
+using test::expectBox;
+using test::expectUv;
 
 Box boxOf(const cSprite& s) { return {s.corner[0].x, s.corner[0].y, s.corner[3].x, s.corner[3].y}; }
-
-void expectBox(const cSprite& s, const Box& b) {
-  EXPECT_FLOAT_EQ(s.corner[0].x, b.left);
-  EXPECT_FLOAT_EQ(s.corner[0].y, b.top);
-  EXPECT_FLOAT_EQ(s.corner[1].x, b.right);
-  EXPECT_FLOAT_EQ(s.corner[1].y, b.top);
-  EXPECT_FLOAT_EQ(s.corner[2].x, b.left);
-  EXPECT_FLOAT_EQ(s.corner[2].y, b.bottom);
-  EXPECT_FLOAT_EQ(s.corner[3].x, b.right);
-  EXPECT_FLOAT_EQ(s.corner[3].y, b.bottom);
-}
-
-void expectUv(const cSprite& s, const Box& uv) {
-  EXPECT_FLOAT_EQ(s.uStart, uv.left);
-  EXPECT_FLOAT_EQ(s.vStart, uv.top);
-  EXPECT_FLOAT_EQ(s.uEnd, uv.right);
-  EXPECT_FLOAT_EQ(s.vEnd, uv.bottom);
-}
 
 class Border : public ::testing::Test {
 protected:

@@ -5,20 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cCaret;
 using Engine::cTextureRect;
-
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.5f;
-};
+using test::StepTimer;
 
 TEST(Caret, NewQuadShowsWholeTextureInOpaqueWhiteAroundPosition) {
   cCaret caret;
@@ -75,7 +69,7 @@ TEST(Caret, SettersMarkDirtyOnlyOnChange) {
 
 TEST(Caret, AlphaIsRootFadeTimesOwnAlphaNotTheChain) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.5f);
   Engine::cView screen;
   screen.hide();
   screen.setTranparencySpeed(1.0f);

@@ -8,25 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cFader;
-
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.25f;
-};
+using test::StepTimer;
 
 class Fader : public ::testing::Test {
 protected:
   void TearDown() override { Engine::cView::processDeferredDeletes(); }
   host::FakeClock clock{1000};
-  StepTimer timer{clock};
+  StepTimer timer{clock, 0.25f};
 };
 
 TEST_F(Fader, InitialValueDecidesVisibilityAndAlpha) {

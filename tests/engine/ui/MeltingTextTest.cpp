@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/FileSystem.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/StepTimer.h"
 #include "support/TempDir.h"
 #include "support/TextRig.h"
 
@@ -19,20 +19,14 @@ namespace {
 using Engine::cMeltingText;
 using Engine::cView;
 using test::TextRig;
-
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.25f;
-};
+using test::StepTimer;
 
 class MeltingText : public ::testing::Test {
 protected:
   void TearDown() override { cView::processDeferredDeletes(); }
   TextRig rig;
   host::FakeClock clock{1000};
-  StepTimer timer{clock};
+  StepTimer timer{clock, 0.25f};
 };
 
 TEST_F(MeltingText, RisesFadesAndRemovesItself) {

@@ -12,22 +12,16 @@
 #include <vector>
 
 #include "engine/platform/Logic.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/SpriteQuads.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cProgressFloat;
 using Engine::cSprite;
-
-// A timer whose scaled step the test sets.
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.25f;
-};
+using test::StepTimer;
 
 struct Quad {
   float left, top, right, bottom;  // corners of the unturned quad
@@ -35,23 +29,13 @@ struct Quad {
 };
 
 void expectQuad(const cSprite& s, const Quad& q) {
-  EXPECT_FLOAT_EQ(s.corner[0].x, q.left);
-  EXPECT_FLOAT_EQ(s.corner[0].y, q.top);
-  EXPECT_FLOAT_EQ(s.corner[1].x, q.right);
-  EXPECT_FLOAT_EQ(s.corner[1].y, q.top);
-  EXPECT_FLOAT_EQ(s.corner[2].x, q.left);
-  EXPECT_FLOAT_EQ(s.corner[2].y, q.bottom);
-  EXPECT_FLOAT_EQ(s.corner[3].x, q.right);
-  EXPECT_FLOAT_EQ(s.corner[3].y, q.bottom);
-  EXPECT_FLOAT_EQ(s.uStart, q.uStart);
-  EXPECT_FLOAT_EQ(s.vStart, q.vStart);
-  EXPECT_FLOAT_EQ(s.uEnd, q.uEnd);
-  EXPECT_FLOAT_EQ(s.vEnd, q.vEnd);
+  test::expectBox(s, {q.left, q.top, q.right, q.bottom});
+  test::expectUv(s, {q.uStart, q.vStart, q.uEnd, q.vEnd});
 }
 
 TEST(Picture, ClockRunsWhilePlayingAndActive) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.25f);
   struct Case {
     const char* name;
     bool play;
@@ -80,7 +64,7 @@ TEST(Picture, ClockRunsWhilePlayingAndActive) {
 
 TEST(Picture, PlayingPictureStepsThroughSheetFrames) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.25f);
   timer.step = 0.375f;
   test::FakeFrameSource frames;
   frames.addImage("sheet.png", 64, 16);

@@ -11,7 +11,6 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/platform/ResourceManager.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "host/FxInstance.h"
 #include "host/FxLibrary.h"
@@ -19,9 +18,10 @@
 #include "support/FakeFrameSource.h"
 #include "support/FakeGraphics.h"
 #include "support/FxFakes.h"
-#include "support/ScopedDataHome.h"
-#include "support/TempDir.h"
 #include "support/ParticleGraphics.h"
+#include "support/ScopedDataHome.h"
+#include "support/StepTimer.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ using Engine::cControl;
 using Engine::cPyro;
 using Engine::cVector2;
 using Engine::cView;
+using test::StepTimer;
 
 // One emitter, no texture: 100 particles a second that live 0.05 s, so the
 // count alive tells how a frame was sliced.
@@ -39,13 +40,6 @@ const char* const kSparks =
 // The same with a texture, which the file's preparation loads once.
 const char* const kTextured =
     "<effect version='1'><emitter name='dots' texture='fx/dot.png' rate='10'/></effect>";
-
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.0f;
-};
 
 int g_calls = 0;
 void countCall(void* argument) {
@@ -67,7 +61,7 @@ protected:
     dir_.write("Data/fx/flash.xml", "<Flash position='40 50' pyro_file='fx/sparks.ptfx' LiveTime='3'/>");
     files_ = std::make_unique<Engine::cFileSystem>(host::utf8ToWide(root), "pack");
     resources_ = std::make_unique<Engine::cResourceManager>();
-    timer_ = std::make_unique<StepTimer>(clock_);
+    timer_ = std::make_unique<StepTimer>(clock_, 0.0f);
     graphics_ = std::make_unique<test::ParticleGraphics>();
     graphics_->device.missing.insert("fx/none.png");
   }

@@ -58,11 +58,9 @@ constexpr uint32_t kArrow = 0xC0C0C0;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-std::string asString(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 // An opaque picture of one colour.
 std::string solid(uint32_t w, uint32_t h, uint32_t rgb) {
-  return asString(test::makePng(w, h, std::vector<uint32_t>(size_t(w) * h, 0xFF000000u | rgb)));
+  return test::asText(test::makePng(w, h, std::vector<uint32_t>(size_t(w) * h, 0xFF000000u | rgb)));
 }
 
 // The screen's bitmap font: 'A' to 'Z' are each a white 16 x 32 block
@@ -71,7 +69,7 @@ std::string fontTexture() {
   std::vector<uint32_t> texels(64 * 32, 0x00000000u);
   for (uint32_t y = 0; y < 32; ++y)
     for (uint32_t x = 0; x < 16; ++x) texels[y * 64 + x] = 0xFFFFFFFFu;
-  return asString(test::makePng(64, 32, texels));
+  return test::asText(test::makePng(64, 32, texels));
 }
 
 std::string fontFile() {

@@ -10,21 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cTextureAnimation;
 using Engine::TextureFramePtr;
-
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.5f;
-};
+using test::StepTimer;
 
 // Frames "f0.png" .. "f<n-1>.png" and "extra.png".
 class TextureAnimation : public ::testing::Test {
@@ -43,7 +37,7 @@ protected:
   }
 
   host::FakeClock clock{1000};
-  StepTimer timer{clock};
+  StepTimer timer{clock, 0.5f};
   test::FakeFrameSource frames;
   std::vector<TextureFramePtr> named;
   TextureFramePtr extra;

@@ -13,8 +13,7 @@
 namespace {
 
 std::string png(uint32_t w, uint32_t h) {
-  const test::Bytes bytes = test::makePng(w, h, test::testPattern(w, h));
-  return std::string(bytes.begin(), bytes.end());
+  return test::asText(test::makePng(w, h, test::testPattern(w, h)));
 }
 
 test::GraphicsConfig frameFiles() {

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "engine/platform/Logic.h"
-#include "engine/platform/Timer.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
+#include "support/StepTimer.h"
 
 namespace {
 
 using Engine::cView;
 using Journal = std::vector<std::string>;
+using test::StepTimer;
 
 // A view that writes its deletion into a journal.
 class JournalView : public cView {
@@ -64,14 +65,6 @@ bool contains(const Journal& journal, const std::string& line) {
 
 bool inUpdateSet(cView* view) { return Engine::getUpdateSet().count(view) != 0; }
 bool inPreUpdateSet(cView* view) { return Engine::getPreUpdateSet().count(view) != 0; }
-
-// A timer whose scaled step the test sets.
-class StepTimer : public Engine::cTimer {
-public:
-  explicit StepTimer(host::Clock& clock) : cTimer(clock) {}
-  float getScaledDelta() const override { return step; }
-  float step = 0.1f;
-};
 
 size_t count(const Journal& journal, const std::string& line) {
   return static_cast<size_t>(std::count(journal.begin(), journal.end(), line));
@@ -265,7 +258,7 @@ TEST(View, LockReachesEveryDescendant) {
 
 TEST(View, FadesStepByTheScaledFrameTime) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.1f);
   timer.step = 0.1f;
   struct Case {
     const char* name;
@@ -311,7 +304,7 @@ TEST(View, FadesStepByTheScaledFrameTime) {
 
 TEST(View, FadeOutStopsInputAtOnceAndOnlyRootsFade) {
   host::FakeClock clock{1000};
-  StepTimer timer(clock);
+  StepTimer timer(clock, 0.1f);
   cView root;
   root.show();
   root.enable();
