@@ -126,7 +126,7 @@ void cLogic::setFrameCallback(FrameCallback callback) { frameCallback_ = std::mo
 
 void cLogic::frame() {
   cTimer* timer = cTimer::getInstance();
-  if (netClient_ != nullptr) netClient_->tick(timer != nullptr ? timer->getScaledDelta() : 0.0f);
+  if (netClient_ != nullptr) netClient_->tick(scaledFrameTime());
   if (minimised_) {
     cView::processDeferredDeletes();
     return;

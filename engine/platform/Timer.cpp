@@ -124,4 +124,9 @@ bool cTimer::setRenderFlag(bool render) {
   return previous;
 }
 
+float scaledFrameTime() {
+  const cTimer* timer = cTimer::getInstance();
+  return timer != nullptr ? timer->getScaledDelta() : 0.0f;
+}
+
 } // namespace Engine

@@ -76,4 +76,8 @@ private:
   float renderRate_ = 0.0f; // renders a second aimed at: MaxFps
 };
 
+// The timer's scaled step of this frame in seconds, what update() hooks and
+// fades move by; 0 when there is no timer.
+float scaledFrameTime();
+
 } // namespace Engine

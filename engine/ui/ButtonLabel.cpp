@@ -2,6 +2,7 @@
 #include "engine/ui/ButtonLabel.h"
 
 #include "engine/core/FromString.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/ButtonPrototype.h"
 
 namespace Engine {

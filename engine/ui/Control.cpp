@@ -9,6 +9,7 @@
 #include "engine/platform/Animation.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/Mesh.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/Pyro.h"
 
 namespace Engine {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/Timer.h"
 
 namespace Engine {
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/FromString.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
 
 namespace Engine {
 

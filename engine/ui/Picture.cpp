@@ -1,6 +1,7 @@
 // The self-running picture; see Picture.h.
 #include "engine/ui/Picture.h"
 
+#include "engine/platform/Timer.h"
 
 namespace Engine {
 

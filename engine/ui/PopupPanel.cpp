@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/FromString.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
 
 namespace Engine {

@@ -10,6 +10,7 @@
 #include "engine/platform/Graphics.h"
 #include "engine/platform/PyroFileStream.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
 #include "host/FxEffectFile.h"
 #include "host/FxEmitter.h"
 #include "host/FxException.h"

@@ -4,6 +4,7 @@
 #include "engine/core/FromString.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/Caret.h"
 #include "host/KeyboardLayout.h"
 

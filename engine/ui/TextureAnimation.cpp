@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/String.h"
+#include "engine/platform/Timer.h"
 
 namespace Engine {
 

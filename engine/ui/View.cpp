@@ -301,11 +301,6 @@ void cView::fadeOutAndDelete() {
   if (absoluteEnabled_) absoluteDisable();
 }
 
-float scaledFrameTime() {
-  const cTimer* timer = cTimer::getInstance();
-  return timer != nullptr ? timer->getScaledDelta() : 0.0f;
-}
-
 void cView::fadeStep() {
   if (dying_ || parent_ != nullptr || !isLive(this)) return;
   const double step = static_cast<double>(scaledFrameTime()) * tranparencySpeed_;

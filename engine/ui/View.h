@@ -199,8 +199,4 @@ private:
 // A view held by a shared handle whose deleter queues it for deferred deletion.
 using cViewPtr = boost::shared_ptr<cView>;
 
-// The timer's scaled step of this frame in seconds, what update() hooks and
-// fades move by; 0 when there is no timer.
-float scaledFrameTime();
-
 } // namespace Engine

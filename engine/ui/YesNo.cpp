@@ -4,6 +4,7 @@
 #include "engine/core/FromString.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextAnimButton.h"
