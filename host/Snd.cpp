@@ -76,6 +76,20 @@ int voiceIndex(int channel) {
   return index;
 }
 
+// SDL_mixer marks a paused voice with SDL's tick count, and a mark of 0 reads as
+// "not paused": a pause in the first millisecond after SDL started (or when the
+// 32-bit count wraps) would not hold and the voice would go on playing. The
+// pause is made again, a millisecond later, until the mixer reports it held.
+constexpr int kPauseAttempts = 100;
+
+void holdVoice(int index) {
+  for (int attempt = 0; attempt < kPauseAttempts; ++attempt) {
+    Mix_Pause(index);
+    if (Mix_Playing(index) == 0 || Mix_Paused(index) != 0) return;
+    SDL_Delay(1);
+  }
+}
+
 void startVoice(int index) {
   Voice& v = kit().voices[index];
   v.pending = false;
@@ -327,7 +341,7 @@ int channelPause(int channel, int pause) {
   if (index < 0) return fail(ErrorNoChannel, "no such sound channel " + std::to_string(channel));
   Voice& v = kit().voices[index];
   if (pause != 0) {
-    if (!v.pending) Mix_Pause(index);
+    if (!v.pending) holdVoice(index);
   } else if (!kit().paused) {
     if (v.pending) {
       startVoice(index);
@@ -360,7 +374,9 @@ int pauseAll(bool paused) {
   if (!k.started) return fail(ErrorNotStarted, "sound kit not started");
   k.paused = paused;
   if (paused) {
-    Mix_Pause(-1);
+    for (int i = 0; i < static_cast<int>(k.voices.size()); ++i) {
+      if (k.voices[i].sample != 0 && !k.voices[i].pending) holdVoice(i);
+    }
     return Ok;
   }
   Mix_Resume(-1);
