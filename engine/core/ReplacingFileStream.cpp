@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>  // INT_MAX
+#include <exception>  // std::uncaught_exceptions
 #include <vector>
 
 #include "engine/core/String.h"
@@ -27,7 +28,8 @@ std::string withReason(std::string text) {
 
 } // namespace
 
-cReplacingFileStream::cReplacingFileStream(const std::string& target, bool keepContents) : target_(target) {
+cReplacingFileStream::cReplacingFileStream(const std::string& target, bool keepContents)
+    : target_(target), unwinding_(std::uncaught_exceptions()) {
   const std::string message = open(keepContents);
   if (!message.empty()) {
     lastErrorMessage() = message;
@@ -36,7 +38,7 @@ cReplacingFileStream::cReplacingFileStream(const std::string& target, bool keepC
 }
 
 cReplacingFileStream::cReplacingFileStream(const std::wstring& target, bool keepContents)
-    : target_(toNarrow(target)) {
+    : target_(toNarrow(target)), unwinding_(std::uncaught_exceptions()) {
   const std::string message = open(keepContents);
   if (!message.empty()) {
     lastErrorMessage() = message;
@@ -83,7 +85,13 @@ std::string cReplacingFileStream::open(bool keepContents) {
 
 cReplacingFileStream::~cReplacingFileStream() {
   try {
-    close();
+    // More exceptions in flight than at construction: the writer was cut short
+    // by a throw, so what it wrote is incomplete.
+    if (std::uncaught_exceptions() > unwinding_) {
+      discard();
+    } else {
+      close();
+    }
   } catch (...) {
     // A destructor never throws; close() itself only fails on memory.
   }

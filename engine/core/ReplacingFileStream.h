@@ -3,6 +3,8 @@
 // half-written. The bytes go to a hidden temporary file beside the target; only a
 // stream whose every write went through in full replaces the target (one rename),
 // and anything else removes the temporary file and leaves the target as it was.
+// A stream destroyed while an exception unwinds discards: a save cut short by a
+// throw never replaces the good file.
 
 #include <functional>
 #include <string>
@@ -23,7 +25,8 @@ public:
   // is left behind then.
   cReplacingFileStream(const std::string& target, bool keepContents);
   cReplacingFileStream(const std::wstring& target, bool keepContents);
-  // close(); never throws.
+  // close() when the stream goes out of scope normally; discard() when an
+  // exception that started after its construction is unwinding. Never throws.
   ~cReplacingFileStream() override;
   cReplacingFileStream(const cReplacingFileStream&) = delete;
   cReplacingFileStream& operator=(const cReplacingFileStream&) = delete;
@@ -67,6 +70,7 @@ private:
   std::string writeError_;  // the system's reason for the first short write
   bool ended_ = false;
   bool committed_ = false;
+  int unwinding_ = 0;  // std::uncaught_exceptions() at construction
   std::function<void()> replaced_;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/String.h"
@@ -89,6 +90,40 @@ TEST(ReplacingFileStream, EveryFailedEndingKeepsTheOldFile) {
     EXPECT_EQ("the old, complete file", test::TempDir::read(target));
     EXPECT_EQ(std::vector<std::string>{"profiles.xml"}, namesIn(dir.path()));
   }
+}
+
+// A save that throws half way must not replace the good file: the stream sees the
+// exception unwinding through its scope. A stream that begins and ends inside a
+// cleanup that runs during unwinding is a normal, complete write.
+TEST(ReplacingFileStream, UnwindingExceptionDiscardsOnlyStreamsItCutShort) {
+  test::TempDir dir;
+  const std::string saved("the good level save\0\x01\xff", 22);
+  const std::string target = dir.write("level.save", saved);
+  bool replaced = false;
+  try {
+    std::unique_ptr<Engine::cStream> stream = std::make_unique<cReplacingFileStream>(target, false);
+    static_cast<cReplacingFileStream&>(*stream).setReplacedHook([&] { replaced = true; });
+    stream->write("half of the new", 15);
+    throw std::runtime_error("the save failed half way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(saved, test::TempDir::read(target));
+  EXPECT_EQ(std::vector<std::string>{"level.save"}, namesIn(dir.path()));
+
+  struct WritesOnCleanup {
+    std::string path;
+    ~WritesOnCleanup() {
+      cReplacingFileStream stream(path, false);
+      stream.write("written by a cleanup", 20);
+    }
+  };
+  try {
+    WritesOnCleanup cleanup{target};
+    throw std::runtime_error("unrelated failure");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ("written by a cleanup", test::TempDir::read(target));
 }
 
 TEST(ReplacingFileStream, KeepingTheContentsEditsACopy) {
