@@ -1,4 +1,4 @@
-// Paths into the checkout, found from this file's place (tests/support/).
+// Paths into the checkout, whose folder the build passes in as QM_SOURCE_ROOT.
 #include "support/SourceTree.h"
 
 #include <filesystem>
@@ -8,7 +8,9 @@
 namespace test {
 namespace {
 
-std::filesystem::path checkout() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path(); }
+// From the build, not from __FILE__: ccache with a base folder (CCACHE_BASEDIR)
+// compiles with relative paths, which do not hold from the test's working folder.
+std::filesystem::path checkout() { return std::filesystem::path(QM_SOURCE_ROOT); }
 
 } // namespace
 
