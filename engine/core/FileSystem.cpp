@@ -162,6 +162,26 @@ struct cFileSystem::cState {
     releaseCached(key);
   }
 
+  // The disk path openForWrite writes for path ("\\" already read as "/"): inside
+  // the data folder or the root the part below it is folded like an index key and
+  // lands on the file that key names (whatever its case on disk); the two folders
+  // keep their case. A relative path is folded whole; any other absolute path is
+  // kept, as folding it could name folders that do not exist.
+  std::string writePath(const std::string& path) const {
+    const std::string data = toNarrow(dataFolder);
+    if (!data.empty() && path.compare(0, data.size(), data) == 0) {
+      return data + userDiskName(lowerAscii(path.substr(data.size())));
+    }
+    const std::string top = toNarrow(root);
+    if (!top.empty() && path.compare(0, top.size(), top) == 0) {
+      const std::string key = lowerAscii(path.substr(top.size()));
+      const auto found = shipped.find(key);
+      const bool plain = found != shipped.end() && found->second.container.empty();
+      return top + (plain ? found->second.diskName : key);
+    }
+    return !path.empty() && path[0] == '/' ? path : lowerAscii(path);
+  }
+
   bool isPack(const std::string& name) const {
     return !packExtension.empty() && getExtension(name) == packExtension;
   }
@@ -279,15 +299,17 @@ const std::wstring& cFileSystem::getDataFolder() const { return state_->dataFold
 cReplacingFileStream* cFileSystem::openForWrite(const std::string& path, bool truncate) {
   std::string target = path;
   std::replace(target.begin(), target.end(), '\\', '/');
+  target = state_->writePath(target);
   createFoldersOf(target);
   return new cReplacingFileStream(target, !truncate);
 }
 
 cReplacingFileStream* cFileSystem::openForWrite(const std::wstring& path, bool truncate) {
-  std::wstring target = path;
-  std::replace(target.begin(), target.end(), L'\\', L'/');
-  createFoldersOf(toNarrow(target));
-  return new cReplacingFileStream(target, !truncate);
+  std::string target = toNarrow(path);
+  std::replace(target.begin(), target.end(), '\\', '/');
+  target = state_->writePath(target);
+  createFoldersOf(target);
+  return new cReplacingFileStream(toWide(target), !truncate);
 }
 
 bool cFileSystem::existsOnDisk(const std::wstring& path) const {

@@ -58,10 +58,13 @@ public:
   // The per-user data folder, ending in "/".
   virtual const std::wstring& getDataFolder() const;
 
-  // A stream that replaces the disk file path (taken as written, "\" read as "/",
-  // relative to the working folder or absolute; its folders are created) when it is
-  // closed after complete writes; truncate false starts from the file's current
-  // bytes, which must exist. The index is not touched. Throws as
+  // A stream that replaces the disk file path ("\" read as "/", relative to the
+  // working folder or absolute; its folders are created) when it is closed after
+  // complete writes; truncate false starts from the file's current bytes, which
+  // must exist. The path is folded in A-Z like every other: a relative path whole;
+  // below the data folder or the root the part under that folder, which then names
+  // the file its key names whatever its case on disk. Other absolute paths are
+  // taken as written. The index is not touched. Throws as
   // cReplacingFileStream's constructor does (narrow or wide text as the path).
   virtual cReplacingFileStream* openForWrite(const std::string& path, bool truncate);
   virtual cReplacingFileStream* openForWrite(const std::wstring& path, bool truncate);

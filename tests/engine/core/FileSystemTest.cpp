@@ -603,14 +603,34 @@ TEST_F(FileSystemDataFolder, MoveAcrossFileSystemsCopies) {
   EXPECT_EQ(big, std::string(bytes.begin(), bytes.end()));
 }
 
-TEST_F(FileSystemDataFolder, OpenForWriteWritesADiskPathOutsideTheIndex) {
+// Paths are folded like keys below the data folder and the root, so a write in
+// another case reaches the file the key names; the index is never touched.
+TEST_F(FileSystemDataFolder, OpenForWriteFoldsLikeTheIndex) {
   auto files = start();
-  const std::string path = dir_.file("Out/Report.TXT");
-  std::unique_ptr<Engine::cReplacingFileStream> stream(files->openForWrite(path, true));
-  stream->write("report", 6);
-  EXPECT_TRUE(stream->commit());
-  EXPECT_EQ("report", test::TempDir::read(path));  // the path as written, case kept
+  const std::string root = dir_.file("Data/");
+  const struct Case {
+    const char* name;
+    std::string path;     // as the caller writes it
+    std::string written;  // the disk file that changes
+    bool wide;
+  } cases[] = {
+      {"outside both folders: as written", dir_.file("Out/Report.TXT"), dir_.file("Out/Report.TXT"), false},
+      {"existing user copy in another case", data_ + "PROFILES\\mixed.xml", data_ + "Profiles/Mixed.XML", false},
+      {"new file in the data folder", data_ + "Saves/Slot1.SAV", data_ + "saves/slot1.sav", true},
+      {"existing root file in another case", root + "A.TXT", root + "a.txt", true},
+      {"new file under the root", root + "Sys/Notes.TXT", root + "sys/notes.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Engine::cReplacingFileStream> stream(
+        c.wide ? files->openForWrite(Engine::toWide(c.path), true) : files->openForWrite(c.path, true));
+    stream->write("report", 6);
+    EXPECT_TRUE(stream->commit());
+    EXPECT_EQ("report", test::TempDir::read(c.written));
+  }
   EXPECT_FALSE(files->exists("out/report.txt"));
+  EXPECT_FALSE(files->exists("saves/slot1.sav"));
+  EXPECT_FALSE(onDisk(data_ + "profiles"));  // no second folder in another case
 }
 
 // The data folder's name comes from the shipped constants.
