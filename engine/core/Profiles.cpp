@@ -13,6 +13,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/core/Color.h"
 #include "engine/core/Constants.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
@@ -67,13 +68,6 @@ std::wostringstream classicStream() {
   return os;
 }
 
-// 0 to 255: 255 from 1 up, 0 from 0 down (and for NaN), otherwise rounded.
-uint32_t packChannel(float c) {
-  if (c >= 1.0f) return 255;
-  if (!(c > 0.0f)) return 0;
-  return static_cast<uint32_t>(c * 255.0f + 0.5f);
-}
-
 // The type names stored in the property file.
 template <class T> constexpr const wchar_t* kTypeName = nullptr;
 template <> constexpr const wchar_t* kTypeName<float> = L"Float";
@@ -107,8 +101,7 @@ std::wstring valueText(bool value) { return value ? L"1" : L"0"; }
 // per channel survive. The reader takes up to 6 characters as RRGGBB with alpha
 // left at zero, which is exactly what a shortened text with alpha 0 means.
 std::wstring valueText(const cColor& c) {
-  const uint32_t packed = packChannel(c.a) << 24 | packChannel(c.r) << 16 |
-                          packChannel(c.g) << 8 | packChannel(c.b);
+  const uint32_t packed = packColor(c);
   std::wostringstream os = classicStream();
   os << L"0x" << std::hex << packed;
   return os.str();

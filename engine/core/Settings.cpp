@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "engine/core/Color.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/String.h"
@@ -16,12 +17,6 @@
 namespace Engine {
 
 namespace {
-
-uint32_t packChannel(float value) {
-  if (value >= 1.0f) return 255;
-  if (value <= 0.0f) return 0;
-  return static_cast<uint32_t>(value * 255.0f + 0.5f);
-}
 
 // Doubles in the default stream format, classic locale.
 std::wstring formatDouble(double value) {
@@ -60,8 +55,7 @@ cSettings::~cSettings() {
 }
 
 void cSettings::setColor(const std::wstring& group, const std::wstring& key, const cColor& value) {
-  const uint32_t packed = packChannel(value.a) << 24 | packChannel(value.r) << 16 | packChannel(value.g) << 8 |
-                          packChannel(value.b);
+  const uint32_t packed = packColor(value);
   // Always eight digits: a shorter text would read back as RRGGBB with the alpha kept.
   wchar_t text[16];
   std::swprintf(text, sizeof text / sizeof text[0], L"0x%08x", static_cast<unsigned>(packed));

@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 
+#include "engine/core/Color.h"
 #include "engine/core/Constants.h"
 #include "engine/core/LogManager.h"
 #include "engine/core/Settings.h"
@@ -38,17 +39,6 @@ constexpr uint32_t kParticleLibraryVersion = 0x1010C;
 // reset it are this far apart (ms).
 constexpr uint32_t kLostFrameSleepMs = 10;
 constexpr uint32_t kResetRetrySleepMs = 100;
-
-uint32_t packChannel(float v) {
-  if (v >= 1.0f) return 255;
-  if (v <= 0.0f) return 0;
-  return static_cast<uint32_t>(v * 255.0f + 0.5f);
-}
-
-// 0xAARRGGBB from four floats: 1 or more gives 255, 0 or less gives 0.
-uint32_t packColor(const cColor& c) {
-  return packChannel(c.a) << 24 | packChannel(c.r) << 16 | packChannel(c.g) << 8 | packChannel(c.b);
-}
 
 cColor unpackColor(uint32_t argb) {
   return cColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/Color.h"
 #include "engine/platform/VertexShader.h"
 #include "engine/ui/Sprite.h"
 
@@ -26,12 +27,6 @@ Channels unpack(uint32_t argb) {
   const float k = 1.0f / 255.0f;
   return Channels{float(argb >> 24) * k, float((argb >> 16) & 0xFF) * k, float((argb >> 8) & 0xFF) * k,
                   float(argb & 0xFF) * k};
-}
-
-uint32_t packChannel(float v) {
-  if (v >= 1.0f) return 255;
-  if (v <= 0.0f) return 0;
-  return static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 
 } // namespace

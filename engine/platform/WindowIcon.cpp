@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Color.h"
+
 namespace Engine {
 namespace {
 
@@ -84,11 +86,7 @@ std::vector<uint32_t> windowIconPixels() {
       }
       uint32_t argb = 0;
       if (a > 0.0f) {
-        auto channel = [](float v) {
-          return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-        };
-        argb = channel(a / (samples * samples)) << 24 | channel(r / a) << 16 |
-               channel(g / a) << 8 | channel(b / a);
+        argb = packColor(cColor(r / a, g / a, b / a, a / (samples * samples)));
       }
       pixels[static_cast<size_t>(py) * size + static_cast<size_t>(px)] = argb;
     }

@@ -60,12 +60,7 @@ cMatrix diagonal(float a, float b, float c) {
 } // namespace
 
 uint32_t cControl::packColor(float r, float g, float b, float a) {
-  auto byte = [](float v) {
-    if (!(v > 0.0f)) v = 0.0f;  // NaN packs as 0
-    if (v > 1.0f) v = 1.0f;
-    return static_cast<uint32_t>(v * 255.0f + 0.5f);
-  };
-  return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+  return Engine::packColor(cColor(r, g, b, a));
 }
 
 cControl::cControl(cView* parent) : cView(parent) { alpha_ = 1.0f; }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>  // mkdir
 
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,8 @@ TEST_F(SettingsRuns, SetValuesReadBackAsSetOnTheNextRun) {
   settings.setColor(L"c", L"red", Engine::cColor(1.0f, 0.0f, 0.0f, 1.0f));
   settings.setColor(L"c", L"clear", Engine::cColor(0.0f, 0.0f, 0.5f, 0.0f));  // alpha 0, red 0
   settings.setColor(L"c", L"clamped", Engine::cColor(2.0f, -1.0f, 0.2f, 0.5f));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  settings.setColor(L"c", L"nan", Engine::cColor(nan, 1.0f, nan, nan));  // NaN is written as 0
   settings.setFloat(L"n", L"tenth", 0.1f);
   settings.setFloat(L"n", L"seven", 1.234567f);
   settings.setVector3(L"n", L"position", position);
@@ -140,6 +143,7 @@ TEST_F(SettingsRuns, SetValuesReadBackAsSetOnTheNextRun) {
   EXPECT_EQ(groups.at(L"c").at(L"red"), L"0xffff0000");
   EXPECT_EQ(groups.at(L"c").at(L"clear"), L"0x00000080");
   EXPECT_EQ(groups.at(L"c").at(L"clamped"), L"0x80ff0033");
+  EXPECT_EQ(groups.at(L"c").at(L"nan"), L"0x0000ff00");
   EXPECT_EQ(groups.at(L"n").at(L"tenth"), L"0.1");
   EXPECT_EQ(groups.at(L"n").at(L"seven"), L"1.23457");
   EXPECT_EQ(groups.at(L"n").at(L"position").substr(0, 8), L"1.5 -2 1");
