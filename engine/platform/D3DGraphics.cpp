@@ -645,6 +645,15 @@ bool cD3DGraphics::virtualToScreen(const cVector2& point, cVector2& out) {
 
 // --- Buffers, vertex shaders and the system font ------------------------------
 
+void cD3DGraphics::setReserveSpriteCount(uint32_t count) {
+  if (inFrame_) {
+    logError("cD3DGraphics::setReserveSpriteCount(" + std::to_string(count) +
+             "): refused between beginFrame and endFrame; the sprite buffers are kept.");
+    return;
+  }
+  createSpriteBuffers(count);
+}
+
 void cD3DGraphics::createSpriteBuffers(uint32_t count) {
   spriteIndices_.reset();
   spriteVertices_.reset();

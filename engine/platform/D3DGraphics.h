@@ -88,7 +88,9 @@ public:
   void requestModeChange(bool request) override { modeChangePending_ = request; }
   bool isModeChangeRequested() const override { return modeChangePending_; }
   uint32_t getReserveSpriteCount() const override { return reserveSpriteCount_; }
-  void setReserveSpriteCount(uint32_t count) override { createSpriteBuffers(count); }
+  // Refused inside a frame (an error-log line, nothing changes): the open batch
+  // points into the buffers until endFrame.
+  void setReserveSpriteCount(uint32_t count) override;
   void addOverlayText(const std::wstring& text) override;
   bool getWindowRect(float rect[4]) override;
   // From the device's back buffer (see Engine::captureScreen), mapped onto the

@@ -320,6 +320,27 @@ TEST(D3DGraphics, SpriteBuffersHoldTheReservedSpritesInCpuMemory) {
   EXPECT_EQ(rig.stores.setting("graphics", "reserve_sprite_count"), "16");
 }
 
+// The open batch writes into the sprite buffers until endFrame: rebuilding them
+// there would leave it pointing into freed memory.
+TEST(D3DGraphics, ReserveSpriteCountIsRefusedInsideAFrame) {
+  Rig rig;
+  StatesGraphics& g = rig.start();
+  const size_t before = test::errorLogLines("setReserveSpriteCount(4096): refused");
+  const auto* vertices = g.spriteVertices().get();
+  g.draw = [&] { g.setReserveSpriteCount(4096); };
+  g.beginFrame();
+  g.endFrame();
+  EXPECT_EQ(g.getReserveSpriteCount(), 1024u);
+  EXPECT_EQ(g.spriteVertices().get(), vertices);
+  EXPECT_EQ(g.vertexCapacity(), 4096u);
+  EXPECT_EQ(test::errorLogLines("setReserveSpriteCount(4096): refused"), before + 1);
+
+  g.draw = nullptr;
+  g.setReserveSpriteCount(4096);  // between frames it goes through
+  EXPECT_EQ(g.getReserveSpriteCount(), 4096u);
+  EXPECT_EQ(g.vertexCapacity(), 16384u);
+}
+
 // A mesh of two triangles over four vertices in format 0x102.
 std::string quadMesh() {
   test::MeshData mesh;
