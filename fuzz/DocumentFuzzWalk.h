@@ -12,7 +12,10 @@ inline void walkDocument(const Engine::cXmlNode& node) {
   static const wchar_t* const names[] = {L"a", L"item", L"x", L"Button", L"copy", L""};
   volatile size_t sink = node.asString().size() + node.asWString().size();
   sink = sink + static_cast<size_t>(node.asInt()) + node.asULong() + static_cast<size_t>(node.asInt64());
-  sink = sink + static_cast<size_t>(node.asFloat() + node.asDouble() + node.asColor().a + node.asVector2().x);
+  // Parsed numbers may be negative, huge or NaN: they are kept as doubles, never
+  // converted to an integer type.
+  volatile double numbers = node.asFloat() + node.asDouble() + node.asColor().a + node.asVector2().x;
+  (void)numbers;
   sink = sink + static_cast<size_t>(node.asBool()) + static_cast<size_t>(node.asIntPair().first);
   for (const wchar_t* name : names) {
     Engine::XmlNodeList found;

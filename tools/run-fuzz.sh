@@ -1,25 +1,47 @@
 #!/usr/bin/env bash
 # Runs every fuzz target in BUILD_DIR for SECONDS each over its seed corpus.
+# A target fails when it exits non-zero or when its log holds any sanitizer
+# report (a recovered report exits 0). Each target's log is kept in
+# BUILD_DIR/fuzz-logs/ and printed when it fails; crash inputs go to
+# BUILD_DIR/fuzz-artifacts/.
 # Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$1"
 seconds="${2:-5}"
 shopt -s nullglob
+logs="$build/fuzz-logs"
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$logs" "$artifacts"
+# Stop at the first report of either sanitizer, with the stack that led there.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1}"
+report='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|SUMMARY: [A-Za-z]*Sanitizer|ERROR: libFuzzer|==[0-9]+==ERROR'
 status=0
+failed=()
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   stem=${name#fuzz_}
   seeds="fuzz/corpus/$stem"
   work=$(mktemp -d)
+  log="$logs/$name.log"
   echo "-- $name (${seconds}s)"
   args=("$work")
   [ -d "$seeds" ] && args+=("$seeds")
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=0 "${args[@]}" >"$work.log" 2>&1; then
-    tail -40 "$work.log"
+  code=0
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
+    "${args[@]}" >"$log" 2>&1 || code=$?
+  if [ "$code" -ne 0 ] || grep -Eq "$report" "$log"; then
+    echo "FAILED: $name (exit $code); log kept in $log"
+    grep -En -m 5 "$report" "$log" || true
+    tail -60 "$log"
     status=1
+    failed+=("$name")
   fi
-  rm -rf "$work" "$work.log"
+  rm -rf "$work"
 done
+if [ "$status" -ne 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}"
+fi
 exit $status
