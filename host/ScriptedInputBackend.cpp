@@ -47,6 +47,7 @@ void ScriptedInputBackend::plugJoystick() {
   joystick_ = true;
   state(Device::Joystick).acquired = false;
   state(Device::Joystick).lost = false;
+  state(Device::Joystick).exclusive = false;   // a new device
 }
 
 void ScriptedInputBackend::unplugJoystick() {

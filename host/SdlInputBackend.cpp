@@ -191,6 +191,13 @@ struct SdlInputBackend::State {
     joystickButtons.clear();
   }
 
+  // Opens SDL's joystick at device index (released) when none is open.
+  void openJoystick(int index) {
+    if (joystick != nullptr || !joystickSubsystem) return;
+    joystick = SDL_JoystickOpen(index);
+    if (joystick != nullptr) joystickId = SDL_JoystickInstanceID(joystick);
+  }
+
   // Ok when the joystick may be read; closes it when SDL says it is gone.
   Result joystickReadable() {
     if (joystick != nullptr && !SDL_JoystickGetAttached(joystick)) closeJoystick();
@@ -203,10 +210,7 @@ SdlInputBackend::SdlInputBackend() : s_(new State) {
   s_->joystickSubsystem = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
   if (s_->joystickSubsystem) {
     SDL_JoystickEventState(SDL_ENABLE);
-    if (SDL_NumJoysticks() > 0) {
-      s_->joystick = SDL_JoystickOpen(0);
-      if (s_->joystick != nullptr) s_->joystickId = SDL_JoystickInstanceID(s_->joystick);
-    }
+    if (SDL_NumJoysticks() > 0) s_->openJoystick(0);
   }
   liveBackend() = this;
 }
@@ -263,8 +267,16 @@ void SdlInputBackend::feedEvent(const void* sdlEvent) {
       if (!s.acquiredFlag(Device::Joystick) || e.jbutton.button >= 32) break;
       buffer(s.joystickButtons, ButtonEvent{e.jbutton.button, e.type == SDL_JOYBUTTONDOWN});
       break;
+    case SDL_JOYDEVICEADDED:
+      // which is a device index here: a pad plugged in (again) while none is open.
+      s.openJoystick(e.jdevice.which);
+      break;
     case SDL_JOYDEVICEREMOVED:
-      if (s.joystick != nullptr && e.jdevice.which == s.joystickId) s.closeJoystick();
+      if (s.joystick != nullptr && e.jdevice.which == s.joystickId) {
+        s.closeJoystick();
+        // Another pad still plugged in takes its place.
+        if (SDL_NumJoysticks() > 0) s.openJoystick(0);
+      }
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

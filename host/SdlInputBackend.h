@@ -3,7 +3,8 @@
 // window's event pump hands it every event through input::feedSdlEvent, and it
 // buffers key (SDL scan code -> DirectInput number, repeats dropped), mouse and
 // joystick events between the service's reads. The joystick is SDL's first one,
-// opened at construction; when it is unplugged its reads answer Lost.
+// opened at construction; when it is unplugged its reads answer Lost, and a pad
+// plugged in later (SDL's device-added event) becomes the joystick, released.
 // Like a DirectInput device used in the foreground, nothing can be acquired
 // while the window has lost the input focus.
 

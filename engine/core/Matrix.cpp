@@ -1,6 +1,7 @@
 // cMatrix: products, element-wise arithmetic, axis lengths and the affine inverse.
 #include "engine/core/Matrix.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/FastInvSqrt.h"
@@ -111,6 +112,34 @@ void cMatrix::setAxes(const float* xAxis, const float* yAxis, const float* zAxis
     for (int c = 0; c < 3; ++c) m[r][c] = rows[r][c];
     m[r][3] = r == 3 ? 1.0f : 0.0f;
   }
+}
+
+void cMatrix::setRotation(const float* axis, float angle) {
+  *this = identity();
+  const float axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  if (!(axisLength > 0.0f)) return;
+  const float half = -angle * 0.5f;
+  const float sine = std::sin(half) / axisLength;
+  float x = axis[0] * sine;
+  float y = axis[1] * sine;
+  float z = axis[2] * sine;
+  float w = std::cos(half);
+  // Rounding leaves the quaternion a little off unit length; the matrix below
+  // is a pure rotation only for a unit one.
+  const float length = std::sqrt(x * x + y * y + z * z + w * w);
+  x /= length;
+  y /= length;
+  z /= length;
+  w /= length;
+  m[0][0] = 1.0f - 2.0f * (y * y + z * z);
+  m[0][1] = 2.0f * (x * y - z * w);
+  m[0][2] = 2.0f * (x * z + y * w);
+  m[1][0] = 2.0f * (x * y + z * w);
+  m[1][1] = 1.0f - 2.0f * (x * x + z * z);
+  m[1][2] = 2.0f * (y * z - x * w);
+  m[2][0] = 2.0f * (x * z - y * w);
+  m[2][1] = 2.0f * (y * z + x * w);
+  m[2][2] = 1.0f - 2.0f * (x * x + y * y);
 }
 
 std::array<float, 3> cMatrix::getScale() const {

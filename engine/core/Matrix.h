@@ -46,6 +46,12 @@ public:
   // Rows 0 to 2 take the three axis vectors with 0 in the fourth column, row 3 the
   // position with 1. Each argument points at three floats.
   void setAxes(const float* xAxis, const float* yAxis, const float* zAxis, const float* position);
+  // The rotation by -angle radians about axis (three floats, any non-zero
+  // length), with no translation: built from the unit quaternion
+  // (unit axis x sin(-angle / 2), cos(-angle / 2)). About (0, 1, 0) the rows are
+  // (cos a, 0, sin a), (0, 1, 0), (-sin a, 0, cos a) for a = -angle. A zero
+  // axis has no direction: the identity.
+  void setRotation(const float* axis, float angle);
 
   // The lengths of the three axis rows (first three entries of rows 0 to 2), taken
   // through fastInvSqrt and so a little below the true lengths; 0 for a zero row.

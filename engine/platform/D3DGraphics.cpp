@@ -16,6 +16,7 @@
 #include "engine/platform/Direct3DError.h"
 #include "engine/platform/HostDeviceBuffer.h"
 #include "engine/platform/LastError.h"
+#include "engine/platform/Logic.h"
 #include "engine/platform/OverlayFont.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/ScreenCapture.h"
@@ -437,6 +438,15 @@ void cD3DGraphics::drawBorders() {
     if (device_->setViewport(bar) == Result::Ok) device_->clear(host::gfx::ClearTarget, 0xFF000000u, 0.0f, 0);
   }
   device_->setViewport(saved);
+}
+
+bool cD3DGraphics::frameCoreStatistics(float& updateRate, float& mouseX, float& mouseY) const {
+  const cLogic* logic = cLogic::getInstance();
+  if (logic == nullptr) return false;
+  updateRate = logic->getUpdateRate();
+  mouseX = logic->getMousePosition().x;
+  mouseY = logic->getMousePosition().y;
+  return true;
 }
 
 std::wstring cD3DGraphics::statisticsText() const {

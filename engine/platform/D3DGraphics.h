@@ -126,10 +126,10 @@ public:
   // -8000..8000), the identity view, the transposed view x projection that
   // vertex shaders take as c0..c3, and the map from the drawing space into
   // device pixels (the full-screen fit, or the identity in a window).
-  const cMatrix& getProjection() const { return projection_; }
-  const cMatrix& getView() const { return view_; }
+  const cMatrix& getProjection() const override { return projection_; }
+  const cMatrix& getView() const override { return view_; }
   const cMatrix& getViewProjection() const { return viewProjection_; }
-  const cMatrix& getScreenTransform() const { return screenTransform_; }
+  const cMatrix& getScreenTransform() const override { return screenTransform_; }
   // The one material: diffuse, ambient, specular and emissive white, power 7.
   const host::gfx::Material& getMaterial() const { return material_; }
 
@@ -206,7 +206,7 @@ protected:
   virtual void drawOverlayText(const std::wstring& text, const host::Rect& rect);
   // The frame core's measured update rate and the mouse in the drawing space;
   // false while there is no frame core.
-  virtual bool frameCoreStatistics(float& updateRate, float& mouseX, float& mouseY) const { return false; }
+  virtual bool frameCoreStatistics(float& updateRate, float& mouseX, float& mouseY) const;
   // The particle kit's device calls (see cParticleDevice): a texture by
   // resource path (0: none), its release, and drawing quads in device pixels.
   // A handle keeps the texture view of its path (so the texture a device
@@ -220,9 +220,8 @@ protected:
   // What a texture resource lends a sprite: its device texture and the part
   // of it that the image covers; nothing (colours only) for an empty pointer
   // or a resource that holds no texture. Texture views (cNullAtlas, the
-  // system font included) lend their atlas's texture; a whole image its u and
-  // v scales, a frame of a description scales 1 (its coordinates are already
-  // fractions of the texture).
+  // system font included) lend their atlas's texture and its u and v scales,
+  // for whole images and frames of a description alike.
   virtual cSpriteBatch::TextureView textureView(const cResource* texture);
   // The texture resource of a path (the resource manager's texture view),
   // empty without a resource manager; the manager's exceptions pass out.

@@ -136,13 +136,11 @@ cSpriteBatch::TextureView cD3DGraphics::textureView(const cResource* texture) {
   if (frame == nullptr || !frame->getAtlas() || !frame->getAtlas()->getTexture()) return view;
   const cAtlas& atlas = *frame->getAtlas();
   view.texture = atlas.getTexture();
-  // Frames of a description come with coordinates that are already fractions
-  // of the texture; whole images with fractions of the image, which covers
-  // only part of a texture padded to a power of two.
-  if (!atlas.isXmlAtlas()) {
-    view.uScale = atlas.getUScale();
-    view.vScale = atlas.getVScale();
-  }
+  // Sprites come with fractions of the image (a described frame's rectangle
+  // too, see cTextureFrameSource), which covers only part of a texture padded
+  // to a power of two.
+  view.uScale = atlas.getUScale();
+  view.vScale = atlas.getVScale();
   return view;
 }
 

@@ -2,10 +2,9 @@
 // Engine::cGraphics: the engine's graphics object as drawing code sees it: the
 // frame (beginFrame before any drawing, endFrame after it), the drawing space's
 // size, the window and full-screen mode, the particle library and the screen
-// capture. One instance at a time (cGraphics::getInstance()); the
-// implementation is cD3DGraphics. Sprite, mesh and particle drawing, textures
-// and the coordinate mapping join this interface with the sprite batch and the
-// device states.
+// capture, sprite, mesh and particle drawing and the coordinate mapping. One
+// instance at a time (cGraphics::getInstance()); the implementation is
+// cD3DGraphics.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +13,7 @@
 #include "engine/core/Color.h"
 #include <boost/shared_ptr.hpp>
 
+#include "engine/core/Matrix.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
 
@@ -92,6 +92,12 @@ public:
   // top-left (zeros when getWindowRect fails), then in full screen scaled by
   // the fit and offset. Answers what getWindowRect answered.
   virtual bool virtualToScreen(const cVector2& point, cVector2& out) = 0;
+  // The map from the drawing space into device pixels (the full-screen fit,
+  // or the identity in a window), the orthographic projection over the back
+  // buffer and the view; valid while the graphics object lives.
+  virtual const cMatrix& getScreenTransform() const = 0;
+  virtual const cMatrix& getProjection() const = 0;
+  virtual const cMatrix& getView() const = 0;
   // Image pixel readers (see cTextureLoader); they need no device. The image
   // file at path sets mask to its size, with a bit for every pixel whose alpha
   // is above 0; or sets pixels to its colours, row after row, and width and

@@ -210,7 +210,15 @@ void cInput::readJoystickState() {
   }
 }
 
+void cInput::pickUpJoystick() {
+  if (joystick_ || !backend_->joystickPresent()) return;
+  joystick_ = true;
+  backend_->setExclusive(Device::Joystick, joystickExclusive_);
+  backend_->acquire(Device::Joystick);
+}
+
 void cInput::poll() {
+  pickUpJoystick();
   deliverCharacters();
   deliverKeyDowns();
 

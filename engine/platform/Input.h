@@ -4,7 +4,8 @@
 // mouse and joystick movement, and the character and key-down signals fed by
 // the window procedure through queueChar/queueKeyDown. Codes: InputCodes.h.
 // A device that is released or lost is acquired again and delivers from the
-// next poll on; an unplugged joystick is dropped (hasJoystick() turns false).
+// next poll on; an unplugged joystick is dropped (hasJoystick() turns false)
+// until a joystick is plugged in again, which the next poll picks up.
 
 #include <array>
 #include <boost/signals2/signal.hpp>
@@ -107,6 +108,9 @@ private:
   // True when the read succeeded; otherwise the device is acquired again (and an
   // unplugged joystick dropped) so that it delivers from the next poll on.
   bool readSucceeded(Device device, Result result);
+  // A joystick plugged in while there was none becomes the service's, taken
+  // with the exclusive setting it had.
+  void pickUpJoystick();
   void fire(int code) { codeSignals_[static_cast<size_t>(code)](); }
   void deliverCharacters();
   void deliverKeyDowns();

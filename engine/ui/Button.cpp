@@ -15,7 +15,7 @@ void cButton::loadImage(Image& image, const XmlNodePtr& node, const wchar_t* att
   }
   image.name = toNarrow(path);
   cFrameSource* source = cFrameSource::get();
-  image.frame = source != nullptr ? source->findFrame(image.name) : TextureFramePtr();
+  image.frame = source != nullptr ? source->loadFrame(image.name) : TextureFramePtr();
 }
 
 void cButton::loadXML(const XmlNodePtr& node) {

@@ -17,7 +17,8 @@ public:
   cButton& operator=(const cButton&) = delete;
 
   // The prototype's loader; the normal image is the first frame the picture
-  // loader found; each state texture named in the layout is found by name.
+  // loader found; each state texture named in the layout is loaded by name (a
+  // file that cannot be read throws, naming it; no attribute, no image).
   void loadXML(const XmlNodePtr& node) override;
   // Shows the image of state (0 disabled, 1 normal, 2 hover, 3 pressed); a
   // state without one keeps the image shown so far.

@@ -506,16 +506,12 @@ void cControl::fillMeshRecord(cMeshRecord& record) {
 
   const cMatrix flip = diagonal(1.0f, -1.0f, -1.0f);
   const cMatrix scale = diagonal(scale_[0], scale_[1], scale_[2]);
-  cMatrix yaw = cMatrix::identity();
-  yaw.m[0][0] = std::cos(yaw_);
-  yaw.m[0][2] = std::sin(yaw_);
-  yaw.m[2][0] = -std::sin(yaw_);
-  yaw.m[2][2] = std::cos(yaw_);
-  cMatrix pitch = cMatrix::identity();
-  pitch.m[1][1] = std::cos(pitch_);
-  pitch.m[1][2] = -std::sin(pitch_);
-  pitch.m[2][1] = std::sin(pitch_);
-  pitch.m[2][2] = std::cos(pitch_);
+  static const float kYawAxis[3] = {0.0f, 1.0f, 0.0f};
+  static const float kPitchAxis[3] = {1.0f, 0.0f, 0.0f};
+  cMatrix yaw;
+  yaw.setRotation(kYawAxis, -yaw_);
+  cMatrix pitch;
+  pitch.setRotation(kPitchAxis, -pitch_);
   cMatrix translate = cMatrix::identity();
   translate.m[3][0] = position_.x;
   translate.m[3][1] = position_.y;

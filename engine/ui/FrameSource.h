@@ -14,7 +14,8 @@
 namespace Engine {
 
 // A frame's place in its texture, in pixels: the atlas frame's rectangle and
-// trimmed margins, and the texture it lies in.
+// trimmed margins, and the size of the image it lies in (a device texture
+// padded to a power of two may be larger; the sprite batch allows for that).
 struct cFrameGeometry : cAtlasFrame {
   bool fromAtlas = false;  // the texture comes from an atlas description
   float textureWidth = 0.0f;
@@ -29,6 +30,11 @@ public:
   // The frame of name (a narrow path, may name an atlas frame), or an empty
   // handle when there is none. Never throws for a missing name.
   virtual TextureFramePtr findFrame(const std::string& name) = 0;
+  // The frame of name for a loader whose data names it outright: a file that
+  // is missing or does not load throws, naming the file, so the data's author
+  // sees what is wrong. A file without that atlas frame, or an empty name,
+  // gives an empty handle.
+  virtual TextureFramePtr loadFrame(const std::string& name) = 0;
   virtual cFrameGeometry getGeometry(const cResource& frame) = 0;
 
   // The installed source (not owned), or null.

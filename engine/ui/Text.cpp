@@ -119,12 +119,9 @@ void cText::update() {
   if (dirty_) layout();
 }
 
-void cText::layout() {
-  if (trueType_)
-    renderTrueType();
-  else
-    layoutGlyphs();
-}
+// Through layoutGlyphs in either mode, so that subclasses that place things
+// after the layout (the text box's caret) do so for system-font texts too.
+void cText::layout() { layoutGlyphs(); }
 
 void cText::onShown() {
   layout();
@@ -169,7 +166,7 @@ void cText::loadXML(const XmlNodePtr& node) {
     texture_.reset();
     font_.reset();
     if (!textureName_.empty()) {
-      if (cFrameSource* source = cFrameSource::get()) texture_ = source->findFrame(textureName_);
+      if (cFrameSource* source = cFrameSource::get()) texture_ = source->loadFrame(textureName_);
     }
     if (!fontName_.empty()) {
       if (cResourceManager* resources = getResourceManager()) font_ = resources->getFont(fontName_);
@@ -182,7 +179,7 @@ void cText::loadXML(const XmlNodePtr& node) {
 
   if (trueType_) {
     setString(text.data(), text.size());
-    renderTrueType();
+    layoutGlyphs();
     return;
   }
   // Glyph children of a text that was made in code are not used any more.
@@ -282,7 +279,7 @@ void cText::setTexture(const std::string& name) {
   textureName_ = name;
   texture_.reset();
   if (cFrameSource* source = cFrameSource::get(); source != nullptr && !name.empty())
-    texture_ = source->findFrame(name);
+    texture_ = source->loadFrame(name);
   dirty_ = true;
 }
 
@@ -325,6 +322,11 @@ float cText::getTextHeight() {
 // --- layouts ---------------------------------------------------------------
 
 void cText::layoutGlyphs() {
+  // A system-font text has no glyphs: its layout is rendering the string.
+  if (trueType_) {
+    renderTrueType();
+    return;
+  }
   if (!dirty_) return;
   if (multiSpritesFlag_)
     fillMultiSprites(multiSprites_, getCurrentFrame(), 1.0f);

@@ -49,8 +49,8 @@ public:
   // The control's attributes, then "String" ("/n" becomes a line break),
   // "Texture", "Font", "SpaceWidth", "Multiplier", "Localized", "Intersymbol",
   // "IgnoreRightToLeft", "Align", "Color". Switches a bitmap text to multi-sprite
-  // mode and lays it out. The resource manager's exceptions for a font that
-  // cannot be read pass out.
+  // mode and lays it out. The resource manager's exceptions for a texture or a
+  // font that cannot be read pass out, naming the file.
   void loadXML(const XmlNodePtr& node) override;
   // Lays out first. Multi-sprite and TrueType texts join the draw set; a
   // glyph-child text stays out of it and shows its children.
@@ -69,7 +69,8 @@ public:
   TextureFramePtr getFrame() const override;
 
   // The glyph texture's resource name. setTexture (bitmap modes only) fetches a
-  // different name's texture and marks the text dirty.
+  // different name's texture and marks the text dirty; a file that cannot be
+  // read throws, naming it.
   virtual const std::string& getTexture() const { return textureName_; }
   virtual void setTexture(const std::string& name);
   // Scale of glyph sizes and of every advance.
@@ -87,7 +88,8 @@ public:
   virtual bool isLocalized() const { return localized_; }
   virtual void setLocalized(bool localized) { localized_ = localized; }
   // Bitmap modes: lays the glyphs out when dirty (sprite records, or the glyph
-  // children, which are made first when missing), then clears dirty.
+  // children, which are made first when missing), then clears dirty. TrueType
+  // mode: renderTrueType.
   virtual void layoutGlyphs();
   // TrueType mode: renders the string when dirty and sizes the text to it.
   virtual void renderTrueType();

@@ -127,6 +127,8 @@ void cTextBox::onChar(wchar_t ch) {
     cFont::Glyph glyph;
     if (ch == L' ' || ch == 0x00A0)
       advance = multiplier_ * spaceWidth_;
+    else if (isTrueType())
+      advance = measureText(&ch, 1).x;   // the system font draws every character
     else if (font_ && font_->getGlyph(static_cast<uint16_t>(ch), glyph))
       advance = glyph.advance * textureScale().x;
     else

@@ -57,8 +57,9 @@ public:
 
   // One typed character (a UTF-16 unit): filtered, then backspace (U+0008)
   // deletes the last character, line feed and carriage return change nothing,
-  // and any other character is appended when the font covers it, XML may hold
-  // it and the text stays narrower than MaxLength; then the change signal fires.
+  // and any other character is appended when the font covers it (a system font
+  // covers every one, as wide as it renders), XML may hold it and the text
+  // stays narrower than MaxLength; then the change signal fires.
   void onChar(wchar_t ch);
 
   float getMaxLength() const { return maxLength_; }

@@ -20,7 +20,7 @@ void cTextureAnimation::loadXML(const XmlNodePtr& node) {
   for (unsigned n = 1;; ++n) {
     const std::string path = toNarrow(node->getAttribute(L"Picture" + std::to_wstring(n)));
     if (path.empty() || source == nullptr) break;
-    TextureFramePtr texture = source->findFrame(path);
+    TextureFramePtr texture = source->loadFrame(path);
     if (!texture) break;
     textures_.push_back(texture);
   }

@@ -19,7 +19,8 @@ public:
 
   // The picture's attributes; then appends the content's first frame and the
   // textures of "Picture1", "Picture2", ... up to the first attribute that is
-  // missing, empty or names no texture. A second load appends again.
+  // missing, empty or names an atlas frame its description lacks. A file that
+  // cannot be read throws, naming it. A second load appends again.
   void loadXML(const XmlNodePtr& node) override;
   // While active, not fading and playing: steps by the scaled frame time. Then
   // the picture's update, which advances the clock once more.

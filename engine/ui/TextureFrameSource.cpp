@@ -32,14 +32,25 @@ TextureFramePtr cTextureFrameSource::findFrame(const std::string& name) {
   return view;
 }
 
+TextureFramePtr cTextureFrameSource::loadFrame(const std::string& name) {
+  cResourceManager* resources = getResourceManager();
+  if (resources == nullptr || name.empty()) return TextureFramePtr();
+  boost::shared_ptr<cNullAtlas> view = resources->getTexture(name);
+  if (!view || !view->getAtlas() || !view->getAtlas()->getTexture()) return TextureFramePtr();
+  if (name.find(':') != std::string::npos && !view->isFrameFound()) return TextureFramePtr();
+  return view;
+}
+
 cFrameGeometry cTextureFrameSource::getGeometry(const cResource& frame) {
   const auto& view = static_cast<const cNullAtlas&>(frame);
   const cAtlas& atlas = *view.getAtlas();
   cFrameGeometry g;
   static_cast<cAtlasFrame&>(g) = view.getFrame();
   g.fromAtlas = atlas.isXmlAtlas();
-  g.textureWidth = float(atlas.getTextureWidth());
-  g.textureHeight = float(atlas.getTextureHeight());
+  // Rectangles are measured in the image; the sprite batch maps fractions of
+  // it onto the part of a padded device texture that the image covers.
+  g.textureWidth = float(atlas.getImageWidth());
+  g.textureHeight = float(atlas.getImageHeight());
   return g;
 }
 

@@ -14,6 +14,9 @@ public:
   // description lacks, or no resource manager: an empty handle. A file that
   // exists but does not load: an empty handle and one line on the "error" log.
   TextureFramePtr findFrame(const std::string& name) override;
+  // The resource manager's exceptions pass out; with no resource manager, an
+  // empty handle.
+  TextureFramePtr loadFrame(const std::string& name) override;
   // Frame must be a handle this source returned.
   cFrameGeometry getGeometry(const cResource& frame) override;
 };

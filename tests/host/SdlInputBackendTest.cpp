@@ -1,6 +1,7 @@
 // The SDL input path end to end, without a display (SDL_VIDEODRIVER=dummy):
 // SDL events as the window's pump takes them -> SdlInputBackend -> the input
-// service's signals; SDL's virtual joystick stands in for a gamepad. Also the
+// service's signals; SDL's virtual joystick stands in for a gamepad (also one
+// unplugged and plugged in again). Also the
 // scan-code table and the character messages made from SDL events.
 #include "host/SdlInputBackend.h"
 
@@ -304,6 +305,26 @@ TEST_F(SdlInputBackend, UnpluggedJoystickIsDroppedWhetherOrNotTheRemovalWasPumpe
     EXPECT_EQ(codes, (std::vector<int>{0x39 + 256, 1100})) << "the keyboard goes on";
     EXPECT_TRUE(joystickValues.empty());
   }
+}
+
+TEST_F(SdlInputBackend, PadPluggedInAgainWorksAgain) {
+  ASSERT_TRUE(sdl.attachJoystick(2, 4, 1));
+  startInput();
+  ASSERT_TRUE(input->hasJoystick());
+  ASSERT_TRUE(sdl.detachJoystick());
+  pumpAndPoll();
+  ASSERT_FALSE(input->hasJoystick());
+
+  // SDL's device-added event opens it; the service's next poll takes it.
+  ASSERT_TRUE(sdl.attachJoystick(2, 4, 1));
+  sdl.joystickAxis(0, 32767);
+  pumpAndPoll();
+  EXPECT_TRUE(input->hasJoystick());
+  sdl.joystickButton(1, true);
+  pumpAndPoll();
+  EXPECT_EQ(codes, (std::vector<int>{0x421, 1100}));
+  ASSERT_FALSE(joystickValues.empty());
+  EXPECT_EQ(joystickValues.front(), (Value{0x440, 32768}));
 }
 
 TEST_F(SdlInputBackend, EventsGoNowhereWithoutABackend) {

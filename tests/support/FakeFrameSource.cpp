@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "engine/core/String.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlLoader.h"
 
@@ -44,6 +45,13 @@ Engine::TextureFramePtr FakeFrameSource::addImage(const std::string& name, float
 Engine::TextureFramePtr FakeFrameSource::findFrame(const std::string& name) {
   auto found = frames_.find(name);
   return found != frames_.end() ? found->second : Engine::TextureFramePtr();
+}
+
+void FakeFrameSource::addMissingFile(const std::string& name) { missing_.insert(name); }
+
+Engine::TextureFramePtr FakeFrameSource::loadFrame(const std::string& name) {
+  if (missing_.count(name) != 0) throw Engine::cString<std::string>("File \"" + name + "\" not found.");
+  return findFrame(name);
 }
 
 Engine::cFrameGeometry FakeFrameSource::getGeometry(const Engine::cResource& frame) {

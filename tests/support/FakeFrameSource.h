@@ -4,6 +4,7 @@
 // builds a layout node from XML text.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/core/XmlNode.h"
@@ -21,11 +22,18 @@ public:
   // A plain image of width x height: the whole image, no trims.
   Engine::TextureFramePtr addImage(const std::string& name, float width, float height);
 
+  // A name whose loadFrame throws as a missing file does (findFrame finds nothing).
+  void addMissingFile(const std::string& name);
+
   Engine::TextureFramePtr findFrame(const std::string& name) override;
+  // A known frame; throws "File \"<name>\" not found." for a missing file;
+  // an empty handle otherwise.
+  Engine::TextureFramePtr loadFrame(const std::string& name) override;
   Engine::cFrameGeometry getGeometry(const Engine::cResource& frame) override;
 
 private:
   std::map<std::string, Engine::TextureFramePtr> frames_;
+  std::set<std::string> missing_;
   Engine::cFrameSource* previous_;
 };
 

@@ -56,6 +56,10 @@ public:
     out = point;
     return true;
   }
+  // The window's matrices: all three the identity.
+  const Engine::cMatrix& getScreenTransform() const override { return identity_; }
+  const Engine::cMatrix& getProjection() const override { return identity_; }
+  const Engine::cMatrix& getView() const override { return identity_; }
 
   std::vector<std::string> calls;
   bool modeChangeRequested = false;
@@ -67,6 +71,7 @@ private:
   void record(const std::string& call);
 
   std::vector<std::string>* journal_;
+  const Engine::cMatrix identity_;
 };
 
 } // namespace test

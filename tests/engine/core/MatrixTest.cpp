@@ -107,6 +107,58 @@ TEST(Matrix, SetAxesFillsRowsWithTheirFourthColumn) {
     for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], expected[r][c]);
 }
 
+TEST(Matrix, SetRotationTurnsByTheNegatedAngleAboutTheAxis) {
+  const float a = 0.6f;
+  cMatrix yaw;   // the rows a mesh control's yaw takes
+  yaw.m[0][0] = std::cos(a);
+  yaw.m[0][2] = std::sin(a);
+  yaw.m[2][0] = -std::sin(a);
+  yaw.m[2][2] = std::cos(a);
+  cMatrix pitch;
+  pitch.m[1][1] = std::cos(a);
+  pitch.m[1][2] = -std::sin(a);
+  pitch.m[2][1] = std::sin(a);
+  pitch.m[2][2] = std::cos(a);
+  struct Case {
+    const char* name;
+    float axis[3];
+    float angle;
+    cMatrix expected;
+  };
+  const Case cases[] = {
+      {"about y", {0, 1, 0}, -a, yaw},
+      {"about x", {1, 0, 0}, -a, pitch},
+      {"about z: x turns towards y", {0, 0, 1}, a, rotationZ(a)},
+      {"an axis longer than 1 is normalised", {0, 2.5f, 0}, -a, yaw},
+      {"no angle", {0.6f, 0, 0.8f}, 0.0f, cMatrix()},
+      {"a zero axis", {0, 0, 0}, 1.0f, cMatrix()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float values[16];
+    for (float& v : values) v = 9.0f;   // nothing of the old matrix survives
+    cMatrix m(values);
+    m.setRotation(c.axis, c.angle);
+    expectNear(m, c.expected, 1e-6f);
+  }
+
+  // A slanted axis stays where it is and other points keep their length.
+  const float axis[3] = {1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f), 1.0f / std::sqrt(3.0f)};
+  cMatrix m;
+  m.setRotation(axis, 1.2f);
+  const std::array<float, 3> onAxis = apply(m, axis[0], axis[1], axis[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(onAxis[i], axis[i], 1e-6f);
+  const std::array<float, 3> p = apply(m, 3.0f, 0.0f, 4.0f);
+  EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 5.0f, 1e-5f);
+  // As a row vector, a point turns the way rotationZ turns x towards y: a
+  // third of a turn about (1, 1, 1) carries x onto y.
+  m.setRotation(axis, 2.0943951f);
+  const std::array<float, 3> x = apply(m, 1.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(x[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(x[1], 1.0f, 1e-6f);
+  EXPECT_NEAR(x[2], 0.0f, 1e-6f);
+}
+
 TEST(Matrix, ScaleIsTheAxisLengthsSlightlyBelow) {
   const cMatrix m = scaling(1, 2, 0) * rotationZ(0.3f);
   const std::array<float, 3> s = m.getScale();

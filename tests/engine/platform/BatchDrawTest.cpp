@@ -1,6 +1,8 @@
 // The batch draw: the states each render flag sets (recorded), the stencil
 // pass that sets its own states, wireframe, skinned meshes that read only
-// their own matrices, particle effects that leave no state behind; and, on
+// their own matrices, particle effects placed at their control's place (scaled,
+// in full screen, again after a device reset) that leave no state behind even
+// when they throw; and, on
 // OpenGL under a display, the pixels: colours across a grid, every blend,
 // stencil write then test, mirror tiling, wireframe, a lit depth-tested mesh
 // and a skinned mesh.
@@ -14,9 +16,13 @@
 #include "engine/ui/Sprite.h"
 #include "host/FakeWindow.h"
 #include "host/RecordingDevice.h"
+#include "host/FxEffectFile.h"
+#include "host/FxInstance.h"
+#include "host/FxLibrary.h"
 #include "support/AssetWriter.h"
 #include "support/BatchScene.h"
 #include "support/Display.h"
+#include "support/FxFakes.h"
 #include "support/GlWindow.h"
 #include "support/SpriteQuads.h"
 
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -277,6 +284,158 @@ TEST(BatchDraw, SecondIndexRangeIsDrawnWithItsOwnBase) {
   EXPECT_EQ(lines[2].substr(lines[2].rfind(' ')), " 65536");
   EXPECT_EQ(lines[3], "drawIndexedPrimitive 0 16384 " + std::to_string(4 * 6 * 127 * 127) + " " +
                           std::to_string(2 * 127 * 127));
+}
+
+// A particle effect of one 16-pixel dot that never moves, drawn through a kit
+// device that changes device states as the real kit does (its quads through
+// the batch draw, plus states of its own) and may throw half way.
+class ParticleRig {
+public:
+  class KitDevice : public host::fx::Device {
+  public:
+    explicit KitDevice(ParticleRig& rig) : rig_(rig) {}
+    host::fx::TextureHandle loadTexture(const std::string&) override { return 0; }
+    void releaseTexture(host::fx::TextureHandle) override {}
+    void drawQuads(host::fx::TextureHandle, host::fx::Blend blend, const host::fx::Quad* quads,
+                   size_t count) override {
+      rig_.quads.assign(quads, quads + count);
+      rig_.r.scene.draw().drawQuads(nullptr, blend, quads, count);
+      rig_.r.device.setRenderState(RenderState::CullMode, Cull::CW);
+      rig_.r.device.setTextureStageState(0, TextureStageState::AddressU, TextureAddress::Wrap);
+      if (rig_.throwing) throw std::runtime_error("effect failed");
+    }
+
+  private:
+    ParticleRig& rig_;
+  };
+
+  ParticleRig() : kit(*this), library(host::fx::createLibrary(host::fx::kLibraryVersion, 0)) {
+    library->setDevice(&kit);
+    test::MemoryFileIO file("<effect version=\"1\"><emitter name=\"dot\" burst=\"1\" life=\"100\"/></effect>");
+    host::fx::EffectFile* effect = library->loadFile(file);
+    effect->prepare();
+    record.effect = effect->createInstance("dot");
+  }
+  ~ParticleRig() {
+    record.effect->release();
+    library->shutdown();
+    host::fx::destroyLibrary(library);
+  }
+
+  // Dot i's centre and edge as drawn.
+  float centreX(size_t i = 0) const { return (quads.at(i).x[0] + quads.at(i).x[2]) / 2; }
+  float centreY(size_t i = 0) const { return (quads.at(i).y[0] + quads.at(i).y[2]) / 2; }
+  float edge(size_t i = 0) const { return quads.at(i).x[1] - quads.at(i).x[0]; }
+
+  Recording r;
+  KitDevice kit;
+  host::fx::Library* library;
+  cParticleRecord record;
+  std::vector<host::fx::Quad> quads;
+  bool throwing = false;
+};
+
+TEST(BatchDraw, ParticleEffectShowsAtItsControlsPlaceWithItsScale) {
+  struct Case {
+    const char* name;
+    bool fullscreen;
+    float scaleX, scaleY, offsetX, offsetY;   // the full-screen fit
+    float scale, effectOffsetX, effectOffsetY;
+    float centreX, centreY, edge;
+  };
+  const Case cases[] = {
+      {"window, scale 1", false, 1, 1, 0, 0, 1, 0, 0, 100, 50, 16},
+      {"window, scale 2 with an offset", false, 1, 1, 0, 0, 2, 5, -3, 105, 47, 32},
+      // 800 x 600 on 1280 x 1024: 1.6, bars of 32 above and below.
+      {"full screen", true, 1.6f, 1.6f, 0, 32, 1, 0, 0, 160, 112, 25.6f},
+      {"full screen, scale 2 with an offset", true, 1.6f, 1.6f, 0, 32, 2, 5, -3, 168, 107.2f, 51.2f},
+      // The smaller factor scales the effect and its offset.
+      {"full screen, unequal factors", true, 1.8f, 1.6f, 240, 0, 1, 10, 0, 436, 80, 25.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParticleRig rig;
+    cBatchDraw::Setup& setup = rig.r.scene.setup();
+    setup.fullscreen = c.fullscreen;
+    setup.scaleX = c.scaleX;
+    setup.scaleY = c.scaleY;
+    setup.offsetX = c.offsetX;
+    setup.offsetY = c.offsetY;
+    rig.record.x = 100;
+    rig.record.y = 50;
+    rig.record.scale = c.scale;
+    rig.record.offsetX = c.effectOffsetX;
+    rig.record.offsetY = c.effectOffsetY;
+    rig.record.effect->emit(rig.record.x, rig.record.y, 0, 0, 0.01f, true);
+    rig.r.scene.draw().drawParticleEffect(rig.record, setup);
+    EXPECT_FALSE(rig.record.changed);
+    ASSERT_EQ(rig.quads.size(), 1u);
+    EXPECT_NEAR(rig.centreX(), c.centreX, 1e-3f);
+    EXPECT_NEAR(rig.centreY(), c.centreY, 1e-3f);
+    EXPECT_NEAR(rig.edge(), c.edge, 1e-3f);
+  }
+}
+
+TEST(BatchDraw, ParticleEffectIsPlacedAgainOnlyWhenChangedOrAfterADeviceReset) {
+  ParticleRig rig;
+  cBatchDraw::Setup& setup = rig.r.scene.setup();
+  rig.record.x = 100;
+  rig.record.y = 50;
+  rig.record.effect->emit(100, 50, 0, 0, 0.01f, true);
+  rig.r.scene.draw().drawParticleEffect(rig.record, setup);
+  ASSERT_NEAR(rig.centreX(), 100, 1e-3f);
+
+  // A scale set without the changed flag is not seen...
+  rig.record.scale = 2;
+  rig.r.scene.draw().drawParticleEffect(rig.record, setup);
+  EXPECT_NEAR(rig.edge(), 16, 1e-3f);
+  // ...until the device objects are made again, in full screen now.
+  setup.deviceRecreated = true;
+  setup.fullscreen = true;
+  setup.scaleX = setup.scaleY = 1.6f;
+  setup.offsetY = 32;
+  rig.r.scene.draw().drawParticleEffect(rig.record, setup);
+  EXPECT_NEAR(rig.edge(), 51.2f, 1e-3f);
+  EXPECT_NEAR(rig.centreX(), 160, 1e-3f);
+  EXPECT_NEAR(rig.centreY(), 112, 1e-3f);
+
+  // The control's change flag places it too, and is cleared: a dot the
+  // control emits at its new place shows there.
+  setup.deviceRecreated = false;
+  rig.record.x = 200;
+  rig.record.changed = true;
+  rig.record.effect->emit(200, 50, 0, 0, 0.01f, true);
+  rig.r.scene.draw().drawParticleEffect(rig.record, setup);
+  EXPECT_FALSE(rig.record.changed);
+  ASSERT_EQ(rig.quads.size(), 2u);
+  EXPECT_NEAR(rig.centreX(1), 320, 1e-3f);
+  EXPECT_NEAR(rig.centreY(1), 112, 1e-3f);
+}
+
+TEST(BatchDraw, ParticleEffectLeavesTheDeviceStatesAsItFoundThemEvenWhenItThrows) {
+  for (bool throwing : {false, true}) {
+    SCOPED_TRACE(throwing ? "throwing" : "normal");
+    ParticleRig rig;
+    rig.throwing = throwing;
+    rig.record.effect->emit(10, 10, 0, 0, 0.01f, true);
+    // A sprite batch before the effect leaves its states and buffers in place.
+    rig.r.scene.frame([&](cSpriteBatch& b) { b.addSprite(quad(0, 0, 8, 8), {}, RT_BLEND_MULTIPLY); });
+    const DeviceState before = rig.r.device.captureState();
+    ASSERT_NE(before.renderStates[uint32_t(RenderState::CullMode)], Cull::CW);
+    if (throwing)
+      EXPECT_THROW(rig.r.scene.draw().drawParticleEffect(rig.record, rig.r.scene.setup()), std::runtime_error);
+    else
+      rig.r.scene.draw().drawParticleEffect(rig.record, rig.r.scene.setup());
+    ASSERT_EQ(rig.quads.size(), 1u);   // the kit did draw and change states
+    const DeviceState after = rig.r.device.captureState();
+    EXPECT_TRUE(after.renderStates == before.renderStates);
+    EXPECT_TRUE(after.stageStates == before.stageStates);
+    EXPECT_EQ(after.textures[0], before.textures[0]);
+    EXPECT_EQ(after.fvf, before.fvf);
+    // Sprites drawn after the effect find their own buffers bound.
+    EXPECT_EQ(after.stream, rig.r.scene.setup().spriteVertices);
+    EXPECT_EQ(after.indices, rig.r.scene.setup().spriteIndices);
+  }
 }
 
 // ---------------------------------------------------------------------------

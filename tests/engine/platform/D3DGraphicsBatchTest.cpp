@@ -1,6 +1,7 @@
 // The graphics object's textures for the sprite batch and the particle kit:
 // texture views (whole images, atlas frames, the system font) lend their
-// atlas's texture with the part the image covers, names go through the
+// atlas's texture with the part the image covers (a control on a padded atlas
+// samples its own frame's texels), names go through the
 // resource manager, particle texture handles keep their views; and on OpenGL a
 // control showing an atlas frame, and a particle effect of our effect-file
 // format whose texture is an atlas frame, put that frame's texels on screen.
@@ -55,6 +56,12 @@ test::GraphicsConfig files() {
                    "<f id='red' rect='0 0 3 3' source_size='4 4' source_offset='0 0'/>"
                    "<f id='Green' rect='4 0 7 3' source_size='4 4' source_offset='0 0'/></atlas>"},
                   {"ui/icons.png", test::asText(test::makePng(8, 4, halves))},
+                  // 6 x 3: a device that takes only powers of two pads it to 8 x 4.
+                  {"ui/odd.atlas",
+                   "<atlas texture='ui/odd.png'>"
+                   "<f id='left' rect='0 0 2 2' source_size='3 3' source_offset='0 0'/>"
+                   "<f id='right' rect='3 0 5 2' source_size='3 3' source_offset='0 0'/></atlas>"},
+                  {"ui/odd.png", test::asText(test::makePng(6, 3, std::vector<uint32_t>(6 * 3, kGreen)))},
                   {"ui/logo.png", test::asText(test::makePng(40, 30, std::vector<uint32_t>(40 * 30, 0xFF0000FFu)))}};
   return config;
 }
@@ -85,7 +92,7 @@ TEST(D3DGraphicsBatch, TextureViewsLendTheirAtlasTextureAndScales) {
   rig.recording()->setPowerOfTwoOnly(true);
   Engine::cD3DGraphics& graphics = rig.graphics();
   const auto logo = rig.resources().getTexture("ui/logo.png");
-  const auto green = rig.resources().getTexture("ui/icons.atlas:green");
+  const auto right = rig.resources().getTexture("ui/odd.atlas:right");
   const Engine::cSystemFont font(L"ab", "");
   ASSERT_TRUE(logo->getAtlas()->getTexture());
   ASSERT_TRUE(font.getAtlas()->getTexture());
@@ -99,8 +106,8 @@ TEST(D3DGraphicsBatch, TextureViewsLendTheirAtlasTextureAndScales) {
     float u, v;   // corner 3's coordinates for a sprite whose end is (1, 1)
   } cases[] = {
       {"whole image", logo, logo->getAtlas()->getTexture(), 40.0f / 64.0f, 30.0f / 32.0f},
-      // A described frame's coordinates are already fractions of the texture.
-      {"atlas frame", green, green->getAtlas()->getTexture(), 1.0f, 1.0f},
+      // A described frame's coordinates are fractions of its image, as a whole image's are.
+      {"atlas frame", right, right->getAtlas()->getTexture(), 6.0f / 8.0f, 3.0f / 4.0f},
       {"system font", fontView, font.getAtlas()->getTexture(), font.getAtlas()->getUScale(),
        font.getAtlas()->getVScale()},
       {"no texture", nullptr, nullptr, 1.0f, 1.0f},
@@ -115,6 +122,36 @@ TEST(D3DGraphicsBatch, TextureViewsLendTheirAtlasTextureAndScales) {
     EXPECT_FLOAT_EQ(v.u, c.u);
     EXPECT_FLOAT_EQ(v.v, c.v);
   }
+}
+
+TEST(D3DGraphicsBatch, ControlOnAPaddedAtlasSamplesItsFramesTexels) {
+  test::GraphicsRig rig(files());
+  rig.recording()->setPowerOfTwoOnly(true);
+  Engine::cTextureFrameSource source;
+  Engine::cFrameSource* previous = Engine::cFrameSource::install(&source);
+  struct Case {
+    const char* frame;
+    float u0, u1;   // the frame's columns in the 8-texel-wide device texture
+  } cases[] = {{"ui/odd.atlas:left", 0.0f, 3.0f / 8.0f}, {"ui/odd.atlas:right", 3.0f / 8.0f, 6.0f / 8.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    Engine::cControl control;
+    control.setSingleFrame(source.findFrame(c.frame));
+    ASSERT_TRUE(control.getFrame());
+    control.setSize(Engine::cVector2(30, 30));
+    control.setPosition(100, 100);
+    Engine::cD3DGraphics& graphics = rig.graphics();
+    graphics.beginFrame();
+    graphics.drawSprite(*control.getSprite(), control.getFrame(), control.getRenderType());
+    graphics.endFrame();
+    Vertex v[4];
+    std::memcpy(v, graphics.spriteVertices()->data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].u, c.u0);
+    EXPECT_FLOAT_EQ(v[0].v, 0.0f);
+    EXPECT_FLOAT_EQ(v[3].u, c.u1);
+    EXPECT_FLOAT_EQ(v[3].v, 3.0f / 4.0f);
+  }
+  Engine::cFrameSource::install(previous);
 }
 
 TEST(D3DGraphicsBatch, SpritesByNameTakeTheManagersTextureView) {

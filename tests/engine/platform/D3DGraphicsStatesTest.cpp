@@ -174,12 +174,15 @@ TEST(D3DGraphics, FullScreenMatricesAndMappingFollowTheFit) {
     SCOPED_TRACE(c.name);
     Rig rig(fullscreenOn(), c.desktop);
     StatesGraphics& g = rig.start();
+    // Drawing code sees the matrices through the graphics interface.
+    const Engine::cGraphics& graphics = g;
     // Over the whole desktop: x 0 -> -1, W -> 1; y 0 -> 1, H -> -1.
     const float w = float(c.desktop.width), h = float(c.desktop.height);
     const float projection[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1.0f / 16000.0f, 0, -1, 1, 0.5f, 1};
-    expectMatrixNear(g.getProjection(), projection, 1e-7f);
+    expectMatrixNear(graphics.getProjection(), projection, 1e-7f);
     const float screen[16] = {c.scaleX, 0, 0, 0, 0, c.scaleY, 0, 0, 0, 0, 1, 0, c.offsetX, c.offsetY, 0, 1};
-    expectMatrixNear(g.getScreenTransform(), screen, 1e-5f);
+    expectMatrixNear(graphics.getScreenTransform(), screen, 1e-5f);
+    EXPECT_EQ(graphics.getView(), Engine::cMatrix::identity());
 
     // The fit area's top-left corner and centre, both ways.
     Engine::cVector2 out;

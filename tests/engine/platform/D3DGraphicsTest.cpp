@@ -10,8 +10,11 @@
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
+#include "engine/platform/Logic.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/ParticleRecord.h"
+#include "engine/ui/Sprite.h"
 #include "host/FakeClock.h"
 #include "host/FakeWindow.h"
 #include "host/GlDevice.h"
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,10 +53,6 @@ public:
 
   std::vector<std::string> hooks;
   std::vector<std::wstring> overlays;
-  bool frameCore = false;
-  float updateRate = 0.0f;
-  float mouseX = 0.0f;
-  float mouseY = 0.0f;
   host::fx::TextureHandle nextTexture = 0;
   size_t quadsDrawn = 0;
 
@@ -94,12 +94,6 @@ protected:
   void drawOverlayText(const std::wstring& text, const host::Rect& rect) override {
     hooks.push_back("overlay");
     overlays.push_back(text);
-  }
-  bool frameCoreStatistics(float& rate, float& x, float& y) const override {
-    rate = updateRate;
-    x = mouseX;
-    y = mouseY;
-    return frameCore;
   }
   host::fx::TextureHandle loadParticleTexture(const std::string& path) override {
     hooks.push_back("loadTexture " + path);
@@ -562,12 +556,13 @@ TEST(D3DGraphics, OverlayTextStandsAboveTheStatisticsAndIsClearedEachFrame) {
     bool fps, triangles, cursor, frameCore;
     std::wstring expected;
   };
+  // The frame core runs without a timer here, so it measures no update rate;
+  // its mouse is the cursor over the client area's top-left.
   const Case cases[] = {
       {"switches off", false, false, false, true, L"A\nB\n"},
-      {"all switches", true, true, true, true,
-       L"A\nB\nFPS: 0\nPPS: 59.5\nTPS: 0\nTriangles: 0\nX: 400.5\nY: 300\n\n"},
+      {"all switches", true, true, true, true, L"A\nB\nFPS: 0\nPPS: 0\nTPS: 0\nTriangles: 0\nX: 400\nY: 300\n\n"},
       {"no frame core", true, true, true, false, L"A\nB\nFPS: 0\nPPS: 0\nTPS: 0\nTriangles: 0\n\n"},
-      {"cursor alone", false, false, true, true, L"A\nB\nX: 400.5\nY: 300\n\n"},
+      {"cursor alone", false, false, true, true, L"A\nB\nX: 400\nY: 300\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -577,10 +572,13 @@ TEST(D3DGraphics, OverlayTextStandsAboveTheStatisticsAndIsClearedEachFrame) {
     config.constants.push_back({"graphics", "show_cursor_pos", c.cursor ? "1" : "0"});
     Rig rig(config);
     TestGraphics& g = rig.start();
-    g.frameCore = c.frameCore;
-    g.updateRate = 59.5f;
-    g.mouseX = 400.5f;
-    g.mouseY = 300.0f;
+    std::unique_ptr<Engine::cLogic> logic;
+    if (c.frameCore) {
+      logic = std::make_unique<Engine::cLogic>(&rig.window);
+      const host::Rect client = rig.window.clientRectOnDesktop();
+      rig.window.setCursorPosition({client.x + 400, client.y + 300});
+      logic->frame();
+    }
     g.beginFrame();
     g.addOverlayText(L"A");
     g.addOverlayText(L"B");
@@ -591,6 +589,23 @@ TEST(D3DGraphics, OverlayTextStandsAboveTheStatisticsAndIsClearedEachFrame) {
     EXPECT_EQ(g.overlays[0], c.expected);
     EXPECT_EQ(g.overlays[1], c.expected.substr(4));
   }
+}
+
+TEST(D3DGraphics, StatisticsShowTheFrameCoresMeasuredUpdateRate) {
+  test::GraphicsConfig config;
+  config.constants.push_back({"graphics", "show_fps", "1"});
+  Rig rig(config);
+  TestGraphics& g = rig.start();
+  Engine::cTimer timer(rig.clock);
+  Engine::cLogic logic(&rig.window);
+  for (int i = 0; i < 1000 && logic.getUpdateRate() == 0.0f; ++i) logic.frame();
+  ASSERT_GT(logic.getUpdateRate(), 0.0f);
+  g.overlays.clear();
+  rig.frame();
+  ASSERT_EQ(g.overlays.size(), 1u);
+  std::wostringstream pps;
+  pps << L"\nPPS: " << logic.getUpdateRate() << L"\n";
+  EXPECT_NE(g.overlays[0].find(pps.str()), std::wstring::npos) << Engine::toNarrow(g.overlays[0]);
 }
 
 TEST(D3DGraphics, RenderRateCountsFramesOverAFifthOfASecond) {
@@ -792,6 +807,73 @@ TEST(D3DGraphics, ParticleLibraryLivesAcrossResetsAndDrawsThroughTheGraphics) {
   g.destroyParticleLibrary();
   EXPECT_EQ(g.hooks, std::vector<std::string>{"releaseTexture 7"});
   EXPECT_EQ(g.getParticleLibrary(), nullptr);
+}
+
+// The graphics object with its real batch draw, keeping the overlay's text
+// and the particle kit's quads.
+class DrawingGraphics : public Engine::cD3DGraphics {
+public:
+  using cD3DGraphics::cD3DGraphics;
+  std::vector<std::wstring> overlays;
+  std::vector<host::fx::Quad> quads;
+
+protected:
+  void drawOverlayText(const std::wstring& text, const host::Rect& rect) override {
+    overlays.push_back(text);
+    cD3DGraphics::drawOverlayText(text, rect);
+  }
+  void drawParticleQuads(host::fx::TextureHandle texture, host::fx::Blend blend, const host::fx::Quad* q,
+                         size_t count) override {
+    quads.assign(q, q + count);
+    cD3DGraphics::drawParticleQuads(texture, blend, q, count);
+  }
+};
+
+TEST(D3DGraphics, FullScreenFramePlacesParticleEffectsAgainAfterADeviceReset) {
+  test::GraphicsConfig config = fullscreenOn();
+  config.constants.push_back({"graphics", "show_triangles", "1"});
+  Rig rig(config);   // 1280 x 1024: scale 1.6, bars of 32 above and below
+  DrawingGraphics g(rig.params, std::make_unique<RecordingDevice>(), rig.clock);
+  test::MemoryFileIO file("<effect version=\"1\"><emitter name=\"dot\" burst=\"1\" life=\"100\"/></effect>");
+  host::fx::EffectFile* effect = g.getParticleLibrary()->loadFile(file);
+  effect->prepare();
+  Engine::cParticleRecord record;
+  record.x = 100;
+  record.y = 50;
+  record.effect = effect->createInstance("dot");
+  record.effect->emit(100, 50, 0, 0, 0.01f, true);
+  Engine::cSprite sprite;
+  sprite.corner[1].x = sprite.corner[3].x = 10;
+  sprite.corner[2].y = sprite.corner[3].y = 10;
+  auto frame = [&] {
+    g.quads.clear();
+    g.beginFrame();
+    g.drawSprite(sprite, nullptr, 0);
+    g.drawParticles(&record);
+    g.endFrame();
+    ASSERT_EQ(g.quads.size(), 1u);
+  };
+
+  frame();
+  // The 16-pixel dot at the control's place mapped onto the fit area.
+  EXPECT_NEAR((g.quads[0].x[0] + g.quads[0].x[2]) / 2, 160.0f, 1e-3f);
+  EXPECT_NEAR((g.quads[0].y[0] + g.quads[0].y[2]) / 2, 112.0f, 1e-3f);
+  EXPECT_NEAR(g.quads[0].x[1] - g.quads[0].x[0], 25.6f, 1e-3f);
+  // The sprite's two triangles are counted; the effect's quads are not.
+  ASSERT_FALSE(g.overlays.empty());
+  EXPECT_EQ(g.overlays.back(), L"Triangles: 2\n\n");
+
+  // A scale the control set without marking the record waits for the reset
+  // that makes the device objects again.
+  record.scale = 2.0f;
+  frame();
+  EXPECT_NEAR(g.quads[0].x[1] - g.quads[0].x[0], 25.6f, 1e-3f);
+  g.requestModeChange(true);
+  frame();
+  EXPECT_NEAR(g.quads[0].x[1] - g.quads[0].x[0], 51.2f, 1e-3f);
+  EXPECT_NEAR((g.quads[0].x[0] + g.quads[0].x[2]) / 2, 160.0f, 1e-3f);
+  EXPECT_EQ(g.overlays.back(), L"Triangles: 2\n\n");
+  record.effect->release();
 }
 
 TEST(D3DGraphics, EffectWithAMissingTextureIsRefusedByTheKit) {

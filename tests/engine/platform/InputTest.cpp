@@ -376,7 +376,6 @@ TEST_F(Input, UnpluggedJoystickIsDroppedAndItsStepsSkipped) {
   EXPECT_TRUE(joystickValues.empty());
 
   const int acquires = backend->acquireCalls(Device::Joystick);
-  backend->plugJoystick(); // a later stick is not picked up: the service keeps its devices
   input->poll();
   input->acquire();
   input->setJoystickExclusive(true);
@@ -387,6 +386,40 @@ TEST_F(Input, UnpluggedJoystickIsDroppedAndItsStepsSkipped) {
   backend->key(57, true);
   input->poll();
   EXPECT_EQ(codes, (std::vector<int>{57 + 256, 1100})) << "keyboard and mouse go on";
+}
+
+TEST_F(Input, ReconnectedJoystickWorksAgain) {
+  start(true);
+  input->setJoystickExclusive(true);
+  recordCodes();
+  recordValues();
+  backend->unplugJoystick();
+  input->poll();
+  ASSERT_FALSE(input->hasJoystick());
+
+  // Plugged in again: the next poll takes it, with the exclusive use it had,
+  // and reads it at once.
+  backend->plugJoystick();
+  host::InputBackend::JoystickState state;
+  state.axes[0] = 100;
+  backend->setJoystickState(state);
+  codes.clear();
+  input->poll();
+  EXPECT_TRUE(input->hasJoystick());
+  EXPECT_TRUE(backend->isAcquired(Device::Joystick));
+  EXPECT_TRUE(backend->isExclusive(Device::Joystick));
+  ASSERT_FALSE(joystickValues.empty());
+  EXPECT_EQ(joystickValues.front(), (Value{0x440, 100}));
+
+  backend->joystickButton(2, true);
+  codes.clear();
+  input->poll();
+  EXPECT_EQ(codes, (std::vector<int>{0x422, 1100}));
+  // Released and taken again with the window, like the other devices.
+  input->unacquire();
+  EXPECT_FALSE(backend->isAcquired(Device::Joystick));
+  EXPECT_TRUE(input->acquire());
+  EXPECT_TRUE(backend->isAcquired(Device::Joystick));
 }
 
 TEST_F(Input, AcquireFailsInTheBackgroundAndUnacquireReleasesEverything) {

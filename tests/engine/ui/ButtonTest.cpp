@@ -65,6 +65,20 @@ TEST_F(Button, StateWithoutItsOwnImageShowsTheNormalPicture) {
   EXPECT_EQ(b.getFrame(0), pressed);
 }
 
+TEST_F(Button, StateImageWhoseFileIsMissingFailsTheLoadNamingIt) {
+  frames.addMissingFile("ui/gone.png");
+  for (const char* attribute : {"texture_hover", "texture_pressed", "texture_disabled"}) {
+    SCOPED_TRACE(attribute);
+    cButton b;
+    try {
+      b.loadXML(test::layout(std::string("<b Picture=\"ui/normal.png\" ") + attribute + "=\"ui/gone.png\"/>"));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::string& error) {
+      EXPECT_NE(error.find("ui/gone.png"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST_F(Button, ButtonWithoutPicturesHasNoFrameInAnyState) {
   cButton b;
   b.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"400 300\" size=\"100 50\"/>"));

@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "engine/core/String.h"
+#include "engine/platform/Animation.h"
 #include "engine/platform/Logic.h"
+#include "engine/platform/MeshFile.h"
+#include "engine/ui/MeshRecord.h"
+#include "host/FakeClock.h"
+#include "support/AssetWriter.h"
 #include "support/FakeFrameSource.h"
+#include "support/StepTimer.h"
 
 namespace {
 
@@ -446,6 +454,173 @@ TEST(Control, MeshRecordPlacesTheMeshAndFadesItsMaterial) {
   EXPECT_TRUE(record.lighting);
   EXPECT_EQ(record.lightTable, 2);
   EXPECT_EQ(record.packedColor, 0x80FF8040u);
+}
+
+TEST(Control, MeshRecordTurnsTheMeshByYawThenPitch) {
+  struct Probe : cControl {
+    using cControl::fillMeshRecord;
+  };
+  const float quarter = 1.5707963f;
+  struct Case {
+    const char* name;
+    float yaw, pitch;
+    float point[3];
+    float expected[3];   // where the point lands, with position (10, 20) and depth 3
+  };
+  const Case cases[] = {
+      {"no turn: y and z flipped", 0, 0, {1, 2, 3}, {11, 18, 0}},
+      {"yaw turns x onto the depth", quarter, 0, {1, 0, 0}, {10, 20, 4}},
+      {"pitch turns y onto the depth", 0, quarter, {0, 1, 0}, {10, 20, 4}},
+      {"pitch leaves x", 0, quarter, {1, 0, 0}, {11, 20, 3}},
+      {"yaw before pitch", quarter, quarter, {1, 0, 0}, {10, 21, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe control;
+    control.setPosition(10.0f, 20.0f);
+    control.setDeep(3.0f);
+    control.setYaw(c.yaw);
+    control.setPitch(c.pitch);
+    Engine::cMeshRecord record;
+    control.fillMeshRecord(record);
+    float out[3];
+    Engine::transformPoint(c.point, out, record.world);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.expected[i], 1e-5f) << i;
+  }
+}
+
+// A skinned mesh of two bones, and an animation of `tracks` constant tracks,
+// track t moved by x (t + 1) along x.
+boost::shared_ptr<Engine::cMesh> twoBoneMesh() {
+  const uint8_t bones[4] = {1, 0, 0, 0};
+  test::MeshData data;
+  data.format = 0x111c;
+  data.vertexCount = 3;
+  for (int i = 0; i < 3; ++i) data.vertices += test::vertexSkinned(float(i), 0, 0, 1, 0, 0, bones, 0, 0, -1, 0, 0);
+  data.indices = {0, 1, 2};
+  data.skinned = true;
+  data.bindPoses = {Engine::cMatrix(), Engine::cMatrix()};
+  const std::string bytes = test::meshFile(data);
+  return Engine::loadMeshBytes("two.mesh", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+boost::shared_ptr<Engine::cAnimation> movedTracks(int tracks, float x) {
+  std::vector<test::AnimationTrack> t(static_cast<size_t>(tracks));
+  for (int i = 0; i < tracks; ++i) t[size_t(i)].keys = {{test::translation(x * float(i + 1), 0, 0), 0.0f}};
+  const std::string bytes = test::animationFile(1.0f, t);
+  return boost::make_shared<Engine::cAnimation>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(Control, NewAnimationOfAShownMeshBlendsFromTheOldPose) {
+  host::FakeClock clock{1000};
+  test::StepTimer timer{clock, 0.05f};
+  cControl control;
+  control.setAniblend(true);
+  control.setAnimBlendTime(0.2f);
+  control.setMesh(twoBoneMesh());
+  control.setAnimation(movedTracks(2, 10.0f));   // nothing to blend from yet
+  Engine::cMeshRecord* record = control.getMeshRecord();
+  ASSERT_TRUE(record->mesh);
+  EXPECT_EQ(record->blend, 0.0f);
+
+  // Hidden: the new animation shows at once.
+  control.setAnimation(movedTracks(2, 20.0f));
+  EXPECT_EQ(record->blend, 0.0f);
+
+  control.show();
+  control.setAnimation(movedTracks(2, 30.0f));
+  EXPECT_EQ(record->blend, 1.0f);
+  ASSERT_EQ(record->previousPose.size(), 2u);
+  EXPECT_FLOAT_EQ(record->previousPose[1].m[3][0], 40.0f);   // the old animation's second track
+  control.update();
+  EXPECT_FLOAT_EQ(record->blend, 0.75f);
+  for (int i = 0; i < 4; ++i) control.update();
+  EXPECT_EQ(record->blend, 0.0f);
+  EXPECT_EQ(control.getAnimBlend(), 0.0f);
+
+  // A new mesh ends a running blend.
+  control.setAnimation(movedTracks(2, 50.0f));
+  control.update();
+  ASSERT_GT(record->blend, 0.0f);
+  control.setMesh(twoBoneMesh());
+  EXPECT_EQ(record->blend, 0.0f);
+  EXPECT_EQ(control.getAnimBlend(), 0.0f);
+
+  // A current animation whose tracks do not fit the bones starts no blend.
+  control.setAnimation(movedTracks(3, 1.0f));
+  control.setAnimation(movedTracks(2, 1.0f));
+  EXPECT_EQ(record->blend, 0.0f);
+
+  // Without IsAniblend nothing blends.
+  control.setAniblend(false);
+  control.setAnimation(movedTracks(2, 60.0f));
+  EXPECT_EQ(record->blend, 0.0f);
+  control.hide();
+}
+
+TEST(Control, CopyTakesEveryAppearanceValueButNotTheDrawSetOrTheBlend) {
+  cControl original;
+  original.setAngle(30.0f);
+  original.setPosition(10.0f, 20.0f);
+  original.setSize(cVector2(40.0f, 50.0f));
+  original.setTile(cVector2(4.0f, 5.0f));
+  original.setRenderType(7);
+  original.setAnimLength(10.0f);
+  original.setAnimTime(2.5f);
+  original.setUserValue(-3);
+  original.setInverceX(true);
+  original.setInverceY(true);
+  original.setDoubleAnimRender(true);
+  original.setMultiSprites(true);
+  original.setLightingEnable(true);
+  original.setScale({2.0f, 3.0f, 4.0f});
+  original.setYaw(0.5f);
+  original.setPitch(0.25f);
+  original.setLightTable(3);
+  original.setAmbientColor(cColor(0.1f, 0.2f, 0.3f, 0.4f));
+  original.setSpecularColor(cColor(0.5f, 0.6f, 0.7f, 0.8f));
+  original.setEmissiveColor(cColor(0.9f, 0.8f, 0.7f, 0.6f));
+  original.setPower(12.0f);
+  original.setColor(cColor(0.25f, 0.5f, 0.75f, 0.5f));
+  original.setAnimBlendTime(0.4f);
+  original.setAniblend(true);
+  original.setAnimBlend(0.3f);
+  original.setDeep(6.0f);
+  original.show();
+  original.movedSignal.connect([](cControl*) {});
+
+  const cControl copy(original);
+  EXPECT_EQ(copy.getAngle(), 30.0f);
+  EXPECT_EQ(copy.getPosition(), cVector2(10.0f, 20.0f));
+  EXPECT_EQ(copy.getSize(), cVector2(40.0f, 50.0f));
+  EXPECT_EQ(copy.getTile(), cVector2(4.0f, 5.0f));
+  EXPECT_EQ(copy.getRenderType(), 7u);
+  EXPECT_EQ(copy.getAnimTime(), 2.5f);
+  EXPECT_EQ(copy.getUserValue(), -3);
+  EXPECT_TRUE(copy.isInverceX());
+  EXPECT_TRUE(copy.isInverceY());
+  EXPECT_TRUE(copy.isDoubleAnimRender());
+  EXPECT_TRUE(copy.isMultiSprites());
+  EXPECT_TRUE(copy.isLightingEnable());
+  EXPECT_EQ(copy.getScale()[2], 4.0f);
+  EXPECT_EQ(copy.getYaw(), 0.5f);
+  EXPECT_EQ(copy.getPitch(), 0.25f);
+  EXPECT_EQ(copy.getLightTable(), 3);
+  EXPECT_EQ(copy.getAmbientColor().a, 0.4f);
+  EXPECT_EQ(copy.getSpecularColor().g, 0.6f);
+  EXPECT_EQ(copy.getEmissiveColor().b, 0.7f);
+  EXPECT_EQ(copy.getPower(), 12.0f);
+  EXPECT_EQ(copy.getColor().b, 0.75f);
+  EXPECT_EQ(copy.getColor().a, 0.5f);
+  EXPECT_EQ(copy.getAnimBlendTime(), 0.4f);
+  EXPECT_TRUE(copy.isAniblend());
+  EXPECT_EQ(copy.getDeep(), 6.0f);
+  // Not taken: the running blend, the draw set and the moved signal's handlers.
+  EXPECT_EQ(copy.getAnimBlend(), 0.0f);
+  EXPECT_TRUE(copy.isDirty());
+  EXPECT_EQ(Engine::getDrawSet().count(const_cast<cControl*>(&copy)), 0u);
+  EXPECT_TRUE(copy.movedSignal.empty());
+  original.hide();
 }
 
 TEST(Control, DestroyedControlLeavesTheDrawSet) {

@@ -1,16 +1,51 @@
 // Picture content: the frame search by name and numbered names, frame lookup by
-// index, the frame-count cap, and assignment's care with the animation.
+// index, the frame-count cap, assignment's care with the animation, and the
+// mesh and animation files of a layout (a missing one named in the error).
 #include "engine/ui/PictureContent.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <string>
+#include <vector>
+
+#include "engine/platform/Animation.h"
+#include "engine/platform/MeshFile.h"
+#include "support/AssetWriter.h"
 #include "support/FakeFrameSource.h"
+#include "support/GraphicsRig.h"
 
 namespace {
 
 using Engine::cPictureContent;
+
+std::string triangleBytes() {
+  test::MeshData data;
+  data.format = 0x12;
+  data.vertexCount = 3;
+  data.vertices = test::vertexNormal(0, 0, 0, 0, 0, -1) + test::vertexNormal(1, 0, 0, 0, 0, -1) +
+                  test::vertexNormal(0, 1, 0, 0, 0, -1);
+  data.indices = {0, 1, 2};
+  return test::meshFile(data);
+}
+
+boost::shared_ptr<Engine::cMesh> triangle() {
+  const std::string bytes = triangleBytes();
+  return Engine::loadMeshBytes("tri.mesh", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string oneTrackBytes() {
+  std::vector<test::AnimationTrack> tracks(1);
+  tracks[0].keys = {{test::translation(1, 0, 0), 0.0f}};
+  return test::animationFile(1.0f, tracks);
+}
+
+boost::shared_ptr<Engine::cAnimation> oneTrack() {
+  const std::string bytes = oneTrackBytes();
+  return boost::make_shared<Engine::cAnimation>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 TEST(PictureContent, FrameSearchFindsTheNameOrItsNumberedFrames) {
   test::FakeFrameSource frames;
@@ -100,9 +135,44 @@ TEST(PictureContent, AssignPassesTheAnimationOnlyWhenItDiffers) {
   EXPECT_EQ(target.getFrames(), source.getFrames());
   EXPECT_EQ(target.getAnimLength(), 3.0f);
   EXPECT_FALSE(target.isAnimLoop());
+  // A different animation is passed on; the same one again is not.
+  const auto animation = oneTrack();
+  source.setAnimation(animation);
+  target.assign(source);
+  EXPECT_EQ(target.animations, 1);
+  EXPECT_EQ(target.getAnimation(), animation);
+  target.assign(source);
+  EXPECT_EQ(target.animations, 1);
+  EXPECT_EQ(target.meshes, 3);
   // An empty name leaves no frames and keeps the mesh.
+  const auto mesh = triangle();
+  target.setMesh(mesh);
   target.setResource("");
   EXPECT_TRUE(target.getFrames().empty());
+  EXPECT_EQ(target.getMesh(), mesh);
+}
+
+TEST(PictureContent, MeshAndAnimationComeFromTheirFilesAndAMissingOneIsNamed) {
+  test::GraphicsConfig config;
+  config.files = {{"meshes/tri.mesh", triangleBytes()}, {"anims/one.anim", oneTrackBytes()}};
+  test::GraphicsRig rig(config);
+  cPictureContent content;
+  content.loadXML(test::layout("<c Mesh='meshes/tri.mesh' Animation='anims/one.anim'/>"));
+  EXPECT_TRUE(content.getMesh());
+  EXPECT_TRUE(content.getAnimation());
+  // Keys left out clear them.
+  content.loadXML(test::layout("<c/>"));
+  EXPECT_FALSE(content.getMesh());
+  EXPECT_FALSE(content.getAnimation());
+  for (const char* xml : {"<c Mesh='meshes/none.mesh'/>", "<c Mesh='meshes/tri.mesh' Animation='anims/none.anim'/>"}) {
+    SCOPED_TRACE(xml);
+    try {
+      content.loadXML(test::layout(xml));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::string& error) {
+      EXPECT_NE(error.find("/none."), std::string::npos) << error;
+    }
+  }
 }
 
 } // namespace

@@ -192,6 +192,26 @@ TEST(ProgressFloat, TurnedBarCarriesLidOnItsMovingEdge) {
   EXPECT_NEAR(bar.getLid()->getPosition().y, 300.0f, 1e-3);
 }
 
+TEST(ProgressFloat, SecondLoadMakesASecondLidAndTheNewOneRides) {
+  cProgressFloat bar;
+  bar.loadXML(test::layout("<bar size='100 10' Side='1'><Lid/></bar>"));
+  Engine::cPicture* first = bar.getLid();
+  ASSERT_NE(first, nullptr);
+  const float firstX = first->getPosition().x;
+  bar.loadXML(test::layout("<bar size='100 10' Side='1' ProgressCurrentValue='50'><Lid/></bar>"));
+  Engine::cPicture* second = bar.getLid();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  // Both are the bar's children (deleted with it); only the new one moves.
+  EXPECT_EQ(bar.getChildren().size(), 2u);
+  bar.setValue(100);
+  EXPECT_FLOAT_EQ(second->getPosition().x, 50.0f);
+  EXPECT_FLOAT_EQ(first->getPosition().x, firstX);
+  // A load without a lid keeps the one there is.
+  bar.loadXML(test::layout("<bar size='100 10' Side='1'/>"));
+  EXPECT_EQ(bar.getLid(), second);
+}
+
 TEST(ProgressFloat, AtlasFrameDividesByLastPixelAndIgnoresTrims) {
   test::FakeFrameSource frames;
   Engine::cFrameGeometry g;

@@ -11,6 +11,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/ui/Composite.h"
 #include "host/FakeClock.h"
 #include "host/FxInstance.h"
 #include "host/FxLibrary.h"
@@ -122,6 +123,26 @@ TEST_F(Pyro, LoadsAnInstanceOfTheFirstEmitterAtItsPosition) {
   pyro->play();
   run(*pyro, 1, 0.01f);
   EXPECT_EQ(pyro->getEffect()->particleCount(), 1u);
+}
+
+TEST_F(Pyro, CompositeStartsEverySubPyroEffectAtOnce) {
+  Engine::cComposite card;
+  card.loadXML(test::layout("<card position='10 10'><SubPyro>"
+                            "<e pyro_file='fx/sparks.ptfx' position='1 2' LiveTime='3'/>"
+                            "<e pyro_file='fx/sparks.ptfx' position='5 6'/></SubPyro></card>"));
+  std::vector<cPyro*> effects;
+  for (cView* child : card.getChildren())
+    if (auto* pyro = dynamic_cast<cPyro*>(child)) effects.push_back(pyro);
+  ASSERT_EQ(effects.size(), 2u);
+  for (cPyro* pyro : effects) {
+    EXPECT_TRUE(pyro->isPlaying());
+    ASSERT_NE(pyro->getEffect(), nullptr);
+  }
+  // Each keeps its own layout's values (the children are not in load order).
+  EXPECT_EQ(effects[0]->getLiveTime() + effects[1]->getLiveTime(), 3.0f);
+  // Playing from the load on: the first update already emits.
+  run(*effects[1], 1, 0.01f);
+  EXPECT_EQ(effects[1]->getEffect()->particleCount(), 1u);
 }
 
 TEST_F(Pyro, ConstructorLoadsTheLayoutOfItsPath) {

@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/platform/Font.h"
+#include "engine/platform/SystemFont.h"
 #include "engine/ui/Caret.h"
 #include "support/AssetWriter.h"
 #include "support/ScopedEnv.h"
@@ -195,6 +196,31 @@ TEST_F(TextBox, CaretBlinksEveryPeriod) {
   }
   // Three steps of 0.1 s pass the period; the excess is dropped.
   EXPECT_EQ(seen, "110001");
+}
+
+TEST(TextBoxTrueType, TypesWithTheSystemFontUpToItsWidthLimit) {
+  test::TextRigOptions options;
+  options.trueType = true;
+  TextRig rig(options);
+  test::UiInputRig input;
+  const Engine::cSystemFont one(L"W", std::string());
+  const float w = float(one.getWidth());
+  ASSERT_GT(w, 1.0f);
+  cTextBox b;
+  b.loadXML(test::layout("<box Visible=\"1\" Enable=\"1\" position=\"400 300\" MaxLength=\"" +
+                         std::to_string(2.5f * w) + "\" " + TextRig::fontAttributes() + "/>"));
+  ASSERT_TRUE(b.isTrueType());
+  // Two W fit below 2.5 widths, a third would not.
+  for (char16_t ch : std::u16string(u"WWWW")) input.type(ch);
+  input.frame();
+  EXPECT_EQ(b.getText(), L"WW");
+  auto font = boost::dynamic_pointer_cast<Engine::cSystemFont>(b.getFrame());
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->getText(), L"WW");
+  EXPECT_FLOAT_EQ(b.getTextWidth(), float(font->getWidth()));
+  input.type(u'\b');
+  input.frame();
+  EXPECT_EQ(b.getText(), L"W");
 }
 
 TEST(TextBoxKeyboard, HebrewInputPutsTheCaretOnTheLeftWhenRightToLeftIsOn) {

@@ -190,6 +190,26 @@ TEST_F(Text, MissingFontFileIsReportedByName) {
   }
 }
 
+TEST_F(Text, MissingTextureFileIsReportedByName) {
+  rig.frames().addMissingFile("fonts/none.png");
+  auto text = std::make_unique<cText>();
+  try {
+    text->loadXML(test::layout("<Text Font=\"" + std::string(TextRig::kFont) +
+                               "\" Texture=\"fonts/none.png\" String=\"a\"/>"));
+    FAIL() << "no exception";
+  } catch (const std::string& error) {
+    EXPECT_NE(error.find("fonts/none.png"), std::string::npos) << error;
+  }
+  // The same for a texture set in code.
+  auto loaded = loadText("String=\"a\"");
+  try {
+    loaded->setTexture("fonts/none.png");
+    FAIL() << "no exception";
+  } catch (const std::string& error) {
+    EXPECT_NE(error.find("fonts/none.png"), std::string::npos) << error;
+  }
+}
+
 TEST_F(Text, WithoutTextureOrFontNothingIsLaidOut) {
   auto text = std::make_unique<cText>();
   text->loadXML(test::layout("<Text Visible=\"1\" Font=\"fonts/test.fnt\" String=\"ab\"/>"));
@@ -409,6 +429,22 @@ TEST(TextTrueType, RendersTheStringIntoOneQuadOfItsOwnSize) {
     const std::wstring s2 = L"Level 12";
     EXPECT_EQ(text->measureText(s2.data(), s2.size()), cVector2(w, h));
   }
+  Engine::cView::processDeferredDeletes();
+}
+
+TEST(TextTrueType, LayoutGlyphsRendersTheNewString) {
+  TextRigOptions options;
+  options.trueType = true;
+  TextRig rig(options);
+  auto text = loadText("String=\"W\"");
+  const cVector2 narrow = text->getSize();
+  text->setText(L"WWWW");
+  text->layoutGlyphs();
+  auto font = boost::dynamic_pointer_cast<Engine::cSystemFont>(text->getFrame());
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->getText(), L"WWWW");
+  EXPECT_GT(text->getSize().x, narrow.x);
+  EXPECT_EQ(text->getSize(), cVector2(float(font->getWidth()), float(font->getHeight())));
   Engine::cView::processDeferredDeletes();
 }
 

@@ -66,6 +66,17 @@ TEST_F(TextureAnimation, LoadCollectsNumberedPicturesUpToFirstGap) {
   }
 }
 
+TEST_F(TextureAnimation, PictureWhoseFileIsMissingFailsTheLoadNamingIt) {
+  frames.addMissingFile("gone.png");
+  cTextureAnimation animation;
+  try {
+    animation.loadXML(test::layout("<a Picture='f0.png' Picture1='f1.png' Picture2='gone.png'/>"));
+    FAIL() << "no exception";
+  } catch (const std::string& error) {
+    EXPECT_NE(error.find("gone.png"), std::string::npos) << error;
+  }
+}
+
 TEST_F(TextureAnimation, SecondLoadAppendsAndCopySharesTextures) {
   cTextureAnimation animation;
   animation.loadXML(test::layout("<a Picture='f0.png' Picture1='f1.png'/>"));

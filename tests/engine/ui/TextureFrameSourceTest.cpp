@@ -1,8 +1,11 @@
 // The frame source over the resource manager: whole images and atlas frames are
-// found with their geometry; missing files, missing atlas frames and damaged
-// images give no frame (the damaged one with a log line) and never throw.
+// found with their geometry (measured in the image, whatever the device pads);
+// missing files, missing atlas frames and damaged images give no frame (the
+// damaged one with a log line) and never throw, except to a loader that names
+// the file outright: then the error passes out naming it.
 #include "engine/ui/TextureFrameSource.h"
 
+#include "host/RecordingDevice.h"
 #include "support/GraphicsRig.h"
 #include "support/ImageFixtures.h"
 
@@ -48,6 +51,43 @@ TEST(TextureFrameSource, FindsWholeImagesAndAtlasFramesWithTheirGeometry) {
   EXPECT_EQ(g.left, 4.0f);
   EXPECT_EQ(g.top, 2.0f);
   EXPECT_EQ(g.sourceWidth, 20.0f);
+}
+
+TEST(TextureFrameSource, FramesAreMeasuredInTheImageNotInAPaddedTexture) {
+  test::GraphicsConfig config = frameFiles();
+  config.files.push_back({"ui/odd.png", png(20, 10)});
+  config.files.push_back({"ui/odd.atlas", "<atlas texture='ui/odd.png'><frame id='a' rect='0 0 9 9'/></atlas>"});
+  test::GraphicsRig rig(config);
+  rig.recording()->setPowerOfTwoOnly(true);   // 20 x 10 lies in a 32 x 16 texture
+  Engine::cTextureFrameSource source;
+  for (const char* name : {"ui/odd.png", "ui/odd.atlas:a"}) {
+    SCOPED_TRACE(name);
+    Engine::TextureFramePtr frame = source.findFrame(name);
+    ASSERT_TRUE(frame);
+    const Engine::cFrameGeometry g = source.getGeometry(*frame);
+    EXPECT_EQ(g.textureWidth, 20.0f);
+    EXPECT_EQ(g.textureHeight, 10.0f);
+  }
+}
+
+TEST(TextureFrameSource, LoadingANamedFileLetsItsFailurePassOutNamingTheFile) {
+  test::GraphicsRig rig(frameFiles());
+  Engine::cTextureFrameSource source;
+  EXPECT_TRUE(source.loadFrame("ui/plain.png"));
+  EXPECT_TRUE(source.loadFrame("ui/sheet.atlas:star"));
+  // No name, or an atlas without that frame: nothing, and no error.
+  EXPECT_FALSE(source.loadFrame(""));
+  EXPECT_FALSE(source.loadFrame("ui/sheet.atlas:nothere"));
+  for (const char* name : {"ui/missing.png", "ui/bad.png", "ui/none.atlas:star"}) {
+    SCOPED_TRACE(name);
+    try {
+      source.loadFrame(name);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::string& error) {
+      const std::string file = std::string(name).substr(0, std::string(name).find(':'));
+      EXPECT_NE(error.find(file), std::string::npos) << error;
+    }
+  }
 }
 
 TEST(TextureFrameSource, NamesThatGiveNoTextureGiveNoFrameAndNoException) {
