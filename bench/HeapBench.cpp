@@ -18,7 +18,7 @@ namespace {
 
 struct EngineHeap {
   static constexpr const char* kName = "engine heap";
-  Engine::cHeap heap;
+  Engine::cHeap heap{true};  // as operator new makes it
   void* allocate(std::size_t n) { return heap.allocate(n); }
   void release(void* p) { heap.free(p); }
 };
