@@ -1,6 +1,8 @@
-// The engine heap against glibc malloc: small-block churn and a string-and-map
-// workload. The engine heap always takes its mutex. Ends with the time ratios.
+// The engine heap against the C library's operator new and delete (glibc malloc):
+// small-block churn over 10,000 live blocks and a string-and-map workload. The
+// engine heap always takes its lock. Ends with the time ratios.
 #include "engine/core/Heap.h"
+#include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +18,16 @@ namespace {
 
 struct EngineHeap {
   static constexpr const char* kName = "engine heap";
-  Engine::cHeap heap;
+  Engine::cHeap heap{true};  // as operator new makes it
   void* allocate(std::size_t n) { return heap.allocate(n); }
   void release(void* p) { heap.free(p); }
 };
 
+// This program does not link the engine's operator new, so these are glibc's.
 struct GlibcMalloc {
-  static constexpr const char* kName = "glibc malloc";
-  void* allocate(std::size_t n) { return std::malloc(n); }
-  void release(void* p) { std::free(p); }
+  static constexpr const char* kName = "glibc operator new";
+  void* allocate(std::size_t n) { return ::operator new(n); }
+  void release(void* p) { ::operator delete(p); }
 };
 
 // A standard allocator over one of the sources above.
@@ -50,12 +53,11 @@ struct SourceAllocator {
   bool operator!=(const SourceAllocator<U, Source>& other) const { return source != other.source; }
 };
 
-// Small-block churn: 8..256 bytes. Three quarters of the operations hit 256 hot
-// slots (short lives), the rest 3,840 cold slots (long lives); each operation frees
-// what the slot held and allocates anew.
+// Small-block churn: 10,000 live blocks of random 8..256 bytes; each operation frees
+// a random live block and allocates a new one of random size in its place.
 template <class Source>
 void SmallBlockChurn(benchmark::State& state) {
-  constexpr std::size_t kHot = 256, kSlots = 4096, kOps = 1 << 16;
+  constexpr std::size_t kLive = 10000, kOps = 1 << 16;
   struct Op {
     std::uint32_t slot;
     std::uint32_t size;
@@ -63,11 +65,12 @@ void SmallBlockChurn(benchmark::State& state) {
   std::vector<Op> ops(kOps);
   std::mt19937 random(12345);
   for (Op& op : ops) {
-    op.slot = random() % 4 != 0 ? random() % kHot : kHot + random() % (kSlots - kHot);
+    op.slot = random() % kLive;
     op.size = 8 + random() % 249;
   }
   Source source;
-  std::vector<void*> slots(kSlots, nullptr);
+  std::vector<void*> slots(kLive);
+  for (void*& p : slots) p = source.allocate(8 + random() % 249);
   for (auto _ : state) {
     for (const Op& op : ops) {
       source.release(slots[op.slot]);
@@ -125,34 +128,6 @@ BENCHMARK_TEMPLATE(SmallBlockChurn, GlibcMalloc);
 BENCHMARK_TEMPLATE(StringAndMap, EngineHeap);
 BENCHMARK_TEMPLATE(StringAndMap, GlibcMalloc);
 
-// Keeps each benchmark's CPU time per iteration (the median when repeated) so main
-// can print engine / glibc.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  std::map<std::string, double> times;
-  std::map<std::string, double> medians;
-
-  using ConsoleReporter::ConsoleReporter;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration)
-        times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      else if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double time(const std::string& name) const {
-    auto it = medians.find(name);
-    if (it != medians.end()) return it->second;
-    it = times.find(name);
-    return it != times.end() ? it->second : 0.0;
-  }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,13 +135,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(benchmark::ConsoleReporter::OO_None);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* workload : {"SmallBlockChurn", "StringAndMap"}) {
-    const double engine = reporter.time(std::string(workload) + "<EngineHeap>");
-    const double glibc = reporter.time(std::string(workload) + "<GlibcMalloc>");
-    if (engine <= 0.0 || glibc <= 0.0) continue;  // filtered out
-    std::printf("%s: engine heap takes %.2fx the CPU time of glibc malloc\n", workload,
-                engine / glibc);
-  }
+  reporter.ratio("SmallBlockChurn: engine heap / glibc operator new:", "SmallBlockChurn<EngineHeap>",
+                 "SmallBlockChurn<GlibcMalloc>");
+  reporter.ratio("StringAndMap: engine heap / glibc operator new:", "StringAndMap<EngineHeap>",
+                 "StringAndMap<GlibcMalloc>");
   benchmark::Shutdown();
   return 0;
 }

@@ -231,7 +231,10 @@ void free() {
   Kit& k = kit();
   if (!k.started) return;
   Mix_SetPostMix(nullptr, nullptr);
+  // Nothing may be left playing when the device closes, or the close waits for
+  // SDL to drain it.
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
   for (auto& entry : k.samples) Mix_FreeChunk(entry.second);
   k.samples.clear();
   Mix_CloseAudio();

@@ -5,9 +5,11 @@
 #include <algorithm>  // std::replace
 #include <cstdlib>    // getenv
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/PackArchive.h"
 #include "engine/core/PackFinder.h"
 #include "engine/core/PackPosition.h"
 #include "engine/core/PackStream.h"
@@ -46,6 +48,8 @@ struct cEntry {
   uint32_t inRoot = 1;
   // Plain files: the name relative to their folder as it is on disk.
   std::string diskName;
+  // Pack entries: where the entry lies in its pack.
+  cPackPosition position;
 };
 
 using Index = std::map<std::string, cEntry>;
@@ -143,7 +147,20 @@ struct cFileSystem::cState {
   std::set<std::string> packs;  // relative pack names found by the current scan, byte order
   std::string packExtension;    // lower-cased, without the dot
   PackFilter filter = nullptr;
-  std::map<std::string, cPackPosition> positions;  // key -> entry of the pack that won it
+  // Packs opened for reading, by "0"/"1" (inRoot) + container: each keeps one handle
+  // that its streams share.
+  std::map<std::string, std::shared_ptr<cPackArchive>> archives;
+  std::mutex archivesMutex;
+
+  std::shared_ptr<cPackArchive> archive(const cEntry& entry) {
+    std::string key(1, entry.inRoot ? '1' : '0');
+    key += entry.container;
+    std::lock_guard<std::mutex> lock(archivesMutex);
+    std::shared_ptr<cPackArchive>& pack = archives[key];
+    if (!pack)
+      pack = std::make_shared<cPackArchive>((entry.inRoot ? root : dataFolder) + toWide(entry.container));
+    return pack;
+  }
 
   // The on-disk name (relative to the data folder) of the user copy of key: the
   // name the index keeps for it, else the key itself.
@@ -208,16 +225,15 @@ struct cFileSystem::cState {
     for (const std::string& name : packs) {
       if (filter != nullptr && !filter(toWide(name))) continue;
       cFinderGuard finder(openPackFinder(folder + name));
-      std::string entryName;
-      for (bool more = findFirstEntry(finder.get(), entryName); more;
-           more = findNextEntry(finder.get(), entryName)) {
-        std::string key = lowerAscii(entryName);
+      std::string key;
+      for (bool more = findFirstEntry(finder.get(), key); more; more = findNextEntry(finder.get(), key)) {
+        toLowerCase(key);
         if (key.empty() || key.back() == '/') continue;  // a folder entry
         cEntry& entry = target[key];
         entry.container = name;
         entry.inRoot = inRoot;
         entry.diskName.clear();
-        positions[key] = getEntryPosition(finder.get());
+        entry.position = getEntryPosition(finder.get());
       }
       finder.close();
     }
@@ -236,7 +252,6 @@ cFileSystem::cFileSystem(const std::wstring& root, const std::string& packExtens
   std::vector<std::string> names;
   scanFolder(narrowRoot, "", true, names);
   state.registerNames(names, "", state.index);
-  state.positions.clear();
   state.indexPacks(narrowRoot, 1, state.index);
 
   // The data folder: read the shipped constants through the index built so far.
@@ -280,7 +295,8 @@ cFileSystem::cFileSystem(const std::wstring& root, const std::string& packExtens
   state.registerNames(names, kUserContainer, state.index);
   state.indexPacks(narrowData, 0, state.shipped);
   state.packs.clear();
-  for (const auto& shipped : state.shipped) state.index.insert(shipped);
+  // Both maps are sorted alike, so each insert starts from the right place.
+  for (const auto& shipped : state.shipped) state.index.insert(state.index.end(), shipped);
 }
 
 cFileSystem::~cFileSystem() = default;
@@ -381,10 +397,7 @@ cStream* cFileSystem::open(const std::string& path) const {
   if (found == state_->index.end()) throw std::string("File \"" + key + "\" not found.");
   const cEntry& entry = found->second;
   if (!entry.container.empty() && entry.container != kUserContainer) {
-    const std::wstring pack = (entry.inRoot ? state_->root : state_->dataFolder) + toWide(entry.container);
-    const auto position = state_->positions.find(key);
-    return new cPackStream(pack, key,
-                           position != state_->positions.end() ? position->second : cPackPosition());
+    return new cPackStream(state_->archive(entry), key, entry.position);
   }
   const std::wstring& folder = entry.container.empty() ? state_->root : state_->dataFolder;
   return new cFileStream(folder + toWide(entry.diskName), GENERIC_READ, OPEN_EXISTING);

@@ -1,11 +1,12 @@
 #pragma once
 // Engine::cHeap: the engine's general-purpose heap. Carves large regions from the
-// C library's allocator into boundary-tagged blocks, keeps free blocks in size-class
-// lists and gives wholly free regions back. Thread-safe: one mutex guards it.
+// C library's allocator into boundary-tagged blocks, reuses small blocks by exact
+// size class, merges larger free blocks and gives wholly free regions back.
+// Thread-safe: one short lock per call.
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <atomic>
 
 namespace Engine {
 
@@ -31,6 +32,21 @@ namespace Engine {
 //   medium bins: 64 bins of 1 KB each for 1024..66559    index (S - 1024) / 1024
 //   large list:  one list sorted by size for S >= 66560
 // A free block is split only when at least 32 bytes (one minimal block) remain.
+//
+// Small blocks (below 1 KB) are never merged when freed: they keep their in-use tags
+// and wait, last freed first reused, in the singly linked list of their exact size,
+// so a small free or allocate touches only the block itself. A request first takes
+// the head of its own size class; otherwise the smallest non-empty class above it
+// (found through a bitmap), then the medium bins, then the large list. The waiting
+// small blocks are merged with their free neighbours only when the heap would
+// otherwise grow by a region (and they add up to the request) and at every trim,
+// so memory still goes back to the system.
+//
+// A heap made with thread caches (the one behind operator new) also keeps, per
+// thread, up to kCacheBlocks freed small blocks of each size class, handed out
+// again without the lock; a full class goes back to the heap in one step, and an
+// empty one takes up to kCacheRefill blocks of its class at once. Such a heap must
+// outlive every thread that used it; it may be the only one of its kind.
 class cHeap {
 public:
   static constexpr std::size_t kAlignment = 16;
@@ -51,7 +67,10 @@ public:
   // Larger requests fail at once (no size arithmetic can overflow below this).
   static constexpr std::size_t kMaxRequest = SIZE_MAX / 2;
 
-  cHeap();
+  static constexpr std::uint32_t kCacheBlocks = 32;
+  static constexpr std::uint32_t kCacheRefill = 8;
+
+  explicit cHeap(bool threadCaches = false);
   // Trims; regions that still hold blocks are not returned (the heap cannot know
   // whether their owners still use them).
   virtual ~cHeap();
@@ -73,7 +92,8 @@ public:
   std::uint64_t systemBytes() const;
   // The highest value systemBytes ever had.
   std::uint64_t peakSystemBytes() const;
-  // Block sizes currently handed out (headers and rounding included).
+  // Block sizes currently handed out (headers and rounding included); blocks waiting
+  // in other threads' caches count as handed out.
   std::uint64_t bytesInUse() const;
 
   // Layout records, defined in Heap.cpp.
@@ -89,20 +109,40 @@ protected:
 
 private:
   Block* takeFromBins(std::size_t size);
+  void* lockedAllocate(std::size_t size);
+  void lockedFree(Block* block);
+  Block* refillCache(std::size_t size);
+  void flushCacheClass(std::size_t index);
+  void flushThreadCache();
+  bool releaseDue();
+  friend struct ThreadCacheFlusher;
+  Block* takeSmall(std::size_t size);
+  void cacheSmall(Block* block);
+  void consolidate();
+  void mergeFree(Block* block);
+  void lock() const;
+  void unlock() const;
+  class ScopedLock;
   Block* acquireRegion(std::size_t size);
   void carve(Block* block, std::size_t size);
   void binInsert(Block* block);
   void binUnlink(Block* block);
   Region* findDedicated(Block* block) const;
 
-  mutable std::mutex mMutex;
+  // A spin lock that yields the processor while another thread holds it: the
+  // critical sections are a few dozen instructions long.
+  mutable std::atomic<bool> mLocked{false};
   std::uint64_t mSystemBytes = 0;
   std::uint64_t mPeakSystemBytes = 0;
   std::uint64_t mBytesInUse = 0;
   Block* mLargeHead = nullptr;
   Block* mLargeTail = nullptr;
-  Block* mSmallBins[kSmallBins] = {};
+  Block* mSmallBins[kSmallBins] = {};    // waiting small blocks, linked by nextFree
   Block* mMediumBins[kMediumBins] = {};
+  std::uint64_t mSmallMap = 0;   // bit i: small bin i holds a block
+  std::uint64_t mMediumMap = 0;  // bit i: medium bin i holds a block
+  std::uint64_t mSmallBytes = 0;  // bytes of the waiting small blocks
+  const bool mThreadCaches;
   std::uint32_t mReleaseCounter = 0;
   Region* mRegions = nullptr;
   Region* mDedicatedRegions = nullptr;

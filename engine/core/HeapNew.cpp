@@ -13,7 +13,7 @@ namespace {
 // initialised under the C++ runtime's guard, which does not allocate.
 Engine::cHeap& heap() {
   alignas(Engine::cHeap) static unsigned char storage[sizeof(Engine::cHeap)];
-  static Engine::cHeap* const instance = new (storage) Engine::cHeap();
+  static Engine::cHeap* const instance = new (storage) Engine::cHeap(true);
   return *instance;
 }
 

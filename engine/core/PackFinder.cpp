@@ -61,18 +61,20 @@ bool isEmptyPack(const std::string& path) {
   return empty;
 }
 
-// The current entry's whole name: its length is asked first, then it is fetched
-// into a buffer of that size, so names of any length come out whole.
+// The current entry's whole name: one read of its record fetches names of up to
+// 512 bytes; a longer one is fetched again into a buffer of its size.
 bool currentName(unzFile zip, std::string& name) {
-  unz_file_info info;
-  if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-  std::string buffer(info.size_filename, '\0');
-  if (info.size_filename > 0 &&
-      unzGetCurrentFileInfo(zip, &info, &buffer[0], info.size_filename, nullptr, 0, nullptr, 0) !=
-          UNZ_OK) {
-    return false;
+  char buffer[512];
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(zip, &info, buffer, sizeof buffer, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (info.size_filename <= sizeof buffer) {
+    name.assign(buffer, info.size_filename);
+    return true;
   }
-  name = std::move(buffer);
+  std::string whole(info.size_filename, '\0');
+  if (unzGetCurrentFileInfo64(zip, &info, &whole[0], whole.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
+  name = std::move(whole);
   return true;
 }
 
@@ -92,7 +94,7 @@ bool step(cPackFinder* finder, std::string& name, bool first) {
 
 cPackFinder* openPackFinder(const std::string& packPath) {
   std::unique_ptr<cPackFinder> finder(new cPackFinder);
-  finder->zip = unzOpen(packPath.c_str());
+  finder->zip = unzOpen64(packPath.c_str());
   if (finder->zip == nullptr && !isEmptyPack(packPath)) throw packPath + " is cannot be opened.";
   return finder.release();
 }
@@ -102,8 +104,8 @@ bool findFirstEntry(cPackFinder* finder, std::string& name) { return step(finder
 bool findNextEntry(cPackFinder* finder, std::string& name) { return step(finder, name, false); }
 
 cPackPosition getEntryPosition(cPackFinder* finder) {
-  unz_file_pos record;
-  if (finder == nullptr || finder->zip == nullptr || unzGetFilePos(finder->zip, &record) != UNZ_OK) {
+  unz64_file_pos record;
+  if (finder == nullptr || finder->zip == nullptr || unzGetFilePos64(finder->zip, &record) != UNZ_OK) {
     throw std::string("Pack finder raise error during search.");
   }
   cPackPosition position;

@@ -1,30 +1,15 @@
-// Pack streams over minizip; the pack file is opened through the engine's own
-// open function so that the engine's wide path is what names it.
+// Pack streams over minizip handles borrowed from a pack archive.
 #include "engine/core/PackStream.h"
 
 #include <climits>  // INT_MAX
-#include <cstdio>
 #include <minizip/unzip.h>
 
+#include "engine/core/PackArchive.h"
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
 
 namespace Engine {
 namespace {
-
-// minizip hands the path over as UTF-8 text; it is taken back to the engine's wide
-// path and then given to the system in the system's own encoding. Only the three
-// modes minizip asks for are served.
-voidpf ZCALLBACK openPackFile(voidpf /*opaque*/, const char* filename, int mode) {
-  if (filename == nullptr) return nullptr;
-  const char* fileMode = nullptr;
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) fileMode = "rb";
-  else if (mode & ZLIB_FILEFUNC_MODE_EXISTING) fileMode = "r+b";
-  else if (mode & ZLIB_FILEFUNC_MODE_CREATE) fileMode = "wb";
-  if (fileMode == nullptr) return nullptr;
-  const std::wstring widePath = toWide(filename);
-  return std::fopen(toNarrow(widePath).c_str(), fileMode);
-}
 
 [[noreturn]] void fail(const std::string& message) {
   lastErrorMessage() = message;
@@ -36,26 +21,36 @@ unsigned clampCount(unsigned count) { return count > unsigned(INT_MAX) ? unsigne
 } // namespace
 
 cPackStream::cPackStream(const std::wstring& packPath, const std::string& entryKey,
-                         const cPackPosition& position) {
-  const std::string path = toNarrow(packPath);
-  zlib_filefunc_def functions;
-  fill_fopen_filefunc(&functions);
-  functions.zopen_file = openPackFile;
-  unzFile zip = unzOpen2(path.c_str(), &functions);
-  if (zip == nullptr) fail("Cant't open pack file '" + path + "'");
+                         const cPackPosition& position)
+    : pack_(std::make_shared<cPackArchive>(packPath)) {
+  openEntry(entryKey, position);
+}
 
-  unz_file_pos record;
-  record.pos_in_zip_directory = static_cast<uLong>(position.directoryOffset);
-  record.num_of_file = static_cast<uLong>(position.entryNumber);
-  if (unzGoToFilePos(zip, &record) != UNZ_OK) {
-    unzClose(zip);
-    fail("Cant't find file '" + entryKey + "' in the '" + path + "' pack.");
+cPackStream::cPackStream(std::shared_ptr<cPackArchive> pack, const std::string& entryKey,
+                         const cPackPosition& position)
+    : pack_(std::move(pack)) {
+  openEntry(entryKey, position);
+}
+
+void cPackStream::openEntry(const std::string& entryKey, const cPackPosition& position) {
+  auto path = [this] { return toNarrow(pack_->path()); };
+  unzFile zip = static_cast<unzFile>(pack_->borrow());
+  if (zip == nullptr) fail("Cant't open pack file '" + path() + "'");
+
+  unz64_file_pos record;
+  record.pos_in_zip_directory = position.directoryOffset;
+  record.num_of_file = position.entryNumber;
+  if (unzGoToFilePos64(zip, &record) != UNZ_OK) {
+    pack_->giveBack(zip);
+    fail("Cant't find file '" + entryKey + "' in the '" + path() + "' pack.");
   }
-  unz_file_info info;
-  if (unzOpenCurrentFile(zip) != UNZ_OK ||
-      unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-    unzClose(zip);  // also closes an entry opened above
-    fail("Cant't open file '" + entryKey + "' in the '" + path + "' pack.");
+  // The record was just read, so asking for it before the entry is opened costs no
+  // read of the file.
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      unzOpenCurrentFile(zip) != UNZ_OK) {
+    pack_->giveBack(zip);  // also closes an entry opened above
+    fail("Cant't open file '" + entryKey + "' in the '" + path() + "' pack.");
   }
   zip_ = zip;
   size_ = static_cast<uint32_t>(info.uncompressed_size);
@@ -88,9 +83,7 @@ int cPackStream::write(const void* /*buffer*/, unsigned /*count*/) { return 0; }
 
 void cPackStream::close() {
   if (zip_ == nullptr) return;
-  unzFile zip = static_cast<unzFile>(zip_);
-  unzCloseCurrentFile(zip);
-  unzClose(zip);
+  pack_->giveBack(zip_);
   zip_ = nullptr;
   size_ = 0;
   position_ = 0;

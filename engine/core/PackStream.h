@@ -1,10 +1,12 @@
 #pragma once
-// Engine::cPackStream: a read-only byte stream over one entry of a zip pack. Each
-// stream opens its own handle on the pack, so any number may be open at once.
+// Engine::cPackStream: a read-only byte stream over one entry of a zip pack. Streams
+// over one cPackArchive share its open handle while they take turns, and any number
+// may be open at once.
 // Construction either succeeds or stores the failure as the last-error text and
 // throws it as an Engine::cString (narrow).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/PackPosition.h"
@@ -12,10 +14,15 @@
 
 namespace Engine {
 
+class cPackArchive;
+
 class cPackStream : public cStream {
 public:
   // entryKey only names the entry in failure messages; position locates it.
   cPackStream(const std::wstring& packPath, const std::string& entryKey,
+              const cPackPosition& position);
+  // The same over a pack the caller keeps open.
+  cPackStream(std::shared_ptr<cPackArchive> pack, const std::string& entryKey,
               const cPackPosition& position);
   ~cPackStream() override;
   cPackStream(const cPackStream&) = delete;
@@ -36,10 +43,12 @@ public:
   void close() override;
 
 private:
+  void openEntry(const std::string& entryKey, const cPackPosition& position);
   bool reopenEntry();
   void skip(long count);
 
-  void* zip_ = nullptr;  // the pack's minizip handle; null once closed
+  std::shared_ptr<cPackArchive> pack_;
+  void* zip_ = nullptr;  // the minizip handle borrowed from pack_; null once closed
   uint32_t size_ = 0;    // uncompressed size of the entry
   long position_ = 0;    // read position inside the entry
 };

@@ -168,7 +168,7 @@ TEST(Heap, SplitNeverLeavesAFreeBlockBelowThirtyTwoBytes) {
 }
 
 TEST(Heap, FreedNeighboursMergeInAnyOrder) {
-  // Blocks a (96), b (160), c (256) in a row, with a guard above them.
+  // Medium blocks a (1104), b (1168), c (1264) in a row, with a guard above them.
   struct Case {
     const char* name;
     std::vector<int> order;  // indexes into {a, b, c}
@@ -176,15 +176,15 @@ TEST(Heap, FreedNeighboursMergeInAnyOrder) {
     std::size_t mergedSize;
   };
   const Case cases[] = {
-      {"lower then upper", {0, 1}, 0, 256},
-      {"upper then lower", {1, 0}, 0, 256},
-      {"both sides then middle", {0, 2, 1}, 0, 512},
-      {"middle then upper", {1, 2}, 1, 416},
+      {"lower then upper", {0, 1}, 0, 2272},
+      {"upper then lower", {1, 0}, 0, 2272},
+      {"both sides then middle", {0, 2, 1}, 0, 3536},
+      {"middle then upper", {1, 2}, 1, 2432},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestHeap heap;
-    void* blocks[3] = {heap.allocate(88), heap.allocate(152), heap.allocate(248)};
+    void* blocks[3] = {heap.allocate(1096), heap.allocate(1160), heap.allocate(1256)};
     void* guard = heap.allocate(24);
     for (int i : c.order) heap.free(blocks[i]);
     const std::uint64_t before = heap.bytesInUse();
@@ -200,6 +200,32 @@ TEST(Heap, FreedNeighboursMergeInAnyOrder) {
     heap.trim();
     EXPECT_EQ(heap.systemBytes(), 0u);
   }
+}
+
+// Small blocks are not merged when freed: each waits for a request of its size
+// class (last freed first), and a request no waiting block serves is carved
+// elsewhere rather than from neighbours freed together.
+TEST(Heap, FreedSmallBlocksAreReusedBySizeClassUnmerged) {
+  TestHeap heap;
+  void* a = heap.allocate(88);    // 96
+  void* b = heap.allocate(152);   // 160
+  void* a2 = heap.allocate(88);   // 96
+  void* guard = heap.allocate(24);
+  heap.free(a);
+  heap.free(b);
+  heap.free(a2);
+  void* big = heap.allocate(248);  // 256: more than any waiting block
+  EXPECT_NE(big, a);
+  EXPECT_GT(bytes(big), bytes(guard));
+  EXPECT_EQ(heap.allocate(88), a2);
+  EXPECT_EQ(heap.allocate(88), a);
+  EXPECT_EQ(heap.allocate(152), b);
+  // A smaller request takes the smallest waiting class above its own and splits it.
+  heap.free(b);
+  void* part = heap.allocate(40);  // 48 out of the 160
+  EXPECT_EQ(part, b);
+  EXPECT_EQ(heap.allocate(100), bytes(b) + 48);  // the 112-byte rest
+  EXPECT_EQ(heap.systemBytes(), kRegion);
 }
 
 TEST(Heap, RegionFreedBlockByBlockIsOneBlockThatTrimReturns) {
@@ -520,6 +546,54 @@ TEST(Heap, ConcurrentCallersKeepTheirBlocksIntact) {
   for (unsigned t = 0; t < 4; ++t) threads.emplace_back(worker, 0x51 + t, &ok[t]);
   for (auto& t : threads) t.join();
   for (bool done : ok) EXPECT_TRUE(done);
+  EXPECT_EQ(heap.bytesInUse(), 0u);
+  heap.trim();
+  EXPECT_EQ(heap.systemBytes(), 0u);
+}
+
+// A heap with thread caches: blocks freed on one thread and reused on another stay
+// intact, and what the caches held goes back when their threads end.
+TEST(Heap, ThreadCachesKeepBlocksIntactAndGiveThemBack) {
+  cHeap heap(true);
+  constexpr int kBlocks = 300;
+  struct Held {
+    unsigned char* p;
+    std::size_t n;
+    unsigned char tag;
+  };
+  Held handedOver[4][kBlocks] = {};
+  auto worker = [&heap](Held* out, unsigned seed, bool* ok) {
+    std::mt19937 random(seed);
+    Held live[kBlocks];
+    for (int round = 0; round < 50; ++round) {
+      for (Held& h : live) {
+        h.n = random() % 300;
+        h.tag = static_cast<unsigned char>(random());
+        h.p = static_cast<unsigned char*>(heap.allocate(h.n));
+        if (h.p == nullptr || !aligned16(h.p)) return;
+        std::memset(h.p, h.tag, h.n);
+      }
+      for (Held& h : live) {
+        for (std::size_t j = 0; j < h.n; ++j)
+          if (h.p[j] != h.tag) return;
+        if (round < 49) heap.free(h.p);
+      }
+    }
+    std::copy(live, live + kBlocks, out);  // the last round is freed by another thread
+    *ok = true;
+  };
+  bool ok[4] = {};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 4; ++t) threads.emplace_back(worker, handedOver[t], 0x71 + t, &ok[t]);
+  for (auto& t : threads) t.join();
+  for (bool done : ok) EXPECT_TRUE(done);
+  for (auto& blocks : handedOver)
+    for (const Held& h : blocks) {
+      bool intact = true;
+      for (std::size_t j = 0; j < h.n; ++j) intact = intact && h.p[j] == h.tag;
+      EXPECT_TRUE(intact);
+      heap.free(h.p);
+    }
   EXPECT_EQ(heap.bytesInUse(), 0u);
   heap.trim();
   EXPECT_EQ(heap.systemBytes(), 0u);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/PackArchive.h"
 #include "engine/core/PackFinder.h"
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
@@ -130,6 +131,36 @@ TEST_F(PackStreamTest, StreamsOnOnePackKeepTheirOwnPositions) {
   ASSERT_EQ(4, second->read(b, 4));
   EXPECT_EQ(entries_[2].bytes.substr(1000, 4), std::string(a, 4));
   EXPECT_EQ(entries_[2].bytes.substr(0, 4), std::string(b, 4));
+}
+
+// Streams over one kept-open pack: while the pack's handle is lent out the next
+// stream reads through one of its own, and a closed stream hands the handle on.
+TEST_F(PackStreamTest, StreamsOverOneArchiveShareItsHandleInTurn) {
+  auto pack = std::make_shared<Engine::cPackArchive>(Engine::toWide(path_));
+  const std::string& deflated = entries_[2].bytes;
+  auto first = std::make_unique<cPackStream>(pack, "folder/deflated.bin", positions_.at("folder/deflated.bin"));
+  auto second = std::make_unique<cPackStream>(pack, "stored.txt", positions_.at("stored.txt"));
+  char a[100], b[100];
+  ASSERT_EQ(100, first->read(a, 100));
+  ASSERT_EQ(100, second->read(b, 100));
+  EXPECT_EQ(deflated.substr(0, 100), std::string(a, 100));
+  EXPECT_EQ(entries_[0].bytes.substr(0, 100), std::string(b, 100));
+  EXPECT_EQ(50, first->seek(50, 0));
+  ASSERT_EQ(100, first->read(a, 100));
+  EXPECT_EQ(deflated.substr(50, 100), std::string(a, 100));
+  first.reset();
+  for (int round = 0; round < 3; ++round) {
+    cPackStream again(pack, "folder/deflated.bin", positions_.at("folder/deflated.bin"));
+    EXPECT_EQ(deflated, readRest(again));
+  }
+  EXPECT_EQ(entries_[0].bytes.substr(100), readRest(*second));
+  // A failed open gives the handle back too.
+  Engine::cPackPosition nowhere;
+  nowhere.directoryOffset = 999999;
+  second.reset();
+  EXPECT_THROW(cPackStream(pack, "key.txt", nowhere), Engine::cString<std::string>);
+  cPackStream last(pack, "long/" + std::string(280, 'x') + ".dat", positions_.at("long/" + std::string(280, 'x') + ".dat"));
+  EXPECT_EQ("long name", readRest(last));
 }
 
 TEST_F(PackStreamTest, EmptyEntryAndWritesAndClosedStreams) {
