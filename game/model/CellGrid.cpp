@@ -31,7 +31,7 @@ void cCellGrid::resize(int width, int height) {
   cells_.resize(boost::extents[width][height]);
   width_ = width;
   height_ = height;
-  finder_.reset();
+  finder_.setArea(width, height);
 }
 
 uint16_t cCellGrid::getFlags(const cPoint& cell) const {

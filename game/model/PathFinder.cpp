@@ -1,7 +1,9 @@
 // A* with a pooled, stamped node store, a neighbour cache and a sorted open list.
 #include "game/model/PathFinder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -20,10 +22,6 @@ cPathFinder::cPathFinder(cPathGraph* graph, int blockSize, int neighboursPerNode
   cache_.reserve(cacheCapacity_);
   graphList_.reserve(8);
   neighbours_.reserve(8);
-  openSentinel_.x = -1;
-  openSentinel_.y = -1;
-  openSentinel_.f = FLT_MAX;
-  openClear();
   freeSentinel_.next = freeSentinel_.previous = &freeSentinel_;
   addBlock();
 }
@@ -45,11 +43,23 @@ void cPathFinder::rebuildFreeList() {
   for (int i = 0; i < blockSize_; ++i) linkBefore(&block[i], &freeSentinel_);
 }
 
+void cPathFinder::setArea(int width, int height) {
+  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 26)) width = height = 0;
+  open_.clear();
+  area_.assign(size_t(width) * size_t(height), nullptr);
+  areaWidth_ = width;
+  areaHeight_ = height;
+  handedOut_ = true;  // the bucket table too must start empty
+  reset();
+}
+
 void cPathFinder::reset() {
+  open_.clear();
   for (size_t i = 1; i < blocks_.size(); ++i) delete[] blocks_[i];
   blocks_.resize(1);
   if (handedOut_) {
     std::fill(buckets_.begin(), buckets_.end(), nullptr);
+    std::fill(area_.begin(), area_.end(), nullptr);
     rebuildFreeList();
     handedOut_ = false;
   }
@@ -86,15 +96,24 @@ void cPathFinder::initNode(cPathNode* node, int stamp, int x, int y, float g, fl
 }
 
 cPathNode* cPathFinder::getNode(int stamp, int x, int y, float g, float h, cPathNode* parent) {
-  // Unsigned so that any cell, however far outside, hashes without overflow.
-  const uint32_t key = static_cast<uint32_t>(x) * 1000u + static_cast<uint32_t>(y);
-  cPathNode** link = &buckets_[key % static_cast<uint32_t>(buckets_.size() - 1)];
-  while (cPathNode* node = *link) {
-    if (x == node->x && y == node->y) {
+  cPathNode** link;
+  if (x >= 0 && x < areaWidth_ && y >= 0 && y < areaHeight_) {
+    link = &area_[size_t(x) * size_t(areaHeight_) + size_t(y)];
+    if (cPathNode* node = *link) {
       if (node->stamp != stamp) initNode(node, stamp, x, y, g, h, parent);
       return node;
     }
-    link = (x < node->x || (x == node->x && y < node->y)) ? &node->left : &node->right;
+  } else {
+    // Unsigned so that any cell, however far outside, hashes without overflow.
+    const uint32_t key = static_cast<uint32_t>(x) * 1000u + static_cast<uint32_t>(y);
+    link = &buckets_[key % static_cast<uint32_t>(buckets_.size() - 1)];
+    while (cPathNode* node = *link) {
+      if (x == node->x && y == node->y) {
+        if (node->stamp != stamp) initNode(node, stamp, x, y, g, h, parent);
+        return node;
+      }
+      link = (x < node->x || (x == node->x && y < node->y)) ? &node->left : &node->right;
+    }
   }
   cPathNode* node = takeFreeNode();
   initNode(node, stamp, x, y, g, h, parent);
@@ -102,23 +121,22 @@ cPathNode* cPathFinder::getNode(int stamp, int x, int y, float g, float h, cPath
   return node;
 }
 
-void cPathFinder::fetchNeighbours(cPathNode* node) {
-  neighbours_.clear();
-  if (node->neighbourCount == 0) return;
+std::pair<const cPathFinder::Neighbour*, int> cPathFinder::fetchNeighbours(cPathNode* node) {
+  if (node->neighbourCount == 0) return {nullptr, 0};
   if (node->neighbourCount > 0 && node->neighbourIndex >= 0) {
-    const Neighbour* entry = &cache_[node->neighbourIndex];
-    for (int i = 0; i < node->neighbourCount; ++i, ++entry) {
-      cPathNode* neighbour = entry->first;
+    const Neighbour* first = &cache_[node->neighbourIndex];
+    for (int i = 0; i < node->neighbourCount; ++i) {
+      cPathNode* neighbour = first[i].first;
       if (neighbour->stamp != stamp_) {
         initNode(neighbour, stamp_, neighbour->x, neighbour->y, FLT_MAX, FLT_MAX, nullptr);
       }
-      neighbours_.push_back(*entry);
     }
-    return;
+    return {first, node->neighbourCount};
   }
   graphList_.clear();
   graph_->getNeighbours(node->x, node->y, graphList_);
   node->neighbourCount = static_cast<int>(graphList_.size());
+  neighbours_.clear();
   for (const cPathNeighbour& step : graphList_) {
     neighbours_.emplace_back(getNode(stamp_, step.x, step.y, FLT_MAX, FLT_MAX, nullptr), step.cost);
   }
@@ -127,6 +145,7 @@ void cPathFinder::fetchNeighbours(cPathNode* node) {
     node->neighbourIndex = static_cast<int>(cache_.size());
     cache_.insert(cache_.end(), neighbours_.begin(), neighbours_.end());
   }
+  return {neighbours_.data(), node->neighbourCount};
 }
 
 int cPathFinder::search(int startX, int startY, int goalX, int goalY, const PathPtr& path,
@@ -134,8 +153,7 @@ int cPathFinder::search(int startX, int startY, int goalX, int goalY, const Path
   cost = 0.0f;
   if (startX == goalX && startY == goalY) return SameCell;
   ++stamp_;
-  expanded_ = 0;
-  openClear();
+  open_.clear();
   cPathNode* start =
       getNode(stamp_, startX, startY, 0.0f, graph_->heuristic(startX, startY, goalX, goalY), nullptr);
   openInsert(start);
@@ -143,7 +161,7 @@ int cPathFinder::search(int startX, int startY, int goalX, int goalY, const Path
   neighbours_.clear();
   float best = FLT_MAX;
   nearest = cPoint(-1, -1);
-  while (openSentinel_.next != &openSentinel_) {
+  while (!open_.empty()) {
     cPathNode* node = openTakeFirst();
     if (node->x == goalX && node->y == goalY) {
       if (path) buildPath(node, startX, startY, goalX, goalY, *path);
@@ -151,9 +169,10 @@ int cPathFinder::search(int startX, int startY, int goalX, int goalY, const Path
       return Found;
     }
     node->closed = true;
-    ++expanded_;
-    fetchNeighbours(node);
-    for (const Neighbour& entry : neighbours_) {
+    ++expansions_;
+    const std::pair<const Neighbour*, int> neighbours = fetchNeighbours(node);
+    for (int i = 0; i < neighbours.second; ++i) {
+      const Neighbour& entry = neighbours.first[i];
       const float step = entry.second;
       if (step == FLT_MAX) continue;
       cPathNode* next = entry.first;
@@ -213,26 +232,25 @@ void cPathFinder::linkBefore(cPathNode* node, cPathNode* position) {
   position->previous = node;
 }
 
-void cPathFinder::openClear() { openSentinel_.next = openSentinel_.previous = &openSentinel_; }
-
+// The open list keeps ascending f; among equal f a new node goes behind them,
+// a node whose f dropped below its predecessor's goes ahead of them.
 void cPathFinder::openInsert(cPathNode* node) {
-  cPathNode* position = openSentinel_.next;
-  while (position != &openSentinel_ && position->f <= node->f) position = position->next;
-  linkBefore(node, position);
+  open_.insert(*node);  // before the upper bound: behind equals
   node->inOpen = true;
 }
 
 cPathNode* cPathFinder::openTakeFirst() {
-  cPathNode* node = openSentinel_.next;
-  unlink(node);
+  cPathNode* node = &*open_.begin();
+  open_.erase(open_.begin());
   node->inOpen = false;
   return node;
 }
 
+// Called after node's f decreased. Where its predecessor's f is not greater
+// than the new f the order still holds and the node stays.
 void cPathFinder::openReposition(cPathNode* node) {
-  if (node->previous == &openSentinel_ || node->previous->f <= node->f) return;
-  unlink(node);
-  cPathNode* position = openSentinel_.next;
-  while (position != &openSentinel_ && position->f < node->f) position = position->next;
-  linkBefore(node, position);
+  OpenList::iterator at = open_.iterator_to(*node);
+  if (at == open_.begin() || std::prev(at)->f <= node->f) return;
+  open_.erase(at);
+  open_.insert_before(open_.lower_bound(*node), *node);
 }

@@ -5,6 +5,8 @@
 
 #include <cfloat>
 
+#include <boost/intrusive/set_hook.hpp>
+
 struct cPathNode {
   int x;
   int y;
@@ -17,8 +19,10 @@ struct cPathNode {
   int neighbourIndex;      // first entry in the neighbour cache; -1 when not cached
   cPathNode* left;         // bucket tree, cells ordered by x, then y
   cPathNode* right;
-  cPathNode* next;         // the free list or the open list
+  cPathNode* next;         // the free list
   cPathNode* previous;
+  // The open list: a tree ordered by f, equals kept in list order.
+  boost::intrusive::set_member_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> openHook;
   bool inOpen;
   bool closed;
 
