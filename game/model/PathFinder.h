@@ -1,0 +1,95 @@
+#pragma once
+// cPathFinder: A* over a cPathGraph that keeps its nodes and the neighbour lists
+// it was given between searches and starts each search by a new stamp instead of
+// clearing them, so a warm search allocates nothing. Ties are settled in a fixed
+// order (first way found, first inserted), which makes paths repeatable. Not
+// re-entrant; the graph must outlive the finder.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <boost/intrusive/set.hpp>
+
+#include "game/model/Path.h"
+#include "game/model/PathGraph.h"
+#include "game/model/PathNode.h"
+#include "game/model/Point.h"
+
+class cPathFinder {
+public:
+  enum Result { Found = 0, NotFound = 1, SameCell = 2 };
+
+  // blockSize nodes are allocated at a time (and set the bucket count);
+  // blockSize x neighboursPerNode neighbour entries are cached at most.
+  cPathFinder(cPathGraph* graph, int blockSize, int neighboursPerNode);
+  ~cPathFinder();
+  cPathFinder(const cPathFinder&) = delete;
+  cPathFinder& operator=(const cPathFinder&) = delete;
+
+  // Cheapest path from start to goal. Found: path (start, ..., goal) and cost
+  // written. NotFound: nearest is the examined cell with the smallest estimate
+  // to the goal ((-1, -1) when none but the start was examined), the path is
+  // untouched. SameCell: nothing is touched but cost, which becomes 0 in every case.
+  int search(int startX, int startY, int goalX, int goalY, const PathPtr& path, float& cost,
+             cPoint& nearest);
+  // Forgets every node and cached neighbour list; the graph changed.
+  void reset();
+  // Cells 0 <= x < width, 0 <= y < height (the graph's own) find their nodes by
+  // direct index instead of hashing; the table is allocated here, never during
+  // a search. Resets the finder.
+  void setArea(int width, int height);
+  // The cell's node, initialised for the search stamp when it was met by an
+  // older search or is new.
+  cPathNode* getNode(int stamp, int x, int y, float g, float h, cPathNode* parent);
+
+  // What the store holds now, and how many nodes all searches so far expanded.
+  int getBlockCount() const { return static_cast<int>(blocks_.size()); }
+  int getNodesInUse() const { return nodesInUse_; }
+  int getCachedNeighbours() const { return static_cast<int>(cache_.size()); }
+  int getCacheCapacity() const { return cacheCapacity_; }
+  int64_t getExpansions() const { return expansions_; }
+
+private:
+  using Neighbour = std::pair<cPathNode*, float>;
+  struct ByF {
+    bool operator()(const cPathNode& a, const cPathNode& b) const { return a.f < b.f; }
+  };
+  using OpenList = boost::intrusive::multiset<
+      cPathNode, boost::intrusive::member_hook<cPathNode, decltype(cPathNode::openHook), &cPathNode::openHook>,
+      boost::intrusive::compare<ByF>, boost::intrusive::constant_time_size<false>>;
+
+  void initNode(cPathNode* node, int stamp, int x, int y, float g, float h, cPathNode* parent);
+  cPathNode* takeFreeNode();
+  void addBlock();
+  void rebuildFreeList();
+  // The node's neighbours, from the cache or the graph; valid until the next call.
+  std::pair<const Neighbour*, int> fetchNeighbours(cPathNode* node);
+  void buildPath(const cPathNode* goal, int startX, int startY, int goalX, int goalY,
+                 std::vector<cPoint>& path) const;
+
+  void openInsert(cPathNode* node);
+  cPathNode* openTakeFirst();
+  void openReposition(cPathNode* node);
+  static void unlink(cPathNode* node);
+  static void linkBefore(cPathNode* node, cPathNode* position);
+
+  cPathGraph* graph_;
+  int blockSize_;
+  std::vector<cPathNode*> buckets_;
+  std::vector<cPathNode*> area_;     // [x * areaHeight_ + y]
+  int areaWidth_ = 0;
+  int areaHeight_ = 0;
+  std::vector<cPathNode*> blocks_;   // the first lives as long as the finder
+  bool handedOut_ = false;           // a node left the free list since the last reset
+  std::vector<Neighbour> cache_;     // never grows past its capacity
+  int cacheCapacity_;
+  cPathNode freeSentinel_{};
+  int nodesInUse_ = 0;
+  int nodesFree_ = 0;
+  OpenList open_;
+  std::vector<cPathNeighbour> graphList_;
+  std::vector<Neighbour> neighbours_;
+  int stamp_ = 0;
+  int64_t expansions_ = 0;
+};
