@@ -368,9 +368,9 @@ def check_layout(path, doc, tree, translations):
             elif k in SOUND_PATHS and n.name == "Sounds" and v:
                 tree.exists(v, path, n, k)
         klass = element_class(n)
-        if klass == "pyro" or (n.parent is not None and n.parent.name == "SubPyro"):
-            if not n.attrs.get("pyro_file"):
-                report.fail(path, n.label(), "a particle control names no effect file")
+        effect = klass == "pyro" or (n.parent is not None and n.parent.name == "SubPyro")
+        if effect and not n.attrs.get("pyro_file"):
+            report.fail(path, n.label(), "a particle control names no effect file")
         if is_text_control(n):
             font, texture = n.attrs.get("Font", ""), n.attrs.get("Texture", "")
             if not font or not texture:
@@ -384,6 +384,14 @@ def check_layout(path, doc, tree, translations):
             report.fail(path, n.label(), 'a view is hidden unless its layout says Visible="1"')
         if (klass in INPUT_CLASSES or n.name in INPUT_NAMES) and "Enable" not in n.attrs:
             report.fail(path, n.label(), 'a control takes no input unless its layout says Enable="1"')
+        if effect:
+            # An effect moves only while it and every control holding it are enabled.
+            holder = n
+            while holder is not None:
+                if holder.name != "SubPyro" and holder.attrs.get("Enable") != "1":
+                    report.fail(path, holder.label(), 'a particle control stands still unless it and its '
+                                'holders say Enable="1"')
+                holder = holder.parent
 
 
 def check_coverage(path, node, font, ranges, translations, report):

@@ -1,4 +1,4 @@
-// Paths into the checkout, found from this file's place (tests/support/).
+// Paths into the checkout, whose folder the build names (QM_SOURCE_DIR).
 #include "support/SourceTree.h"
 
 #include <filesystem>
@@ -8,7 +8,9 @@
 namespace test {
 namespace {
 
-std::filesystem::path checkout() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path(); }
+// From the build, not from __FILE__: a compiler cache with a base folder makes
+// __FILE__ relative to the build folder, which the tests do not run in.
+std::filesystem::path checkout() { return std::filesystem::path(QM_SOURCE_DIR); }
 
 } // namespace
 

@@ -250,8 +250,8 @@ def screen():
                **text_attrs(MAIN_FONT, "Needed: "))),
            E("SubMultitexts", E("Text", Tag="hint", position="200 710", size="260 40", deep="3", WrapText="1",
                                 Interlinear="20", Color="C8C0A8", **text_attrs(MAIN_FONT, "Collect them all."))),
-           E("SubPyro", E("Pyro", Visible="1", position="80 640", deep="4", pyro_file="Effects/fx/spark.ptfx")),
-           Class="Composite", Tag="purse", Visible="1", position="180 660", size="300 150", deep="1",
+           E("SubPyro", E("Pyro", Visible="1", Enable="1", position="80 640", deep="4", pyro_file="Effects/fx/spark.ptfx")),
+           Class="Composite", Tag="purse", Visible="1", Enable="1", position="180 660", size="300 150", deep="1",
            Picture=ui + "panel"))
     return root
 
