@@ -11,8 +11,11 @@ import zipfile
 CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 
-from datagen import assets, atlas, pixelfont, uiart  # noqa: E402
-from datagen.draw import Canvas  # noqa: E402
+import wave  # noqa: E402
+from xml.etree import ElementTree  # noqa: E402
+
+from datagen import assets, atlas, effects, pixelfont, sound, uiart  # noqa: E402
+from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
 from datagen.xmlout import E, binary_bytes, utf16_bytes, utf8_bytes  # noqa: E402
@@ -116,6 +119,88 @@ class PixelFontTest(unittest.TestCase):
         x0 = x + (w - 15) // 2
         self.assertEqual(font.image.getpixel((x0 + 3, y + 1))[3], 255)
         self.assertEqual(font.image.getpixel((x0, y + 1))[3], 0)
+
+
+class DrawTest(unittest.TestCase):
+    def testShapesCoverTheirPixels(self):
+        c = Canvas(40, 40)
+        c.rect(2, 2, 10, 10, "FF0000")
+        c.ellipse(20, 0, 40, 20, "00FF00")
+        c.outline("rect", 0, 20, 20, 40, 2, "0000FF")
+        c.polygon([(20, 20), (40, 20), (20, 40)], "FFFFFF")
+        c.line([(0, 15), (20, 15)], 2, "FFFF00")
+        img = c.finish()
+        self.assertEqual(img.getpixel((5, 5)), (255, 0, 0, 255))
+        self.assertEqual(img.getpixel((11, 5))[3], 0)
+        self.assertEqual(img.getpixel((30, 10)), (0, 255, 0, 255))
+        self.assertEqual(img.getpixel((21, 1))[3], 0)            # outside the ellipse's corner
+        self.assertEqual(img.getpixel((0, 30)), (0, 0, 255, 255))  # the outline's edge
+        self.assertEqual(img.getpixel((10, 30))[3], 0)           # its hollow middle
+        self.assertEqual(img.getpixel((23, 23)), (255, 255, 255, 255))
+        self.assertEqual(img.getpixel((37, 37))[3], 0)
+        self.assertEqual(img.getpixel((8, 15)), (255, 255, 0, 255))
+
+    def testRoundedCornersAndGradients(self):
+        c = Canvas(32, 32)
+        c.rounded_rect(0, 0, 32, 32, 10, c.gradient("000000", "FFFFFF"))
+        img = c.finish()
+        self.assertEqual(img.getpixel((0, 0))[3], 0)
+        self.assertEqual(img.getpixel((16, 0))[3], 255)
+        self.assertLess(img.getpixel((16, 1))[0], 16)
+        self.assertGreater(img.getpixel((16, 30))[0], 235)
+
+    def testPictureFilesCarryNoMetadata(self):
+        img = Canvas(16, 16, supersample=1, background="336699").finish()
+        png = png_bytes(img)
+        chunks, pos = [], 8
+        while pos < len(png):
+            length = struct.unpack(">I", png[pos:pos + 4])[0]
+            chunks.append(png[pos + 4:pos + 8])
+            pos += 12 + length
+        self.assertEqual(chunks, [b"IHDR", b"IDAT", b"IEND"])
+        jpeg = jpeg_bytes(img)
+        self.assertEqual(jpeg[:2], b"\xff\xd8")
+        self.assertIn(b"\xff\xc0", jpeg)       # baseline frame
+        self.assertNotIn(b"\xff\xc2", jpeg)    # not progressive
+        self.assertNotIn(b"Exif", jpeg)
+        self.assertEqual(jpeg, jpeg_bytes(img))
+
+
+class SoundTest(unittest.TestCase):
+    def testWavIsSixteenBitMonoWithTheEnvelopeShape(self):
+        tone = sound.envelope(sound.oscillator("sine", 441.0, 0.1), 0.01, 0.02, 0.5, 0.02)
+        data = sound.wav_bytes(tone, volume=1.0)
+        with wave.open(io.BytesIO(data)) as w:
+            self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate()), (1, 2, sound.RATE))
+            frames = w.readframes(w.getnframes())
+        samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+        self.assertEqual(len(samples), int(0.1 * sound.RATE))
+        self.assertEqual(samples[0], 0)
+        peak_attack = max(abs(v) for v in samples[180:280])
+        peak_sustain = max(abs(v) for v in samples[1200:1500])
+        self.assertGreater(peak_attack, 28000)
+        self.assertAlmostEqual(peak_sustain / 32767, 0.5, delta=0.03)
+        self.assertLess(abs(samples[-1]), 200)
+
+    def testNoiseIsSeededPerFamily(self):
+        a = sound.oscillator("noise", 0, 0.01, rng=sound.seeded("x"))
+        self.assertEqual(a, sound.oscillator("noise", 0, 0.01, rng=sound.seeded("x")))
+        self.assertNotEqual(a, sound.oscillator("noise", 0, 0.01, rng=sound.seeded("y")))
+
+    def testOggHasTheFixedSerialAndRepeats(self):
+        tone = sound.oscillator("sine", 440.0, 0.2)
+        ogg = sound.ogg_bytes(tone, serial=4242)
+        self.assertEqual(ogg[:4], b"OggS")
+        self.assertEqual(struct.unpack_from("<I", ogg, 14)[0], 4242)
+        self.assertEqual(ogg, sound.ogg_bytes(tone, serial=4242))
+
+
+class EffectTest(unittest.TestCase):
+    def testEmittersInOrderUnderOneEffect(self):
+        data = effects.effect_bytes([{"name": "a", "rate": "5"}, {"name": "b", "texture": "x.png"}])
+        root = ElementTree.fromstring(data)
+        self.assertEqual((root.tag, root.get("version")), ("effect", "1"))
+        self.assertEqual([(e.tag, e.get("name")) for e in root], [("emitter", "a"), ("emitter", "b")])
 
 
 class MovedWritersTest(unittest.TestCase):
