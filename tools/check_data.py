@@ -5,7 +5,7 @@ exactly its bytes), every referenced file, atlas frame, font, effect and sound
 exists with the exact case of its name, no two paths differ only in case, lists
 read in order use one element name, name-keyed files keep each name in one
 place, flags are 0/1, pairs are two numbers, colours are hex, texts sit on one
-line, indentation is tabs, text controls name a font and a texture that covers
+line, text boxes are wide enough for a name, indentation is tabs, text controls name a font and a texture that covers
 every character, and views say whether they show and take input. With --source,
 a file of that folder (data/) must not have been replaced by a generated one.
 Prints one line per failure, "<file>: <element>: <problem>"; exits 1 on any.
@@ -51,6 +51,7 @@ INPUT_CLASSES = {"btn", "b", "animbutton", "animbtn", "checkbutton", "checkbtn",
                  "overlaybutton", "overlaybtn", "textbutton", "textbtn", "textanimbutton", "textanimbtn",
                  "textbox", "listbox", "scrollbox"}
 INPUT_NAMES = {"UpButton", "DownButton", "Slider", "Button"}
+MIN_TEXT_BOX_WIDTH = 100
 NUMBER = r"-?(\d+(\.\d*)?|\.\d+)"
 PAIR = re.compile(r"^%s[ ,;x]%s$" % (NUMBER, NUMBER))
 TRIPLE = re.compile(r"^%s[ ,;]%s[ ,;]%s$" % (NUMBER, NUMBER, NUMBER))
@@ -384,6 +385,15 @@ def check_layout(path, doc, tree, translations):
             report.fail(path, n.label(), 'a view is hidden unless its layout says Visible="1"')
         if (klass in INPUT_CLASSES or n.name in INPUT_NAMES) and "Enable" not in n.attrs:
             report.fail(path, n.label(), 'a control takes no input unless its layout says Enable="1"')
+        if klass == "textbox" or n.name == "NameEdit":
+            # MaxLength is the widest text in points: the default of 10 holds no name.
+            try:
+                width = float(n.attrs.get("MaxLength", "10"))
+            except ValueError:
+                width = 0.0
+            if width < MIN_TEXT_BOX_WIDTH:
+                report.fail(path, n.label(), "a text box's MaxLength (a width in points) must fit a name: "
+                            "at least %d" % MIN_TEXT_BOX_WIDTH)
         if effect:
             # An effect moves only while it and every control holding it are enabled.
             holder = n
