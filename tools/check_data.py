@@ -5,8 +5,9 @@ exactly its bytes), every referenced file, atlas frame, font, effect and sound
 exists with the exact case of its name, no two paths differ only in case, lists
 read in order use one element name, name-keyed files keep each name in one
 place, flags are 0/1, pairs are two numbers, colours are hex, texts sit on one
-line, text boxes are wide enough for a name, indentation is tabs, text controls name a font and a texture that covers
-every character, and views say whether they show and take input. With --source,
+line, indentation is tabs, text controls name a font and a texture that covers
+every character, text boxes are wide enough for a name, views say whether they
+show and take input, and effects are enabled with their holders. With --source,
 a file of that folder (data/) must not have been replaced by a generated one.
 Prints one line per failure, "<file>: <element>: <problem>"; exits 1 on any.
 Usage: tools/check_data.py TREE [--source DATA]"""
