@@ -18,6 +18,8 @@ PACKAGES=(
   libpng-dev libmng-dev libstb-dev
   # a display for the window and OpenGL tests
   xvfb xauth
+  # the data generator: Python with Pillow for pictures, oggenc for music
+  python3 python3-pil vorbis-tools
 )
 
 missing=()

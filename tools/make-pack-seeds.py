@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
-"""Writes the seed packs of the pack fuzz target into fuzz/corpus/packfuzz/."""
+"""Writes the seed packs of the pack fuzz target into fuzz/corpus/packfuzz/,
+through the generator's fixed-date zip writer."""
 import os
 import struct
+import sys
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from datagen.pack import zip_bytes  # noqa: E402
+
 OUT = os.path.join(HERE, "..", "fuzz", "corpus", "packfuzz")
 os.makedirs(OUT, exist_ok=True)
 
+
 def pack(name, entries):
-    with zipfile.ZipFile(os.path.join(OUT, name), "w") as z:
-        for entry, data, method in entries:
-            info = zipfile.ZipInfo(entry, date_time=(2020, 1, 1, 0, 0, 0))
-            info.compress_type = method
-            z.writestr(info, data)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(zip_bytes(entries))
+
 
 pack("mixed.pack", [
     ("sys/", b"", zipfile.ZIP_STORED),

@@ -55,6 +55,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
+echo "== data tree: a second generator run gives the same manifest =="
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+data_again=$(mktemp -d)
+"$PYTHON" tools/gen_data.py --out "$data_again/Data"
+cmp build/Data/.manifest "$data_again/Data/.manifest"
+rm -rf "$data_again"
+
 echo "== sanitizer build (engine heap off) =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
   -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF >/dev/null

@@ -1,0 +1,225 @@
+"""The data generator's writers (tools/datagen/): name hash, documents in their
+three forms, zip packs, the atlas packer, the pixel font and the moved writers,
+which must still write the committed art and fuzz seeds byte for byte."""
+import io
+import os
+import struct
+import sys
+import unittest
+import zipfile
+
+CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
+
+import wave  # noqa: E402
+from xml.etree import ElementTree  # noqa: E402
+
+from datagen import assets, atlas, effects, pixelfont, sound, uiart  # noqa: E402
+from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
+from datagen.names import name_hash  # noqa: E402
+from datagen.pack import zip_bytes  # noqa: E402
+from datagen.xmlout import E, binary_bytes, utf16_bytes, utf8_bytes  # noqa: E402
+
+
+class NameHashTest(unittest.TestCase):
+    def testValues(self):
+        self.assertEqual(name_hash(""), 0)
+        self.assertEqual(name_hash("a"), 0x9E377A1A)
+
+    def testNonBmpTextHashesItsSurrogatePair(self):
+        # U+1F600 is the units D83D DE00; hashing goes unit by unit.
+        h = 0
+        for unit in (0xD83D, 0xDE00):
+            h = (h ^ ((unit + 0x9E3779B9 + (h << 6) + (h >> 2)) & 0xFFFFFFFF)) & 0xFFFFFFFF
+        self.assertEqual(name_hash("\U0001F600"), h)
+        self.assertNotEqual(name_hash("\U0001F600"), name_hash("\uF600"))
+
+
+class DocumentTest(unittest.TestCase):
+    def testBinaryFormOfTheWorkedExample(self):
+        root = E("root", a="1")
+        named = binary_bytes(root, hashed=False)
+        self.assertEqual(named, bytes.fromhex("3E 01000000 01000000 6100 01000000 3100 00000000 00000000"))
+        self.assertEqual(len(named), 25)
+        hashed = binary_bytes(root, hashed=True)
+        self.assertEqual(hashed, bytes.fromhex("3E 01000000 1A7A379E 01000000 3100 00000000 00000000"))
+        self.assertEqual(len(hashed), 23)
+
+    def testBinaryFormKeepsChildrenAndText(self):
+        data = binary_bytes(E("r", E("c", _text="\u0416")), hashed=False)
+        self.assertEqual(data, b">" + struct.pack("<II", 0, 1) + struct.pack("<I", 1) + "c".encode("utf-16-le")
+                         + struct.pack("<III", 0, 0, 1) + "\u0416".encode("utf-16-le") + struct.pack("<I", 0))
+
+    def testXmlEncodingsAndLayout(self):
+        root = E("r", E("c", v="a&b", _text="one line"))
+        text = utf8_bytes(root).decode("utf-8")
+        self.assertEqual(text, '<?xml version="1.0" encoding="UTF-8"?>\n<r>\n\t<c v="a&amp;b">one line</c>\n</r>\n')
+        wide = utf16_bytes(root)
+        self.assertEqual(wide[:2], b"\xff\xfe")
+        self.assertEqual(wide[2:].decode("utf-16-le"), text.replace("UTF-8", "UTF-16"))
+
+
+class PackTest(unittest.TestCase):
+    def testZipReadsBackSortedWithFixedDates(self):
+        data = zip_bytes({"b/two.txt": b"2" * 100, "a.txt": b"one"})
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            self.assertIsNone(z.testzip())
+            self.assertEqual(z.namelist(), ["a.txt", "b/two.txt"])
+            self.assertEqual(z.read("b/two.txt"), b"2" * 100)
+            for info in z.infolist():
+                self.assertEqual(info.date_time, (2020, 1, 1, 0, 0, 0))
+                self.assertEqual(info.external_attr >> 16, 0o100644)
+        self.assertEqual(data, zip_bytes([("a.txt", b"one"), ("b/two.txt", b"2" * 100)]))
+
+
+class AtlasTest(unittest.TestCase):
+    def pictures(self):
+        out = {}
+        for i, (w, h) in enumerate([(100, 20), (60, 60), (200, 10), (30, 90), (120, 40), (16, 16)]):
+            c = Canvas(w, h, supersample=1)
+            c.rect(0, 0, w, h, (10 * i, 200, 30, 255))
+            out["frame%d" % i] = c.finish()
+        return out
+
+    def testFramesLieInsideTheImageWithoutOverlap(self):
+        result = atlas.pack(self.pictures(), "t.png", width=256)
+        w, h = result.image.size
+        boxes = list(result.frames.values())
+        for x, y, fw, fh in boxes:
+            self.assertTrue(0 <= x and x + fw <= w and 0 <= y and y + fh <= h)
+        for i, a in enumerate(boxes):
+            for b in boxes[i + 1:]:
+                apart = a[0] + a[2] <= b[0] or b[0] + b[2] <= a[0] or a[1] + a[3] <= b[1] or b[1] + b[3] <= a[1]
+                self.assertTrue(apart, (a, b))
+        text = result.document.decode("utf-8")
+        self.assertIn('<frame id="frame1" rect="%d %d %d %d"' % (result.frames["frame1"][0],
+                      result.frames["frame1"][1], result.frames["frame1"][0] + 59, result.frames["frame1"][1] + 59),
+                      text)
+
+    def testIdsMustDifferBeyondCase(self):
+        c = Canvas(4, 4, supersample=1).finish()
+        with self.assertRaises(ValueError):
+            atlas.pack({"Coin": c, "coin": c}, "t.png")
+
+
+class PixelFontTest(unittest.TestCase):
+    def testRangesCoverAsciiAndTheCyrillicLetters(self):
+        font = pixelfont.bake(None, 2)
+        covered = set()
+        for first, last, base in font.ranges:
+            covered.update(range(first, last + 1))
+        for text in ("Не хватает: ", "Необходимо: ", "Quillmoor 0123 ~"):
+            for ch in text:
+                self.assertIn(ord(ch), covered, ch)
+
+    def testGlyphBoxPixelsHoldTheDesign(self):
+        font = pixelfont.bake(None, 3)
+        x, y, w, h = font.boxes["I"]
+        # 'I' row 0 is ".###.": the middle three design pixels are set, scaled by 3.
+        x0 = x + (w - 15) // 2
+        self.assertEqual(font.image.getpixel((x0 + 3, y + 1))[3], 255)
+        self.assertEqual(font.image.getpixel((x0, y + 1))[3], 0)
+
+
+class DrawTest(unittest.TestCase):
+    def testShapesCoverTheirPixels(self):
+        c = Canvas(40, 40)
+        c.rect(2, 2, 10, 10, "FF0000")
+        c.ellipse(20, 0, 40, 20, "00FF00")
+        c.outline("rect", 0, 20, 20, 40, 2, "0000FF")
+        c.polygon([(20, 20), (40, 20), (20, 40)], "FFFFFF")
+        c.line([(0, 15), (20, 15)], 2, "FFFF00")
+        img = c.finish()
+        self.assertEqual(img.getpixel((5, 5)), (255, 0, 0, 255))
+        self.assertEqual(img.getpixel((11, 5))[3], 0)
+        self.assertEqual(img.getpixel((30, 10)), (0, 255, 0, 255))
+        self.assertEqual(img.getpixel((21, 1))[3], 0)            # outside the ellipse's corner
+        self.assertEqual(img.getpixel((0, 30)), (0, 0, 255, 255))  # the outline's edge
+        self.assertEqual(img.getpixel((10, 30))[3], 0)           # its hollow middle
+        self.assertEqual(img.getpixel((23, 23)), (255, 255, 255, 255))
+        self.assertEqual(img.getpixel((37, 37))[3], 0)
+        self.assertEqual(img.getpixel((8, 15)), (255, 255, 0, 255))
+
+    def testRoundedCornersAndGradients(self):
+        c = Canvas(32, 32)
+        c.rounded_rect(0, 0, 32, 32, 10, c.gradient("000000", "FFFFFF"))
+        img = c.finish()
+        self.assertEqual(img.getpixel((0, 0))[3], 0)
+        self.assertEqual(img.getpixel((16, 0))[3], 255)
+        self.assertLess(img.getpixel((16, 1))[0], 16)
+        self.assertGreater(img.getpixel((16, 30))[0], 235)
+
+    def testPictureFilesCarryNoMetadata(self):
+        img = Canvas(16, 16, supersample=1, background="336699").finish()
+        png = png_bytes(img)
+        chunks, pos = [], 8
+        while pos < len(png):
+            length = struct.unpack(">I", png[pos:pos + 4])[0]
+            chunks.append(png[pos + 4:pos + 8])
+            pos += 12 + length
+        self.assertEqual(chunks, [b"IHDR", b"IDAT", b"IEND"])
+        jpeg = jpeg_bytes(img)
+        self.assertEqual(jpeg[:2], b"\xff\xd8")
+        self.assertIn(b"\xff\xc0", jpeg)       # baseline frame
+        self.assertNotIn(b"\xff\xc2", jpeg)    # not progressive
+        self.assertNotIn(b"Exif", jpeg)
+        self.assertEqual(jpeg, jpeg_bytes(img))
+
+
+class SoundTest(unittest.TestCase):
+    def testWavIsSixteenBitMonoWithTheEnvelopeShape(self):
+        tone = sound.envelope(sound.oscillator("sine", 441.0, 0.1), 0.01, 0.02, 0.5, 0.02)
+        data = sound.wav_bytes(tone, volume=1.0)
+        with wave.open(io.BytesIO(data)) as w:
+            self.assertEqual((w.getnchannels(), w.getsampwidth(), w.getframerate()), (1, 2, sound.RATE))
+            frames = w.readframes(w.getnframes())
+        samples = struct.unpack("<%dh" % (len(frames) // 2), frames)
+        self.assertEqual(len(samples), int(0.1 * sound.RATE))
+        self.assertEqual(samples[0], 0)
+        peak_attack = max(abs(v) for v in samples[180:280])
+        peak_sustain = max(abs(v) for v in samples[1200:1500])
+        self.assertGreater(peak_attack, 28000)
+        self.assertAlmostEqual(peak_sustain / 32767, 0.5, delta=0.03)
+        self.assertLess(abs(samples[-1]), 200)
+
+    def testNoiseIsSeededPerFamily(self):
+        a = sound.oscillator("noise", 0, 0.01, rng=sound.seeded("x"))
+        self.assertEqual(a, sound.oscillator("noise", 0, 0.01, rng=sound.seeded("x")))
+        self.assertNotEqual(a, sound.oscillator("noise", 0, 0.01, rng=sound.seeded("y")))
+
+    def testOggHasTheFixedSerialAndRepeats(self):
+        tone = sound.oscillator("sine", 440.0, 0.2)
+        ogg = sound.ogg_bytes(tone, serial=4242)
+        self.assertEqual(ogg[:4], b"OggS")
+        self.assertEqual(struct.unpack_from("<I", ogg, 14)[0], 4242)
+        self.assertEqual(ogg, sound.ogg_bytes(tone, serial=4242))
+
+
+class EffectTest(unittest.TestCase):
+    def testEmittersInOrderUnderOneEffect(self):
+        data = effects.effect_bytes([{"name": "a", "rate": "5"}, {"name": "b", "texture": "x.png"}])
+        root = ElementTree.fromstring(data)
+        self.assertEqual((root.tag, root.get("version")), ("effect", "1"))
+        self.assertEqual([(e.tag, e.get("name")) for e in root], [("emitter", "a"), ("emitter", "b")])
+
+
+class MovedWritersTest(unittest.TestCase):
+    def testUiArtIsWhatIsCommitted(self):
+        for name, data in uiart.files().items():
+            with open(os.path.join(CHECKOUT, "data", "UI", "art", name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+
+    def testAssetWritersGiveTheCommittedFuzzSeeds(self):
+        quad = b"".join(assets.vertex_tex(x, y, 0, x, y) for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)))
+        seeds = {
+            "meshfuzz/quad-tex.mesh": assets.mesh_file(0x102, 4, quad, [0, 1, 2, 0, 2, 3]),
+            "animationfuzz/one-key.anim": assets.animation_file(1.0, [(-1, [(assets.translation(1, 0, 0), 0.0)])]),
+            "fontfilefuzz/cyrillic.fnt": assets.font_file([(0x410, 0x44F, 0)], assets.grid_glyphs(64)),
+        }
+        for name, data in seeds.items():
+            with open(os.path.join(CHECKOUT, "fuzz", "corpus", name), "rb") as f:
+                self.assertEqual(f.read(), data, name)
+
+
+if __name__ == "__main__":
+    unittest.main()
