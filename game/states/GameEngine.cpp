@@ -123,9 +123,9 @@ CGameEngine& CGameEngine::setLevelPath(const std::wstring& path) {
   return *this;
 }
 
-bool CGameEngine::onApplicationInit(void*) { return true; }
+bool CGameEngine::onApplicationInit() { return true; }
 
-bool CGameEngine::onApplicationExit(void*) {
+bool CGameEngine::onApplicationExit() {
   setTearingDown(true);
   return true;
 }

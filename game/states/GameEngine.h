@@ -72,9 +72,9 @@ public:
   // The application (null before init and after shutdown).
   Engine::cApplication* getApplication() const { return application_; }
 
-  // The start and exit hooks of the start-up record's form; installed nowhere.
-  static bool onApplicationInit(void* userData);
-  static bool onApplicationExit(void* userData);
+  // Start and exit hooks (the second raises the tear-down flag); nothing calls them.
+  static bool onApplicationInit();
+  static bool onApplicationExit();
 
 protected:
   CGameEngine() = default;
