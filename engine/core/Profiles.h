@@ -109,6 +109,13 @@ public:
   template <class T>
   static bool findProp(uint32_t key, T& out);
 
+  // findProp by name: callers keep their own default (e.g. -1) for a property
+  // that was never written, and the registry gains no entry for it.
+  template <class T>
+  static bool tryGetProp(const wchar_t* name, T& out) {
+    return findProp(getPropKey(name), out);
+  }
+
   // Parses text as the type named typeName (exact, case-sensitive) and sets the
   // property, starting from the zero value: an empty or unreadable text, and a
   // Long or ULong that does not fit 32 bits, give the zero value. A type name

@@ -1,4 +1,4 @@
-// The engine's 15-bit linear congruential generator and the range helper over it.
+// The engine's 15-bit linear congruential generator and the range helpers over it.
 #include "engine/core/Random.h"
 
 namespace Engine {
@@ -27,6 +27,12 @@ int randomInRange(int min, int max, int seed) {
   // span cannot overflow for any pair of ints.
   const int64_t span = static_cast<int64_t>(max) - min;
   return static_cast<int>(min + span * r / 32768);
+}
+
+float randomFloat(float min, float max, int seed) {
+  if (seed > 0) seedRandom(static_cast<uint32_t>(seed));
+  const float r = static_cast<float>(nextRandom());
+  return min + r * (max - min) / 32767.0f;
 }
 
 } // namespace Engine

@@ -18,4 +18,8 @@ int nextRandom();
 // the generator first; 0 or below continues the sequence.
 int randomInRange(int min, int max, int seed = 0);
 
+// min + r * (max - min) / 32767 with r the generator's next value, so both bounds
+// can come out (min when r is 0, max when r is 32767). A seed above 0 reseeds first.
+float randomFloat(float min, float max, int seed = 0);
+
 } // namespace Engine

@@ -345,6 +345,9 @@ int reportFatalException() {
   } catch (const std::string& text) {
     // Engine strings of narrow text derive from std::string and land here too.
     last = text;
+  } catch (const std::wstring& text) {
+    // The game throws wide texts too (and wide engine strings derive from this).
+    last = toNarrow(text);
   } catch (...) {
     // Whoever threw it left its description in the last-error text, if anyone.
   }

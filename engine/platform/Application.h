@@ -141,8 +141,9 @@ constexpr const char* RESTART_LINE = "Restart the game please.";
 void showFatalError(const char* text);
 
 // For the entry point's catch (...) block, and only there: makes the last-error
-// text from the exception being handled (a text pointer, an engine string or a
-// standard string: its text; anything else: the last-error text as it was),
+// text from the exception being handled (a text pointer, an engine string, a
+// standard string, or a wide one in UTF-8: its text; anything else: the
+// last-error text as it was),
 // adds a line break and RESTART_LINE, reports it with showFatalError and
 // returns FATAL_EXIT_CODE.
 int reportFatalException();

@@ -7,6 +7,16 @@ namespace Engine {
 
 cButton::cButton(cView* parent) : cButtonPrototype(parent) {}
 
+cButton& cButton::operator=(const cButton& other) {
+  if (this == &other) return *this;
+  cButtonPrototype::operator=(other);
+  normal_ = other.normal_;
+  pressed_ = other.pressed_;
+  hover_ = other.hover_;
+  disabled_ = other.disabled_;
+  return *this;
+}
+
 void cButton::loadImage(Image& image, const XmlNodePtr& node, const wchar_t* attribute) {
   const std::wstring& path = node->getAttribute(attribute);
   if (path.empty()) {

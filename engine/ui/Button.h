@@ -14,7 +14,8 @@ public:
   explicit cButton(cView* parent = nullptr);
   // Shares the four images.
   cButton(const cButton& other) = default;
-  cButton& operator=(const cButton&) = delete;
+  // The prototype's assignment, then the four images, shared.
+  cButton& operator=(const cButton& other);
 
   // The prototype's loader; the normal image is the first frame the picture
   // loader found; each state texture named in the layout is loaded by name (a

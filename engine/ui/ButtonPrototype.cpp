@@ -50,6 +50,21 @@ cButtonPrototype::cButtonPrototype(const cButtonPrototype& other)
       deepProcessing_(other.deepProcessing_),
       inactive_(other.inactive_) {}
 
+cButtonPrototype& cButtonPrototype::operator=(const cButtonPrototype& other) {
+  if (this == &other) return *this;
+  cPicture::operator=(other);
+  state_ = other.state_;
+  clickSound_ = other.clickSound_;
+  hoverSound_ = other.hoverSound_;
+  mask_ = other.mask_;
+  useMask_ = other.useMask_;
+  soundsEnabled_ = other.soundsEnabled_;
+  soundOnUnclick_ = other.soundOnUnclick_;
+  deepProcessing_ = other.deepProcessing_;
+  inactive_ = other.inactive_;
+  return *this;
+}
+
 cButtonPrototype::~cButtonPrototype() {
   // The disable handling without hooks: the subclasses are gone already.
   dropInput();

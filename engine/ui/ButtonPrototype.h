@@ -46,7 +46,10 @@ public:
   // A clone of a prototype: state, sounds, the mask (when the source uses one)
   // and the flags, with sounds enabled; fresh signals and no input connections.
   cButtonPrototype(const cButtonPrototype& other);
-  cButtonPrototype& operator=(const cButtonPrototype&) = delete;
+  // Takes over a prototype's look: the picture assignment (cControl's), then the
+  // state, both sounds, the mask and the five flags. The button keeps its own
+  // parent, children, signals and input connections.
+  cButtonPrototype& operator=(const cButtonPrototype& other);
   // Drops the input connections and the capture without running any hook.
   ~cButtonPrototype() override;
 

@@ -570,4 +570,11 @@ void loadChildControl(cView* control, const XmlNodePtr& node, const std::wstring
   if (error != nullptr) throw cString<std::string>(error);
 }
 
+XmlNodePtr getRequiredChild(const XmlNodePtr& node, const wchar_t* childName, const wchar_t* error) {
+  XmlNodePtr child;
+  if (node && node->getChild(childName, child)) return child;
+  if (error != nullptr) throw cString<std::string>(error);
+  return XmlNodePtr();
+}
+
 } // namespace Engine

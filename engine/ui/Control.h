@@ -224,6 +224,12 @@ protected:
 void loadChildControl(cView* control, const XmlNodePtr& node, const std::wstring& childName,
                       const wchar_t* error = nullptr);
 
+// node's child element childName when both exist. Otherwise, with an error
+// text, throws it as a narrow cString (the text the player then reads in the
+// fatal-error box); without one returns an empty pointer.
+XmlNodePtr getRequiredChild(const XmlNodePtr& node, const wchar_t* childName,
+                            const wchar_t* error = nullptr);
+
 // Gives alpha to every descendant of view: each child through its own setAlpha,
 // then the children's subtrees. Plain views only pass it on; view's own alpha
 // is left alone.

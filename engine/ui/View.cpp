@@ -21,6 +21,11 @@ std::set<const cView*>& liveViews() {
   return views;
 }
 
+bool& tearingDownFlag() {
+  static bool flag = false;
+  return flag;
+}
+
 // A copy of the children, so hooks that re-parent or create views cannot
 // invalidate the walk.
 std::vector<cView*> snapshot(const cView::Children& children) {
@@ -339,9 +344,16 @@ void cView::deleteLater(cView* view) {
   deleteQueue().insert(view);
 }
 
+bool cView::isTearingDown() { return tearingDownFlag(); }
+
+void cView::setTearingDown(bool tearingDown) { tearingDownFlag() = tearingDown; }
+
 void cView::processDeferredDeletes() {
   std::set<cView*>& queue = deleteQueue();
   if (queue.empty()) return;
+  // Destructors do not throw, so the flag is always set back.
+  const bool wasTearingDown = tearingDownFlag();
+  tearingDownFlag() = true;
   // Detaching first means a parent deleted below no longer owns a queued child.
   std::set<cView*> working(queue);
   for (cView* view : working) view->setParent(nullptr);
@@ -352,6 +364,7 @@ void cView::processDeferredDeletes() {
     working.erase(working.begin());
     if (queue.count(view) != 0) delete view;
   }
+  tearingDownFlag() = wasTearingDown;
 }
 
 const std::set<cView*>& cView::getDeleteQueue() { return deleteQueue(); }

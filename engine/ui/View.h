@@ -151,8 +151,14 @@ public:
   static void deleteLater(cView* view);
   // Detaches every view queued so far from its parent, then deletes each once,
   // so a view queued together with an ancestor is deleted once. Views queued
-  // while this runs wait for the next call.
+  // while this runs wait for the next call. The tear-down flag is raised while
+  // the views go and set back to its earlier value afterwards.
   static void processDeferredDeletes();
+  // The process-wide tear-down flag: raised while views are being deleted in
+  // bulk (each deferred-deletion pass, and the game's shutdown for good), so
+  // code that destructors reach can tell. Nothing in the toolkit decides by it.
+  static bool isTearingDown();
+  static void setTearingDown(bool tearingDown);
   // The views queued and not deleted yet, ordered by address.
   static const std::set<cView*>& getDeleteQueue();
   // The deleter of every shared handle of a view: deleteLater.

@@ -246,6 +246,21 @@ TEST_F(Profiles, ReadingDoesNotRecordTheName) {
   EXPECT_EQ(elements(), L"");
 }
 
+TEST_F(Profiles, TryGetKeepsTheDefaultAndInsertsNothing) {
+  int level = -1;
+  EXPECT_FALSE(cProfiles::tryGetProp(L"CurrentSelectedLevel", level));
+  EXPECT_EQ(level, -1);
+  // Still absent: the plain getter's insertion would make findProp succeed.
+  int probe = 7;
+  EXPECT_FALSE(cProfiles::findProp(cProfiles::getPropKey(L"CurrentSelectedLevel"), probe));
+  EXPECT_EQ(probe, 7);
+
+  cProfiles::setProp(L"CurrentSelectedLevel", 4);
+  EXPECT_TRUE(cProfiles::tryGetProp(L"CurrentSelectedLevel", level));
+  EXPECT_EQ(level, 4);
+  EXPECT_EQ(elements(), L"<prop Name=\"CurrentSelectedLevel\" Val=\"4\" Type=\"Int\" />");
+}
+
 TEST_F(Profiles, SetStoresPerTypeAndReturnsTheStoredValue) {
   cProfiles::setProp(L"Same", -3);
   cProfiles::setProp(L"Same", true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -70,6 +71,29 @@ TEST_F(RandomTest, EqualBoundsGiveMinAndReversedBoundsStayBetween) {
     ASSERT_LE(v, 10);
     ASSERT_GT(v, 0);
   }
+}
+
+TEST_F(RandomTest, FloatRangeSpansBothBoundsOverTheSameGenerator) {
+  // r / 32767: the generator's 41 and 18467 from seed 1, then its top and bottom.
+  EXPECT_EQ(Engine::randomFloat(0.0f, 32767.0f), 41.0f);
+  EXPECT_FLOAT_EQ(Engine::randomFloat(1.0f, 2.0f), 1.0f + 18467.0f / 32767.0f);
+  EXPECT_EQ(Engine::randomFloat(-2.0f, 6.0f, 1), -2.0f + 41.0f * 8.0f / 32767.0f);
+  // A zero span gives exactly min, and still takes its value from the sequence.
+  Engine::seedRandom(1);
+  EXPECT_EQ(Engine::randomFloat(0.25f, 0.25f), 0.25f);
+  EXPECT_EQ(Engine::nextRandom(), 18467);
+  float lowest = 1.0f;
+  float highest = 0.0f;
+  Engine::seedRandom(11);
+  for (int i = 0; i < 200000; ++i) {
+    const float v = Engine::randomFloat(0.0f, 1.0f);
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LE(v, 1.0f);
+    lowest = std::min(lowest, v);
+    highest = std::max(highest, v);
+  }
+  EXPECT_EQ(lowest, 0.0f);
+  EXPECT_EQ(highest, 1.0f);
 }
 
 } // namespace

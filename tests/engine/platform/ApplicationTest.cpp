@@ -585,6 +585,10 @@ TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
        "Wrong resource type." + restart},
       {"standard string", [] { throw std::string("app_directory not defined."); },
        "app_directory not defined." + restart},
+      {"wide standard string", [] { throw std::wstring(L"Неизвестное состояние: burn"); },
+       "Неизвестное состояние: burn" + restart},
+      {"wide engine string", [] { throw Engine::cString<std::wstring>(L"upgrades count: 3"); },
+       "upgrades count: 3" + restart},
       {"anything else keeps the last-error text", [] { throw 42; }, "earlier failure" + restart},
   };
   for (const Case& c : cases) {

@@ -99,4 +99,47 @@ TEST_F(Button, CopySharesTheImages) {
   EXPECT_EQ(copy.getFrame(0), normal);
 }
 
+TEST_F(Button, AssignmentTakesThePrototypesLookAndKeepsItsOwnPlaceAndWiring) {
+  cButton prototype;
+  prototype.loadXML(test::layout("<b position=\"400 300\" deep=\"7\" Picture=\"ui/normal.png\" "
+                                 "texture_hover=\"ui/hover.png\" texture_pressed=\"ui/pressed.png\" "
+                                 "texture_disabled=\"ui/disabled.png\" IsDeepProcessing=\"0\"/>"));
+  Engine::cView parent;
+  parent.show();
+  parent.enable();
+  cButton button(&parent);
+  Engine::cView child(&button);
+  button.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"10 10\" size=\"20 20\"/>"));
+  int clicks = 0;
+  button.connectClick([&] { ++clicks; });
+  bool hidden = false;
+  button.hideSignal.connect([&](Engine::cView*) { hidden = true; });
+
+  button = prototype;
+  EXPECT_EQ(button.getFrame(0), normal);
+  EXPECT_EQ(button.getSize(), Engine::cVector2(100, 50));
+  EXPECT_EQ(button.getPosition(), Engine::cVector2(400, 300));
+  EXPECT_EQ(button.getDeep(), 7.0f);
+  EXPECT_FALSE(button.deepProcessing());
+  EXPECT_EQ(button.getHoverImage(), hover);
+  EXPECT_EQ(button.getPressedImage(), pressed);
+  EXPECT_EQ(button.getDisabledImage(), disabled);
+  EXPECT_EQ(button.getParent(), &parent);
+  EXPECT_EQ(button.getChildren().count(&child), 1u);
+
+  // Its own input connections and signals still work, now over the new place.
+  rig.moveTo(400, 300);
+  rig.frame();
+  EXPECT_EQ(button.getFrame(0), hover);
+  rig.press();
+  rig.frame();
+  rig.release();
+  rig.frame();
+  EXPECT_EQ(clicks, 1);
+  button.hide();
+  EXPECT_TRUE(hidden);
+  button.setParent(nullptr);
+  child.setParent(nullptr);
+}
+
 } // namespace

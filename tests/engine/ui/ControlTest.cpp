@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,34 @@ TEST(Control, LoadChildControlLoadsTheNamedChildOrThrowsTheGivenText) {
     FAIL() << "no throw";
   } catch (const Engine::cString<std::string>& text) {
     EXPECT_EQ(text, "No title in the panel.");
+  }
+}
+
+TEST(Control, RequiredLayoutPartsThrowTheirTextOnlyWhenOneIsGiven) {
+  const Engine::XmlNodePtr node = test::layout("<panel><Aim Count='3'/></panel>");
+  const Engine::XmlNodePtr none;
+  cControl control;
+  EXPECT_EQ(Engine::getRequiredChild(node, L"Aim", L"Aim not found.")->getAttribute(L"Count"), L"3");
+  EXPECT_FALSE(Engine::getRequiredChild(node, L"Missing"));
+  EXPECT_FALSE(Engine::getRequiredChild(none, L"Aim"));
+  EXPECT_NO_THROW(Engine::loadChildControl(&control, none, L"Aim"));
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } failures[] = {
+      {"required child missing", [&] { Engine::getRequiredChild(node, L"Missing", L"Aim not found."); }},
+      {"required child of no node", [&] { Engine::getRequiredChild(none, L"Aim", L"Aim not found."); }},
+      {"child control of no node", [&] { Engine::loadChildControl(&control, none, L"Aim", L"Aim not found."); }},
+      {"no control to load", [&] { Engine::loadChildControl(nullptr, node, L"Aim", L"Aim not found."); }},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    try {
+      f.call();
+      ADD_FAILURE() << "no throw";
+    } catch (const Engine::cString<std::string>& text) {
+      EXPECT_EQ(text, "Aim not found.");
+    }
   }
 }
 

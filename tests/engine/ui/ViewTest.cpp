@@ -85,6 +85,24 @@ TEST(View, QueuedViewIsDeletedOnceAtTheFlush) {
   EXPECT_EQ(journal.size(), 1u);
 }
 
+TEST(View, DeletionPassRaisesTheTearDownFlagAndSetsItBack) {
+  Journal journal;
+  struct Witness : JournalView {
+    using JournalView::JournalView;
+    ~Witness() override { journal.push_back(cView::isTearingDown() ? "raised" : "lowered"); }
+  };
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before);
+    journal.clear();
+    cView::setTearingDown(before);
+    cView::deleteLater(new Witness("w", journal));
+    cView::processDeferredDeletes();
+    EXPECT_EQ(journal, (Journal{"raised", "delete w"}));
+    EXPECT_EQ(cView::isTearingDown(), before);
+  }
+  cView::setTearingDown(false);
+}
+
 TEST(View, ChildQueuedWithItsParentIsDeletedOnce) {
   Journal journal;
   auto* parent = new JournalView("parent", journal);

@@ -1,0 +1,131 @@
+// The state stack, the start-up record and the shutdown order; see GameEngine.h.
+#include "game/states/GameEngine.h"
+
+#include "engine/core/Profiles.h"
+#include "engine/platform/Logic.h"
+#include "engine/ui/View.h"
+#include "game/states/GameState.h"
+
+CGameEngine& CGameEngine::instance() {
+  static CGameEngine engine;
+  return engine;
+}
+
+void CGameEngine::init(intptr_t instanceHandle, const std::wstring& commandLine,
+                       Engine::cApplication::Backends backends) {
+  Engine::cApplicationParams params;
+  params.window = nullptr;
+  params.instance = instanceHandle;
+  params.noSound = false;
+  params.dataFolder = "Data";
+  params.singleInstance = true;
+  params.packFilter = nullptr;
+  application_ = Engine::cApplication::create(params, std::move(backends));
+  running_ = true;
+}
+
+void CGameEngine::run() {
+  if (Engine::cLogic* logic = Engine::cLogic::getInstance()) {
+    logic->setFrameCallback([this] { update(); });
+  }
+  if (application_ != nullptr) application_->run();
+  running_ = false;
+}
+
+void CGameEngine::shutdown() {
+  setTearingDown(true);
+  while (!states_.empty()) {
+    states_.back()->Cleanup();
+    states_.pop_back();
+  }
+  // Newest first: a later owner may hold on to what an earlier one provides.
+  std::vector<std::function<void()>> hooks;
+  hooks.swap(releaseHooks_);
+  for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
+  // The frame core deletes queued views only inside a frame, and no frame
+  // comes any more: what the Cleanups and hooks released goes now, while the
+  // resource manager and the frame core still exist.
+  Engine::cView::processDeferredDeletes();
+  delete application_;
+  application_ = nullptr;
+  running_ = false;
+}
+
+void CGameEngine::quit() {
+  if (Engine::cLogic* logic = Engine::cLogic::getInstance()) logic->quit();
+  running_ = false;
+}
+
+void CGameEngine::cleanupTop() {
+  const bool wasTearingDown = isTearingDown();
+  setTearingDown(true);
+  try {
+    states_.back()->Cleanup();
+  } catch (...) {
+    setTearingDown(wasTearingDown);
+    throw;
+  }
+  setTearingDown(wasTearingDown);
+}
+
+void CGameEngine::changeState(CGameState* state) {
+  if (!states_.empty()) {
+    cleanupTop();
+    states_.pop_back();
+  }
+  if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
+  states_.push_back(state);
+  state->Init();
+}
+
+void CGameEngine::pushState(CGameState* state) {
+  if (!states_.empty()) states_.back()->Pause();
+  states_.push_back(state);
+  state->Init();
+}
+
+void CGameEngine::popState() {
+  if (states_.empty()) return;
+  cleanupTop();
+  states_.pop_back();
+  if (!states_.empty()) states_.back()->Resume();
+}
+
+void CGameEngine::update() {
+  if (!states_.empty()) states_.back()->Update(*this);
+}
+
+void CGameEngine::addReleaseHook(std::function<void()> hook) {
+  if (hook) releaseHooks_.push_back(std::move(hook));
+}
+
+bool CGameEngine::isTearingDown() { return Engine::cView::isTearingDown(); }
+
+void CGameEngine::setTearingDown(bool tearingDown) { Engine::cView::setTearingDown(tearingDown); }
+
+CGameEngine& CGameEngine::setCompletedLevel(const int& level) {
+  completedLevel_ = level;
+  return *this;
+}
+
+CGameEngine& CGameEngine::setContinueGame(const bool& continueGame) {
+  continueGame_ = continueGame;
+  return *this;
+}
+
+CGameEngine& CGameEngine::setFromMainMenu(const bool& fromMainMenu) {
+  fromMainMenu_ = fromMainMenu;
+  return *this;
+}
+
+CGameEngine& CGameEngine::setLevelPath(const std::wstring& path) {
+  levelPath_ = path;
+  return *this;
+}
+
+bool CGameEngine::onApplicationInit() { return true; }
+
+bool CGameEngine::onApplicationExit() {
+  setTearingDown(true);
+  return true;
+}

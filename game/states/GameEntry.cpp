@@ -1,0 +1,92 @@
+// The entry steps; see GameEntry.h.
+#include "game/states/GameEntry.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "game/scene/GameSounds.h"
+#include "game/states/GameEngine.h"
+
+namespace {
+
+// The file index folds only A-Z, so that is all the kept path folds.
+std::wstring lowerAsciiLetters(std::wstring text) {
+  for (wchar_t& ch : text) {
+    if (ch >= L'A' && ch <= L'Z') ch = static_cast<wchar_t>(ch - L'A' + L'a');
+  }
+  return text;
+}
+
+// True when every "/"-separated part of rest names a folder or file below the root.
+bool staysInsideRoot(const std::wstring& rest) {
+  size_t start = 0;
+  while (true) {
+    const size_t end = rest.find(L'/', start);
+    const std::wstring part = rest.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    if (part.empty() || part == L"." || part == L"..") return false;
+    if (end == std::wstring::npos) return true;
+    start = end + 1;
+  }
+}
+
+} // namespace
+
+std::wstring commandLineFromArgs(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr) return std::wstring();
+  return Engine::toWide(argv[1]);
+}
+
+std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std::wstring& root) {
+  std::wstring path = commandLine;
+  for (wchar_t& ch : path) {
+    if (ch == L'\\') ch = L'/';
+  }
+  Engine::cString<std::wstring> lowerRoot(root);
+  Engine::cString<std::wstring> lowerPath(path);
+  lowerRoot.toLower();
+  lowerPath.toLower();
+  // toLower keeps the length, so the root's length cuts the path as given.
+  if (lowerPath.compare(0, lowerRoot.size(), lowerRoot) != 0) return std::wstring();
+  const std::wstring rest = lowerAsciiLetters(path.substr(lowerRoot.size()));
+  if (!staysInsideRoot(rest)) {
+    Engine::logError("Level path \"" + Engine::toNarrow(commandLine) +
+                     "\" does not name a file inside the data folder; playing level 0.");
+    return std::wstring();
+  }
+  return rest;
+}
+
+int runGame(const std::wstring& commandLine, const cFirstStates& first,
+            Engine::cApplication::Backends backends) {
+  try {
+    CGameEngine& engine = CGameEngine::instance();
+    engine.init(0, commandLine, std::move(backends));
+    // Lives to the end of the process; its sounds go before the application.
+    new cGameSounds();
+    engine.addReleaseHook([] {
+      if (cGameSounds* sounds = getGameSounds()) sounds->release();
+    });
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+    engine.setContinueGame(false);
+    if (commandLine.empty()) {
+      engine.setLevelPath(std::wstring());
+      engine.changeState(first.intro);
+    } else {
+      engine.setLevelPath(levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot()));
+      engine.changeState(first.play);
+    }
+    engine.run();
+    engine.shutdown();
+    return 0;
+  } catch (...) {
+    const int code = Engine::reportFatalException();
+    // Exit-time destructors would reach into services the failure left half
+    // built or half torn down.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+}

@@ -1,0 +1,139 @@
+// The entry steps: the command line as a level path that stays inside the data
+// root, and the whole entry in a process of its own: the first state, the
+// orderly end with exit code 0, and every kind of fatal error reported with
+// the restart line and exit code 1, without shutdown.
+#include "game/states/GameEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/ErrorLog.h"
+#include "support/ScopedDataHome.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const char* const kUnsafe = "does not name a file inside the data folder";
+
+TEST(GameEntry, CommandLineBecomesALevelPathInsideTheDataRoot) {
+  test::errorLogText();
+  const std::wstring root = L"/home/ann/Games/Quillmoor/bin/Data/";
+  const struct {
+    const char* name;
+    std::wstring commandLine;
+    std::wstring expected;
+    bool unsafe;
+  } cases[] = {
+      {"below the root, backslashes and capitals", root + L"Levels\\N7.XML", L"levels/n7.xml", false},
+      {"the root in other case and separators", L"\\HOME\\ann\\games\\quillmoor\\BIN\\data\\levels\\n7.xml",
+       L"levels/n7.xml", false},
+      {"non-ASCII capitals stay as the file index keeps them", root + L"Levels/Ärger.xml", L"levels/Ärger.xml",
+       false},
+      {"elsewhere", L"/tmp/levels/n7.xml", L"", false},
+      {"quoted", L"\"" + root + L"levels/n7.xml\"", L"", false},
+      {"root differs in a middle folder", L"/home/ann/Games/Other/bin/Data/levels/n7.xml", L"", false},
+      {"root in the middle of the path", L"/mnt" + root + L"levels/n7.xml", L"", false},
+      {"climbs out", root + L"levels/../../../../.ssh/id_rsa", L"", true},
+      {"a dot part", root + L"./levels/n7.xml", L"", true},
+      {"an empty part", root + L"levels//n7.xml", L"", true},
+      {"absolute after the root", root + L"/etc/passwd", L"", true},
+      {"the root alone", root, L"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = test::errorLogLines(kUnsafe);
+    EXPECT_EQ(levelPathFromCommandLine(c.commandLine, root), c.expected);
+    EXPECT_EQ(test::errorLogLines(kUnsafe), before + (c.unsafe ? 1 : 0));
+  }
+  // The root's own non-ASCII capitals are matched without case.
+  EXPECT_EQ(levelPathFromCommandLine(L"/home/ÜLLA/Data/Levels/a.xml", L"/home/ülla/Data/"), L"levels/a.xml");
+}
+
+TEST(GameEntry, CommandLineIsTheFirstArgumentOnly) {
+  char program[] = "quillmoor";
+  char level[] = "/data/Уровень.xml";
+  char extra[] = "--fast";
+  char* none[] = {program};
+  char* args[] = {program, level, extra};
+  EXPECT_EQ(commandLineFromArgs(1, none), L"");
+  EXPECT_EQ(commandLineFromArgs(3, args), L"/data/Уровень.xml");
+}
+
+// One run of the entry probe: its exit code and every line it wrote.
+struct ProbeRun {
+  int code;
+  std::vector<std::string> lines;
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool mentions(const std::string& part) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  }
+};
+
+class GameEntryRun : public testing::Test {
+protected:
+  ProbeRun run(const std::string& mode, const std::string& commandLine = "") {
+    std::vector<std::string> args{folder.path(), mode};
+    if (!commandLine.empty()) args.push_back(commandLine);
+    test::ChildProcess child(QM_GAME_ENTRY_PROBE, args,
+                             {{"QUILLMOOR_HEADLESS", "1"},
+                              {"SDL_AUDIODRIVER", "dummy"},
+                              {"QUILLMOOR_DATA_ROOT", std::nullopt},
+                              {"QUILLMOOR_FRAME_LIMIT", "100"}});
+    ProbeRun result{child.wait(60000), {}};
+    for (std::string line = child.readLine(2000); !line.empty(); line = child.readLine(2000)) {
+      result.lines.push_back(line);
+    }
+    return result;
+  }
+
+  test::ScopedDataHome home;
+  test::TempDir folder;
+};
+
+TEST_F(GameEntryRun, NormalStartRunsTheIntroAndEndsWithZero) {
+  const ProbeRun r = run("quit");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"intro Init level= CurrentLevel=0 sounds=1", "intro Update",
+                                               "intro Cleanup", "release hook", "returned 0"}));
+}
+
+TEST_F(GameEntryRun, LevelFileOnTheCommandLineStartsThePlayState) {
+  const ProbeRun r = run("quit", folder.path() + "/bin/Data/Levels\\N7.XML");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.has("play Init level=levels/n7.xml CurrentLevel=0 sounds=1"));
+  const ProbeRun outside = run("quit", "/tmp/Levels/N7.XML");
+  EXPECT_TRUE(outside.has("play Init level= CurrentLevel=0 sounds=1"));
+}
+
+TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {
+  const struct {
+    const char* mode;
+    const char* text;
+  } cases[] = {
+      {"throw-text", "level file is broken"},
+      {"throw-engine", "Aim not found."},
+      {"throw-std", "Unknown sound id: fanfare"},
+      {"throw-wide", "Неизвестное состояние вида: burn"},
+      {"throw-other", "Graphics device lost."},
+      {"duplicate-sound", "cGameSounds::loadXML(): duplicated sound id: click in \"GameSounds.xml\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const ProbeRun r = run(c.mode);
+    EXPECT_EQ(r.code, 1);
+    const auto error = std::find(r.lines.begin(), r.lines.end(), std::string("Error: ") + c.text);
+    ASSERT_NE(error, r.lines.end()) << testing::PrintToString(r.lines);
+    ASSERT_NE(error + 1, r.lines.end());
+    EXPECT_EQ(*(error + 1), "Restart the game please.");
+    EXPECT_FALSE(r.mentions("Cleanup"));
+    EXPECT_FALSE(r.mentions("release hook"));
+    EXPECT_FALSE(r.mentions("returned"));
+  }
+}
+
+} // namespace
