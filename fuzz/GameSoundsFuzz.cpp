@@ -32,7 +32,9 @@ cGameSounds& table() {
   static cGameSounds* sounds = [] {
     Engine::setLogFolder(L"/tmp");
     char folder[] = "/tmp/qm-gamesounds-fuzz-XXXXXX";
-    const std::string root = mkdtemp(folder);
+    static const std::string root = mkdtemp(folder);
+    // The data folder goes with the run.
+    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
     setenv("XDG_DATA_HOME", root.c_str(), 1);
     std::system(("mkdir -p '" + root + "/data/sys'").c_str());
     writeFile(root + "/data/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
