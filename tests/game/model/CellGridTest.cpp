@@ -342,3 +342,31 @@ TEST_F(CellGridTest, PathCostsMatchDijkstraOnRandomGrids) {
     }
   }
 }
+
+// Lists past the cache's room follow the hero bonus; cached ones keep the costs
+// they were made with until the grid is invalidated.
+TEST_F(CellGridTest, BonusReachesOnlyUncachedCellsUntilInvalidate) {
+  FakeOwner owner;
+  grid.setOwner(&owner);
+  grid.resize(97, 61);
+  const PathPtr path = pathOf({});
+  auto costTo = [&](const cPoint& goal) {
+    float cost = 0.0f;
+    cPoint nearest;
+    EXPECT_EQ(cPathFinder::Found, grid.getFinder().search(0, 0, goal.x, goal.y, path, cost, nearest));
+    return cost;
+  };
+  const cPoint far(96, 60);
+  const float plain = costTo(far);
+  ASSERT_LT(grid.getFinder().getCacheCapacity() / 8, grid.getFinder().getNodesInUse()) << "cells outgrow the cache";
+  owner.hero = true;
+  const float mixed = costTo(far);
+  EXPECT_LT(mixed, plain);
+  owner.hero = false;
+  EXPECT_EQ(plain, costTo(far));
+  owner.hero = true;
+  grid.invalidate();
+  const float bonus = costTo(far);
+  EXPECT_LT(bonus, mixed);
+  EXPECT_FLOAT_EQ(plain / 1.25f, bonus);
+}
