@@ -1,9 +1,10 @@
 #pragma once
 // cPathFinder: A* over a cPathGraph that keeps its nodes and the neighbour lists
-// it was given between searches and starts each search by a new stamp instead of
-// clearing them, so a warm search allocates nothing. Ties are settled in a fixed
-// order (first way found, first inserted), which makes paths repeatable. Not
-// re-entrant; the graph must outlive the finder.
+// it was given between searches (up to its cache's room, beyond that while the
+// graph vouches they are unchanged) and starts each search by a new stamp instead
+// of clearing them, so a warm search allocates nothing. Ties are settled in a
+// fixed order (first way found, first inserted), which makes paths repeatable.
+// Not re-entrant; the graph must outlive the finder.
 
 #include <cstdint>
 #include <utility>
