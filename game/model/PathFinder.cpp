@@ -1,4 +1,4 @@
-// A* with a pooled, stamped node store, a neighbour cache and a sorted open list.
+// A* with a pooled, stamped node store, neighbour caches and an ordered open list.
 #include "game/model/PathFinder.h"
 
 #include <algorithm>
@@ -44,7 +44,8 @@ void cPathFinder::rebuildFreeList() {
 }
 
 void cPathFinder::setArea(int width, int height) {
-  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 26)) width = height = 0;
+  // Larger areas (far beyond any field) fall back to hashing and to the graph.
+  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 18)) width = height = 0;
   area_.assign(size_t(width) * size_t(height), nullptr);
   lists_.assign(area_.size() * kListRoom, Neighbour(nullptr, 0.0f));
   listVersions_.assign(area_.size(), 0);
