@@ -106,6 +106,11 @@ void cCellGrid::getNeighbours(int x, int y, std::vector<cPathNeighbour>& list) {
   }
 }
 
+bool cCellGrid::getNeighboursVersion(unsigned& version) const {
+  version = (owner_ != nullptr && owner_->getBonusSpeedHero()) ? 1 : 0;
+  return true;
+}
+
 int cCellGrid::findPath(const cPoint& start, const cPoint& goal, const PathPtr& path, cPoint& nearest) {
   float cost = 0.0f;
   cPoint reached(-1, -1);

@@ -66,6 +66,8 @@ public:
   float heuristic(int x1, int y1, int x2, int y2) const override;
   // Free inside neighbours in the order right, then clockwise; hero step costs.
   void getNeighbours(int x, int y, std::vector<cPathNeighbour>& list) override;
+  // Between resets the lists change only with the hero speed bonus.
+  bool getNeighboursVersion(unsigned& version) const override;
 
   // Searches start to goal (see Result). NotFound and NextToGoal set nearest to
   // the explored cell closest to the goal; NextToGoal means the goal is out of

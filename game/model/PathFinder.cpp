@@ -1,9 +1,8 @@
-// A* with a pooled, stamped node store, a neighbour cache and a sorted open list.
+// A* with a pooled, stamped node store, neighbour caches and an ordered open list.
 #include "game/model/PathFinder.h"
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -21,6 +20,7 @@ cPathFinder::cPathFinder(cPathGraph* graph, int blockSize, int neighboursPerNode
       cacheCapacity_(blockSize_ * (neighboursPerNode < 0 ? 0 : neighboursPerNode)) {
   cache_.reserve(cacheCapacity_);
   graphList_.reserve(8);
+  open_.reserve(64);
   neighbours_.reserve(8);
   freeSentinel_.next = freeSentinel_.previous = &freeSentinel_;
   addBlock();
@@ -44,9 +44,13 @@ void cPathFinder::rebuildFreeList() {
 }
 
 void cPathFinder::setArea(int width, int height) {
-  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 26)) width = height = 0;
-  open_.clear();
+  // Larger areas (far beyond any field) fall back to hashing and to the graph.
+  if (width < 0 || height < 0 || int64_t(width) * height > (int64_t(1) << 18)) width = height = 0;
   area_.assign(size_t(width) * size_t(height), nullptr);
+  lists_.assign(area_.size() * kListRoom, Neighbour(nullptr, 0.0f));
+  listVersions_.assign(area_.size(), 0);
+  // Room for every cell of the area at once, so that no search has to grow it.
+  open_.reserve(area_.size());
   areaWidth_ = width;
   areaHeight_ = height;
   handedOut_ = true;  // the bucket table too must start empty
@@ -54,12 +58,12 @@ void cPathFinder::setArea(int width, int height) {
 }
 
 void cPathFinder::reset() {
-  open_.clear();
   for (size_t i = 1; i < blocks_.size(); ++i) delete[] blocks_[i];
   blocks_.resize(1);
   if (handedOut_) {
     std::fill(buckets_.begin(), buckets_.end(), nullptr);
     std::fill(area_.begin(), area_.end(), nullptr);
+    std::fill(listVersions_.begin(), listVersions_.end(), 0u);
     rebuildFreeList();
     handedOut_ = false;
   }
@@ -133,6 +137,20 @@ std::pair<const cPathFinder::Neighbour*, int> cPathFinder::fetchNeighbours(cPath
     }
     return {first, node->neighbourCount};
   }
+  // Not cached: the graph must be asked, unless it vouches that its answer for
+  // this cell has not changed since it was last kept.
+  const bool inArea = node->x >= 0 && node->x < areaWidth_ && node->y >= 0 && node->y < areaHeight_;
+  const size_t cell = inArea ? size_t(node->x) * size_t(areaHeight_) + size_t(node->y) : 0;
+  if (inArea && listVersion_ != 0 && listVersions_[cell] == listVersion_) {
+    const Neighbour* first = &lists_[cell * kListRoom];
+    for (int i = 0; i < node->neighbourCount; ++i) {
+      cPathNode* neighbour = first[i].first;
+      if (neighbour->stamp != stamp_) {
+        initNode(neighbour, stamp_, neighbour->x, neighbour->y, FLT_MAX, FLT_MAX, nullptr);
+      }
+    }
+    return {first, node->neighbourCount};
+  }
   graphList_.clear();
   graph_->getNeighbours(node->x, node->y, graphList_);
   node->neighbourCount = static_cast<int>(graphList_.size());
@@ -144,6 +162,9 @@ std::pair<const cPathFinder::Neighbour*, int> cPathFinder::fetchNeighbours(cPath
   if (count != 0 && cache_.size() + count <= static_cast<size_t>(cacheCapacity_)) {
     node->neighbourIndex = static_cast<int>(cache_.size());
     cache_.insert(cache_.end(), neighbours_.begin(), neighbours_.end());
+  } else if (inArea && listVersion_ != 0 && count <= size_t(kListRoom)) {
+    std::copy(neighbours_.begin(), neighbours_.end(), lists_.begin() + cell * kListRoom);
+    listVersions_[cell] = listVersion_;
   }
   return {neighbours_.data(), node->neighbourCount};
 }
@@ -153,7 +174,9 @@ int cPathFinder::search(int startX, int startY, int goalX, int goalY, const Path
   cost = 0.0f;
   if (startX == goalX && startY == goalY) return SameCell;
   ++stamp_;
-  open_.clear();
+  openClear();
+  unsigned version = 0;
+  listVersion_ = graph_->getNeighboursVersion(version) ? version + 1 : 0;
   cPathNode* start =
       getNode(stamp_, startX, startY, 0.0f, graph_->heuristic(startX, startY, goalX, goalY), nullptr);
   openInsert(start);
@@ -234,23 +257,76 @@ void cPathFinder::linkBefore(cPathNode* node, cPathNode* position) {
 
 // The open list keeps ascending f; among equal f a new node goes behind them,
 // a node whose f dropped below its predecessor's goes ahead of them.
+void cPathFinder::openClear() {
+  open_.clear();
+  behindTie_ = 0;
+  aheadTie_ = 0;
+}
+
 void cPathFinder::openInsert(cPathNode* node) {
-  open_.insert(*node);  // before the upper bound: behind equals
+  open_.push_back(OpenEntry{node->f, ++behindTie_, node});
+  node->openIndex = static_cast<int>(open_.size() - 1);
   node->inOpen = true;
+  siftUp(open_.size() - 1);
 }
 
 cPathNode* cPathFinder::openTakeFirst() {
-  cPathNode* node = &*open_.begin();
-  open_.erase(open_.begin());
+  cPathNode* node = open_.front().node;
+  const OpenEntry last = open_.back();
+  open_.pop_back();
+  if (!open_.empty()) {
+    place(last, 0);
+    siftDown(0);
+  }
   node->inOpen = false;
   return node;
 }
 
-// Called after node's f decreased. Where its predecessor's f is not greater
-// than the new f the order still holds and the node stays.
+// Called after node's f decreased. In list terms: a node whose predecessor has a
+// greater f moves ahead of the nodes of its new f; otherwise it stays, which is
+// behind all of them (every node before it has an f not above the new one).
 void cPathFinder::openReposition(cPathNode* node) {
-  OpenList::iterator at = open_.iterator_to(*node);
-  if (at == open_.begin() || std::prev(at)->f <= node->f) return;
-  open_.erase(at);
-  open_.insert_before(open_.lower_bound(*node), *node);
+  const size_t index = static_cast<size_t>(node->openIndex);
+  const OpenEntry old = open_[index];
+  const float f = node->f;
+  bool ahead = false;
+  for (const OpenEntry& entry : open_) {
+    if (entry.f > f && entry < old) {
+      ahead = true;
+      break;
+    }
+  }
+  open_[index].f = f;
+  open_[index].tie = ahead ? --aheadTie_ : ++behindTie_;
+  siftUp(index);
+}
+
+void cPathFinder::place(const OpenEntry& entry, size_t index) {
+  open_[index] = entry;
+  entry.node->openIndex = static_cast<int>(index);
+}
+
+void cPathFinder::siftUp(size_t index) {
+  const OpenEntry entry = open_[index];
+  while (index > 0) {
+    const size_t parent = (index - 1) / 2;
+    if (!(entry < open_[parent])) break;
+    place(open_[parent], index);
+    index = parent;
+  }
+  place(entry, index);
+}
+
+void cPathFinder::siftDown(size_t index) {
+  const OpenEntry entry = open_[index];
+  const size_t count = open_.size();
+  for (;;) {
+    size_t child = 2 * index + 1;
+    if (child >= count) break;
+    if (child + 1 < count && open_[child + 1] < open_[child]) ++child;
+    if (!(open_[child] < entry)) break;
+    place(open_[child], index);
+    index = child;
+  }
+  place(entry, index);
 }

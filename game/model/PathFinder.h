@@ -1,15 +1,14 @@
 #pragma once
 // cPathFinder: A* over a cPathGraph that keeps its nodes and the neighbour lists
-// it was given between searches and starts each search by a new stamp instead of
-// clearing them, so a warm search allocates nothing. Ties are settled in a fixed
-// order (first way found, first inserted), which makes paths repeatable. Not
-// re-entrant; the graph must outlive the finder.
+// it was given between searches (up to its cache's room, beyond that while the
+// graph vouches they are unchanged) and starts each search by a new stamp instead
+// of clearing them, so a warm search allocates nothing. Ties are settled in a
+// fixed order (first way found, first inserted), which makes paths repeatable.
+// Not re-entrant; the graph must outlive the finder.
 
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-#include <boost/intrusive/set.hpp>
 
 #include "game/model/Path.h"
 #include "game/model/PathGraph.h"
@@ -52,12 +51,15 @@ public:
 
 private:
   using Neighbour = std::pair<cPathNode*, float>;
-  struct ByF {
-    bool operator()(const cPathNode& a, const cPathNode& b) const { return a.f < b.f; }
+  // The open list is a binary heap on (f, tie): tie numbers keep the order of
+  // nodes of equal f, growing for nodes that go behind their equals and
+  // shrinking for nodes that go ahead of them.
+  struct OpenEntry {
+    float f;
+    int tie;
+    cPathNode* node;
+    bool operator<(const OpenEntry& other) const { return f < other.f || (f == other.f && tie < other.tie); }
   };
-  using OpenList = boost::intrusive::multiset<
-      cPathNode, boost::intrusive::member_hook<cPathNode, decltype(cPathNode::openHook), &cPathNode::openHook>,
-      boost::intrusive::compare<ByF>, boost::intrusive::constant_time_size<false>>;
 
   void initNode(cPathNode* node, int stamp, int x, int y, float g, float h, cPathNode* parent);
   cPathNode* takeFreeNode();
@@ -68,9 +70,13 @@ private:
   void buildPath(const cPathNode* goal, int startX, int startY, int goalX, int goalY,
                  std::vector<cPoint>& path) const;
 
+  void openClear();
   void openInsert(cPathNode* node);
   cPathNode* openTakeFirst();
   void openReposition(cPathNode* node);
+  void siftUp(size_t index);
+  void siftDown(size_t index);
+  void place(const OpenEntry& entry, size_t index);
   static void unlink(cPathNode* node);
   static void linkBefore(cPathNode* node, cPathNode* position);
 
@@ -78,6 +84,13 @@ private:
   int blockSize_;
   std::vector<cPathNode*> buckets_;
   std::vector<cPathNode*> area_;     // [x * areaHeight_ + y]
+  // Lists of area cells that do not fit the cache, kept while the graph's
+  // version holds: kListRoom entries per cell, with the version + 1 they were
+  // made under (0: none).
+  static const int kListRoom = 8;
+  std::vector<Neighbour> lists_;
+  std::vector<unsigned> listVersions_;
+  unsigned listVersion_ = 0;         // this search's version + 1; 0 when the graph has none
   int areaWidth_ = 0;
   int areaHeight_ = 0;
   std::vector<cPathNode*> blocks_;   // the first lives as long as the finder
@@ -87,7 +100,9 @@ private:
   cPathNode freeSentinel_{};
   int nodesInUse_ = 0;
   int nodesFree_ = 0;
-  OpenList open_;
+  std::vector<OpenEntry> open_;
+  int behindTie_ = 0;
+  int aheadTie_ = 0;
   std::vector<cPathNeighbour> graphList_;
   std::vector<Neighbour> neighbours_;
   int stamp_ = 0;

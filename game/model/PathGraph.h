@@ -21,4 +21,9 @@ public:
   // Appends (never clears) the steps a walker may take from the cell, in the
   // order in which equally good ones are to be preferred.
   virtual void getNeighbours(int x, int y, std::vector<cPathNeighbour>& list) = 0;
+  // Whether getNeighbours answers the same for the same cell as long as version
+  // stays the same (and the finder is not reset), and that version. A graph that
+  // cannot tell answers false, and every list the finder does not cache is
+  // asked for again.
+  virtual bool getNeighboursVersion(unsigned& version) const { return false; }
 };

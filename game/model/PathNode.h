@@ -5,8 +5,6 @@
 
 #include <cfloat>
 
-#include <boost/intrusive/set_hook.hpp>
-
 struct cPathNode {
   int x;
   int y;
@@ -21,8 +19,7 @@ struct cPathNode {
   cPathNode* right;
   cPathNode* next;         // the free list
   cPathNode* previous;
-  // The open list: a tree ordered by f, equals kept in list order.
-  boost::intrusive::set_member_hook<boost::intrusive::link_mode<boost::intrusive::normal_link>> openHook;
+  int openIndex;           // place in the open list's heap while in open
   bool inOpen;
   bool closed;
 

@@ -3,6 +3,8 @@
 // of path costs against a plain Dijkstra.
 #include "game/model/CellGrid.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -341,4 +343,160 @@ TEST_F(CellGridTest, PathCostsMatchDijkstraOnRandomGrids) {
       EXPECT_NEAR(expected, walked, 1e-4 * (1.0 + expected));
     }
   }
+}
+
+// Lists past the cache's room follow the hero bonus; cached ones keep the costs
+// they were made with until the grid is invalidated.
+TEST_F(CellGridTest, BonusReachesOnlyUncachedCellsUntilInvalidate) {
+  FakeOwner owner;
+  grid.setOwner(&owner);
+  grid.resize(97, 61);
+  const PathPtr path = pathOf({});
+  auto costTo = [&](const cPoint& goal) {
+    float cost = 0.0f;
+    cPoint nearest;
+    EXPECT_EQ(cPathFinder::Found, grid.getFinder().search(0, 0, goal.x, goal.y, path, cost, nearest));
+    return cost;
+  };
+  const cPoint far(96, 60);
+  const float plain = costTo(far);
+  ASSERT_LT(grid.getFinder().getCacheCapacity() / 8, grid.getFinder().getNodesInUse()) << "cells outgrow the cache";
+  owner.hero = true;
+  const float mixed = costTo(far);
+  EXPECT_LT(mixed, plain);
+  owner.hero = false;
+  EXPECT_EQ(plain, costTo(far));
+  owner.hero = true;
+  grid.invalidate();
+  const float bonus = costTo(far);
+  EXPECT_LT(bonus, mixed);
+  EXPECT_FLOAT_EQ(plain / 1.25f, bonus);
+}
+
+namespace {
+
+// The search written the plain way: a sorted list as the open list (new nodes
+// behind equal f, a node whose predecessor's f exceeds its lowered f ahead of
+// them), fresh nodes per search, the graph asked at every expansion.
+struct PlainSearch {
+  struct Node {
+    float g = FLT_MAX, h = FLT_MAX, f = FLT_MAX;
+    int parent = -1;
+    bool open = false, closed = false;
+  };
+
+  int run(cCellGrid& grid, cPoint start, cPoint goal, std::vector<cPoint>& path, float& cost, cPoint& nearest) {
+    const int height = grid.getHeight();
+    auto index = [&](int x, int y) { return x * height + y; };
+    std::vector<Node> nodes(grid.getWidth() * height);
+    std::vector<int> open;  // cells, in list order
+    auto f = [&](int cell) { return nodes[cell].f; };
+    auto insert = [&](int cell) {
+      auto at = open.begin();
+      while (at != open.end() && f(*at) <= f(cell)) ++at;
+      open.insert(at, cell);
+    };
+    cost = 0.0f;
+    const int first = index(start.x, start.y);
+    nodes[first].g = 0.0f;
+    nodes[first].h = grid.heuristic(start.x, start.y, goal.x, goal.y);
+    nodes[first].f = nodes[first].h;
+    nodes[first].open = true;
+    open.push_back(first);
+    float best = FLT_MAX;
+    nearest = cPoint(-1, -1);
+    while (!open.empty()) {
+      const int cell = open.front();
+      open.erase(open.begin());
+      Node& n = nodes[cell];
+      n.open = false;
+      const cPoint at(cell / height, cell % height);
+      if (at == goal) {
+        path.clear();
+        for (int c = cell; c >= 0; c = nodes[c].parent) path.insert(path.begin(), cPoint(c / height, c % height));
+        cost = n.g;
+        return 0;
+      }
+      n.closed = true;
+      std::vector<cPathNeighbour> steps;
+      grid.getNeighbours(at.x, at.y, steps);
+      for (const cPathNeighbour& s : steps) {
+        const int next = index(s.x, s.y);
+        Node& m = nodes[next];
+        const float g = n.g + s.cost;
+        if (m.open || m.closed) {
+          if (m.g > g) {
+            m.parent = cell;
+            m.g = g;
+            m.h = grid.heuristic(s.x, s.y, goal.x, goal.y);
+            m.f = m.g + m.h;
+            auto here = std::find(open.begin(), open.end(), next);
+            if (m.open && here != open.begin() && f(*(here - 1)) > m.f) {
+              open.erase(here);
+              auto to = open.begin();
+              while (to != open.end() && f(*to) < m.f) ++to;
+              open.insert(to, next);
+            }
+          }
+        } else {
+          m.parent = cell;
+          m.g = g;
+          m.h = grid.heuristic(s.x, s.y, goal.x, goal.y);
+          m.f = m.g + m.h;
+          m.open = true;
+          insert(next);
+        }
+        if (next != first && m.h < best) {
+          best = m.h;
+          nearest = cPoint(s.x, s.y);
+        }
+      }
+    }
+    return 1;
+  }
+};
+
+} // namespace
+
+// Open fields are full of ties; fast cells make the estimate too high, so closed
+// cells get cheaper ways and open ones move. The finder must take the very same
+// steps as the plain search, search after search on one warm grid.
+TEST_F(CellGridTest, PathsMatchThePlainSearchExactly) {
+  std::mt19937 random(1214);
+  PlainSearch plain;
+  int found = 0;
+  for (int round = 0; round < 24; ++round) {
+    const int width = 4 + static_cast<int>(random() % 40);
+    const int height = 4 + static_cast<int>(random() % 30);
+    grid.resize(width, height);
+    const unsigned blockedPercent = random() % 40;
+    for (int x = 0; x < width; ++x) {
+      for (int y = 0; y < height; ++y) {
+        const unsigned r = random() % 100;
+        grid.setFlags(cPoint(x, y), r < blockedPercent ? 1 : r % 7 == 0 ? 2 : r % 7 == 1 ? 4 : 0);
+      }
+    }
+    grid.invalidate();
+    for (int pair = 0; pair < 25; ++pair) {
+      const cPoint start(static_cast<int>(random() % width), static_cast<int>(random() % height));
+      const cPoint goal(static_cast<int>(random() % width), static_cast<int>(random() % height));
+      if (start == goal) continue;
+      SCOPED_TRACE(testing::Message() << "round " << round << " from " << start.x << "," << start.y << " to "
+                                      << goal.x << "," << goal.y);
+      std::vector<cPoint> expectedPath;
+      float expectedCost = 0.0f, cost = 0.0f;
+      cPoint expectedNearest, nearest;
+      const int expected = plain.run(grid, start, goal, expectedPath, expectedCost, expectedNearest);
+      const PathPtr path = pathOf({});
+      ASSERT_EQ(expected, grid.getFinder().search(start.x, start.y, goal.x, goal.y, path, cost, nearest));
+      EXPECT_EQ(expectedCost, cost);
+      if (expected == 0) {
+        ++found;
+        ASSERT_EQ(expectedPath, *path);
+      } else {
+        EXPECT_EQ(expectedNearest, nearest);
+      }
+    }
+  }
+  EXPECT_LT(200, found);
 }
