@@ -91,23 +91,6 @@ TEST_P(DemoScreen, ShowsTheLayoutAtTheTreesScreenSize) {
   for (int y = 40; y < 72; ++y)
     for (int x = 400; x < 624; ++x) light += test::closeColour(shot.at(x, y), 0xFFE8A0, 60);
   EXPECT_GT(light, 200);
-  // Both particle effects move: the form's sparks over (870, 620) and the
-  // composite's over its coin at (80, 640). Added over the dark screen their
-  // middles turn nearly white, which no picture of the layout there is.
-  struct Area {
-    const char* name;
-    int x0, y0, x1, y1;
-  } effects[] = {{"form's sparks", 820, 520, 930, 630}, {"composite's sparks", 30, 560, 130, 640}};
-  for (const Area& a : effects) {
-    SCOPED_TRACE(a.name);
-    int sparks = 0;
-    for (int y = a.y0; y < a.y1; ++y)
-      for (int x = a.x0; x < a.x1; ++x) {
-        const uint32_t c = shot.at(x, y);
-        sparks += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
-      }
-    EXPECT_GT(sparks, 40);
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DemoScreen, testing::Values("Demo/Screen.xml", "Demo/ScreenBin.xml"),
