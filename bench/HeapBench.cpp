@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,16 +19,26 @@ namespace {
 
 struct EngineHeap {
   static constexpr const char* kName = "engine heap";
-  Engine::cHeap heap{true};  // as operator new makes it
-  void* allocate(std::size_t n) { return heap.allocate(n); }
-  void release(void* p) { heap.free(p); }
+  // The heap behind operator new when the build has one (it owns this thread's
+  // cache), else one made the same way.
+  std::unique_ptr<Engine::cHeap> own;
+  Engine::cHeap* heap;
+  EngineHeap() : heap(Engine::globalHeap()) {
+    if (heap == nullptr) {
+      own.reset(new Engine::cHeap(true));
+      heap = own.get();
+    }
+  }
+  void* allocate(std::size_t n) { return heap->allocate(n); }
+  void release(void* p) { heap->free(p); }
 };
 
-// This program does not link the engine's operator new, so these are glibc's.
+// glibc's operator new and delete are malloc and free (this program's own
+// operators may be the engine heap's).
 struct GlibcMalloc {
   static constexpr const char* kName = "glibc operator new";
-  void* allocate(std::size_t n) { return ::operator new(n); }
-  void release(void* p) { ::operator delete(p); }
+  void* allocate(std::size_t n) { return std::malloc(n); }
+  void release(void* p) { std::free(p); }
 };
 
 // A standard allocator over one of the sources above.

@@ -213,6 +213,7 @@ void cHeap::flushCacheClass(std::size_t index) {
   mSmallBins[index] = first;
   mSmallMap |= std::uint64_t(1) << index;
   mSmallBytes += bytes;
+  mFreshSmallBytes += bytes;
   mBytesInUse -= bytes;
   tCache.bytes -= bytes;
   tCache.head[index] = tCache.tail[index] = nullptr;
@@ -283,6 +284,7 @@ void cHeap::cacheSmall(Block* block) {
   mSmallBins[index] = block;
   mSmallMap |= std::uint64_t(1) << index;
   mSmallBytes += size;
+  mFreshSmallBytes += size;
 }
 
 // Finds a free medium or large block of at least `size` bytes without unlinking it,
@@ -463,6 +465,9 @@ void cHeap::mergeFree(Block* block) {
 // just above a linked free block that starts the run. A merged block below 1 KB
 // waits in its bin again.
 void cHeap::consolidate() {
+  // Blocks that stayed apart last time mostly still do: merge again only when enough
+  // has been freed since.
+  if (mFreshSmallBytes * 4 < mSmallBytes) return;
   Block* pending = nullptr;
   for (std::uint64_t bins = mSmallMap; bins != 0; bins &= bins - 1) {
     const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(bins));
@@ -518,6 +523,7 @@ void cHeap::consolidate() {
     }
     b = next;
   }
+  mFreshSmallBytes = 0;
 }
 
 cHeap::Region* cHeap::findDedicated(Block* block) const {

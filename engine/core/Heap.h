@@ -40,7 +40,9 @@ namespace Engine {
 // (found through a bitmap), then the medium bins, then the large list. The waiting
 // small blocks are merged with their free neighbours only when the heap would
 // otherwise grow by a region (and they add up to the request) and at every trim,
-// so memory still goes back to the system.
+// so memory still goes back to the system; a merge runs only once blocks freed since
+// the last one make up a quarter of those waiting, so its work stays in proportion
+// to the frees.
 //
 // A heap made with thread caches (the one behind operator new) also keeps, per
 // thread, up to kCacheBlocks freed small blocks of each size class, handed out
@@ -142,6 +144,7 @@ private:
   std::uint64_t mSmallMap = 0;   // bit i: small bin i holds a block
   std::uint64_t mMediumMap = 0;  // bit i: medium bin i holds a block
   std::uint64_t mSmallBytes = 0;  // bytes of the waiting small blocks
+  std::uint64_t mFreshSmallBytes = 0;  // of those, bytes that waited since the last merge
   const bool mThreadCaches;
   std::uint32_t mReleaseCounter = 0;
   Region* mRegions = nullptr;

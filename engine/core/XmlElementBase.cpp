@@ -1,6 +1,7 @@
 // Queries and building operations of both data-document node kinds.
 #include "engine/core/XmlElementBase.h"
 
+#include <algorithm>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -225,8 +226,26 @@ template <class Keys>
 const std::wstring& cXmlElementBase<Keys>::attributeValue(Lookup key) const {
   // One shared empty text per node kind, never changed.
   static const std::wstring empty;
-  const auto it = attributes_.find(key);
-  return it == attributes_.end() ? empty : it->second;
+  const auto it = attributeSlot(key);
+  return isAttribute(it, key) ? it->second : empty;
+}
+
+template <class Keys>
+typename cXmlElementBase<Keys>::AttributeMap::iterator cXmlElementBase<Keys>::attributeSlot(Lookup key) {
+  return std::lower_bound(attributes_.begin(), attributes_.end(), key,
+                          [](const typename AttributeMap::value_type& entry, const Lookup& k) {
+                            return typename Keys::Less()(entry.first, k);
+                          });
+}
+
+template <class Keys>
+typename cXmlElementBase<Keys>::AttributeMap::const_iterator cXmlElementBase<Keys>::attributeSlot(Lookup key) const {
+  return const_cast<cXmlElementBase*>(this)->attributeSlot(key);
+}
+
+template <class Keys>
+bool cXmlElementBase<Keys>::isAttribute(typename AttributeMap::const_iterator slot, Lookup key) const {
+  return slot != attributes_.end() && !typename Keys::Less()(key, slot->first);
 }
 
 template <class Keys>
@@ -248,7 +267,7 @@ template <class Keys>
 const typename cXmlElementBase<Keys>::AttributeIterator* cXmlElementBase<Keys>::getAttributeAt(uint32_t index) const {
   static AttributeIterator shared;
   if (index >= attributes_.size()) return nullptr;
-  shared = std::next(attributes_.begin(), index);
+  shared = attributes_.begin() + index;
   return &shared;
 }
 
@@ -284,12 +303,17 @@ typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::nextSameName(Ch
 
 template <class Keys>
 void cXmlElementBase<Keys>::setAttribute(const Key& key, std::wstring value) {
-  attributes_[key] = std::move(value);
+  const auto slot = attributeSlot(key);
+  if (isAttribute(slot, key)) slot->second = std::move(value);
+  else attributes_.emplace(slot, key, std::move(value));
 }
 
 template <class Keys>
 bool cXmlElementBase<Keys>::addAttribute(const Key& key, std::wstring value) {
-  return attributes_.emplace(key, std::move(value)).second;
+  const auto slot = attributeSlot(key);
+  if (isAttribute(slot, key)) return false;
+  attributes_.emplace(slot, key, std::move(value));
+  return true;
 }
 
 template <class Keys>

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Resource.h"
 #include "engine/core/TextUtils.h"
@@ -52,7 +54,9 @@ public:
   using KeyTraits = Keys;
   using Key = typename Keys::Key;
   using Lookup = typename Keys::Lookup;
-  using AttributeMap = std::map<Key, std::wstring, typename Keys::Less>;
+  // Attributes sorted by key: a node holds a handful, so one small array is both
+  // smaller and quicker to build and search than a tree.
+  using AttributeMap = std::vector<std::pair<Key, std::wstring>>;
   using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less>;
   using AttributeIterator = typename AttributeMap::const_iterator;
   using ChildIterator = typename ChildMap::const_iterator;
@@ -123,6 +127,8 @@ public:
   void setAttribute(const Key& key, std::wstring value);
   // Keeps a value already there; false when it did.
   bool addAttribute(const Key& key, std::wstring value);
+  // Room for count attributes in all, before they are set.
+  void reserveAttributes(size_t count) { attributes_.reserve(count); }
   std::wstring& text() { return text_; }
   // Back to an empty node (a failed load is not kept before the next attempt).
   void clearContent();
@@ -140,6 +146,10 @@ protected:
 
 private:
   ChildIterator firstChild(Lookup key) const;
+  // The first attribute whose key is not below key.
+  typename AttributeMap::iterator attributeSlot(Lookup key);
+  typename AttributeMap::const_iterator attributeSlot(Lookup key) const;
+  bool isAttribute(typename AttributeMap::const_iterator slot, Lookup key) const;
   const std::wstring& attributeValue(Lookup key) const;
   // Typed child getter: the first child of that name answers through its own-text getter.
   template <class T>

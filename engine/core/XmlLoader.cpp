@@ -34,7 +34,7 @@ constexpr size_t kInitialLoadBuffer = 1048576;  // 1 MiB, grown to the largest f
 
 const char* const kEmptyFile = "The file is empty.";
 
-// ---- keys -------------------------------------------------------------------
+// ---- keys and texts ---------------------------------------------------------------
 
 inline std::wstring keyOf(cXmlNameKeys, std::wstring wide) { return wide; }
 inline uint32_t keyOf(cXmlHashKeys, const std::wstring& wide) { return hashString(wide); }
@@ -43,6 +43,56 @@ template <class Element>
 typename Element::Key elementKey(const char* utf8) {
   return keyOf(typename Element::KeyTraits(), host::utf8ToWide(utf8, std::strlen(utf8)));
 }
+
+// UTF-8 text as a wide string: runs of ASCII are widened in place, anything else
+// goes through the host conversion (same result, replacement characters included).
+std::wstring wideOf(const char* bytes, size_t size) {
+  size_t ascii = 0;
+  while (ascii < size && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  if (ascii < size) return host::utf8ToWide(bytes, size);
+  std::wstring out(size, L'\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<wchar_t>(bytes[i]);
+  return out;
+}
+
+// UTF-16LE units as a wide string, pairs of surrogates joined, lone ones kept, as
+// host::utf16leToWide gives them, without its intermediate copy.
+std::wstring wideOfUtf16le(const unsigned char* p, size_t count) {
+  std::wstring out(count, L'\0');
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) {
+      const uint32_t next = uint32_t(p[2 * i + 2]) | uint32_t(p[2 * i + 3]) << 8;
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        out[n++] = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    out[n++] = static_cast<wchar_t>(u);
+  }
+  out.resize(n);
+  return out;
+}
+
+// The keys of the names one build meets, each name converted (and hashed) once.
+template <class Element>
+class KeyCache {
+public:
+  using Key = typename Element::Key;
+  const Key& operator()(const char* bytes, size_t size) {
+    scratch_.assign(bytes, size);
+    auto found = keys_.find(scratch_);
+    if (found != keys_.end()) return found->second;
+    return keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), wideOf(bytes, size))).first->second;
+  }
+  const Key& operator()(const char* utf8) { return (*this)(utf8, std::strlen(utf8)); }
+
+private:
+  std::string scratch_;
+  std::unordered_map<std::string, Key> keys_;
+};
 
 // ---- sibling records -----------------------------------------------------------
 // Which existing child a starting element is matched with. Each record also keeps
@@ -375,7 +425,7 @@ private:
     if (root) {
       open.node = &document_;
     } else {
-      open.key = elementKey<Element>(name);
+      open.key = keys_(name);
       Element& parent = *elements_.back().node;
       auto& record = siblings_.back();
       open.slot = record.match(parent, open.key);
@@ -439,17 +489,22 @@ private:
     }
 
     push(open);
-    const Key copyKey = elementKey<Element>("copy");
-    const Key removeKey = elementKey<Element>("remove");
+    const Key& copyKey = copyKey_;
+    const Key& removeKey = removeKey_;
     bool madePrivate = root;  // the document itself is changed in place
+    if (open.node->getAttributeCount() == 0 && attributes[0] != nullptr) {
+      size_t count = 0;
+      for (const char** a = attributes; a[0] != nullptr; a += 2) ++count;
+      open.node->reserveAttributes(count);
+    }
     for (const char** a = attributes; a[0] != nullptr; a += 2) {
-      const Key key = elementKey<Element>(a[0]);
+      const Key& key = keys_(a[0]);
       if (key == copyKey || key == removeKey) continue;
       if (!madePrivate) {
         makePrivate(elements_.size() - 1);
         madePrivate = true;
       }
-      elements_.back().node->setAttribute(key, host::utf8ToWide(a[1], std::strlen(a[1])));
+      elements_.back().node->setAttribute(key, wideOf(a[1], std::strlen(a[1])));
     }
   }
 
@@ -469,7 +524,7 @@ private:
     // An inherited node's text is replaced, not continued; a node this build owns
     // already (made here, or copied for an attribute) keeps what it has.
     if (elements_.size() > 1 && makePrivate(elements_.size() - 1)) elements_.back().node->text().clear();
-    elements_.back().node->text() += host::utf8ToWide(units + skip, static_cast<size_t>(length - skip));
+    elements_.back().node->text() += wideOf(units + skip, static_cast<size_t>(length - skip));
   }
 
   Element& document_;
@@ -478,6 +533,9 @@ private:
   std::vector<Open> elements_;
   std::vector<Siblings<Element>> siblings_;
   std::vector<XmlNodePtr> sources_;  // documents copied from during this build
+  KeyCache<Element> keys_;
+  const Key copyKey_ = elementKey<Element>("copy");
+  const Key removeKey_ = elementKey<Element>("remove");
   std::exception_ptr failure_;
   std::string stopReason_;
 };
@@ -526,7 +584,7 @@ private:
     uint32_t units = 0;
     if (!u32(units)) return false;
     if (units > remaining() / 2) return damaged();
-    if (units > 0) out = host::utf16leToWide(bytes_ + pos_, units);
+    if (units > 0) out = wideOfUtf16le(bytes_ + pos_, units);
     pos_ += size_t(units) * 2;
     return true;
   }
@@ -542,6 +600,7 @@ private:
     uint32_t attributes = 0;
     if (!u32(attributes)) return false;
     if (attributes > remaining() / kMinAttribute) return damaged();
+    target.reserveAttributes(attributes < 64 ? attributes : 64);  // the count is outside input
     for (uint32_t i = 0; i < attributes; ++i) {
       typename Element::Key key{};
       std::wstring value;

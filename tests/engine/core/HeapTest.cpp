@@ -224,8 +224,13 @@ TEST(Heap, FreedSmallBlocksAreReusedBySizeClassUnmerged) {
   heap.free(b);
   void* part = heap.allocate(40);  // 48 out of the 160
   EXPECT_EQ(part, b);
-  EXPECT_EQ(heap.allocate(100), bytes(b) + 48);  // the 112-byte rest
+  void* rest = heap.allocate(100);
+  EXPECT_EQ(rest, bytes(b) + 48);  // the 112-byte rest
   EXPECT_EQ(heap.systemBytes(), kRegion);
+  for (void* p : {a, a2, guard, big, part, rest}) heap.free(p);
+  EXPECT_EQ(heap.bytesInUse(), 0u);
+  heap.trim();
+  EXPECT_EQ(heap.systemBytes(), 0u);
 }
 
 TEST(Heap, RegionFreedBlockByBlockIsOneBlockThatTrimReturns) {
