@@ -4,11 +4,15 @@
 #include <algorithm>
 
 #include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 
 cUnit::cUnit(int typeId) : typeId_(typeId) {}
 
-cUnit::~cUnit() = default;
+cUnit::~cUnit() {
+  clearTutorialTips();
+}
 
 UnitTypeRecordPtr cUnit::getType() const {
   return getGameConfig().getUnitType(typeId_);
@@ -159,6 +163,30 @@ void cUnit::reserve(int code) {
 void cUnit::clearReservation() {
   reserved_ = false;
   reservation_ = 0;
+}
+
+bool cUnit::showTutorialTip(int eventType) {
+  TutorialTip* accepted = nullptr;
+  for (const auto& tip : tutorialTips_) {
+    if (tip->eventType == eventType && cTutorial::instance().showTip(tip.get())) {
+      accepted = tip.get();
+      break;
+    }
+  }
+  if (accepted == nullptr) return false;
+  removeTutorialTip(accepted);
+  return true;
+}
+
+void cUnit::removeTutorialTip(TutorialTip* tip) {
+  tutorialTips_.erase(std::remove_if(tutorialTips_.begin(), tutorialTips_.end(),
+                                     [tip](const std::unique_ptr<TutorialTip>& held) { return held.get() == tip; }),
+                      tutorialTips_.end());
+}
+
+void cUnit::clearTutorialTips() {
+  for (const auto& tip : tutorialTips_) cTutorial::instance().removeTip(tip.get());
+  tutorialTips_.clear();
 }
 
 cUnit::Connection cUnit::connectAngleChanged(const UnitSignal::slot_type& slot) {

@@ -30,6 +30,7 @@
 
 class ActionItem;
 class Goal;
+class TutorialTip;
 class cUnitView;
 class cUnit;
 
@@ -41,6 +42,7 @@ public:
   using TransitionSignal = boost::signals2::signal<void(UnitPtr, eUnitState, eUnitState)>;
   using Connection = boost::signals2::scoped_connection;
   using FreeCells = boost::shared_ptr<std::map<int, cPoint>>;
+  using TipList = std::vector<std::unique_ptr<TutorialTip>>;
 
   explicit cUnit(int typeId);
   cUnit(const cUnit&) = delete;
@@ -158,6 +160,17 @@ public:
   std::vector<UpgradeRecordPtr>& getFireUpgrades() { return fireUpgrades_; }
   std::vector<UpgradeRecordPtr>& getRepairUpgrades() { return repairUpgrades_; }
 
+  // The unit's tips in order; the level save reads and writes them here.
+  TipList& getTutorialTips() { return tutorialTips_; }
+  // Offers the tips of that event type in order to the tutorial; the first it
+  // shows is deleted and the answer is true.
+  bool showTutorialTip(int eventType);
+  // Deletes the tip (the tutorial calls this after showing a waiting tip).
+  void removeTutorialTip(TutorialTip* tip);
+  // Hands every tip to the tutorial's removeTip, then deletes them all, so the
+  // tutorial never reaches a deleted tip on any of its lists.
+  void clearTutorialTips();
+
   Connection connectAngleChanged(const UnitSignal::slot_type& slot);
   Connection connectStateChanged(const UnitSignal::slot_type& slot);
   Connection connectStateTransition(const TransitionSignal::slot_type& slot);
@@ -229,4 +242,5 @@ private:
   std::vector<UpgradeRecordPtr> repairUpgrades_;
   std::wstring viewStateId_;
   boost::shared_ptr<Goal> goal_;
+  TipList tutorialTips_;
 };
