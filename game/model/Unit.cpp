@@ -2,7 +2,12 @@
 #include "game/model/Unit.h"
 
 #include <algorithm>
+#include <string>
 
+#include <boost/make_shared.hpp>
+
+#include "engine/core/FromString.h"
+#include "engine/core/String.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/Tutorial.h"
@@ -163,6 +168,92 @@ void cUnit::reserve(int code) {
 void cUnit::clearReservation() {
   reserved_ = false;
   reservation_ = 0;
+}
+
+namespace {
+
+using DataError = Engine::cString<std::string>;
+
+Engine::XmlNodeList childrenOf(const Engine::XmlNodePtr& node) {
+  Engine::XmlNodeList children;
+  node->getChildren(children);
+  return children;
+}
+
+} // namespace
+
+void cUnit::loadCameOffsetPoints(const Engine::XmlNodePtr& node) {
+  cameOffsetPoints_.clear();
+  for (const Engine::XmlNodePtr& child : childrenOf(node)) {
+    cRoute route;
+    Engine::fromString(route.point, child->getAttribute(L"Pos"));
+    const Engine::XmlNodeList wayPoints = childrenOf(child);
+    route.wayPoints.resize(wayPoints.size());
+    for (size_t i = 0; i < wayPoints.size(); ++i) {
+      Engine::fromString(route.wayPoints[i].position, wayPoints[i]->getAttribute(L"Pos"));
+      Engine::fromString(route.wayPoints[i].angle, wayPoints[i]->getAttribute(L"Angle"));
+    }
+    cameOffsetPoints_.push_back(route);
+  }
+}
+
+void cUnit::loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecordPtr& templateType,
+                            const wchar_t* templateName, std::vector<UpgradeRecordPtr>& list,
+                            const wchar_t* countMessage) {
+  if (!templateType) {
+    throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": the unit type \"" +
+                    Engine::toNarrow(templateName) + "\" is missing from Units/Units.xml.");
+  }
+  const size_t count = templateType->Upgrades.size();
+  list.clear();
+  for (size_t i = 0; i < count; ++i) {
+    list.push_back(boost::make_shared<UpgradeRecord>());
+    templateType->Upgrades[i]->copyTo(*list.back());
+  }
+  const Engine::XmlNodeList children = childrenOf(node);
+  if (children.size() != count) throw std::wstring(countMessage) + typeName_;
+  for (size_t i = 0; i < count; ++i) {
+    UpgradeRecord& record = *list[i];
+    for (cGameResources* set : {&record.UpIn, &record.ResIn, &record.ResOut, &record.AutoResOut, &record.RepairRes}) {
+      set->clear();
+    }
+    record.loadTimesAndResources(children[i]);
+  }
+}
+
+void cUnit::loadSpecificUpgrades(const Engine::XmlNodePtr& node) {
+  loadUpgradeList(node, getType(), typeName_.c_str(), ownUpgrades_,
+                  L"cUnit::loadSpecificUpgrades(): на уровне задано неправильное число апгрейдов для юнита: ");
+  if (!ownUpgrades_.empty()) hasOwnUpgrades_ = true;
+}
+
+void cUnit::loadFireUpgrades(const Engine::XmlNodePtr& node) {
+  if (!burning_) return;
+  loadUpgradeList(node, getGameConfig().getFakeFireBarrier(), L"FakeFireBarrier", fireUpgrades_,
+                  L"cUnit::loadFireUpgrades(): на уровне задано неправильное число апгрейдов для горящего юнита: ");
+}
+
+void cUnit::loadRepairUpgrades(const Engine::XmlNodePtr& node) {
+  if (!damaged_) return;
+  loadUpgradeList(node, getGameConfig().getFakeDamagedUnit(), L"FakeDamagedUnit", repairUpgrades_,
+                  L"cUnit::loadRepairUpgrades(): на уровне задано неправильное число апгрейдов для сломанного юнита: ");
+}
+
+void cUnit::loadTutorialTips(const Engine::XmlNodePtr& node) {
+  clearTutorialTips();
+  const UnitPtr unit = self();
+  for (const Engine::XmlNodePtr& child : childrenOf(node)) {
+    auto tip = std::make_unique<TutorialTip>(unit);
+    tip->loadXML(child);
+    // The tutorial could not show it and would stop the game mid-play.
+    if (!TutorialTip::isKnownTipType(tip->tipType)) {
+      throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": tutorial tip type " +
+                      std::to_string(tip->tipType) + " is unknown (0, 1 or 2 expected).");
+    }
+    TutorialTip* raw = tip.get();
+    tutorialTips_.push_back(std::move(tip));
+    cTutorial::instance().addTip(raw);
+  }
 }
 
 bool cUnit::showTutorialTip(int eventType) {

@@ -160,6 +160,26 @@ public:
   std::vector<UpgradeRecordPtr>& getFireUpgrades() { return fireUpgrades_; }
   std::vector<UpgradeRecordPtr>& getRepairUpgrades() { return repairUpgrades_; }
 
+  // Loaders of a building's child elements in a level file, called in this order
+  // when the element exists. Each child of "CameOffsetPoints" is a route ("Pos",
+  // its children the way points with "Pos" and "Angle").
+  void loadCameOffsetPoints(const Engine::XmlNodePtr& node);
+  // One child per upgrade record of the template type (the unit's own type,
+  // "FakeFireBarrier", "FakeDamagedUnit"): each starts as a copy of the template
+  // record with its five resource sets emptied, then takes "UpgradeTime" and the
+  // sets the child gives. A child count other than the template's throws a
+  // std::wstring naming the list and ending in the unit's type name; a template
+  // type missing from the configuration throws a data error (narrow engine
+  // string) naming it and the unit. Fire upgrades are read only while burning,
+  // repair upgrades only while damaged.
+  void loadSpecificUpgrades(const Engine::XmlNodePtr& node);
+  void loadFireUpgrades(const Engine::XmlNodePtr& node);
+  void loadRepairUpgrades(const Engine::XmlNodePtr& node);
+  // Clears the old tips, then one tip per child, in order, each handed to the
+  // tutorial. A tip type the tutorial cannot show is a data error (narrow engine
+  // string) naming the unit's type and the tip type.
+  void loadTutorialTips(const Engine::XmlNodePtr& node);
+
   // The unit's tips in order; the level save reads and writes them here.
   TipList& getTutorialTips() { return tutorialTips_; }
   // Offers the tips of that event type in order to the tutorial; the first it
@@ -191,6 +211,9 @@ private:
 
   UnitPtr self() { return shared_from_this(); }
   const std::vector<UpgradeRecordPtr>* levelList() const;
+  void loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecordPtr& templateType,
+                       const wchar_t* templateName, std::vector<UpgradeRecordPtr>& list,
+                       const wchar_t* countMessage);
 
   int level_ = 0;
   int maxLevel_ = -1;
