@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/core/FileSystem.h"
 #include "game/model/SaveFormatError.h"
+#include "host/Utf.h"
 
 namespace {
 
@@ -112,6 +114,21 @@ int32_t cSaveStream::readCount(Engine::cStream& stream, uint32_t entryBytes) {
                      "-byte entries, " + std::to_string(left) + " bytes left");
   }
   return count;
+}
+
+std::wstring cSaveStream::readByteCountedText(Engine::cStream& stream) {
+  const int32_t count = readCount(stream, 1);
+  if (count % 2 != 0) fail(stream, "text of an odd count of bytes " + std::to_string(count));
+  std::string bytes(static_cast<size_t>(count), '\0');
+  if (count > 0) readExactly(stream, &bytes[0], static_cast<unsigned>(count));
+  return host::utf16leToWide(bytes.data(), bytes.size() / 2);
+}
+
+void cSaveStream::writeByteCountedText(Engine::cStream& stream, const std::wstring& text) {
+  const std::string bytes = host::wideToUtf16le(text);
+  if (bytes.size() > 0x7FFFFFFF) throw std::length_error("cSaveStream: text too long for the level save");
+  writeInt(stream, static_cast<int32_t>(bytes.size()));
+  if (!bytes.empty()) stream.write(bytes.data(), static_cast<unsigned>(bytes.size()));
 }
 
 void cSaveStream::writeInt(Engine::cStream& stream, int32_t value) {

@@ -39,6 +39,13 @@ public:
   // allocates for it.
   static int32_t readCount(Engine::cStream& stream, uint32_t entryBytes);
 
+  // A text as an int32 count of bytes, then that many bytes of UTF-16LE units
+  // (surrogate pairs beyond U+FFFF, no terminator). Unlike the unit-counted texts
+  // of documents, the count is in bytes: an odd count, or one the bytes left
+  // cannot hold, is cSaveFormatError.
+  static std::wstring readByteCountedText(Engine::cStream& stream);
+  static void writeByteCountedText(Engine::cStream& stream, const std::wstring& text);
+
   static void writeInt(Engine::cStream& stream, int32_t value);
   static void writeFloat(Engine::cStream& stream, float value);
   static void writeBool(Engine::cStream& stream, bool value);

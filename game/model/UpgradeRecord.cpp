@@ -41,6 +41,19 @@ void UpgradeRecord::load(Engine::cStream& stream) {
   RepairRes.load(stream);
 }
 
+void UpgradeRecord::copyTo(UpgradeRecord& other) const {
+  other.FreeCell = FreeCell;
+  other.UpgradeTime = UpgradeTime;
+  other.ProduceTime = ProduceTime;
+  other.AutoProduceTime = AutoProduceTime;
+  other.Selection = Selection;
+  other.UpIn = UpIn;
+  other.ResIn = ResIn;
+  other.ResOut = ResOut;
+  other.AutoResOut = AutoResOut;
+  other.RepairRes = RepairRes;
+}
+
 void UpgradeRecord::loadXML(const Engine::XmlNodePtr& node) {
   int freeCell = 2;
   readAttribute(node, L"FreeCell", freeCell);

@@ -24,6 +24,10 @@ public:
   // Reads the save form; throws cSaveFormatError for bytes cut short or damaged.
   virtual void load(Engine::cStream& stream);
 
+  // Copies every number and the five sets (by assignment: each set signals) into
+  // other: a level file's override starts from its type's record.
+  void copyTo(UpgradeRecord& other) const;
+
   // Attributes "FreeCell" (2 when absent or empty, whatever was held), then
   // "UpgradeTime", "ProduceTime", "AutoProduceTime", "Selection" (absent: kept),
   // then loadTimesAndResources.

@@ -1,0 +1,24 @@
+#pragma once
+// cTutorial: shows the units' tutorial tips: timed tips (event type 0) and tips
+// waiting for their unit to become serviceable (event type 5) are queued here;
+// the others are offered by the units when their event happens. It refers to
+// queued tips without owning them: a unit hands each tip to removeTip before it
+// deletes it.
+
+class TutorialTip;
+
+class cTutorial {
+public:
+  static cTutorial& instance();
+
+  // Queues a tip of event type 0 (timed, by start) or 5; ignores the others.
+  void addTip(TutorialTip* tip);
+  // Forgets the tip on every list; hides the pointer tip when the tip is a
+  // pointer tip (type 2) of the unit whose pointer tip is on the screen.
+  void removeTip(TutorialTip* tip);
+  // Shows the tip now if it may be shown; true when shown. Event types 2 and 3
+  // count a click first and are shown at the configured click count.
+  bool showTip(TutorialTip* tip);
+  // Ends the pointer tip on the screen.
+  void hideTip();
+};
