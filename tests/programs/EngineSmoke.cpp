@@ -6,7 +6,6 @@
 // (the frame limit QUILLMOOR_FRAME_LIMIT), it captures the screen into the user
 // file "screenshot.jpg". Prints "ready" when the loop starts and "captured" after
 // the capture; exits with 0, or with 1 after reporting a fatal error.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,21 +13,15 @@
 #include "engine/core/String.h"
 #include "engine/core/XmlNode.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/View.h"
-#include "host/Window.h"
+#include "tests/programs/ProgramSteps.h"
 
 namespace {
 
 const char kLayout[] = "layouts/smoke.xml";
-
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
 
 // The shown layout: a root view with one picture per element of the layout.
 struct Scene {
@@ -47,19 +40,13 @@ bool start(void* userData) {
     Engine::loadChildControl(picture, layout, name, L"The smoke layout lost a picture.");
   }
   scene.root->show();
-  say("ready");
+  programs::say("ready");
   return true;
 }
 
 bool finish(void* userData) {
   Scene& scene = *static_cast<Scene*>(userData);
-  // Between frames the back buffer holds the last frame drawn, not yet shown.
-  Engine::cApplication* application = Engine::cApplication::getInstance();
-  host::Window* window = application != nullptr ? application->getWindow() : nullptr;
-  if (window != nullptr && window->exists()) {
-    Engine::cLogic::getInstance()->takeScreenshot();
-    say("captured");
-  }
+  programs::captureIfWindowStands();
   scene.root.reset();
   return true;
 }
@@ -67,20 +54,12 @@ bool finish(void* userData) {
 } // namespace
 
 int main() {
-  try {
-    Scene scene;
-    Engine::cApplicationParams params;
-    params.dataFolder = "Data";
-    params.singleInstance = true;
-    params.onInit = start;
-    params.onExit = finish;
-    params.userData = &scene;
-    std::unique_ptr<Engine::cApplication> application(Engine::cApplication::create(params));
-    if (!application) throw "Not enough memory to start.";
-    application->run();
-    application.reset();
-    return 0;
-  } catch (...) {
-    return Engine::reportFatalException();
-  }
+  Scene scene;
+  Engine::cApplicationParams params;
+  params.dataFolder = "Data";
+  params.singleInstance = true;
+  params.onInit = start;
+  params.onExit = finish;
+  params.userData = &scene;
+  return programs::runApplication(params);
 }

@@ -8,23 +8,16 @@
 // QUILLMOOR_FRAME_LIMIT), it captures the screen into the user file
 // "screenshot.jpg". Prints "ready" when the loop starts and "captured" after
 // the capture; exits with 0, or with 1 after reporting a fatal error.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/platform/Application.h"
-#include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/Pyro.h"
-#include "host/Window.h"
+#include "tests/programs/ProgramSteps.h"
 
 namespace {
-
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
 
 struct Scene {
   std::string layout;
@@ -38,19 +31,13 @@ bool start(void* userData) {
   scene.form->show();
   for (const auto& part : scene.form->getSubViews())
     if (auto* effect = dynamic_cast<Engine::cPyro*>(part.second)) effect->play();
-  say("ready");
+  programs::say("ready");
   return true;
 }
 
 bool finish(void* userData) {
   Scene& scene = *static_cast<Scene*>(userData);
-  // Between frames the back buffer holds the last frame drawn, not yet shown.
-  Engine::cApplication* application = Engine::cApplication::getInstance();
-  host::Window* window = application != nullptr ? application->getWindow() : nullptr;
-  if (window != nullptr && window->exists()) {
-    Engine::cLogic::getInstance()->takeScreenshot();
-    say("captured");
-  }
+  programs::captureIfWindowStands();
   scene.form.reset();
   return true;
 }
@@ -58,21 +45,13 @@ bool finish(void* userData) {
 } // namespace
 
 int main(int argc, char** argv) {
-  try {
-    Scene scene;
-    scene.layout = argc > 1 ? argv[1] : "Demo/Screen.xml";
-    Engine::cApplicationParams params;
-    params.dataFolder = "Data";
-    params.singleInstance = false;
-    params.onInit = start;
-    params.onExit = finish;
-    params.userData = &scene;
-    std::unique_ptr<Engine::cApplication> application(Engine::cApplication::create(params));
-    if (!application) throw "Not enough memory to start.";
-    application->run();
-    application.reset();
-    return 0;
-  } catch (...) {
-    return Engine::reportFatalException();
-  }
+  Scene scene;
+  scene.layout = argc > 1 ? argv[1] : "Demo/Screen.xml";
+  Engine::cApplicationParams params;
+  params.dataFolder = "Data";
+  params.singleInstance = false;
+  params.onInit = start;
+  params.onExit = finish;
+  params.userData = &scene;
+  return programs::runApplication(params);
 }
