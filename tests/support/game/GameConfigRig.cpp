@@ -25,6 +25,7 @@ GameConfigRig::GameConfigRig(const GameDataFiles& files, const std::string& sett
   for (const auto& file : data) {
     if (!file.second->empty()) root_.write(file.first, *file.second);
   }
+  for (const auto& file : files.extra) root_.write(file.first, file.second);
   if (!settingsXml.empty()) root_.write("sys/settings.xml", settingsXml);
   services_ = std::make_unique<FoundationServices>(root_.path());
   if (!settingsXml.empty()) settings_ = std::make_unique<Engine::cSettings>("sys/settings.xml");

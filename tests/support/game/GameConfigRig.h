@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/XmlNode.h"
 #include "support/ScopedDataHome.h"
@@ -28,6 +30,8 @@ struct GameDataFiles {
   std::string startPoint = "<StartPoint><Parking><Row pos1=\"0 0\"/></Parking></StartPoint>";
   std::string resources = "<Resources/>";
   std::string units = "<Units/>";
+  // Further files of the data root: (path, text).
+  std::vector<std::pair<std::string, std::string>> extra;
 };
 
 class GameConfigRig {

@@ -1,0 +1,202 @@
+#pragma once
+// Game: the level in play, one at a time (a second throws "Object already
+// exist."), reached through getGame. It owns the units and their indexes, the
+// two cell grids of the field (the path grid that routes are searched on, the
+// layout grid of the level's own free cells), the level's settings, the stock
+// and the goal controller, and the few views of the level scene that are not
+// unit views. Views are made under the play state's level view, which owns them.
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/Vector2.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/CellGrid.h"
+#include "game/model/CellGridOwner.h"
+#include "game/model/GameResources.h"
+#include "game/model/Path.h"
+#include "game/model/Point.h"
+#include "game/model/Route.h"
+#include "game/model/Unit.h"
+
+namespace Engine {
+class cControl;
+class cText;
+class cTextureAnimation;
+class cView;
+} // namespace Engine
+
+class cArrowHint;
+
+class Game : public Engine::cSingleton<Game>, public cCellGridOwner {
+public:
+  using UnitIndex = std::multimap<int, UnitPtr>;
+  // A level's FreeCells entry: the cell and its walking point's offset (points).
+  using FreeCellEntry = std::pair<cPoint, cPoint>;
+  // (path, end offset, arrival record)
+  using RouteResult = std::tuple<PathPtr, Engine::cVector2, cRoute>;
+  // (unit, path, end offset)
+  using UnitRoute = std::tuple<UnitPtr, PathPtr, Engine::cVector2>;
+  // (hero, path, end offset, arrival record)
+  using HeroRoute = std::tuple<UnitPtr, PathPtr, Engine::cVector2, cRoute>;
+
+  // Needs the configuration and the play state's level view. Sizes both grids
+  // to MapSize with every cell blocked, wires the controller's problem signals
+  // to the tooltips and makes the hidden obstacle arrow.
+  Game();
+  virtual ~Game();
+
+  static Game* instance() { return getInstance(); }
+
+  virtual bool& getBonusSpeedHero() override { return bonusSpeedHero_; }
+  virtual void setBonusSpeedHero(const bool& on) { bonusSpeedHero_ = on; }
+  virtual bool& getBonusSpeedMan() override { return bonusSpeedMan_; }
+  virtual void setBonusSpeedMan(const bool& on) { bonusSpeedMan_ = on; }
+  virtual bool& getBonusSpeedMills() { return bonusSpeedMills_; }
+  virtual void setBonusSpeedMills(const bool& on) { bonusSpeedMills_ = on; }
+  virtual bool& getBonusSpeedUpgrades() { return bonusSpeedUpgrades_; }
+  virtual void setBonusSpeedUpgrades(const bool& on) { bonusSpeedUpgrades_ = on; }
+
+  // Level views: the free-cell overlay, the resource texts, the stock's display
+  // and the secondary mouse button, which clears the waiting goals.
+  void initLevelView();
+  // Remakes the hidden debugging overlay of the path grid's free cells; it keeps
+  // the visibility the old one had.
+  void buildFreeCellOverlay() override;
+  // The secondary mouse button's handler (the view is not used).
+  void onFieldInput(Engine::cView* levelView);
+
+  // Unit registry. addUnit makes, indexes, shows and wires a unit; a type id
+  // without a record throws a data error (narrow engine string) naming it.
+  UnitPtr addUnit(int typeId, int level, int maxLevel, eUnitState state, float angle,
+                  const Engine::cVector2& position, const cUnit::FreeCells& freeCells,
+                  const std::wstring& viewStateId);
+  // Writes the unit's own cells into the path grid: free, or what the FreeCell
+  // of its type's upgrade at its level says (0 blocked, 1 free, else nothing).
+  void updateUnitCells(const UnitPtr& unit, bool free);
+  void onUnitDisappeared(UnitPtr unit);
+  void onUnitLevelChanged(UnitPtr unit);
+  void onUnitStateChanged(UnitPtr unit, eUnitState oldState, eUnitState newState);
+  void onResourcesChanged(cGameResources* stock);
+  // The attach unit a hero carries to work on target; empty when none is needed.
+  UnitPtr createFakeUnit(const UnitPtr& hero, const UnitPtr& target);
+  // Records the type and two steps of its Attach chain as used by the level.
+  void registerUnitType(int typeId);
+  // True when path contains the name of a type the level uses.
+  bool isLevelResource(const std::string& path) const;
+
+  // Field geometry (screen points of the virtual screen).
+  Engine::cVector2 cellToScreen(const cPoint& cell) const;
+  // Truncates toward zero, each coordinate first clamped to +-1,000,000 cells.
+  cPoint screenToCell(const Engine::cVector2& point) const;
+  std::pair<cPoint, Engine::cVector2> snapToCell(const Engine::cVector2& point) const;
+  Engine::cVector2 getCellPoint(const cPoint& cell) const;
+  Engine::cVector2 getUnitPosition(const UnitPtr& unit) const;
+  Engine::cVector2 getUnitViewPosition(const UnitPtr& unit) const;
+
+  // Routes over the path grid to a target's arrival points.
+  RouteResult buildRoute(const UnitPtr& target, const cPoint& start, cPoint* nearest);
+  RouteResult findPath(const UnitPtr& unit, const UnitPtr& target);
+  UnitRoute findUnitWithPath(int typeId, const cPoint& start, bool idleOnly);
+  HeroRoute findHeroPath(const UnitPtr& target, cPoint* nearest);
+  // The screen point of what blocks the way from the base (layout grid): (0, 0)
+  // when nothing does, (-1000, -1000) when there is no way at all.
+  Engine::cVector2 findPathFromBase(const UnitPtr& target);
+
+  // Writes a cell's flags when it lies on the field; otherwise changes nothing
+  // and logs one "error" line naming the cell.
+  void setCellFlags(cCellGrid& grid, const cPoint& cell, uint16_t flags);
+
+  GameController& getController() { return controller_; }
+  cCellGrid& getPathGrid() { return pathGrid_; }
+  cCellGrid& getLayoutGrid() { return layoutGrid_; }
+  Engine::cVector2& getBaseExitPoint() { return baseExitPoint_; }
+  const UnitPtr& getBase() const { return base_; }
+  const UnitPtr& getBarrierFlood() const { return barrierFlood_; }
+  UnitIndex& getUnitsByKind() { return kindIndex_; }
+  UnitIndex& getUnitsByType() { return typeIndex_; }
+  const std::set<int>& getLevelTypes() const { return levelTypes_; }
+  cGameResources& getStock() { return stock_; }
+  float getAutoProduceTime() const { return autoProduceTime_; }
+  Engine::cControl* getBackgroundLayer() const { return backgroundLayer_; }
+  Engine::cView* getFreeCellOverlay() const { return freeCellOverlay_; }
+  cArrowHint* getObstacleArrow() const { return obstacleArrow_; }
+  float getObstacleArrowTime() const { return obstacleArrowTime_; }
+  Engine::cText* getResourceTextPrototype() const { return resourceTextPrototype_; }
+  Engine::cText* getResourceCounterText() const { return resourceCounterText_; }
+  const Engine::cVector2& getFieldOffset() const { return fieldOffset_; }
+  void setFieldOffset(const Engine::cVector2& offset) { fieldOffset_ = offset; }
+  std::map<int, FreeCellEntry>& getFreeCellsMap() { return freeCells_; }
+  bool isFinished() const { return finished_; }
+  float getElapsed() const { return elapsed_; }
+  float getGoldTime() const { return goldTime_; }
+  float getSilverTime() const { return silverTime_; }
+  const std::wstring& getLevelPathMember() const { return levelPath_; }
+
+private:
+  static Engine::cView* levelView();
+  // The key of a cell in the FreeCells maps.
+  static int cellKey(const cPoint& cell) { return cell.x * 1000 + cell.y; }
+  bool isKind(const UnitPtr& unit, const wchar_t* kind) const;
+  void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
+  void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
+
+  boost::signals2::signal<void()> levelFinished_;
+  bool helpStarted_ = false;
+  cGameResources helpResources_;
+  boost::signals2::scoped_connection inputConnection_;
+  UnitIndex typeIndex_;
+  UnitIndex kindIndex_;
+  std::set<int> levelTypes_;
+  Engine::cView* freeCellOverlay_ = nullptr;
+  Engine::cControl* backgroundLayer_ = nullptr;
+  Engine::cText* resourceTextPrototype_ = nullptr;
+  Engine::cText* resourceCounterText_ = nullptr;
+  std::vector<Engine::cTextureAnimation*> waves_;
+  std::vector<Engine::cTextureAnimation*> floodWaves_;
+  Engine::cVector2 fieldOffset_;
+  float autoProduceTime_ = 0.0f;
+  bool automaticWater_ = false;
+  std::wstring floodId_;
+  std::map<int, FreeCellEntry> freeCells_;
+  cCellGrid pathGrid_;
+  cCellGrid layoutGrid_;
+  UnitPtr base_;
+  cGameResources stock_;
+  GameController controller_;
+  float elapsed_ = 0.0f;
+  float goldTime_ = 60.0f;
+  float silverTime_ = 120.0f;
+  bool finished_ = false;
+  std::wstring levelPath_;
+  bool bonusSpeedHero_ = false;
+  bool bonusSpeedMan_ = false;
+  bool bonusSpeedMills_ = false;
+  bool bonusSpeedUpgrades_ = false;
+  UnitPtr barrierFlood_;
+  Engine::cVector2 baseExitPoint_;
+  std::vector<cPoint> cheatPoints_;
+  bool finishPending_ = false;
+  float finishCountdown_ = 0.0f;
+  cArrowHint* obstacleArrow_ = nullptr;
+  float obstacleArrowTime_ = 0.0f;
+  // The slots Game connected on units and their views: dropped when Game goes,
+  // so a view or unit that outlives the level calls nothing of it.
+  std::vector<boost::signals2::connection> unitConnections_;
+  boost::signals2::scoped_connection stockConnection_;
+};
+
+// The level in play; null when there is none.
+inline Game* getGame() { return Game::instance(); }
+
+// Length of a path in cells, not counting the step into its last cell; 0 for
+// fewer than two cells.
+float getPathLength(const PathPtr& path);

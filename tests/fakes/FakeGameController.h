@@ -1,0 +1,20 @@
+#pragma once
+// What the stand-in operations of the goal controller were asked, in order, as
+// "<operation>" or "<operation> <unit type name>", until the goal machinery
+// exists.
+
+#include <string>
+#include <vector>
+
+namespace fake_controller {
+
+struct State {
+  std::vector<std::string> calls;
+};
+
+State& state();
+void reset();
+// How many calls start with prefix.
+size_t count(const std::string& prefix);
+
+} // namespace fake_controller

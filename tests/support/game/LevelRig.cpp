@@ -1,0 +1,62 @@
+// The level's surroundings for Game's tests.
+#include "support/game/LevelRig.h"
+
+#include <boost/make_shared.hpp>
+
+#include "engine/ui/View.h"
+#include "fakes/FakeGameController.h"
+#include "fakes/FakeLevelScene.h"
+#include "fakes/FakeTutorial.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+
+namespace test {
+
+GameDataFiles withLevelLayouts(GameDataFiles files) {
+  files.extra.emplace_back("freecell.xml", "<Cell position=\"0 5\"/>");
+  files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow/>");
+  files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
+  return files;
+}
+
+LevelRig::LevelRig(const GameDataFiles& files) : rig(files), config(rig.build()) {
+  fake_scene::reset();
+  fake_controller::reset();
+  fake_tutorial::reset();
+  levelView = new Engine::cView();
+  fake_scene::state().levelView = levelView;
+}
+
+LevelRig::~LevelRig() {
+  stop();
+  delete levelView;
+  fake_scene::reset();
+  fake_controller::reset();
+  fake_tutorial::reset();
+}
+
+Game& LevelRig::start() {
+  game.reset();
+  game = std::make_unique<Game>();
+  return *game;
+}
+
+void LevelRig::stop() {
+  game.reset();
+  Engine::cView::processDeferredDeletes();
+}
+
+int LevelRig::typeId(const wchar_t* name) { return config.getUnitTypeId(name); }
+
+UnitPtr LevelRig::add(const wchar_t* type, int level, const cPoint& cell) {
+  return game->addUnit(typeId(type), level, -1, USTATE_IDLE, 0.0f, game->cellToScreen(cell), cUnit::FreeCells(),
+                       std::wstring());
+}
+
+cUnit::FreeCells LevelRig::cells(std::initializer_list<cPoint> list) {
+  auto map = boost::make_shared<std::map<int, cPoint>>();
+  for (const cPoint& cell : list) (*map)[cell.x * 1000 + cell.y] = cell;
+  return map;
+}
+
+} // namespace test
