@@ -8,17 +8,26 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/FromString.h"
 #include "engine/core/String.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
 #include "game/model/GameConfig.h"
+#include "game/model/SaveFormatError.h"
 #include "game/scene/ArrowHint.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/FlyingIconText.h"
+#include "game/scene/GameSounds.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/ViewState.h"
+#include "game/states/GameEngine.h"
 #include "game/states/PlayState.h"
 
 namespace {
@@ -35,6 +44,29 @@ Engine::XmlNodePtr document(const char* path) {
   Engine::cResourceManager* resources = Engine::getResourceManager();
   if (resources == nullptr) throw DataError(std::string("Game: no resource manager to read ") + path);
   return resources->getDocument(path, true);
+}
+
+template <class T>
+T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
+  Engine::fromString(value, node->getAttribute(name));
+  return value;
+}
+
+cPoint cellAttribute(const Engine::XmlNodePtr& node, const wchar_t* name) {
+  const auto pair = attribute(node, name, std::pair<int, int>(0, 0));
+  return cPoint(pair.first, pair.second);
+}
+
+Engine::XmlNodeList children(const Engine::XmlNodePtr& node) {
+  Engine::XmlNodeList list;
+  if (node) node->getChildren(list);
+  return list;
+}
+
+Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
+  Engine::XmlNodePtr found;
+  if (!node || !node->getChild(name, found)) return nullptr;
+  return found;
 }
 
 int toCell(float value) {
@@ -69,6 +101,373 @@ Game::~Game() {
 }
 
 Engine::cView* Game::levelView() { return CPlayState::instance().getLevelView(); }
+
+std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(level) + L".xml"; }
+
+// ---------------------------------------------------------------------------
+// Fresh start
+
+void Game::startLevel(int level) {
+  std::wstring path = CGameEngine::instance().getLevelPath();
+  if (path.empty()) path = ::getLevelPath(level);
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw DataError("Game::startLevel(): no resource manager to read " + Engine::toNarrow(path));
+  const Engine::XmlNodePtr root = resources->getDocument(Engine::toNarrow(path), true);
+  levelPath_ = path;
+  loadLevelXML(root);
+  levelTypes_.clear();
+  registerUnitType(0);
+  loadBuildings(root, level);
+  layoutGrid_.invalidate();
+  cGameResources initial;
+  initial.loadXML(child(root, L"InitialResources"));
+  addResources(initial);
+  finishCountdown_ = 0.0f;
+}
+
+void Game::spawnHeroes() {
+  if (!base_) return;
+  const int hero = getGameConfig().getUnitTypeId(L"hero");
+  const int count = base_->getLevel() + 1;
+  for (int i = 0; i < count; ++i) {
+    const UnitPtr unit = addUnit(hero, 0, -1, USTATE_HIDDEN, 0.0f, Engine::cVector2(0.0f, 0.0f), cUnit::FreeCells(),
+                                 std::wstring());
+    parkUnit(unit);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Level file
+
+void Game::refuseLevel(const std::string& text) const {
+  throw DataError(Engine::toNarrow(levelPath_) + ": " + text);
+}
+
+void Game::loadLevelXML(const Engine::XmlNodePtr& root) {
+  fieldOffset_ = attribute(root, L"FieldOffset", fieldOffset_);
+  autoProduceTime_ = attribute(root, L"AutoProduceTime", autoProduceTime_);
+  automaticWater_ = attribute(root, L"AutomaticWater", automaticWater_);
+  floodId_ = attribute(root, L"FloodId", floodId_);
+  loadFreeCells(root);
+  loadWaves(root);
+  if (const Engine::XmlNodePtr meta = child(root, L"MetaData")) {
+    goldTime_ = attribute(meta, L"GoldTime", goldTime_);
+    silverTime_ = attribute(meta, L"SilverTime", silverTime_);
+    // The silver time lies at least the share p of itself above the gold time;
+    // p of 1 or more would make it endless or negative, so such a p is ignored.
+    const double share = (static_cast<double>(silverTime_) - goldTime_) / silverTime_;
+    const float p = getGameConfig().GoldSilverDeltaParam;
+    if (p >= 0.0f && p < 1.0f && p > share) silverTime_ = goldTime_ / (1.0f - p);
+  }
+  if (cStatusPanel* panel = getStatusPanel()) panel->updateTime();
+  loadCataclysms(root);
+  loadBriefData(root);
+}
+
+void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
+  for (const Engine::XmlNodePtr& entry : children(child(root, L"FreeCells"))) {
+    const cPoint cell = cellAttribute(entry, L"Pos");
+    const cPoint offset = cellAttribute(entry, L"Offset");
+    if (!pathGrid_.isInside(cell)) {
+      setCellFlags(pathGrid_, cell, 0);  // logs it
+      continue;
+    }
+    freeCells_.emplace(cellKey(cell), FreeCellEntry(cell, offset));
+    pathGrid_.setFlags(cell, 0);
+    layoutGrid_.setFlags(cell, 0);
+  }
+  pathGrid_.invalidate();
+  cheatPoints_.clear();
+  for (const Engine::XmlNodePtr& entry : children(child(root, L"CheatPoints"))) {
+    cheatPoints_.push_back(cellAttribute(entry, L"Pos"));
+  }
+}
+
+void Game::loadWaves(const Engine::XmlNodePtr& root) {
+  backgroundLayer_ = new Engine::cControl(levelView());
+  backgroundLayer_->show();
+  const std::pair<const wchar_t*, std::vector<Engine::cTextureAnimation*>*> lists[] = {{L"Waves", &waves_},
+                                                                                        {L"FloodWaves", &floodWaves_}};
+  for (const auto& list : lists) {
+    const Engine::XmlNodePtr node = child(root, list.first);
+    if (!node) continue;
+    const Engine::XmlNodeList layouts = children(node);
+    list.second->assign(layouts.size(), nullptr);
+    for (size_t i = 0; i < layouts.size(); ++i) {
+      auto* animation = new Engine::cTextureAnimation(levelView());
+      animation->loadXML(layouts[i]);
+      (*list.second)[i] = animation;
+    }
+  }
+  const Engine::XmlNodeList groups = children(child(root, L"BackGround"));
+  for (size_t group = 0; group < groups.size(); ++group) {
+    const float deep = attribute(groups[group], L"deep", 0.0f);
+    for (const Engine::XmlNodePtr& picture : children(groups[group])) {
+      addBackgroundPicture(picture, static_cast<int>(group), deep);
+    }
+  }
+}
+
+void Game::addBackgroundPicture(const Engine::XmlNodePtr& node, int group, float deep) {
+  auto* picture = new Engine::cPicture(backgroundLayer_);
+  picture->loadXML(node);
+  picture->setPlayAnimation(true);
+  if (deep != 0.0f) {
+    picture->setDeep(deep);
+    return;
+  }
+  const float y = picture->getPosition().y;
+  switch (group) {
+    case 0:
+      picture->setDeep(y);
+      break;
+    case 1:
+      picture->setDeep(y + 1000.0f);
+      break;
+    case 2:
+    case 3:
+      picture->setDeep(y + 7000.0f);
+      break;
+    default:
+      picture->setDeep(0.0f);
+  }
+}
+
+void Game::loadCataclysms(const Engine::XmlNodePtr& root) {
+  const Engine::XmlNodeList entries = children(child(root, L"Cataclysmes"));
+  if (entries.empty()) return;
+  cataclysms_.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) cataclysms_[i].loadXML(entries[i]);
+}
+
+void Game::loadBriefData(const Engine::XmlNodePtr& root) {
+  if (const Engine::XmlNodePtr briefing = child(root, L"BreafData")) {
+    if (cBriefing* view = CPlayState::instance().getBriefing()) view->loadBriefData(briefing);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Buildings
+
+void Game::loadBuildings(const Engine::XmlNodePtr& root, int) {
+  for (const Engine::XmlNodePtr& entry : children(child(root, L"Buildings"))) {
+    try {
+      loadBuilding(entry);
+    } catch (const cSaveFormatError&) {
+      throw;
+    } catch (const Engine::cString<std::string>& error) {
+      // Data errors of the unit's own loaders name the unit; say which file too.
+      const std::string file = Engine::toNarrow(levelPath_);
+      if (file.empty() || error.compare(0, file.size(), file) == 0) throw;
+      refuseLevel(error);
+    }
+  }
+}
+
+void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
+  GameConfig& config = getGameConfig();
+  const std::wstring type = attribute(entry, L"Type", std::wstring());
+  if (type.empty() || type == L"BackGroundTree") return;
+  const int typeId = config.getUnitTypeId(type);
+  registerUnitType(typeId);
+  const UnitTypeRecordPtr record = config.getUnitType(typeId);
+  if (!record) refuseLevel("building type \"" + Engine::toNarrow(type) + "\" is not defined in Units/Units.xml");
+  const std::wstring kind = config.getKindNames().getName(record->KindId);
+  const bool flood = type == L"BarrierFlood";
+
+  const Engine::cVector2 position = attribute(entry, L"Position", Engine::cVector2(0.0f, 0.0f));
+  const int level = attribute(entry, L"Level", 0);
+  const int maxLevel = attribute(entry, L"MaxLevel", -1);
+  const int targetLevel = attribute(entry, L"TargetLevel", -1);
+  const int targetType = attribute(entry, L"TargetType", 0);
+  const int appearOn = attribute(entry, L"AppearOnCataclysm", -1);
+  const int disappearOn = attribute(entry, L"DisappearOnCataclysm", -1);
+  const int trigger = attribute(entry, L"TriggerCataclysm", -1);
+  const float angle = attribute(entry, L"Angle", 0.0f);
+  std::wstring viewStateId = attribute(entry, L"ViewStateId", std::wstring());
+  if (flood && viewStateId.empty()) viewStateId = floodId_;
+  int fallingTime = attribute(entry, L"FallingTime", -1);
+  const int fallingCount = attribute(entry, L"FallingCount", 1);
+  const float fallDelay = static_cast<float>(attribute(entry, L"FallingDelay", 0));
+
+  cUnit::FreeCells cells;
+  const Engine::XmlNodeList cellEntries = children(child(entry, L"FreeCells"));
+  if (!cellEntries.empty()) {
+    cells = boost::make_shared<std::map<int, cPoint>>();
+    for (const Engine::XmlNodePtr& cellEntry : cellEntries) {
+      const cPoint cell = cellAttribute(cellEntry, L"Pos");
+      if (!layoutGrid_.isInside(cell)) {
+        setCellFlags(layoutGrid_, cell, 0);  // logs it
+        continue;
+      }
+      (*cells)[cellKey(cell)] = cell;
+      layoutGrid_.setFlags(cell, 0);
+    }
+  }
+  const Engine::cVector2 productionOffset = attribute(entry, L"ProductionOffset", Engine::cVector2(0.0f, 0.0f));
+
+  const UnitPtr unit = addUnit(typeId, level, maxLevel, USTATE_IDLE, angle, position, cells, viewStateId);
+  if (kind == L"hero") unit->setState(USTATE_HIDDEN, -1);
+  if (kind == L"ambient") unit->setState(USTATE_IDLE, -1);
+  unit->setTargetLevel(targetLevel);
+  unit->setTargetType(targetType);
+  unit->setAppearOnCataclysm(appearOn);
+  unit->setDisappearOnCataclysm(disappearOn);
+  unit->setTriggerCataclysm(trigger);
+  unit->setBurning(attribute(entry, L"InFire", false));
+  if (unit->isBurning()) {
+    unit->setState(USTATE_FIRE_IDLE, -1);
+    registerUnitType(config.getUnitTypeId(L"BarrierFireAttach"));
+  }
+  unit->setDamaged(attribute(entry, L"IsDamaged", false));
+  if (unit->isDamaged() && !unit->isBurning()) unit->setState(USTATE_DAMAGE_IDLE, -1);
+  unit->setBriefId(attribute(entry, L"BreafId", std::string()));
+  unit->setGoalCategory(attribute(entry, L"GoalCategory", std::string()));
+  if (const Engine::XmlNodePtr routes = child(entry, L"CameOffsetPoints")) unit->loadCameOffsetPoints(routes);
+  unit->setProductionOffset(productionOffset);
+  if (const Engine::XmlNodePtr upgrades = child(entry, L"Upgrades")) unit->loadSpecificUpgrades(upgrades);
+  if (const Engine::XmlNodePtr upgrades = child(entry, L"FireUpgrades")) unit->loadFireUpgrades(upgrades);
+  if (const Engine::XmlNodePtr upgrades = child(entry, L"RepairUpgrades")) unit->loadRepairUpgrades(upgrades);
+  if (const Engine::XmlNodePtr tips = child(entry, L"Tutorial")) unit->loadTutorialTips(tips);
+
+  // What the unit's records must hold for the goals that will work on it.
+  const size_t levels = unit->hasOwnUpgrades() ? unit->getOwnUpgrades().size() : record->Upgrades.size();
+  if (level < 0 || static_cast<size_t>(level) >= levels) {
+    refuseLevel("building type \"" + Engine::toNarrow(type) + "\" has level " + std::to_string(level) +
+                " outside its " + std::to_string(levels) + " upgrade levels");
+  }
+  if (unit->isBurning() && unit->getFireUpgrades().empty() && !config.getFakeFireBarrier()) {
+    refuseLevel("building type \"" + Engine::toNarrow(type) +
+                "\" burns but Units/Units.xml defines no type \"FakeFireBarrier\"");
+  }
+  if (unit->isDamaged() && !unit->isBurning() && !config.getFakeDamagedUnit()) {
+    refuseLevel("building type \"" + Engine::toNarrow(type) +
+                "\" is damaged but Units/Units.xml defines no type \"FakeDamagedUnit\"");
+  }
+
+  if (kind == L"resource") {
+    const UpgradeRecordPtr upgrade = unit->getLevelUpgrade();
+    if (upgrade && !upgrade->ResOut.getAmounts().empty()) {
+      const auto first = *upgrade->ResOut.getAmounts().begin();
+      unit->getResources().insert(first.first, first.second != 0 ? first.second : fallingCount);
+    }
+  }
+  unit->setFallingDelay(fallDelay);
+  if (kind == L"base") fallingTime = 0;
+  if (fallingTime != -1) controller_.assignFallGoal(unit, static_cast<float>(fallingTime), fallDelay);
+  if (appearOn != -1 || flood) unit->setState(USTATE_HIDDEN, -1);
+  if (flood) barrierFlood_ = unit;
+  if (kind == L"base" && !unit->getCameOffsetPoints().empty()) {
+    baseExitPoint_ = position + unit->getCameOffsetPoints().front().point - cellToScreen(unit->getCell());
+  }
+}
+
+UnitPtr Game::cloneUnit(const UnitPtr& unit) {
+  const UnitPtr copy = addUnit(unit->getTypeId(), unit->getLevel(), unit->getMaxLevel(), USTATE_IDLE, unit->getAngle(),
+                               getUnitPosition(unit), unit->getFreeCells(), unit->getViewStateId());
+  if (isKind(copy, L"hero")) copy->setState(USTATE_HIDDEN, -1);
+  copy->setTargetLevel(unit->getTargetLevel());
+  copy->setTargetType(unit->getTargetType());
+  copy->setAppearOnCataclysm(unit->getAppearOnCataclysm());
+  copy->setDisappearOnCataclysm(unit->getDisappearOnCataclysm());
+  copy->setTriggerCataclysm(unit->getTriggerCataclysm());
+  copy->getCameOffsetPoints() = unit->getCameOffsetPoints();
+  copy->setProductionOffset(unit->getProductionOffset());
+  copy->setFallingDelay(unit->getFallingDelay());
+  copy->setHeight(unit->getHeight());
+  if (isKind(copy, L"resource")) copy->getResources() = unit->getResources();
+  if (copy->getAppearOnCataclysm() != -1) copy->setState(USTATE_HIDDEN, -1);
+  return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Parking
+
+void Game::parkUnit(const UnitPtr& unit) {
+  unit->dropHomewardItem();
+  if (unit->getLevel() > 0) unit->setLevel(0, USTATE_IDLE, true);
+  unit->setState(USTATE_IDLE, -1);
+  if (base_ && !isParked(unit)) base_->attachUnit(unit);
+  arrangeParking();
+  controller_.assignNextGoal();
+}
+
+bool Game::isParked(const UnitPtr& unit) const {
+  if (!base_) return false;
+  const std::vector<UnitPtr>& attached = base_->getAttaches();
+  return std::find(attached.begin(), attached.end(), unit) != attached.end();
+}
+
+void Game::arrangeParking() {
+  if (!base_) return;
+  GameConfig& config = getGameConfig();
+  const cPoint cell = base_->getCell();
+  const int level = base_->getLevel();
+  cUnitView* baseView = base_->getView();
+  const Engine::cVector2 origin = baseView ? baseView->getPosition() : getUnitPosition(base_);
+  float deep = (baseView ? baseView->getDeep() : 0.0f) + 1.0f;
+  int place = 0;
+  const std::vector<UnitPtr> attached = base_->getAttaches();
+  for (const UnitPtr& unit : attached) {
+    if (!isKind(unit, L"hero")) continue;
+    const Engine::cVector2 offset = config.getParkingOffset(level, std::min(place, 3));
+    unit->setCell(cell, offset);
+    if (cUnitView* view = unit->getView()) {
+      view->setPosition(origin + offset);
+      view->setDeep(deep);
+    }
+    deep += 1.0f;
+    ++place;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Stock
+
+void Game::addResources(const cGameResources& resources) {
+  stock_ += resources;
+  TooltipManager::instance()->refresh();
+}
+
+void Game::spendResources(cGameResources resources) { stock_ -= resources; }
+
+void Game::produceResources(const UnitPtr& unit) {
+  const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
+  if (!upgrade) return;
+  const cGameResources out = upgrade->ResOut;
+  if (out.isEmpty()) return;
+  addResources(out);
+  const Engine::cVector2 point = unit->getView() ? unit->getView()->getPosition() : getUnitPosition(unit);
+  showFlyingResources(point, out);
+}
+
+void Game::showFlyingResources(const Engine::cVector2& point, const cGameResources& resources) {
+  Engine::cVector2 at = point;
+  for (const auto& entry : resources.getAmounts()) {
+    new cFlyingIconText(levelView(), at, L"+" + std::to_wstring(entry.second), entry.first, false,
+                        "Effects/FlyingIconText.xml");
+    at.x += 50.0f;
+  }
+  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle("give_resource", 0.1f, 0.0f);
+  if (cStatusPanel* panel = getStatusPanel()) panel->playResourceEffects(resources);
+}
+
+bool Game::isResourceName(const std::wstring& name) {
+  static const wchar_t* const kNames[] = {L"Money", L"Steel", L"Accum", L"Cement", L"Hardware", L"Brick"};
+  return std::any_of(std::begin(kNames), std::end(kNames), [&](const wchar_t* known) { return name == known; });
+}
+
+void Game::playUnitSound(const UnitPtr& unit) {
+  if (isKind(unit, L"attach") || isKind(unit, L"hero") || isKind(unit, L"bonus")) return;
+  cUnitView* view = unit->getView();
+  if (view == nullptr) return;
+  const boost::shared_ptr<UnitViewDesc> description = view->getDescription();
+  if (!description) return;
+  const boost::shared_ptr<ViewState> state =
+      description->getUpState(static_cast<unsigned>(unit->getLevel()), unit->getState());
+  if (!state || state->getSoundId().empty()) return;
+  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state->getSoundId(), 2.0f, 0.0f);
+}
 
 // ---------------------------------------------------------------------------
 // Level views

@@ -18,7 +18,9 @@
 
 #include "engine/core/Singleton.h"
 #include "engine/core/Vector2.h"
+#include "engine/core/XmlNode.h"
 #include "game/behaviour/GameController.h"
+#include "game/model/CataclysmRecord.h"
 #include "game/model/CellGrid.h"
 #include "game/model/CellGridOwner.h"
 #include "game/model/GameResources.h"
@@ -64,6 +66,48 @@ public:
   virtual void setBonusSpeedMills(const bool& on) { bonusSpeedMills_ = on; }
   virtual bool& getBonusSpeedUpgrades() { return bonusSpeedUpgrades_; }
   virtual void setBonusSpeedUpgrades(const bool& on) { bonusSpeedUpgrades_ = on; }
+
+  // A fresh start of level number level: the level file (the one the command
+  // line named, else getLevelPath(level)), its units and its initial stock.
+  // The resource manager's errors pass out; data errors of the file are narrow
+  // engine strings naming it, wrong upgrade counts wide strings.
+  void startLevel(int level);
+  // The base's level + 1 heroes, parked; none without a base.
+  void spawnHeroes();
+
+  // The level file's root: field offset, free cells, cheat points, waves,
+  // background, target times, cataclysms, briefings.
+  void loadLevelXML(const Engine::XmlNodePtr& root);
+  void loadFreeCells(const Engine::XmlNodePtr& root);
+  void loadWaves(const Engine::XmlNodePtr& root);
+  void addBackgroundPicture(const Engine::XmlNodePtr& node, int group, float deep);
+  void loadCataclysms(const Engine::XmlNodePtr& root);
+  void loadBriefData(const Engine::XmlNodePtr& root);
+  // Every entry of "Buildings" as a unit with its level settings.
+  void loadBuildings(const Engine::XmlNodePtr& root, int level);
+  // A copy of a unit with its level settings, through addUnit.
+  UnitPtr cloneUnit(const UnitPtr& unit);
+
+  // Parking at the base: drops the homeward item, level 0, idle, attached once,
+  // laid out on the base level's places; then the controller's next goal.
+  void parkUnit(const UnitPtr& unit);
+  bool isParked(const UnitPtr& unit) const;
+  // Every hero attached to the base on its place (a fifth and later hero on the
+  // row's last place), drawn just in front of the base.
+  void arrangeParking();
+  void onMovePoint(Engine::cVector2) {}
+
+  // The stock. addResources lets the tooltips refresh; spending never refuses.
+  void addResources(const cGameResources& resources);
+  void spendResources(cGameResources resources);
+  // Credits the ResOut of the unit's current upgrade and shows it flying.
+  void produceResources(const UnitPtr& unit);
+  // "+N" per resource (ascending id, 50 points apart), "give_resource" and the
+  // status panel's effects.
+  void showFlyingResources(const Engine::cVector2& point, const cGameResources& resources);
+  static bool isResourceName(const std::wstring& name);
+  // The sound of the unit's current view state, once in 2 s per sound id.
+  void playUnitSound(const UnitPtr& unit);
 
   // Level views: the free-cell overlay, the resource texts, the stock's display
   // and the secondary mouse button, which clears the waiting goals.
@@ -139,7 +183,13 @@ public:
   float getElapsed() const { return elapsed_; }
   float getGoldTime() const { return goldTime_; }
   float getSilverTime() const { return silverTime_; }
-  const std::wstring& getLevelPathMember() const { return levelPath_; }
+  const std::wstring& getLevelPath() const { return levelPath_; }
+  std::vector<CataclysmRecord>& getCataclysms() { return cataclysms_; }
+  const std::vector<cPoint>& getCheatPoints() const { return cheatPoints_; }
+  const std::vector<Engine::cTextureAnimation*>& getWaves() const { return waves_; }
+  const std::vector<Engine::cTextureAnimation*>& getFloodWaves() const { return floodWaves_; }
+  const std::wstring& getFloodId() const { return floodId_; }
+  bool isAutomaticWater() const { return automaticWater_; }
 
 private:
   static Engine::cView* levelView();
@@ -148,6 +198,9 @@ private:
   bool isKind(const UnitPtr& unit, const wchar_t* kind) const;
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
+  void loadBuilding(const Engine::XmlNodePtr& entry);
+  // A data error of the level file: text, then the file's name.
+  [[noreturn]] void refuseLevel(const std::string& text) const;
 
   boost::signals2::signal<void()> levelFinished_;
   bool helpStarted_ = false;
@@ -160,6 +213,7 @@ private:
   Engine::cControl* backgroundLayer_ = nullptr;
   Engine::cText* resourceTextPrototype_ = nullptr;
   Engine::cText* resourceCounterText_ = nullptr;
+  std::vector<CataclysmRecord> cataclysms_;
   std::vector<Engine::cTextureAnimation*> waves_;
   std::vector<Engine::cTextureAnimation*> floodWaves_;
   Engine::cVector2 fieldOffset_;
@@ -193,6 +247,9 @@ private:
   std::vector<boost::signals2::connection> unitConnections_;
   boost::signals2::scoped_connection stockConnection_;
 };
+
+// "Levels/n<level>.xml".
+std::wstring getLevelPath(int level);
 
 // The level in play; null when there is none.
 inline Game* getGame() { return Game::instance(); }

@@ -24,6 +24,8 @@ public:
   // Why a click on the unit, or on its upgrade button, made no order.
   void showProblemTip(boost::shared_ptr<cUnit> unit, int problem);
   void onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem);
+  // Re-evaluates what is shown after a change.
+  void refresh();
   // Hides everything and forgets the held unit.
   void reset();
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 
 class cUnit;
+class UnitViewDesc;
 
 class cUnitView : public Engine::cButton {
 public:
@@ -19,6 +20,8 @@ public:
   // Keeps the unit weakly and makes the unit point to this view.
   void setUnit(const boost::shared_ptr<cUnit>& unit);
   boost::shared_ptr<cUnit> getUnit() const { return unit_.lock(); }
+  // The view description of the unit's type; empty when it has none.
+  boost::shared_ptr<UnitViewDesc> getDescription() const;
 
 private:
   int layer_ = 0;

@@ -5,10 +5,13 @@
 namespace Engine {
 class cView;
 }
+class cBriefing;
 
 class CPlayState {
 public:
   static CPlayState& instance();
   // The level view (not owned by the caller); it exists before the level.
   Engine::cView* getLevelView();
+  // The briefing view.
+  cBriefing* getBriefing();
 };

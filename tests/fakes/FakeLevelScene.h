@@ -2,8 +2,11 @@
 // What the stand-ins of the level scene (tooltips, status panel, obstacle arrow)
 // and of the play state were asked, for the level model's tests.
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "engine/core/Vector2.h"
 
 #include "game/model/GameResources.h"
 
@@ -24,6 +27,21 @@ struct State {
   int arrowUpdates = 0;
   bool arrowLoaded = false;
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
+  int tooltipRefreshes = 0;
+  // One per cFlyingIconText made.
+  struct FlyingText {
+    Engine::cVector2 position;
+    std::wstring text;
+    int resourceId;
+    bool scatter;
+    std::string layout;
+  };
+  std::vector<FlyingText> flyingTexts;
+  // The child count of every "BreafData" node handed to the briefing view.
+  std::vector<std::wstring> briefings;
+  // The view descriptions: unit type name -> the sound id of every view state
+  // (a type not listed has no description; an empty id: no view state).
+  std::map<std::wstring, std::string> stateSounds;
 };
 
 State& state();

@@ -6,6 +6,10 @@
 #include "fakes/FakeLevelScene.h"
 #include "game/model/Unit.h"
 #include "game/scene/ArrowHint.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/FlyingIconText.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/ViewState.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitView.h"
@@ -59,6 +63,7 @@ void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) 
 void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem) {
   note("onUpgradeProblem " + std::to_string(problem), unit);
 }
+void TooltipManager::refresh() { ++fake_scene::state().tooltipRefreshes; }
 void TooltipManager::reset() { note("reset", nullptr); }
 
 cStatusPanel* getStatusPanel() {
@@ -98,3 +103,60 @@ CPlayState& CPlayState::instance() {
 }
 
 Engine::cView* CPlayState::getLevelView() { return fake_scene::state().levelView; }
+
+cBriefing* CPlayState::getBriefing() {
+  static cBriefing briefing;
+  return &briefing;
+}
+
+void cBriefing::loadBriefData(const Engine::XmlNodePtr& node) {
+  fake_scene::state().briefings.push_back(std::to_wstring(node ? node->getChildCount() : 0));
+}
+
+cFlyingIconText::cFlyingIconText(Engine::cView* parent, const Engine::cVector2& position, const std::wstring& text,
+                                 int resourceId, bool scatter, const std::string& layout)
+    : Engine::cView(parent) {
+  fake_scene::state().flyingTexts.push_back({position, text, resourceId, scatter, layout});
+}
+
+namespace {
+
+// The stand-in descriptions and states carry no data: what they answer is kept
+// here by address.
+std::map<const UnitViewDesc*, std::wstring>& descriptionTypes() {
+  static std::map<const UnitViewDesc*, std::wstring> types;
+  return types;
+}
+
+std::map<const ViewState*, std::string>& stateSoundIds() {
+  static std::map<const ViewState*, std::string> sounds;
+  return sounds;
+}
+
+} // namespace
+
+boost::shared_ptr<UnitViewDesc> cUnitView::getDescription() const {
+  const boost::shared_ptr<cUnit> unit = getUnit();
+  if (!unit || fake_scene::state().stateSounds.count(unit->getTypeName()) == 0) return nullptr;
+  boost::shared_ptr<UnitViewDesc> description(new UnitViewDesc(), [](UnitViewDesc* desc) {
+    descriptionTypes().erase(desc);
+    delete desc;
+  });
+  descriptionTypes()[description.get()] = unit->getTypeName();
+  return description;
+}
+
+boost::shared_ptr<ViewState> UnitViewDesc::getUpState(unsigned, int) const {
+  const auto type = descriptionTypes().find(this);
+  if (type == descriptionTypes().end()) return nullptr;
+  const std::string& sound = fake_scene::state().stateSounds[type->second];
+  if (sound.empty()) return nullptr;
+  boost::shared_ptr<ViewState> state(new ViewState(), [](ViewState* view) {
+    stateSoundIds().erase(view);
+    delete view;
+  });
+  stateSoundIds()[state.get()] = sound;
+  return state;
+}
+
+const std::string& ViewState::getSoundId() const { return stateSoundIds().at(this); }
