@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
+#include "game/model/FreeCellOverlay.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/scene/ArrowHint.h"
@@ -499,14 +500,19 @@ void Game::buildFreeCellOverlay() {
     Engine::cView::deleteLater(freeCellOverlay_);
     freeCellOverlay_ = nullptr;
   }
-  freeCellOverlay_ = new Engine::cView(levelView());
+  // The pictures are made when the overlay is shown, from the grid as it is then.
+  freeCellOverlay_ = new cFreeCellOverlay(levelView(), [this](Engine::cView* overlay) { fillFreeCellOverlay(overlay); });
+  freeCellOverlay_->setVisible(visible);
+}
+
+void Game::fillFreeCellOverlay(Engine::cView* overlay) {
   const Engine::XmlNodePtr layout = document("freecell.xml");
   const float width = static_cast<float>(getGameConfig().CellWidth);
   for (int x = 0; x < pathGrid_.getWidth(); ++x) {
     for (int y = 0; y < pathGrid_.getHeight(); ++y) {
       const cPoint cell(x, y);
       if (pathGrid_.isFlagSet(cell, cCellGrid::Blocked)) continue;
-      auto* picture = new Engine::cPicture(freeCellOverlay_);
+      auto* picture = new Engine::cPicture(overlay);
       picture->loadXML(layout);
       picture->setDeep(picture->getPosition().y + 2000.0f);
       picture->setPosition(cellToScreen(cell));
@@ -514,7 +520,6 @@ void Game::buildFreeCellOverlay() {
       picture->show();
     }
   }
-  freeCellOverlay_->setVisible(visible);
 }
 
 void Game::onFieldInput(Engine::cView*) { controller_.clearGoalsList(); }

@@ -113,7 +113,8 @@ public:
   // and the secondary mouse button, which clears the waiting goals.
   void initLevelView();
   // Remakes the hidden debugging overlay of the path grid's free cells; it keeps
-  // the visibility the old one had.
+  // the visibility the old one had. Its pictures (one per free cell) are made
+  // while it is shown.
   void buildFreeCellOverlay() override;
   // The secondary mouse button's handler (the view is not used).
   void onFieldInput(Engine::cView* levelView);
@@ -197,6 +198,7 @@ private:
   static int cellKey(const cPoint& cell) { return cell.x * 1000 + cell.y; }
   bool isKind(const UnitPtr& unit, const wchar_t* kind) const;
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
+  void fillFreeCellOverlay(Engine::cView* overlay);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
   void loadBuilding(const Engine::XmlNodePtr& entry);
   // A data error of the level file: text, then the file's name.

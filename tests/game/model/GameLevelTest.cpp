@@ -286,6 +286,8 @@ TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
   EXPECT_EQ(test::errorLogLines("(3, 900)"), 1u);
   EXPECT_EQ(test::errorLogLines("(-1, 2)"), 1u);
   EXPECT_EQ(game_.getCheatPoints(), (std::vector<cPoint>{cPoint(7, 8), cPoint(0, 0)}));
+  EXPECT_TRUE(game_.getFreeCellOverlay()->getChildren().empty()) << "hidden: no pictures made";
+  game_.getFreeCellOverlay()->show();
   EXPECT_EQ(game_.getFreeCellOverlay()->getChildren().size(), 2u);
 }
 

@@ -109,6 +109,10 @@ TEST_F(GameTest, OverlayShowsFreeCellsAndKeepsItsVisibility) {
   game_.getFreeCellOverlay()->hide();
   game_.getLayoutGrid().invalidate();
   EXPECT_FALSE(game_.getFreeCellOverlay()->getVisibleFlag());
+  EXPECT_EQ(overlayPictures(), 0u) << "made only when shown";
+  open(5, 5, 5, 5);
+  game_.getFreeCellOverlay()->show();
+  EXPECT_EQ(overlayPictures(), 4u) << "from the grid as it is when shown";
   EXPECT_EQ(Engine::cView::getDeleteQueue().size(), 2u);
 }
 

@@ -5,7 +5,7 @@
 
 namespace test {
 
-GameDataFiles demoLevelFiles() {
+GameDataFiles demoLevelFiles(int width, int height) {
   GameDataFiles files;
   files.game = "<Game><GoldSilverDeltaParam>0.2</GoldSilverDeltaParam></Game>";
   files.startPoint =
@@ -42,7 +42,7 @@ GameDataFiles demoLevelFiles() {
       "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\" Attach=\"Axe\"><Upgrades><L UpgradeTime=\"4\"/>"
       "</Upgrades></Unit>"
       "</Units>";
-  files.extra.emplace_back("Levels/n1.xml", demoLevel());
+  files.extra.emplace_back("Levels/n1.xml", demoLevel(width, height));
   return withLevelLayouts(files);
 }
 

@@ -10,9 +10,10 @@
 
 namespace test {
 
-// Game.xml, StartPoint.xml, Resources.xml and Units.xml of the demo level,
-// with the level itself as Levels/n1.xml and the layouts a level's views load.
-GameDataFiles demoLevelFiles();
+// Game.xml, StartPoint.xml, Resources.xml and Units.xml of the demo level, with
+// the level itself (free cells for a field of width x height) as Levels/n1.xml
+// and the layouts a level's views load.
+GameDataFiles demoLevelFiles(int width = 41, int height = 31);
 
 // The level file: free cells over the field's inner part of width x height cells.
 std::string demoLevel(int width = 41, int height = 31);

@@ -19,11 +19,13 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   return files;
 }
 
-LevelRig::LevelRig(const GameDataFiles& files) : rig(files), config(rig.build()) {
+LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
+    : rig(files, settingsXml), config(rig.build()) {
   fake_scene::reset();
   fake_controller::reset();
   fake_tutorial::reset();
   levelView = new Engine::cView();
+  levelView->show();
   fake_scene::state().levelView = levelView;
 }
 

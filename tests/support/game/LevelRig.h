@@ -26,7 +26,8 @@ GameDataFiles withLevelLayouts(GameDataFiles files);
 
 class LevelRig {
 public:
-  explicit LevelRig(const GameDataFiles& files);
+  // settingsXml as GameConfigRig's (the screen size sets the field's size).
+  explicit LevelRig(const GameDataFiles& files, const std::string& settingsXml = "");
   ~LevelRig();
   LevelRig(const LevelRig&) = delete;
   LevelRig& operator=(const LevelRig&) = delete;
