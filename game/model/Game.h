@@ -6,6 +6,7 @@
 // and the goal controller, and the few views of the level scene that are not
 // unit views. Views are made under the play state's level view, which owns them.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/XmlNode.h"
 #include "game/behaviour/GameController.h"
+#include "game/model/Aim.h"
 #include "game/model/CataclysmRecord.h"
 #include "game/model/CellGrid.h"
 #include "game/model/CellGridOwner.h"
@@ -108,6 +110,33 @@ public:
   static bool isResourceName(const std::wstring& name);
   // The sound of the unit's current view state, once in 2 s per sound id.
   void playUnitSound(const UnitPtr& unit);
+
+  // Aims: made from the units' TargetType (in type order), counted, and the
+  // level finished when none is open; a done aim opens its briefing once.
+  void buildAims();
+  int countOpenAims();
+  bool updateAims();
+  const std::vector<Aim>& getAims() const { return aims_; }
+
+  // Per frame while the level runs: the clock, the tutorial, the obstacle arrow,
+  // the help drop at the gold time and the controller; once finished, the
+  // finish sequence, then the level-finished signal.
+  void update();
+  void fireLevelFinished() { levelFinished_(); }
+  boost::signals2::connection connectLevelFinished(const std::function<void()>& slot) {
+    return levelFinished_.connect(slot);
+  }
+  // What the level's barriers, roads, quests and animals still ask for.
+  cGameResources getRemainingCosts();
+  // The heroes line up beside the base; those out on the field get a copy there.
+  void celebrateHeroes();
+  void resetHeroAnimations();
+  void showObstacleArrow(const Engine::cVector2& point);
+  void updateObstacleArrow(float dt);
+  bool isHelpStarted() const { return helpStarted_; }
+  const cGameResources& getHelpResources() const { return helpResources_; }
+  bool isFinishPending() const { return finishPending_; }
+  float getFinishCountdown() const { return finishCountdown_; }
 
   // Level views: the free-cell overlay, the resource texts, the stock's display
   // and the secondary mouse button, which clears the waiting goals.
@@ -199,6 +228,8 @@ private:
   bool isKind(const UnitPtr& unit, const wchar_t* kind) const;
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
   void fillFreeCellOverlay(Engine::cView* overlay);
+  void dropHelp();
+  void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
   void loadBuilding(const Engine::XmlNodePtr& entry);
   // A data error of the level file: text, then the file's name.
@@ -208,6 +239,7 @@ private:
   bool helpStarted_ = false;
   cGameResources helpResources_;
   boost::signals2::scoped_connection inputConnection_;
+  std::vector<Aim> aims_;
   UnitIndex typeIndex_;
   UnitIndex kindIndex_;
   std::set<int> levelTypes_;

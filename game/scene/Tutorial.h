@@ -21,4 +21,6 @@ public:
   bool showTip(TutorialTip* tip);
   // Ends the pointer tip on the screen.
   void hideTip();
+  // Per frame: timed tips and tips waiting for their unit.
+  void update(float dt);
 };

@@ -2,5 +2,23 @@
 #include "game/states/CurrentMap.h"
 
 #include "engine/core/Profiles.h"
+#include "game/states/Map.h"
 
 int getCurrentMap() { return Engine::cProfiles::getProp<int>(L"CurrentMap"); }
+
+void setCurrentMap(int page) { Engine::cProfiles::setProp<int>(L"CurrentMap", page); }
+
+int getCurrentSelectedLevel() { return Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel"); }
+
+int getMapPageOfLevel(int level) {
+  const auto& pages = getMapPageTable();
+  for (size_t row = 0; row < pages.size(); ++row) {
+    if (pages[row].StartIndex <= level && level <= pages[row].EndIndex) return static_cast<int>(row);
+  }
+  return 0;
+}
+
+void updateCurrentMap() {
+  const int level = cMap::setCurrentSelectedLevel(getCurrentSelectedLevel() + 1);
+  setCurrentMap(getMapPageOfLevel(level));
+}

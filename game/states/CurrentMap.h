@@ -3,3 +3,11 @@
 
 // The profile integer "CurrentMap" (a missing one reads as 0 and is entered).
 int getCurrentMap();
+// "CurrentMap" = page.
+void setCurrentMap(int page);
+// The profile integer "CurrentSelectedLevel" (0 when missing).
+int getCurrentSelectedLevel();
+// The first of the six map pages whose level range holds level; 0 for none.
+int getMapPageOfLevel(int level);
+// After a won level: the selection moves one level on and the map to its page.
+void updateCurrentMap();

@@ -2,6 +2,8 @@
 // CPlayState: the game state that plays one level; it owns the level view under
 // which the level's views are made.
 
+#include <string>
+
 namespace Engine {
 class cView;
 }
@@ -14,4 +16,10 @@ public:
   Engine::cView* getLevelView();
   // The briefing view.
   cBriefing* getBriefing();
+  // Pushes the briefing state over the play state with that briefing.
+  void showBriefing(const std::string& briefId);
+  // Stores the level's medal in the profile ("Level" + the current level).
+  void saveLevelResult();
+  // Moves the profile on to the next level.
+  void advanceLevel();
 };

@@ -42,6 +42,12 @@ struct State {
   // The view descriptions: unit type name -> the sound id of every view state
   // (a type not listed has no description; an empty id: no view state).
   std::map<std::wstring, std::string> stateSounds;
+  // Play state: every briefing shown, level results stored, levels advanced.
+  std::vector<std::string> briefingsShown;
+  int levelResults = 0;
+  int advances = 0;
+  // Finish salutes made, with their parent views.
+  std::vector<Engine::cView*> salutes;
 };
 
 State& state();

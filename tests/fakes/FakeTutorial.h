@@ -22,6 +22,7 @@ struct State {
   bool pointerShown = false;
   bool blocking = false;
   int hides = 0;
+  float updated = 0.0f;  // the sum of update's steps
 };
 
 State& state();

@@ -7,12 +7,16 @@
 #include "game/model/Unit.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/Briefing.h"
+#include "game/scene/FinishLevelSaluts.h"
 #include "game/scene/FlyingIconText.h"
 #include "game/scene/UnitViewDesc.h"
 #include "game/scene/ViewState.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitView.h"
+#include "engine/core/Profiles.h"
+#include "game/model/GameConfig.h"
+#include "game/states/Map.h"
 #include "game/states/PlayState.h"
 
 namespace fake_scene {
@@ -160,3 +164,23 @@ boost::shared_ptr<ViewState> UnitViewDesc::getUpState(unsigned, int) const {
 }
 
 const std::string& ViewState::getSoundId() const { return stateSoundIds().at(this); }
+
+void CPlayState::showBriefing(const std::string& briefId) { fake_scene::state().briefingsShown.push_back(briefId); }
+void CPlayState::saveLevelResult() { ++fake_scene::state().levelResults; }
+void CPlayState::advanceLevel() { ++fake_scene::state().advances; }
+
+cFinishLevelSaluts::cFinishLevelSaluts(Engine::cView* parent, const std::string&) : Engine::cView(parent) {
+  fake_scene::state().salutes.push_back(parent);
+}
+
+int cMap::setCurrentSelectedLevel(int level) {
+  const int count = getGameConfig().LevelsCount;
+  if (level >= count) return count - 1;
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", level);
+  return level;
+}
+
+std::array<MapPageRecord, 6>& getMapPageTable() {
+  static std::array<MapPageRecord, 6> table;
+  return table;
+}

@@ -93,3 +93,5 @@ void cTutorial::hideTip() {
   s.blocking = false;
   ++s.hides;
 }
+
+void cTutorial::update(float dt) { fake_tutorial::state().updated += dt; }

@@ -1,0 +1,351 @@
+// Game's aims and clock: aims by target type, the help drop at the gold time,
+// the finish sequence and its signal, the heroes' line-up, the obstacle arrow
+// and the map page after a won level.
+#include "game/model/Game.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Profiles.h"
+#include "engine/core/Random.h"
+#include "engine/core/String.h"
+#include "engine/ui/View.h"
+#include "fakes/FakeGameController.h"
+#include "fakes/FakeLevelScene.h"
+#include "fakes/FakeTutorial.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/ArrowHint.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/UnitView.h"
+#include "game/states/CurrentMap.h"
+#include "game/states/Map.h"
+#include "host/FakeClock.h"
+#include "support/ErrorLog.h"
+#include "support/SoundFixtures.h"
+#include "support/StepTimer.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+test::GameDataFiles clockFiles(const std::string& game) {
+  test::GameDataFiles files;
+  files.game = "<Game><LevelsCount>30</LevelsCount>" + game + "</Game>";
+  files.startPoint = "<StartPoint><Parking><R pos1=\"0 0\" pos2=\"0 0\" pos3=\"0 0\"/><R/></Parking></StartPoint>";
+  files.resources =
+      "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/><R Name=\"Cement\"/><R Name=\"Brick\"/></Resources>";
+  files.units =
+      "<Units>"
+      "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
+      "<Unit Name=\"House\" Category=\"service\"><Upgrades><L/><L/><L/><L/></Upgrades></Unit>"
+      "<Unit Name=\"Fence\" Category=\"barrier\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"100\"/>"
+      "<R Name=\"Steel\" Count=\"5\"/></ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Track\" Category=\"road\"><Upgrades><L><UpIn><R Name=\"Cement\" Count=\"12\"/></UpIn></L>"
+      "<L><UpIn><R Name=\"Cement\" Count=\"50\"/></UpIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Well\" Category=\"quest\"><Upgrades><L><UpIn><R Name=\"Brick\" Count=\"7\"/></UpIn></L>"
+      "</Upgrades></Unit>"
+      "<Unit Name=\"Goat\" Category=\"animal\"><Upgrades><L><ResIn><R Name=\"Brick\" Count=\"1\"/></ResIn></L>"
+      "</Upgrades></Unit>"
+      "<Unit Name=\"Money\" Category=\"resource\"/><Unit Name=\"Steel\" Category=\"resource\"/>"
+      "<Unit Name=\"Brick\" Category=\"resource\"/>"
+      "</Units>";
+  files.extra.emplace_back("GameSounds.xml",
+                           "<Sounds><S id=\"finish_level\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
+                           "</Sounds>");
+  files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
+  return test::withLevelLayouts(files);
+}
+
+class GameClockTest : public ::testing::Test {
+protected:
+  explicit GameClockTest(const std::string& game = "")
+      : level_(clockFiles(game)), game_(level_.start()), timer_(clock_, 0.25f) {
+    test::errorLogText();
+    sounds_ = std::make_unique<cGameSounds>();
+    fake_scene::state().levelView = level_.levelView;
+  }
+  ~GameClockTest() override {
+    level_.stop();
+    sounds_.reset();
+    getMapPageTable() = {};
+  }
+
+  UnitPtr add(const wchar_t* type, int level, int targetType, int targetLevel = -1, const char* brief = "") {
+    const UnitPtr unit = level_.add(type, level, cPoint(3, 3));
+    unit->setTargetType(targetType);
+    unit->setTargetLevel(targetLevel);
+    unit->setBriefId(brief);
+    return unit;
+  }
+  int resource(const wchar_t* name) { return level_.config.getResourceNames().getId(name); }
+  cGameResources set(std::initializer_list<std::pair<const wchar_t*, int>> entries) {
+    cGameResources resources;
+    for (const auto& entry : entries) resources.insert(resource(entry.first), entry.second);
+    return resources;
+  }
+  // Frames until the level-finished signal; -1 when it did not fire in limit frames.
+  int framesToFinish(int limit = 100) {
+    bool fired = false;
+    auto connection = game_.connectLevelFinished([&] { fired = true; });
+    for (int frame = 1; frame <= limit; ++frame) {
+      game_.update();
+      if (fired) return frame;
+    }
+    return -1;
+  }
+  float finishSoundCooldownPlays() { return sounds_->getCooldown("finish_level"); }
+
+  test::LevelRig level_;
+  Game& game_;
+  host::FakeClock clock_;
+  test::StepTimer timer_;
+  std::unique_ptr<cGameSounds> sounds_;
+};
+
+} // namespace
+
+// --- aims ----------------------------------------------------------------------
+
+TEST_F(GameClockTest, AimsFollowTargetTypes) {
+  struct Case {
+    const wchar_t* type;
+    int level, targetType, targetLevel;
+    int aimType;  // -1: no aim
+    bool done;
+  };
+  const Case cases[] = {
+      {L"House", 1, 0, -1, -1, false}, {L"House", 1, 1, 1, 1, true},  {L"House", 0, 1, 1, 1, false},
+      {L"House", 1, 1, 3, 5, false},   {L"House", 1, 1, -1, 5, true}, {L"Fence", 0, 2, -1, 2, false},
+      {L"House", 0, 2, -1, -1, false}, {L"House", 0, 3, -1, 0, false}, {L"House", 0, 4, -1, 6, false},
+      {L"House", 0, 7, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.targetType << " " << c.targetLevel << " at " << c.level);
+    level_.stop();
+    Game& game = level_.start();
+    const UnitPtr unit = add(c.type, c.level, c.targetType, c.targetLevel);
+    unit->setGoalCategory("homes");
+    game.buildAims();
+    if (c.aimType < 0) {
+      EXPECT_TRUE(game.getAims().empty());
+      continue;
+    }
+    ASSERT_EQ(game.getAims().size(), 1u);
+    const Aim& aim = game.getAims()[0];
+    EXPECT_EQ(aim.Type, c.aimType);
+    EXPECT_EQ(aim.Done, c.done);
+    EXPECT_EQ(aim.UnitTypeId, unit->getTypeId());
+    EXPECT_EQ(aim.GoalCategory, "homes");
+  }
+}
+
+TEST_F(GameClockTest, AimsAreDoneByTheirTestsAndOpenTheirBriefingsOnce) {
+  const UnitPtr house = add(L"House", 1, 1, 3, "grown");
+  UnitPtr fence = add(L"Fence", 0, 2, -1, "cleared");
+  const UnitPtr burning = add(L"House", 0, 4, -1);
+  burning->setBurning(true);
+  const UnitPtr quest = add(L"House", 0, 3, -1, "done");
+  game_.buildAims();
+  EXPECT_FALSE(game_.updateAims());
+  EXPECT_TRUE(fake_scene::state().briefingsShown.empty());
+
+  house->setLevel(3, USTATE_IDLE);
+  fence->disappear();
+  fence.reset();  // gone from the level: done whatever its flag says
+  game_.updateAims();
+  EXPECT_EQ(fake_scene::state().briefingsShown, (std::vector<std::string>{"grown", "cleared"}));
+  burning->setBurning(false);
+  EXPECT_FALSE(game_.updateAims());
+  EXPECT_FALSE(game_.isFinished());
+  quest->setCompleted(true);
+  EXPECT_TRUE(game_.updateAims());
+  EXPECT_TRUE(game_.isFinished());
+  EXPECT_TRUE(game_.isFinishPending());
+  EXPECT_TRUE(game_.updateAims());
+  EXPECT_EQ(fake_scene::state().briefingsShown, (std::vector<std::string>{"grown", "cleared", "done"}));
+  EXPECT_EQ(fake_scene::state().updateAims, 5);
+}
+
+TEST_F(GameClockTest, EmptyAimListFinishesOnlyThroughUpdateAims) {
+  game_.buildAims();
+  for (int i = 0; i < 4; ++i) game_.update();
+  EXPECT_FALSE(game_.isFinished());
+  EXPECT_TRUE(game_.updateAims());
+}
+
+// --- help drop -----------------------------------------------------------------
+
+namespace {
+
+class GameHelpTest : public GameClockTest {
+protected:
+  GameHelpTest() : GameClockTest("<CheatResourcesPartsNumber>10</CheatResourcesPartsNumber>") {}
+};
+
+} // namespace
+
+TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
+  struct Case {
+    const char* name;
+    std::vector<const wchar_t*> needs;  // units whose costs count
+    cGameResources stock;
+    int cheatPoints;
+    std::vector<std::pair<const wchar_t*, int>> dropped;  // in order of the points
+  };
+  const Case cases[] = {
+      {"70 short: 70 / 10 + 1", {L"Fence"}, set({{L"Money", 30}, {L"Steel", 20}}), 2, {{L"Money", 8}, {L"Steel", 2}}},
+      {"three needs, two points", {L"Fence", L"Track"}, set({}), 2, {{L"Money", 11}, {L"Steel", 2}}},
+      {"no cheat points", {L"Fence"}, set({}), 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_.stop();
+    Game& game = level_.start();
+    fake_controller::reset();
+    std::string root = "<Level><MetaData GoldTime=\"1\"/><CheatPoints>";
+    for (int i = 0; i < c.cheatPoints; ++i) root += "<P Pos=\"" + std::to_string(5 + i) + " 7\"/>";
+    game.loadLevelXML(test::parseXml(root + "</CheatPoints></Level>"));
+    for (const wchar_t* need : c.needs) level_.add(need, 0, cPoint(2, 2));
+    game.getStock() = c.stock;
+    for (int frame = 0; frame < 3; ++frame) game.update();
+    EXPECT_FALSE(game.isHelpStarted());
+    game.update();  // elapsed 1.0: the gold time
+    EXPECT_TRUE(game.isHelpStarted());
+    for (int frame = 0; frame < 4; ++frame) game.update();
+    EXPECT_EQ(fake_controller::count("update"), 8u);
+    std::vector<std::pair<std::wstring, int>> falling;
+    for (const std::string& call : fake_controller::state().calls) {
+      if (call.rfind("assignFallGoal ", 0) != 0) continue;
+      const std::wstring type = Engine::toWide(call.substr(15));
+      const auto units = game.getUnitsByType().equal_range(level_.typeId(type.c_str()));
+      ASSERT_NE(units.first, units.second);
+      const UnitPtr unit = units.first->second;
+      falling.emplace_back(type, unit->getResources().getAmount(resource(type.c_str())));
+      EXPECT_EQ(unit->getCell(), cPoint(5 + static_cast<int>(falling.size()) - 1, 7));
+      EXPECT_LE(std::abs(unit->getCellOffset().x), 10.0f);
+      EXPECT_FLOAT_EQ(unit->getFallingDelay(), level_.config.CheatResourcesDelay);
+    }
+    std::vector<std::pair<std::wstring, int>> expected;
+    for (const auto& drop : c.dropped) expected.emplace_back(drop.first, drop.second);
+    EXPECT_EQ(falling, expected);
+  }
+}
+
+TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
+  game_.loadLevelXML(test::parseXml("<Level><MetaData GoldTime=\"0\"/><CheatPoints><P Pos=\"5 7\"/><P Pos=\"6 7\"/>"
+                                    "</CheatPoints></Level>"));
+  level_.add(L"Track", 0, cPoint(2, 2));  // needs Cement, which no unit type carries
+  level_.add(L"Goat", 0, cPoint(2, 3));
+  add(L"Goat", 0, 2);
+  add(L"Well", 0, 3);
+  game_.buildAims();
+  EXPECT_EQ(game_.getRemainingCosts().getAmount(resource(L"Brick")), 7) << "the aimed animal is not a barrier";
+  game_.update();
+  EXPECT_EQ(test::errorLogLines("\"Cement\""), 1u);
+  EXPECT_EQ(fake_controller::count("assignFallGoal Brick"), 1u);
+  EXPECT_EQ(game_.getHelpResources().getAmount(resource(L"Cement")), 2);
+}
+
+// --- finishing ---------------------------------------------------------------------
+
+TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame) {
+  const UnitPtr base = level_.add(L"Base", 0, cPoint(6, 6));
+  game_.update();
+  const float elapsed = game_.getElapsed();
+  game_.buildAims();
+  ASSERT_TRUE(game_.updateAims());
+  EXPECT_EQ(framesToFinish(), 13) << "frame 1 starts it, 12 frames of 0.25 s make 3 s";
+  EXPECT_FLOAT_EQ(game_.getElapsed(), elapsed) << "no clock after the finish";
+  EXPECT_FLOAT_EQ(sounds_->getCooldown("finish_level"), 0.0f);
+  EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+  EXPECT_EQ(fake_scene::countTooltip("reset"), 1u);
+  EXPECT_EQ(fake_scene::state().salutes, (std::vector<Engine::cView*>{base->getView()}));
+  EXPECT_FALSE(game_.isFinishPending());
+  EXPECT_EQ(framesToFinish(20), -1) << "fires once";
+  EXPECT_EQ(fake_controller::count("update"), 1u);
+}
+
+namespace {
+
+class GameQuickFinishTest : public GameClockTest {
+protected:
+  GameQuickFinishTest() : GameClockTest("<FinishLevelTime>0</FinishLevelTime>") {}
+};
+
+} // namespace
+
+TEST_F(GameQuickFinishTest, ZeroFinishTimeEndsAtTheNextFrameWithoutABase) {
+  level_.config.FinishLevelTime = 0.0f;
+  game_.buildAims();
+  ASSERT_TRUE(game_.updateAims());
+  EXPECT_EQ(framesToFinish(), 2);
+  EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+  EXPECT_TRUE(fake_scene::state().salutes.empty());
+}
+
+TEST_F(GameClockTest, FinishedHeroesLineUpBesideTheBase) {
+  const UnitPtr base = level_.add(L"Base", 0, cPoint(10, 10));
+  game_.getBaseExitPoint() = Engine::cVector2(5.0f, 6.0f);
+  base->getView()->setPosition(Engine::cVector2(200.0f, 150.0f));
+  base->getView()->setSize(Engine::cVector2(80.0f, 40.0f));
+  std::vector<UnitPtr> parked;
+  for (int i = 0; i < 2; ++i) {
+    parked.push_back(level_.add(L"hero", 0, cPoint(1, 1)));
+    game_.parkUnit(parked.back());
+  }
+  const UnitPtr away = level_.add(L"hero", 0, cPoint(3, 4));
+  away->getView()->setPosition(Engine::cVector2(70.0f, 90.0f));
+  away->getView()->setDeep(5.0f);
+  game_.celebrateHeroes();
+  EXPECT_EQ(parked[0]->getView()->getPosition(), Engine::cVector2(180.0f, 156.0f));
+  EXPECT_EQ(parked[1]->getView()->getPosition(), Engine::cVector2(190.0f, 156.0f));
+  for (const UnitPtr& hero : parked) {
+    EXPECT_FALSE(game_.isParked(hero));
+    EXPECT_EQ(hero->getLevel(), 2);
+  }
+  EXPECT_EQ(away->getState(), USTATE_UPGRADE);
+  const auto heroes = game_.getUnitsByType().equal_range(level_.typeId(L"hero"));
+  ASSERT_EQ(std::distance(heroes.first, heroes.second), 4);
+  const UnitPtr copy = std::prev(heroes.second)->second;
+  EXPECT_EQ(copy->getLevel(), 2);
+  EXPECT_EQ(game_.getUnitPosition(copy), Engine::cVector2(70.0f, 100.0f));
+  EXPECT_FLOAT_EQ(copy->getView()->getDeep(), 1005.0f);
+  game_.resetHeroAnimations();
+  EXPECT_FLOAT_EQ(copy->getView()->getAnimTime(), 0.0f);
+}
+
+TEST_F(GameClockTest, ObstacleArrowShowsForItsTime) {
+  game_.showObstacleArrow(Engine::cVector2(40.0f, 60.0f));
+  cArrowHint* arrow = game_.getObstacleArrow();
+  EXPECT_TRUE(arrow->getVisibleFlag());
+  EXPECT_EQ(arrow->getAnchor(), Engine::cVector2(40.0f, 60.0f));
+  EXPECT_EQ(fake_scene::state().arrowUpdates, 1);
+  for (int frame = 0; frame < 3; ++frame) game_.update();
+  EXPECT_TRUE(arrow->getVisibleFlag());
+  game_.update();  // ObstacleShowTime 1.0
+  EXPECT_FALSE(arrow->getVisibleFlag());
+  game_.showObstacleArrow(Engine::cVector2(1.0f, 1.0f));
+  level_.add(L"House", 0, cPoint(2, 2))->setLevel(1, USTATE_IDLE);
+  game_.update();
+  EXPECT_FALSE(arrow->getVisibleFlag()) << "a level change sends it away at the next frame";
+  EXPECT_FLOAT_EQ(fake_tutorial::state().updated, 1.25f);
+}
+
+TEST_F(GameClockTest, WonLevelMovesTheMapToTheNextLevelsPage) {
+  level_.rig.startProfile(L"Ann");
+  getMapPageTable()[0] = {0, 9};
+  getMapPageTable()[1] = {10, 19};
+  getMapPageTable()[2] = {20, 29};
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 9);
+  updateCurrentMap();
+  EXPECT_EQ(getCurrentSelectedLevel(), 10);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentMap"), 1);
+  EXPECT_EQ(getMapPageOfLevel(35), 0);
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 29);
+  updateCurrentMap();
+  EXPECT_EQ(getCurrentSelectedLevel(), 29) << "the last level stays selected";
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentMap"), 2);
+}
