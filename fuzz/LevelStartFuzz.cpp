@@ -1,0 +1,109 @@
+// Fuzz target: a level file (one can be named on the command line, and a
+// per-user copy replaces the shipped one) read by the fresh start over any
+// document: the root's settings, the buildings and the initial stock. Every
+// refusal must be a data error (a narrow engine string, the wide upgrade-count
+// messages), never a crash or a hang. The scene and the goal controller are the
+// tests' stand-ins.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "engine/core/Constants.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/String.h"
+#include "engine/core/XmlHashedElement.h"
+#include "engine/core/XmlLoader.h"
+#include "engine/platform/ProcessHelpers.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/View.h"
+#include "fakes/FakeLevelScene.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+  if (FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
+// A data root of its own with a configuration of every kind of unit, the
+// services over it, and the configuration.
+void setUp() {
+  static const bool done = [] {
+    Engine::setLogFolder(L"/tmp");
+    char folder[] = "/tmp/qm-levelstart-fuzz-XXXXXX";
+    static const std::string root = mkdtemp(folder);
+    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const std::string data = root + "/data";
+    std::system(("mkdir -p '" + data + "/sys' '" + data + "/Game' '" + data + "/Units' '" + data +
+                 "/Resources' '" + data + "/Effects'").c_str());
+    writeFile(data + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
+    writeFile(data + "/Game/Game.xml", "<Game><GoldSilverDeltaParam>0.2</GoldSilverDeltaParam></Game>");
+    writeFile(data + "/Units/StartPoint.xml",
+              "<StartPoint><Parking><R pos1=\"1 0\"/><R pos1=\"2 0\"/><R pos1=\"3 0\"/></Parking></StartPoint>");
+    writeFile(data + "/Resources/Resources.xml",
+              "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/><R Name=\"Brick\"/></Resources>");
+    writeFile(data + "/Units/Units.xml",
+              "<Units>"
+              "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
+              "<Unit Name=\"hero\" Category=\"hero\"/>"
+              "<Unit Name=\"Mill\" Category=\"mill\" Attach=\"Axe\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"1\"/>"
+              "</Upgrades></Unit>"
+              "<Unit Name=\"Pile\" Category=\"resource\"><Upgrades><L><ResOut><R Name=\"Brick\" Count=\"0\"/>"
+              "</ResOut></L><L/></Upgrades></Unit>"
+              "<Unit Name=\"Goat\" Category=\"animal\"/><Unit Name=\"Tree\" Category=\"ambient\"/>"
+              "<Unit Name=\"Axe\" Category=\"attach\"/><Unit Name=\"Road\" Category=\"road\"/>"
+              "<Unit Name=\"BarrierFlood\" Category=\"barrier\"/>"
+              "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+              "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+              "</Units>");
+    writeFile(data + "/freecell.xml", "<Cell/>");
+    writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
+    writeFile(data + "/Resources/ResText.xml", "<Text/>");
+    new Engine::cFileSystem(Engine::toWide(data), "pack");
+    new Engine::cResourceManager;
+    new Engine::cConstants("sys/constants.xml");
+    getGameConfig();
+    return true;
+  }();
+  (void)done;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  auto document = boost::make_shared<Engine::cXmlHashedElement>();
+  std::string error;
+  if (!Engine::buildDocument(*document, reinterpret_cast<const char*>(data), size, error)) return 0;
+  auto* levelView = new Engine::cView();
+  levelView->show();
+  fake_scene::state().levelView = levelView;
+  {
+    Game game;
+    try {
+      // The fresh start's steps over the document in hand.
+      game.loadLevelXML(document);
+      game.registerUnitType(0);
+      game.loadBuildings(document, 1);
+      game.getLayoutGrid().invalidate();
+      game.initLevelView();
+      game.spawnHeroes();
+      game.getFreeCellOverlay()->show();
+    } catch (const Engine::cString<std::string>&) {
+    } catch (const std::wstring&) {
+    }
+  }
+  Engine::cView::processDeferredDeletes();
+  delete levelView;
+  fake_scene::reset();
+  return 0;
+}
