@@ -10,7 +10,11 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
+#include "engine/core/Profiles.h"
 #include "engine/core/Random.h"
+#include "engine/core/ReplacingFileStream.h"
+#include "engine/core/FileSystem.h"
+#include "engine/platform/LastError.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/ResourceManager.h"
@@ -21,6 +25,8 @@
 #include "game/model/FreeCellOverlay.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
+#include "game/model/SaveStream.h"
+#include "game/model/TutorialTip.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/FinishLevelSaluts.h"
@@ -32,6 +38,7 @@
 #include "game/scene/UnitView.h"
 #include "game/scene/UnitViewDesc.h"
 #include "game/scene/ViewState.h"
+#include "game/states/CurrentMap.h"
 #include "game/states/GameEngine.h"
 #include "game/states/PlayState.h"
 
@@ -72,6 +79,30 @@ Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
   Engine::XmlNodePtr found;
   if (!node || !node->getChild(name, found)) return nullptr;
   return found;
+}
+
+// The current profile's save path; empty without a profile store or current profile.
+std::string currentSavePath() {
+  try {
+    return getGameConfig().getSavePath();
+  } catch (const char*) {
+    return std::string();
+  }
+}
+
+void writeVector(Engine::cStream& stream, const Engine::cVector2& value) {
+  cSaveStream::writeFloat(stream, value.x);
+  cSaveStream::writeFloat(stream, value.y);
+}
+
+void writePoint(Engine::cStream& stream, const cPoint& cell) {
+  cSaveStream::writeInt(stream, cell.x);
+  cSaveStream::writeInt(stream, cell.y);
+}
+
+void writeNarrowText(Engine::cStream& stream, const std::string& text) {
+  cSaveStream::writeInt(stream, static_cast<int32_t>(text.size()));
+  if (!text.empty()) stream.write(text.data(), static_cast<unsigned>(text.size()));
 }
 
 int toCell(float value) {
@@ -692,6 +723,113 @@ void Game::updateObstacleArrow(float dt) {
     obstacleArrowTime_ = 0.0f;
     obstacleArrow_->hide();
   }
+}
+
+// ---------------------------------------------------------------------------
+// Leaving and the level save
+
+int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
+  const auto found = unitIds.find(unit);
+  return found == unitIds.end() ? -1 : found->second;
+}
+
+void Game::leave() {
+  inputConnection_.disconnect();
+  if (elapsed_ > 0.0f && !currentSavePath().empty()) {
+    if (finished_ || finishPending_) {
+      getGameConfig().deleteSavedGame();
+      CPlayState& play = CPlayState::instance();
+      play.saveLevelResult();
+      play.advanceLevel();
+      updateCurrentMap();
+      Engine::cProfiles::getInstance()->saveAll();
+    } else {
+      saveLevel();
+    }
+  }
+  controller_.stopAllGoals();
+}
+
+void Game::saveLevel() {
+  const std::string path = currentSavePath();
+  Engine::cFileSystem* files = Engine::getFileSystem();
+  if (path.empty() || files == nullptr) return;
+  std::unique_ptr<Engine::cReplacingFileStream> stream;
+  try {
+    stream.reset(files->createUserFile(path, true));
+  } catch (...) {
+    Engine::logError("Game::saveLevel(): " + path + " cannot be created: " + Engine::currentExceptionText());
+    return;
+  }
+  cSaveStream::writeInt(*stream, Engine::cProfiles::getProp<int>(L"CurrentLevel"));
+  cSaveStream::writeInt(*stream, static_cast<int32_t>(elapsed_));
+  std::map<UnitPtr, int> unitIds;
+  for (const auto& entry : typeIndex_) unitIds.emplace(entry.second, static_cast<int>(unitIds.size()));
+  cSaveStream::writeInt(*stream, static_cast<int32_t>(typeIndex_.size()));
+  for (const auto& entry : typeIndex_) saveUnit(*stream, entry.second, unitIds);
+  writeVector(*stream, baseExitPoint_);
+  stock_.save(*stream);
+  controller_.save(*stream, unitIds);
+  cSaveStream::writeInt(*stream, static_cast<int32_t>(cheatPoints_.size()));
+  for (const cPoint& cell : cheatPoints_) writePoint(*stream, cell);
+  cSaveStream::writeInt(*stream, helpStarted_ ? 1 : 0);
+  if (helpStarted_) helpResources_.save(*stream);
+  // Only a complete file replaces the previous save.
+  if (!stream->commit()) {
+    Engine::logError("Game::saveLevel(): " + path + " was not written, the previous save stays: " +
+                     Engine::lastErrorMessage());
+  }
+}
+
+void Game::saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map<UnitPtr, int>& unitIds) {
+  cSaveStream::writeInt(stream, unit->getTypeId());
+  cSaveStream::writeInt(stream, unit->getLevel());
+  cSaveStream::writeInt(stream, unit->getMaxLevel());
+  cSaveStream::writeInt(stream, unit->getState());
+  cSaveStream::writeByteCountedText(stream, unit->getViewStateId());
+  cSaveStream::writeFloat(stream, unit->getAngle());
+  writeVector(stream, getUnitPosition(unit));
+  cSaveStream::writeFloat(stream, unit->getHeight());
+  writeVector(stream, unit->getCellOffset());
+  writePoint(stream, unit->getCell());
+  const cUnit::FreeCells& cells = unit->getFreeCells();
+  cSaveStream::writeInt(stream, cells ? static_cast<int32_t>(cells->size()) : 0);
+  if (cells) {
+    for (const auto& entry : *cells) {
+      cSaveStream::writeInt(stream, entry.first);
+      writePoint(stream, entry.second);
+    }
+  }
+  cSaveStream::writeInt(stream, unit->getTargetType());
+  cSaveStream::writeInt(stream, unit->getTargetLevel());
+  cSaveStream::writeInt(stream, static_cast<int32_t>(unit->getCameOffsetPoints().size()));
+  for (const cRoute& route : unit->getCameOffsetPoints()) route.save(stream);
+  writeVector(stream, unit->getProductionOffset());
+  cSaveStream::writeInt(stream, unit->getStateArgument());
+  cSaveStream::writeInt(stream, unit->getAppearOnCataclysm());
+  cSaveStream::writeInt(stream, unit->getDisappearOnCataclysm());
+  cSaveStream::writeInt(stream, unit->getTriggerCataclysm());
+  unit->getResources().save(stream);
+  const UnitPtr owner = unit->getOwner();
+  cSaveStream::writeInt(stream, owner ? getSavedId(unitIds, owner) : -1);
+  cSaveStream::writeBool(stream, unit->isReserved());
+  cSaveStream::writeInt(stream, unit->getReservation());
+  cSaveStream::writeFloat(stream, unit->getFallingDelay());
+  cSaveStream::writeBool(stream, unit->hasOwnUpgrades());
+  if (unit->hasOwnUpgrades()) {
+    cSaveStream::writeInt(stream, static_cast<int32_t>(unit->getOwnUpgrades().size()));
+    for (const UpgradeRecordPtr& upgrade : unit->getOwnUpgrades()) upgrade->save(stream);
+  }
+  cSaveStream::writeBool(stream, unit->isBurning());
+  cSaveStream::writeBool(stream, unit->isDamaged());
+  const bool fireUpgrade = unit->isBurning() && !unit->getFireUpgrades().empty();
+  cSaveStream::writeInt(stream, fireUpgrade ? 1 : 0);
+  if (fireUpgrade) unit->getFireUpgrades().front()->save(stream);
+  unit->getCurrentRoute().save(stream);
+  writeNarrowText(stream, unit->getBriefId());
+  writeNarrowText(stream, unit->getGoalCategory());
+  cSaveStream::writeInt(stream, static_cast<int32_t>(unit->getTutorialTips().size()));
+  for (const auto& tip : unit->getTutorialTips()) tip->save(stream);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 
 namespace Engine {
 class cControl;
+class cStream;
 class cText;
 class cTextureAnimation;
 class cView;
@@ -137,6 +138,17 @@ public:
   const cGameResources& getHelpResources() const { return helpResources_; }
   bool isFinishPending() const { return finishPending_; }
   float getFinishCountdown() const { return finishCountdown_; }
+
+  // Leaving the level: drops the secondary-button binding; after some play either
+  // records the won level (medal, next level, map page; the save deleted) or
+  // writes the level save. Without a profile store or current profile neither.
+  void leave();
+  // Writes the current profile's level save (nothing without a profile store or
+  // current profile). A failed write keeps the previous save and logs one
+  // "error" line; it never throws.
+  void saveLevel();
+  // One unit record of the level save.
+  void saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map<UnitPtr, int>& unitIds);
 
   // Level views: the free-cell overlay, the resource texts, the stock's display
   // and the secondary mouse button, which clears the waiting goals.
@@ -281,6 +293,10 @@ private:
   std::vector<boost::signals2::connection> unitConnections_;
   boost::signals2::scoped_connection stockConnection_;
 };
+
+// The unit's index in the save's table; -1 for a unit not in it (one that left
+// the level), which a reader never looks up.
+int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit);
 
 // "Levels/n<level>.xml".
 std::wstring getLevelPath(int level);

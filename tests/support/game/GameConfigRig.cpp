@@ -53,6 +53,8 @@ Engine::cProfiles& GameConfigRig::startProfile(const std::wstring& user) {
   return *profiles_;
 }
 
+void GameConfigRig::stopProfile() { profiles_.reset(); }
+
 Engine::XmlNodePtr parseXml(const std::string& xml) {
   auto document = boost::make_shared<Engine::cXmlHashedElement>();
   std::string error;

@@ -50,6 +50,8 @@ public:
   GameConfig& build();
   // A profile store with user as the current player.
   Engine::cProfiles& startProfile(const std::wstring& user);
+  // No profile store any more.
+  void stopProfile();
   // The per-user data folder the file system writes to.
   std::string dataFolder() const { return home_.dataFolder(); }
 

@@ -1,0 +1,251 @@
+// Game's leaving and its level save: the file laid out field by field (a golden
+// file built from the layout tables, not from the writer), what leaving records,
+// writes or leaves alone, and a failed write keeping the previous save.
+#include "game/model/Game.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/ReplacingFileStream.h"
+#include "engine/core/Stream.h"
+#include "fakes/FakeGameController.h"
+#include "fakes/FakeLevelScene.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/states/Map.h"
+#include "support/ErrorLog.h"
+#include "host/FakeClock.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/StepTimer.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+test::GameDataFiles saveFiles() {
+  test::GameDataFiles files;
+  files.game = "<Game><LevelsCount>5</LevelsCount></Game>";
+  files.startPoint = "<StartPoint><Parking><R pos1=\"3 4\"/><R/></Parking></StartPoint>";
+  files.resources = "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/></Resources>";
+  files.units =
+      "<Units>"
+      "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>"   // type 0
+      "<Unit Name=\"hero\" Category=\"hero\"/>"                                     // type 1
+      "<Unit Name=\"House\" Category=\"service\"><Upgrades><L FreeCell=\"0\"/></Upgrades></Unit>"  // type 2
+      "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+      "</Units>";
+  return test::withLevelLayouts(files);
+}
+
+// Little-endian fields as the layout tables give them.
+class Bytes {
+public:
+  Bytes& i(int32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    return *this;
+  }
+  Bytes& f(float value) {
+    int32_t raw;
+    std::memcpy(&raw, &value, 4);
+    return i(raw);
+  }
+  Bytes& b(bool value) {
+    bytes.push_back(value ? 1 : 0);
+    return *this;
+  }
+  Bytes& v(float x, float y) { return f(x).f(y); }
+  Bytes& p(int x, int y) { return i(x).i(y); }
+  Bytes& wide(const std::u16string& text) {
+    i(static_cast<int32_t>(text.size() * 2));
+    for (char16_t unit : text) {
+      bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return *this;
+  }
+  Bytes& narrow(const std::string& text) {
+    i(static_cast<int32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return *this;
+  }
+  // An upgrade record with FreeCell, the three times, Selection and five empty sets.
+  Bytes& upgrade(int freeCell, float upgradeTime) { return i(freeCell).f(upgradeTime).f(0).f(0).i(0).i(0).i(0).i(0).i(0).i(0); }
+  std::vector<uint8_t> bytes;
+};
+
+class GameSaveTest : public ::testing::Test {
+protected:
+  GameSaveTest() : level_(saveFiles()), game_(level_.start()), timer_(clock_, 0.0f) { test::errorLogText(); }
+
+  // "old!" as the current profile's save, through the file system.
+  void writeOldSave() {
+    std::unique_ptr<Engine::cReplacingFileStream> file(
+        Engine::getFileSystem()->createUserFile(level_.config.getSavePath(), true));
+    file->write("old!", 4);
+    ASSERT_TRUE(file->commit());
+  }
+  std::string savePath() { return level_.rig.dataFolder() + "/" + level_.config.getSavePath(); }
+  std::vector<uint8_t> saved() {
+    std::ifstream file(savePath(), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  test::LevelRig level_;
+  Game& game_;
+  host::FakeClock clock_;
+  test::StepTimer timer_;
+};
+
+} // namespace
+
+TEST_F(GameSaveTest, SaveFileFollowsTheLayoutFieldByField) {
+  level_.rig.startProfile(L"Ann");
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
+  game_.loadLevelXML(test::parseXml("<Level><CheatPoints><P Pos=\"1 2\"/></CheatPoints></Level>"));
+  const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
+  const UnitPtr house = game_.addUnit(level_.typeId(L"House"), 0, 3, USTATE_IDLE, 90.0f,
+                                      game_.cellToScreen(cPoint(5, 6)) + Engine::cVector2(1.0f, 2.0f),
+                                      test::LevelRig::cells({cPoint(5, 6)}), L"ab");
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(9, 9));
+  game_.parkUnit(hero);
+  house->setTargetType(3);
+  house->setTargetLevel(2);
+  cRoute route;
+  route.point = Engine::cVector2(4.0f, 5.0f);
+  route.wayPoints.push_back({Engine::cVector2(6.0f, 7.0f), 45.0f});
+  house->getCameOffsetPoints().push_back(route);
+  house->setProductionOffset(Engine::cVector2(8.0f, 9.0f));
+  house->setAppearOnCataclysm(1);
+  house->setDisappearOnCataclysm(2);
+  house->setTriggerCataclysm(0);
+  house->getResources().insert(0, 5);
+  house->reserve(3);
+  house->setFallingDelay(1.5f);
+  house->loadSpecificUpgrades(test::parseXml("<Upgrades><L UpgradeTime=\"2\"/></Upgrades>"));
+  house->setBurning(true);
+  house->loadFireUpgrades(test::parseXml("<FireUpgrades><L UpgradeTime=\"6\"/></FireUpgrades>"));
+  house->setState(USTATE_FIRE_IDLE, 7);
+  house->getCurrentRoute().point = Engine::cVector2(1.0f, 1.0f);
+  house->setBriefId("b1");
+  house->loadTutorialTips(
+      test::parseXml("<Tutorial><T tip_type=\"1\" event_type=\"2\" start=\"1.5\" text=\"Hi\" target=\"3 4\"/></Tutorial>"));
+  game_.getBaseExitPoint() = Engine::cVector2(7.0f, 8.0f);
+  cGameResources stock;
+  stock.insert(1, 4);
+  game_.getStock() = stock;
+  timer_.step = 12.9f;
+  game_.update();
+  game_.saveLevel();
+
+  Bytes expected;
+  expected.i(3).i(12).i(3);
+  // the base, index 0
+  expected.i(0).i(0).i(-1).i(0).wide(u"").f(0).v(50, 70).f(0).v(0, 0).p(2, 3).i(0).i(0).i(-1).i(0).v(0, 0).i(-1)
+      .i(-1).i(-1).i(-1).i(0).i(-1).b(false).i(0).f(0).b(false).b(false).b(false).i(0).v(0, 0).i(0).narrow("")
+      .narrow("").i(0);
+  // the hero, index 1, parked: owned by the base
+  expected.i(1).i(0).i(-1).i(0).wide(u"").f(0).v(53, 74).f(0).v(3, 4).p(2, 3).i(0).i(0).i(-1).i(0).v(0, 0).i(-1)
+      .i(-1).i(-1).i(-1).i(0).i(0).b(false).i(0).f(0).b(false).b(false).b(false).i(0).v(0, 0).i(0).narrow("")
+      .narrow("").i(0);
+  // the house, index 2
+  expected.i(2).i(0).i(3).i(12).wide(u"ab").f(90).v(111, 132).f(0).v(1, 2).p(5, 6).i(1).i(5006).p(5, 6).i(3).i(2)
+      .i(1).v(4, 5).i(1).v(6, 7).f(45).v(8, 9).i(7).i(1).i(2).i(0).i(1).i(0).i(5).i(-1).b(true).i(3).f(1.5f)
+      .b(true).i(1).upgrade(0, 2).b(true).b(false).i(1).upgrade(2, 6).v(1, 1).i(0).narrow("b1").narrow("").i(1)
+      .i(1).i(2).f(1.5f).wide(u"Hi").v(3, 4).i(0).i(0).b(false);
+  // exit point, stock, the controller's empty block, cheat points, no help
+  expected.v(7, 8).i(1).i(1).i(4).i(0).i(0).i(1).p(1, 2).i(0);
+  EXPECT_EQ(saved(), expected.bytes);
+}
+
+TEST_F(GameSaveTest, OwnerThatLeftTheLevelIsWrittenAsNone) {
+  level_.rig.startProfile(L"Ann");
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
+  const UnitPtr house = level_.add(L"House", 0, cPoint(6, 6));
+  hero->setOwner(house);
+  house->disappear();
+  std::map<UnitPtr, int> ids{{hero, 0}};
+  EXPECT_EQ(getSavedId(ids, house), -1);
+  EXPECT_EQ(getSavedId(ids, hero), 0);
+  timer_.step = 1.0f;
+  game_.update();
+  game_.saveLevel();
+  const std::vector<uint8_t> bytes = saved();
+  // level, elapsed, one unit; its owner field lies after 22 fixed fields.
+  ASSERT_GT(bytes.size(), 12u);
+  Bytes prefix;
+  prefix.i(0).i(1).i(1).i(level_.typeId(L"hero"));
+  EXPECT_TRUE(std::equal(prefix.bytes.begin(), prefix.bytes.end(), bytes.begin()));
+  Bytes ownerField;
+  ownerField.i(0).i(-1).b(false);  // empty resources, owner -1, not reserved
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), ownerField.bytes.begin(), ownerField.bytes.end()), bytes.end());
+}
+
+TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
+  struct Case {
+    const char* name;
+    const wchar_t* user;  // null: no profile store
+    float played;
+    bool won;
+    bool saveAfter;  // whether a save exists afterwards (one exists before)
+    int results;
+  };
+  const Case cases[] = {
+      {"unfinished", L"Ann", 2.0f, false, true, 0},
+      {"won", L"Ann", 2.0f, true, false, 1},
+      {"not played", L"Ann", 0.0f, false, true, 0},
+      {"no profile store", nullptr, 2.0f, true, true, 0},
+      {"no current profile", L"", 2.0f, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_.stop();
+    fake_scene::state().levelResults = 0;
+    fake_scene::state().advances = 0;
+    Engine::cProfiles& profiles = level_.rig.startProfile(L"Ann");
+    Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 1);
+    writeOldSave();
+    (void)profiles;
+    if (c.user == nullptr) {
+      level_.rig.stopProfile();
+    } else if (std::wstring(c.user).empty()) {
+      level_.rig.startProfile(L"");
+    }
+    Game& game = level_.start();
+    timer_.step = c.played;
+    if (c.played > 0.0f) game.update();
+    if (c.won) {
+      game.buildAims();
+      ASSERT_TRUE(game.updateAims());
+    }
+    fake_controller::reset();
+    game.leave();
+    EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+    EXPECT_EQ(fake_scene::state().levelResults, c.results);
+    EXPECT_EQ(fake_scene::state().advances, c.results);
+    level_.rig.startProfile(L"Ann");
+    EXPECT_EQ(level_.config.savedGameExists(), c.saveAfter);
+    if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) EXPECT_GT(saved().size(), 4u);
+  }
+}
+
+TEST_F(GameSaveTest, FailedWriteKeepsThePreviousSave) {
+  level_.rig.startProfile(L"Ann");
+  // A save far larger than the cap; the cap leaves room for the error log's line.
+  for (int i = 0; i < 400; ++i) level_.add(L"House", 0, cPoint(i % 40, i / 40));
+  writeOldSave();
+  timer_.step = 1.0f;
+  game_.update();
+  {
+    test::ScopedFileSizeLimit limit(32 * 1024);
+    game_.saveLevel();
+  }
+  EXPECT_EQ(saved(), (std::vector<uint8_t>{'o', 'l', 'd', '!'}));
+  EXPECT_EQ(test::errorLogLines("the previous save stays"), 1u);
+}
