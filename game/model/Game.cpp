@@ -833,6 +833,268 @@ void Game::saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map
 }
 
 // ---------------------------------------------------------------------------
+// Resuming a level save
+
+namespace {
+
+// The checks of a level save: each failure names what is wrong.
+void check(bool ok, const std::string& what) {
+  if (!ok) throw cSaveFormatError(what);
+}
+
+float readFinite(Engine::cStream& stream, const char* field) {
+  const float value = cSaveStream::readFloat(stream);
+  check(std::isfinite(value), std::string(field) + " is not a finite number");
+  return value;
+}
+
+Engine::cVector2 readVector(Engine::cStream& stream, const char* field) {
+  const float x = readFinite(stream, field);
+  const float y = readFinite(stream, field);
+  return Engine::cVector2(x, y);
+}
+
+cPoint readPoint(Engine::cStream& stream) {
+  const int32_t x = cSaveStream::readInt(stream);
+  const int32_t y = cSaveStream::readInt(stream);
+  return cPoint(x, y);
+}
+
+std::string readNarrowText(Engine::cStream& stream) {
+  const int32_t size = cSaveStream::readCount(stream, 1);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0) check(stream.read(&text[0], static_cast<unsigned>(size)) == size, "a text is cut short");
+  return text;
+}
+
+void checkRoute(const cRoute& route) {
+  bool finite = std::isfinite(route.point.x) && std::isfinite(route.point.y);
+  for (const cRoute::WayPoint& point : route.wayPoints) {
+    finite = finite && std::isfinite(point.position.x) && std::isfinite(point.position.y) && std::isfinite(point.angle);
+  }
+  check(finite, "a route holds a number that is not finite");
+}
+
+UpgradeRecordPtr readUpgrade(Engine::cStream& stream) {
+  auto upgrade = boost::make_shared<UpgradeRecord>();
+  upgrade->load(stream);
+  check(std::isfinite(upgrade->UpgradeTime) && std::isfinite(upgrade->ProduceTime) &&
+            std::isfinite(upgrade->AutoProduceTime),
+        "an upgrade record holds a time that is not finite");
+  return upgrade;
+}
+
+// Bytes a unit record, an upgrade record, a route and a tip take at the least.
+constexpr uint32_t kUnitRecordBytes = 140;
+constexpr uint32_t kUpgradeRecordBytes = 40;
+constexpr uint32_t kRouteBytes = 12;
+constexpr uint32_t kTipBytes = 33;
+
+} // namespace
+
+void Game::loadSavedLevel() {
+  const std::string path = currentSavePath();
+  Engine::cFileSystem* files = Engine::getFileSystem();
+  if (path.empty() || files == nullptr || !files->exists(path)) return;
+  cSaveStream stream = cSaveStream::fromFile(path);
+  Engine::cView* view = levelView();
+  const std::set<Engine::cView*> before(view->getChildren().begin(), view->getChildren().end());
+  try {
+    readSavedLevel(stream);
+  } catch (const cSaveFormatError& error) {
+    const std::string reason = path + ": the level save is damaged (" + error + "); it is moved aside to " + path +
+                               ".bad and the level starts afresh";
+    Engine::logError("Game::loadSavedLevel(): " + reason);
+    keepBadSave(path, stream.bytes());
+    // Nothing of the dropped level may be clicked or drawn any more.
+    const std::vector<Engine::cView*> children(view->getChildren().begin(), view->getChildren().end());
+    for (Engine::cView* child : children) {
+      if (before.count(child) == 0) Engine::cView::deleteLater(child);
+    }
+    throw cSaveFormatError(reason);
+  }
+}
+
+void Game::keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes) {
+  Engine::cFileSystem* files = Engine::getFileSystem();
+  try {
+    std::unique_ptr<Engine::cReplacingFileStream> copy(files->createUserFile(path + ".bad", true));
+    if (!bytes.empty()) copy->write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (!copy->commit()) {
+      Engine::logError("Game::loadSavedLevel(): " + path + ".bad was not written: " + Engine::lastErrorMessage());
+      return;  // the damaged save stays where it is rather than being lost
+    }
+    files->deleteUserCopy(path);
+  } catch (...) {
+    Engine::logError("Game::loadSavedLevel(): " + path + " could not be moved aside: " + Engine::currentExceptionText());
+  }
+}
+
+void Game::readSavedLevel(cSaveStream& stream) {
+  GameConfig& config = getGameConfig();
+  levelTypes_.clear();
+  const int32_t level = cSaveStream::readInt(stream);
+  check(level >= 0 && level < config.LevelsCount,
+        "level number " + std::to_string(level) + " outside 0 to " + std::to_string(config.LevelsCount - 1));
+  const int32_t elapsed = cSaveStream::readInt(stream);
+  check(elapsed >= 0, "elapsed time " + std::to_string(elapsed) + " is negative");
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
+  elapsed_ = static_cast<float>(elapsed);
+  const std::wstring levelFile = ::getLevelPath(level);
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  check(resources != nullptr, "no resource manager to read " + Engine::toNarrow(levelFile));
+  const Engine::XmlNodePtr root = resources->getDocument(Engine::toNarrow(levelFile), true);
+  levelPath_ = levelFile;
+  loadLevelXML(root);
+  registerUnitType(0);
+
+  const int32_t count = cSaveStream::readCount(stream, kUnitRecordBytes);
+  std::vector<UnitPtr> units;
+  std::vector<int> owners;
+  for (int32_t i = 0; i < count; ++i) {
+    UnitPtr unit;
+    owners.push_back(loadUnit(stream, unit));
+    units.push_back(unit);
+  }
+  layoutGrid_.invalidate();
+  for (int32_t i = 0; i < count; ++i) {
+    const int owner = owners[i];
+    check(owner >= -1 && owner < count && owner != i,
+          "unit " + std::to_string(i) + " names owner " + std::to_string(owner));
+    // Following the owners from any unit must end within count steps.
+    int step = owner;
+    for (int32_t hops = 0; step != -1; ++hops) {
+      check(hops < count, "the owners of unit " + std::to_string(i) + " form a cycle");
+      step = owners[step];
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (owners[i] != -1) units[owners[i]]->attachUnit(units[i]);
+  }
+  baseExitPoint_ = readVector(stream, "the base exit point");
+  stock_.load(stream);
+  initLevelView();
+  controller_.load(stream, units);
+  const int32_t points = cSaveStream::readCount(stream, 8);
+  cheatPoints_.clear();
+  for (int32_t i = 0; i < points; ++i) cheatPoints_.push_back(readPoint(stream));
+  helpStarted_ = cSaveStream::readInt(stream) != 0;
+  helpResources_.clear();
+  if (helpStarted_) helpResources_.load(stream);
+  buildAims();
+  stock_ += cGameResources();  // tells the stock's listeners once
+}
+
+int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
+  GameConfig& config = getGameConfig();
+  const int32_t typeId = cSaveStream::readInt(stream);
+  const UnitTypeRecordPtr type = config.getUnitType(typeId);
+  check(type != nullptr, "unit type " + std::to_string(typeId) + " is not defined in Units/Units.xml");
+  const int32_t level = cSaveStream::readInt(stream);
+  const int32_t maxLevel = cSaveStream::readInt(stream);
+  const int32_t state = cSaveStream::readInt(stream);
+  check(state >= USTATE_IDLE && state <= USTATE_DAMAGE_REPAIR, "unit state " + std::to_string(state) + " is unknown");
+  const std::wstring viewStateId = cSaveStream::readByteCountedText(stream);
+  registerUnitType(typeId);
+  const float angle = readFinite(stream, "an angle");
+  const Engine::cVector2 position = readVector(stream, "a position");
+  const float height = readFinite(stream, "a height");
+  const Engine::cVector2 offset = readVector(stream, "an offset");
+  const cPoint cell = readPoint(stream);
+  const int32_t cellCount = cSaveStream::readCount(stream, 12);
+  cUnit::FreeCells cells;
+  if (cellCount > 0) {
+    cells = boost::make_shared<std::map<int, cPoint>>();
+    for (int32_t i = 0; i < cellCount; ++i) {
+      const int32_t key = cSaveStream::readInt(stream);
+      const cPoint own = readPoint(stream);
+      check(layoutGrid_.isInside(own), "an own cell lies outside the field");
+      (*cells)[key] = own;
+      layoutGrid_.setFlags(own, 0);
+    }
+  }
+  const UnitPtr unit = addUnit(typeId, level, maxLevel, static_cast<eUnitState>(state), angle, position, cells,
+                               viewStateId);
+  out = unit;
+  unit->setHeight(height);
+  if (state == USTATE_HIDDEN) unit->setState(USTATE_HIDDEN, -1);
+  unit->setTargetType(cSaveStream::readInt(stream));
+  unit->setTargetLevel(cSaveStream::readInt(stream));
+  const int32_t routes = cSaveStream::readCount(stream, kRouteBytes);
+  if (routes > 0) {
+    unit->getCameOffsetPoints().clear();
+    for (int32_t i = 0; i < routes; ++i) {
+      cRoute route;
+      route.load(stream);
+      checkRoute(route);
+      unit->getCameOffsetPoints().push_back(route);
+    }
+  }
+  unit->setProductionOffset(readVector(stream, "a production offset"));
+  const int32_t stateArgument = cSaveStream::readInt(stream);
+  unit->setAppearOnCataclysm(cSaveStream::readInt(stream));
+  unit->setDisappearOnCataclysm(cSaveStream::readInt(stream));
+  unit->setTriggerCataclysm(cSaveStream::readInt(stream));
+  unit->setStateArgument(stateArgument);
+  unit->setCell(cell, offset);
+  unit->getResources().load(stream);
+  const int32_t owner = cSaveStream::readInt(stream);
+  unit->setTypeName(config.getUnitTypeNames().getName(typeId));
+  const bool reserved = cSaveStream::readBool(stream);
+  const int32_t reservation = cSaveStream::readInt(stream);
+  if (reserved) unit->reserve(reservation);
+  unit->setFallingDelay(readFinite(stream, "a falling delay"));
+  size_t levels = type->Upgrades.size();
+  if (cSaveStream::readBool(stream)) {
+    const int32_t upgrades = cSaveStream::readCount(stream, kUpgradeRecordBytes);
+    check(static_cast<size_t>(upgrades) == type->Upgrades.size(),
+          "a unit has " + std::to_string(upgrades) + " own upgrades, its type " + std::to_string(type->Upgrades.size()));
+    std::vector<UpgradeRecordPtr> list;
+    for (int32_t i = 0; i < upgrades; ++i) list.push_back(readUpgrade(stream));
+    unit->restoreOwnUpgrades(list);
+    levels = list.size();
+  }
+  check(level >= 0 && static_cast<size_t>(level) < levels,
+        "a unit's level " + std::to_string(level) + " lies outside its " + std::to_string(levels) + " upgrades");
+  unit->setBurning(cSaveStream::readBool(stream));
+  unit->setDamaged(cSaveStream::readBool(stream));
+  if (unit->isBurning()) registerUnitType(config.getUnitTypeId(L"BarrierFireAttach"));
+  const int32_t fireFlag = cSaveStream::readInt(stream);
+  check(fireFlag == 0 || (fireFlag == 1 && unit->isBurning()), "a fire upgrade flag of " + std::to_string(fireFlag));
+  if (fireFlag == 1) {
+    unit->getFireUpgrades().clear();
+    unit->getFireUpgrades().push_back(readUpgrade(stream));
+  }
+  check(!unit->isBurning() || !unit->getFireUpgrades().empty() || config.getFakeFireBarrier() != nullptr,
+        "a burning unit without fire upgrades needs the type \"FakeFireBarrier\"");
+  unit->getCurrentRoute().load(stream);
+  checkRoute(unit->getCurrentRoute());
+  unit->setBriefId(readNarrowText(stream));
+  unit->setGoalCategory(readNarrowText(stream));
+  const int32_t tips = cSaveStream::readCount(stream, kTipBytes);
+  if (tips > 0) {
+    unit->clearTutorialTips();
+    for (int32_t i = 0; i < tips; ++i) {
+      auto tip = std::make_unique<TutorialTip>(unit);
+      tip->load(stream);
+      check(tip->tipType >= 0 && tip->tipType <= 2, "tip type " + std::to_string(tip->tipType) + " is unknown");
+      check(tip->eventType >= 0 && tip->eventType <= 5, "tip event type " + std::to_string(tip->eventType) + " is unknown");
+      check(std::isfinite(tip->start) && std::isfinite(tip->target.x) && std::isfinite(tip->target.y),
+            "a tip holds a number that is not finite");
+      if (tip->shown) continue;
+      TutorialTip* filed = tip.get();
+      unit->getTutorialTips().push_back(std::move(tip));
+      cTutorial::instance().addTip(filed);
+    }
+  }
+  if (unit->getTypeName() == L"BarrierFlood") {
+    barrierFlood_ = unit;
+    unit->notifyStart();
+  }
+  return owner;
+}
+
+// ---------------------------------------------------------------------------
 // Level views
 
 void Game::initLevelView() {

@@ -40,6 +40,7 @@ class cView;
 } // namespace Engine
 
 class cArrowHint;
+class cSaveStream;
 
 class Game : public Engine::cSingleton<Game>, public cCellGridOwner {
 public:
@@ -150,6 +151,14 @@ public:
   // One unit record of the level save.
   void saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map<UnitPtr, int>& unitIds);
 
+  // Resumes the current profile's level save (nothing when there is none). A
+  // damaged save is refused: one "error" line, the file moved aside as
+  // "<save>.bad", the views made so far queued for deletion, and the
+  // cSaveFormatError thrown; this Game must then be dropped without leave.
+  void loadSavedLevel();
+  // Reads one unit record, makes the unit (out) and answers its owner index.
+  int loadUnit(Engine::cStream& stream, UnitPtr& out);
+
   // Level views: the free-cell overlay, the resource texts, the stock's display
   // and the secondary mouse button, which clears the waiting goals.
   void initLevelView();
@@ -241,6 +250,8 @@ private:
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();
+  void readSavedLevel(cSaveStream& stream);
+  static void keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes);
   void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
   void loadBuilding(const Engine::XmlNodePtr& entry);

@@ -64,6 +64,8 @@ public:
   void setAngle(float angle);  // angle changed
   eUnitState getState() const { return state_; }
   int getStateArgument() const { return stateArgument_; }
+  // The argument alone, without signals (a resumed level restores it).
+  void setStateArgument(int argument) { stateArgument_ = argument; }
   // state changed, then state transition (unit, old, new); both also when the
   // state stays the same.
   void setState(eUnitState state, int argument = -1);
@@ -157,6 +159,11 @@ public:
 
   std::vector<UpgradeRecordPtr>& getOwnUpgrades() { return ownUpgrades_; }
   bool hasOwnUpgrades() const { return hasOwnUpgrades_; }
+  // Makes list the unit's own upgrade list (a resumed level restores it).
+  void restoreOwnUpgrades(std::vector<UpgradeRecordPtr> list) {
+    ownUpgrades_ = std::move(list);
+    hasOwnUpgrades_ = true;
+  }
   std::vector<UpgradeRecordPtr>& getFireUpgrades() { return fireUpgrades_; }
   std::vector<UpgradeRecordPtr>& getRepairUpgrades() { return repairUpgrades_; }
 

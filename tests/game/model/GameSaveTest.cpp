@@ -19,7 +19,9 @@
 #include "engine/core/Stream.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
+#include "engine/ui/View.h"
 #include "game/model/GameConfig.h"
+#include "game/model/SaveFormatError.h"
 #include "game/model/TutorialTip.h"
 #include "game/states/Map.h"
 #include "support/ErrorLog.h"
@@ -41,7 +43,10 @@ test::GameDataFiles saveFiles() {
       "<Unit Name=\"hero\" Category=\"hero\"/>"                                     // type 1
       "<Unit Name=\"House\" Category=\"service\"><Upgrades><L FreeCell=\"0\"/></Upgrades></Unit>"  // type 2
       "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"BarrierFlood\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
+  files.extra.emplace_back("Levels/n3.xml", "<Level><CheatPoints><P Pos=\"9 9\"/><P Pos=\"8 8\"/></CheatPoints>"
+                                            "<Buildings><B Type=\"House\"/></Buildings></Level>");
   return test::withLevelLayouts(files);
 }
 
@@ -92,6 +97,45 @@ protected:
     file->write("old!", 4);
     ASSERT_TRUE(file->commit());
   }
+  // Two units of the configuration and a house with every field of the record:
+  // own upgrades, a fire upgrade, routes, a tip and empty texts.
+  void buildSmallLevel() {
+    level_.rig.startProfile(L"Ann");
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
+    Game& game_ = *level_.game;
+    game_.loadLevelXML(test::parseXml("<Level><CheatPoints><P Pos=\"1 2\"/></CheatPoints></Level>"));
+    const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
+    const UnitPtr house = game_.addUnit(level_.typeId(L"House"), 0, 3, USTATE_IDLE, 90.0f,
+                                        game_.cellToScreen(cPoint(5, 6)) + Engine::cVector2(1.0f, 2.0f),
+                                        test::LevelRig::cells({cPoint(5, 6)}), L"ab");
+    const UnitPtr hero = level_.add(L"hero", 0, cPoint(9, 9));
+    game_.parkUnit(hero);
+    house->setTargetType(3);
+    house->setTargetLevel(2);
+    cRoute route;
+    route.point = Engine::cVector2(4.0f, 5.0f);
+    route.wayPoints.push_back({Engine::cVector2(6.0f, 7.0f), 45.0f});
+    house->getCameOffsetPoints().push_back(route);
+    house->setProductionOffset(Engine::cVector2(8.0f, 9.0f));
+    house->setAppearOnCataclysm(1);
+    house->setDisappearOnCataclysm(2);
+    house->setTriggerCataclysm(0);
+    house->getResources().insert(0, 5);
+    house->reserve(3);
+    house->setFallingDelay(1.5f);
+    house->loadSpecificUpgrades(test::parseXml("<Upgrades><L UpgradeTime=\"2\"/></Upgrades>"));
+    house->setBurning(true);
+    house->loadFireUpgrades(test::parseXml("<FireUpgrades><L UpgradeTime=\"6\"/></FireUpgrades>"));
+    house->setState(USTATE_FIRE_IDLE, 7);
+    house->getCurrentRoute().point = Engine::cVector2(1.0f, 1.0f);
+    house->setBriefId("b1");
+    house->loadTutorialTips(
+        test::parseXml("<Tutorial><T tip_type=\"1\" event_type=\"2\" start=\"1.5\" text=\"Hi\" target=\"3 4\"/></Tutorial>"));
+    game_.getBaseExitPoint() = Engine::cVector2(7.0f, 8.0f);
+    cGameResources stock;
+    stock.insert(1, 4);
+    game_.getStock() = stock;
+  }
   std::string savePath() { return level_.rig.dataFolder() + "/" + level_.config.getSavePath(); }
   std::vector<uint8_t> saved() {
     std::ifstream file(savePath(), std::ios::binary);
@@ -106,40 +150,7 @@ protected:
 } // namespace
 
 TEST_F(GameSaveTest, SaveFileFollowsTheLayoutFieldByField) {
-  level_.rig.startProfile(L"Ann");
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
-  game_.loadLevelXML(test::parseXml("<Level><CheatPoints><P Pos=\"1 2\"/></CheatPoints></Level>"));
-  const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
-  const UnitPtr house = game_.addUnit(level_.typeId(L"House"), 0, 3, USTATE_IDLE, 90.0f,
-                                      game_.cellToScreen(cPoint(5, 6)) + Engine::cVector2(1.0f, 2.0f),
-                                      test::LevelRig::cells({cPoint(5, 6)}), L"ab");
-  const UnitPtr hero = level_.add(L"hero", 0, cPoint(9, 9));
-  game_.parkUnit(hero);
-  house->setTargetType(3);
-  house->setTargetLevel(2);
-  cRoute route;
-  route.point = Engine::cVector2(4.0f, 5.0f);
-  route.wayPoints.push_back({Engine::cVector2(6.0f, 7.0f), 45.0f});
-  house->getCameOffsetPoints().push_back(route);
-  house->setProductionOffset(Engine::cVector2(8.0f, 9.0f));
-  house->setAppearOnCataclysm(1);
-  house->setDisappearOnCataclysm(2);
-  house->setTriggerCataclysm(0);
-  house->getResources().insert(0, 5);
-  house->reserve(3);
-  house->setFallingDelay(1.5f);
-  house->loadSpecificUpgrades(test::parseXml("<Upgrades><L UpgradeTime=\"2\"/></Upgrades>"));
-  house->setBurning(true);
-  house->loadFireUpgrades(test::parseXml("<FireUpgrades><L UpgradeTime=\"6\"/></FireUpgrades>"));
-  house->setState(USTATE_FIRE_IDLE, 7);
-  house->getCurrentRoute().point = Engine::cVector2(1.0f, 1.0f);
-  house->setBriefId("b1");
-  house->loadTutorialTips(
-      test::parseXml("<Tutorial><T tip_type=\"1\" event_type=\"2\" start=\"1.5\" text=\"Hi\" target=\"3 4\"/></Tutorial>"));
-  game_.getBaseExitPoint() = Engine::cVector2(7.0f, 8.0f);
-  cGameResources stock;
-  stock.insert(1, 4);
-  game_.getStock() = stock;
+  buildSmallLevel();
   timer_.step = 12.9f;
   game_.update();
   game_.saveLevel();
@@ -248,4 +259,173 @@ TEST_F(GameSaveTest, FailedWriteKeepsThePreviousSave) {
   }
   EXPECT_EQ(saved(), (std::vector<uint8_t>{'o', 'l', 'd', '!'}));
   EXPECT_EQ(test::errorLogLines("the previous save stays"), 1u);
+}
+
+// --- resuming ------------------------------------------------------------------
+
+namespace {
+
+// The saved bytes of the small level, written through the level itself.
+class GameResumeTest : public GameSaveTest {
+protected:
+  void SetUp() override {
+    buildSmallLevel();
+    timer_.step = 12.9f;
+    game_.update();
+    game_.saveLevel();
+    file_ = saved();
+    ASSERT_GT(file_.size(), 300u);
+    level_.stop();
+    fake_controller::reset();
+  }
+  // Writes bytes as the current profile's save.
+  void writeSave(const std::vector<uint8_t>& bytes) {
+    std::unique_ptr<Engine::cReplacingFileStream> file(
+        Engine::getFileSystem()->createUserFile(level_.config.getSavePath(), true));
+    if (!bytes.empty()) file->write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    ASSERT_TRUE(file->commit());
+  }
+  std::vector<uint8_t> badFile() {
+    std::ifstream file(savePath() + ".bad", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  // The level's own views still live, not queued for deletion.
+  size_t liveLevelViews() {
+    size_t live = 0;
+    for (Engine::cView* view : level_.levelView->getChildren()) {
+      if (Engine::cView::getDeleteQueue().count(view) == 0) ++live;
+    }
+    return live;
+  }
+  static void patchInt(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  }
+
+  std::vector<uint8_t> file_;
+};
+
+} // namespace
+
+TEST_F(GameResumeTest, SaveResumeSaveGivesTheSameBytes) {
+  writeSave(file_);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+  Game& game = level_.start();
+  int stockSignals = 0;
+  auto listener = game.getStock().connectChanged([&](cGameResources*) { ++stockSignals; });
+  game.loadSavedLevel();
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 3);
+  EXPECT_EQ(game.getLevelPath(), L"Levels/n3.xml");
+  EXPECT_FLOAT_EQ(game.getElapsed(), 12.0f);
+  EXPECT_EQ(stockSignals, 1);
+  EXPECT_EQ(game.getCheatPoints(), (std::vector<cPoint>{cPoint(1, 2)})) << "the save's, not the level file's";
+  EXPECT_EQ(game.getUnitsByType().size(), 3u) << "the level file's buildings are not read";
+  const UnitPtr base = game.getBase();
+  ASSERT_TRUE(base);
+  ASSERT_EQ(base->getAttaches().size(), 1u);
+  EXPECT_EQ(base->getAttaches()[0]->getOwner(), base);
+  EXPECT_EQ(fake_controller::count("load"), 1u);
+  game.saveLevel();
+  EXPECT_EQ(saved(), file_);
+}
+
+TEST_F(GameResumeTest, ResumeRestoresHiddenUnitsTipsAndTheFloodBarrier) {
+  Bytes file;
+  file.i(3).i(5).i(2);
+  auto unit = [&](int type, int state, int owner, bool tipShown) {
+    file.i(type).i(0).i(-1).i(state).wide(u"").f(0).v(50, 70).f(0).v(0, 0).p(2, 3).i(0).i(0).i(-1).i(0).v(0, 0)
+        .i(-1).i(-1).i(-1).i(-1).i(0).i(owner).b(false).i(0).f(0).b(false).b(false).b(false).i(0).v(0, 0).i(0)
+        .narrow("").narrow("").i(2);
+    for (bool shown : {tipShown, false}) file.i(1).i(0).f(2).wide(u"t").v(0, 0).i(0).i(0).b(shown);
+  };
+  unit(level_.typeId(L"BarrierFlood"), 8, -1, true);
+  unit(level_.typeId(L"hero"), 8, 0, false);
+  file.v(0, 0).i(0).i(0).i(0).i(0).i(0);
+  writeSave(file.bytes);
+  Game& game = level_.start();
+  bool started = false;
+  game.loadSavedLevel();
+  const UnitPtr flood = game.getBarrierFlood();
+  ASSERT_TRUE(flood);
+  (void)started;
+  EXPECT_EQ(flood->getState(), USTATE_HIDDEN);
+  EXPECT_EQ(flood->getTutorialTips().size(), 1u) << "a shown tip does not come back";
+  const UnitPtr hero = flood->getAttaches().at(0);
+  EXPECT_EQ(hero->getState(), USTATE_HIDDEN);
+  EXPECT_EQ(hero->getTutorialTips().size(), 2u);
+  EXPECT_TRUE(game.getCheatPoints().empty());
+}
+
+TEST_F(GameResumeTest, MissingSaveChangesNothing) {
+  level_.config.deleteSavedGame();
+  Game& game = level_.start();
+  game.loadSavedLevel();
+  EXPECT_TRUE(game.getUnitsByType().empty());
+  EXPECT_TRUE(game.getLevelPath().empty());
+}
+
+TEST_F(GameResumeTest, SaveCutAtAnyByteIsRefusedAndMovedAside) {
+  for (size_t size = 0; size < file_.size(); ++size) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> cut(file_.begin(), file_.begin() + size);
+    writeSave(cut);
+    const size_t views = liveLevelViews();
+    Game& game = level_.start();
+    EXPECT_THROW(game.loadSavedLevel(), cSaveFormatError);
+    EXPECT_FALSE(level_.config.savedGameExists());
+    EXPECT_EQ(badFile(), cut);
+    EXPECT_EQ(liveLevelViews(), views + 1) << "only the obstacle arrow of the constructor";
+    level_.stop();
+  }
+}
+
+TEST_F(GameResumeTest, DamagedFieldsAreRefused) {
+  const size_t base = 12;           // the base's record (140 bytes: nothing optional)
+  const size_t hero = base + 140;   // the hero's record
+  const size_t owner = 96;          // the owner field inside a record
+  const size_t tipType = file_.size() - 44 - 37;  // the house's last tip, before the file's tail
+  struct Case {
+    const char* name;
+    std::vector<std::pair<size_t, int32_t>> patches;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"level number", {{0, 5}}, "level number 5"},
+      {"negative level number", {{0, -1}}, "level number -1"},
+      {"elapsed time", {{4, -3}}, "elapsed time -3"},
+      {"unit count", {{8, 1000}}, ""},
+      {"type without record", {{base, 77}}, "unit type 77"},
+      {"state", {{base + 12, 17}}, "unit state 17"},
+      {"odd text count", {{base + 16, 3}}, ""},
+      {"endless angle", {{base + 20, 0x7F800000}}, "angle"},
+      {"level outside the list", {{base + 4, 2}}, "level 2"},
+      {"owner outside", {{hero + owner, 3}}, "owner 3"},
+      {"owner itself", {{hero + owner, 1}}, "owner 1"},
+      {"owner cycle", {{base + owner, 1}}, "cycle"},
+      {"tip type", {{tipType, 3}}, "tip type 3"},
+      {"tip event type", {{tipType + 4, 6}}, "event type 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = file_;
+    for (const auto& patch : c.patches) patchInt(bytes, patch.first, patch.second);
+    writeSave(bytes);
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+    const size_t views = liveLevelViews();
+    Game& game = level_.start();
+    const size_t errors = test::errorLogLines("the level save is damaged");
+    std::string text;
+    try {
+      game.loadSavedLevel();
+    } catch (const cSaveFormatError& error) {
+      text = error;
+    }
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_NE(text.find(level_.config.getSavePath()), std::string::npos) << text;
+    EXPECT_EQ(test::errorLogLines("the level save is damaged"), errors + 1);
+    EXPECT_FALSE(level_.config.savedGameExists());
+    EXPECT_EQ(badFile(), bytes);
+    EXPECT_EQ(liveLevelViews(), views + 1);
+    if (c.patches[0].first == 0) EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+    level_.stop();
+  }
 }
