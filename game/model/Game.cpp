@@ -762,7 +762,9 @@ void Game::saveLevel() {
     return;
   }
   cSaveStream::writeInt(*stream, Engine::cProfiles::getProp<int>(L"CurrentLevel"));
-  cSaveStream::writeInt(*stream, static_cast<int32_t>(elapsed_));
+  // Whole seconds; a clock beyond the int range (a resumed save may hold its
+  // maximum) stays at the maximum.
+  cSaveStream::writeInt(*stream, static_cast<int32_t>(std::min<double>(elapsed_, INT32_MAX)));
   std::map<UnitPtr, int> unitIds;
   for (const auto& entry : typeIndex_) unitIds.emplace(entry.second, static_cast<int>(unitIds.size()));
   cSaveStream::writeInt(*stream, static_cast<int32_t>(typeIndex_.size()));
