@@ -48,7 +48,8 @@ cButtonPrototype::cButtonPrototype(const cButtonPrototype& other)
       soundsEnabled_(true),
       soundOnUnclick_(other.soundOnUnclick_),
       deepProcessing_(other.deepProcessing_),
-      inactive_(other.inactive_) {}
+      inactive_(other.inactive_),
+      inactiveLook_(other.inactiveLook_) {}
 
 cButtonPrototype& cButtonPrototype::operator=(const cButtonPrototype& other) {
   if (this == &other) return *this;
@@ -62,6 +63,7 @@ cButtonPrototype& cButtonPrototype::operator=(const cButtonPrototype& other) {
   soundOnUnclick_ = other.soundOnUnclick_;
   deepProcessing_ = other.deepProcessing_;
   inactive_ = other.inactive_;
+  inactiveLook_ = other.inactiveLook_;
   return *this;
 }
 
@@ -177,8 +179,13 @@ void cButtonPrototype::update() {
 void cButtonPrototype::setState(int state) {
   if (state == state_) return;
   applyState(state);
-  if (inactive_) applyState(STATE_DISABLED);
+  if (inactive_ || inactiveLook_) applyState(STATE_DISABLED);
   state_ = state;
+}
+
+void cButtonPrototype::setInactiveLook(bool inactiveLook) {
+  inactiveLook_ = inactiveLook;
+  applyState(inactive_ || inactiveLook ? STATE_DISABLED : state_);
 }
 
 void cButtonPrototype::setInactive(bool inactive) {

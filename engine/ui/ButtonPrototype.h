@@ -83,6 +83,11 @@ public:
   // disabled look, and pressing and clicking change nothing.
   virtual bool isInactive() const { return inactive_; }
   virtual void setInactive(bool inactive);
+  // Look only: true shows the disabled look whatever the state (the state still
+  // follows the pointer underneath), false the current state's look. Pressing
+  // and clicking work as ever.
+  bool hasInactiveLook() const { return inactiveLook_; }
+  void setInactiveLook(bool inactiveLook);
 
   // Hit test in virtual-screen points: the turned rectangle, refined by the
   // mask when one is loaded.
@@ -133,6 +138,7 @@ private:
   bool soundOnUnclick_ = false;
   bool deepProcessing_ = true;
   bool inactive_ = false;
+  bool inactiveLook_ = false;
 };
 
 } // namespace Engine

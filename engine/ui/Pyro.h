@@ -63,9 +63,11 @@ public:
             void* argument = nullptr);
   bool isPlaying() const override { return playing_; }
 
-  // Scale of the effect about its emitter position.
+  // Scale of the effect about its emitter position (getScale is the mesh
+  // scale of every control).
   void setScale(float scale);
   using cControl::setScale;
+  float getEffectScale() const { return record_.scale; }
   // Moves the drawn effect away from its emitter position (owners that honour
   // UseOffset put the control at (0, 0) and its former position here).
   void setOffset(const cVector2& offset);

@@ -501,8 +501,8 @@ void Game::playUnitSound(const UnitPtr& unit) {
   if (!description) return;
   const boost::shared_ptr<ViewState> state =
       description->getUpState(static_cast<unsigned>(unit->getLevel()), unit->getState());
-  if (!state || state->getSoundId().empty()) return;
-  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state->getSoundId(), 2.0f, 0.0f);
+  if (!state || state->soundId.empty()) return;
+  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state->soundId, 2.0f, 0.0f);
 }
 
 // ---------------------------------------------------------------------------

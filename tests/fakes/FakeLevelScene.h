@@ -24,8 +24,6 @@ struct State {
   int updateAims = 0;
   int updateTime = 0;
   std::vector<cGameResources> resourceEffects;
-  int arrowUpdates = 0;
-  bool arrowLoaded = false;
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
   int tooltipRefreshes = 0;
   // One per cFlyingIconText made.
@@ -39,9 +37,6 @@ struct State {
   std::vector<FlyingText> flyingTexts;
   // The child count of every "BreafData" node handed to the briefing view.
   std::vector<std::wstring> briefings;
-  // The view descriptions: unit type name -> the sound id of every view state
-  // (a type not listed has no description; an empty id: no view state).
-  std::map<std::wstring, std::string> stateSounds;
   // Play state: every briefing shown, level results stored, levels advanced.
   std::vector<std::string> briefingsShown;
   int levelResults = 0;

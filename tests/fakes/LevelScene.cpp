@@ -1,16 +1,13 @@
-// Recording stand-ins of the tooltips, the status panel, the arrow hint and the
-// play state's level view.
+// Recording stand-ins of the tooltips, the status panel and the play state's
+// level view.
 #include <algorithm>
 
 #include "engine/core/String.h"
 #include "fakes/FakeLevelScene.h"
 #include "game/model/Unit.h"
-#include "game/scene/ArrowHint.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/FinishLevelSaluts.h"
 #include "game/scene/FlyingIconText.h"
-#include "game/scene/UnitViewDesc.h"
-#include "game/scene/ViewState.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitView.h"
@@ -82,25 +79,6 @@ void cStatusPanel::playResourceEffects(const cGameResources& resources) {
 void cStatusPanel::updateAims() { ++fake_scene::state().updateAims; }
 void cStatusPanel::updateTime() { ++fake_scene::state().updateTime; }
 
-cArrowHint::cArrowHint(const Engine::cVector2& anchor, Engine::cView* parent)
-    : Engine::cPicture(parent), anchor_(anchor) {}
-
-void cArrowHint::loadXML(const Engine::XmlNodePtr& node) {
-  Engine::cPicture::loadXML(node);
-  time_ = 0.0f;
-  fake_scene::state().arrowLoaded = true;
-}
-
-void cArrowHint::update() {
-  setPosition(anchor_);
-  ++fake_scene::state().arrowUpdates;
-}
-
-void cArrowHint::setAnchor(const Engine::cVector2& anchor) {
-  anchor_ = anchor;
-  time_ = 0.0f;
-}
-
 CPlayState& CPlayState::instance() {
   static CPlayState state;
   return state;
@@ -122,48 +100,6 @@ cFlyingIconText::cFlyingIconText(Engine::cView* parent, const Engine::cVector2& 
     : Engine::cView(parent) {
   fake_scene::state().flyingTexts.push_back({position, text, resourceId, scatter, layout});
 }
-
-namespace {
-
-// The stand-in descriptions and states carry no data: what they answer is kept
-// here by address.
-std::map<const UnitViewDesc*, std::wstring>& descriptionTypes() {
-  static std::map<const UnitViewDesc*, std::wstring> types;
-  return types;
-}
-
-std::map<const ViewState*, std::string>& stateSoundIds() {
-  static std::map<const ViewState*, std::string> sounds;
-  return sounds;
-}
-
-} // namespace
-
-boost::shared_ptr<UnitViewDesc> cUnitView::getDescription() const {
-  const boost::shared_ptr<cUnit> unit = getUnit();
-  if (!unit || fake_scene::state().stateSounds.count(unit->getTypeName()) == 0) return nullptr;
-  boost::shared_ptr<UnitViewDesc> description(new UnitViewDesc(), [](UnitViewDesc* desc) {
-    descriptionTypes().erase(desc);
-    delete desc;
-  });
-  descriptionTypes()[description.get()] = unit->getTypeName();
-  return description;
-}
-
-boost::shared_ptr<ViewState> UnitViewDesc::getUpState(unsigned, int) const {
-  const auto type = descriptionTypes().find(this);
-  if (type == descriptionTypes().end()) return nullptr;
-  const std::string& sound = fake_scene::state().stateSounds[type->second];
-  if (sound.empty()) return nullptr;
-  boost::shared_ptr<ViewState> state(new ViewState(), [](ViewState* view) {
-    stateSoundIds().erase(view);
-    delete view;
-  });
-  stateSoundIds()[state.get()] = sound;
-  return state;
-}
-
-const std::string& ViewState::getSoundId() const { return stateSoundIds().at(this); }
 
 void CPlayState::showBriefing(const std::string& briefId) { fake_scene::state().briefingsShown.push_back(briefId); }
 void CPlayState::saveLevelResult() { ++fake_scene::state().levelResults; }

@@ -143,3 +143,35 @@ TEST_F(Button, AssignmentTakesThePrototypesLookAndKeepsItsOwnPlaceAndWiring) {
 }
 
 } // namespace
+
+TEST_F(Button, InactiveLookShowsTheDisabledImageAndLetsClicksThrough) {
+  cButton b;
+  b.loadXML(test::layout("<b Visible=\"1\" Enable=\"1\" position=\"400 300\" Picture=\"ui/normal.png\" "
+                         "texture_hover=\"ui/hover.png\" texture_pressed=\"ui/pressed.png\" "
+                         "texture_disabled=\"ui/disabled.png\"/>"));
+  int clicks = 0;
+  b.connectClick([&] { ++clicks; });
+  b.setInactiveLook(true);
+  EXPECT_EQ(b.getFrame(0), disabled);
+  rig.moveTo(400, 300);
+  rig.frame();
+  EXPECT_EQ(b.getState(), Engine::cButtonPrototype::STATE_HOVER);
+  EXPECT_EQ(b.getFrame(0), disabled);
+  rig.press();
+  rig.frame();
+  EXPECT_EQ(b.getState(), Engine::cButtonPrototype::STATE_PRESSED);
+  EXPECT_EQ(b.getFrame(0), disabled);
+  b.setInactiveLook(false);
+  EXPECT_EQ(b.getFrame(0), pressed);
+  b.setInactiveLook(true);
+  rig.release();
+  rig.frame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(b.getFrame(0), disabled);
+  rig.moveTo(600, 300);
+  rig.frame();
+  EXPECT_EQ(b.getState(), Engine::cButtonPrototype::STATE_NORMAL);
+  EXPECT_EQ(b.getFrame(0), disabled);
+  b.setInactiveLook(false);
+  EXPECT_EQ(b.getFrame(0), normal);
+}

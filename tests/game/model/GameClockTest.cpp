@@ -1,6 +1,7 @@
 // Game's aims and clock: aims by target type, the help drop at the gold time,
 // the finish sequence and its signal, the heroes' line-up, the obstacle arrow
 // and the map page after a won level.
+#include <cmath>
 #include "game/model/Game.h"
 
 #include <memory>
@@ -322,7 +323,10 @@ TEST_F(GameClockTest, ObstacleArrowShowsForItsTime) {
   cArrowHint* arrow = game_.getObstacleArrow();
   EXPECT_TRUE(arrow->getVisibleFlag());
   EXPECT_EQ(arrow->getAnchor(), Engine::cVector2(40.0f, 60.0f));
-  EXPECT_EQ(fake_scene::state().arrowUpdates, 1);
+  // Placed at once, halfway between its two ends (no swing period in the rig's
+  // layout), on whichever side faces the screen's middle.
+  EXPECT_FLOAT_EQ(std::abs(arrow->getPosition().x - 40.0f), 5.0f);
+  EXPECT_FLOAT_EQ(arrow->getPosition().y, 60.0f);
   for (int frame = 0; frame < 3; ++frame) game_.update();
   EXPECT_TRUE(arrow->getVisibleFlag());
   game_.update();  // ObstacleShowTime 1.0

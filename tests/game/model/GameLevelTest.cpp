@@ -68,6 +68,16 @@ test::GameDataFiles levelFiles(const std::string& game = "", const std::string& 
   files.extra.emplace_back("GameSounds.xml",
                            "<Sounds><S id=\"give_resource\" path=\"s.wav\"/><S id=\"moo\" path=\"s.wav\"/></Sounds>");
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
+  // View descriptions (no upgrade button) whose idle state sounds "moo"; the
+  // house's has no sound.
+  for (const char* type : {"Mill", "hero", "Shovel", "Gift"}) {
+    files.extra.emplace_back(std::string("Units/") + type + ".xml",
+                             "<U upgradeButtonOffset=\"-1000 -1000\"><ViewStates><S Name=\"idle\" sound_id=\"moo\"/></ViewStates>"
+                             "<UpStatesMatrix><L idle=\"idle\"/></UpStatesMatrix></U>");
+  }
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<Indicators><P/><P/><P/></Indicators>");
+  files.extra.emplace_back("Units/House.xml", "<U upgradeButtonOffset=\"-1000 -1000\"><ViewStates><S Name=\"idle\"/></ViewStates>"
+                                              "<UpStatesMatrix><L idle=\"idle\"/></UpStatesMatrix></U>");
   files.extra.emplace_back("Levels/n7.xml", "<Level><Buildings><B Type=\"Base\" Level=\"2\"/></Buildings></Level>");
   files.extra.emplace_back("custom/lvl.xml", "<Level><InitialResources><R Name=\"Steel\" Count=\"9\"/>"
                                              "</InitialResources></Level>");
@@ -172,8 +182,6 @@ TEST_F(GameLevelTest, ResourceNamesAreExact) {
 
 TEST_F(GameLevelTest, UnitSoundPlaysAtMostOnceInTwoSeconds) {
   sounds();
-  fake_scene::state().stateSounds = {{L"Mill", "moo"}, {L"hero", "moo"}, {L"Shovel", "moo"}, {L"Gift", "moo"},
-                                     {L"House", ""}};
   for (const wchar_t* quiet : {L"hero", L"Shovel", L"Gift", L"House", L"Tree"}) {
     SCOPED_TRACE(Engine::toNarrow(quiet));
     game_.playUnitSound(level_.add(quiet, 0, cPoint(1, 1)));

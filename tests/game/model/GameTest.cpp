@@ -89,7 +89,6 @@ TEST_F(GameTest, BothGridsAreSizedAndBlocked) {
     }
   }
   EXPECT_FALSE(game_.getObstacleArrow()->getVisibleFlag());
-  EXPECT_TRUE(fake_scene::state().arrowLoaded);
 }
 
 TEST_F(GameTest, OverlayShowsFreeCellsAndKeepsItsVisibility) {

@@ -9,12 +9,13 @@
 #include "fakes/FakeTutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/scene/UnitViewDescCache.h"
 
 namespace test {
 
 GameDataFiles withLevelLayouts(GameDataFiles files) {
   files.extra.emplace_back("freecell.xml", "<Cell position=\"0 5\"/>");
-  files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow/>");
+  files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow PointerRightDown=\"10 0\"/>");
   files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
   return files;
 }
@@ -31,6 +32,8 @@ LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
 
 LevelRig::~LevelRig() {
   stop();
+  // The play state's clean-up forgets the level's view descriptions.
+  UnitViewDescCache::instance().clear();
   delete levelView;
   fake_scene::reset();
   fake_controller::reset();

@@ -1,0 +1,58 @@
+// Bobbing arrows beside a point of the level.
+#include "game/scene/ArrowHint.h"
+
+#include "engine/core/FloatMath.h"
+#include "engine/core/FromString.h"
+#include "engine/platform/Graphics.h"
+#include "engine/platform/Timer.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+} // namespace
+
+cArrowHint::cArrowHint(const Engine::cVector2& anchor, Engine::cView* parent)
+    : Engine::cPicture(parent), anchor_(anchor) {}
+
+void cArrowHint::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cPicture::loadXML(node);
+  Engine::fromString(pointerLeftUp_, node->getAttribute(L"PointerLeftUp"));
+  Engine::fromString(pointerRightDown_, node->getAttribute(L"PointerRightDown"));
+  Engine::fromString(period_, node->getAttribute(L"PointerPeriod"));
+  time_ = 0.0f;
+  const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
+  const float width = graphics != nullptr ? static_cast<float>(graphics->getWidth()) : 0.0f;
+  const float height = graphics != nullptr ? static_cast<float>(graphics->getHeight()) : 0.0f;
+  const bool mirrorX = !(anchor_.x > width * 0.5f);
+  const bool mirrorY = !(anchor_.y > height * 0.5f);
+  setInverceX(mirrorX);
+  setInverceY(mirrorY);
+  if (mirrorX) {
+    pointerLeftUp_.x = -pointerLeftUp_.x;
+    pointerRightDown_.x = -pointerRightDown_.x;
+  }
+  if (mirrorY) {
+    pointerLeftUp_.y = -pointerLeftUp_.y;
+    pointerRightDown_.y = -pointerRightDown_.y;
+  }
+}
+
+void cArrowHint::update() {
+  Engine::cPicture::update();
+  const Engine::cVector2 middle = anchor_ + (pointerLeftUp_ + pointerRightDown_) * 0.5f;
+  // Without a period there is no swing to divide up.
+  if (!(period_ > 0.0f)) {
+    setPosition(middle);
+    return;
+  }
+  time_ += Engine::scaledFrameTime();
+  if (time_ > period_) time_ -= period_;
+  const float swing = Engine::sin(kTwoPi * time_ / period_);
+  setPosition(middle + (pointerRightDown_ - pointerLeftUp_) * swing);
+}
+
+void cArrowHint::setAnchor(const Engine::cVector2& anchor) {
+  anchor_ = anchor;
+  time_ = 0.0f;
+}

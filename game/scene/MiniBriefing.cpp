@@ -1,0 +1,49 @@
+// The tutorial's short-lived text popups.
+#include "game/scene/MiniBriefing.h"
+
+#include "engine/core/FromString.h"
+#include "engine/core/String.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/MultiText.h"
+
+cMiniBriefing* cMiniBriefing::show(const std::wstring& text) {
+  auto* popup = new cMiniBriefing(nullptr);
+  popup->restart(text);
+  return popup;
+}
+
+cMiniBriefing::cMiniBriefing(Engine::cView* parent)
+    : Engine::cPicture(parent), text_(new Engine::cMultiText(this)) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>("cMiniBriefing: no resource manager");
+  loadXML(resources->getDocument(LAYOUT_FILE, true));
+}
+
+void cMiniBriefing::restart(const std::wstring& text) {
+  remaining_ = showTime_;
+  Engine::cView::show();
+  text_->setText(text);
+}
+
+void cMiniBriefing::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cPicture::loadXML(node);
+  const std::wstring& showTime = node->getAttribute(L"ShowTime");
+  if (showTime.empty()) {
+    throw Engine::cString<std::string>(std::string("ShowTime is missing in ") + LAYOUT_FILE);
+  }
+  Engine::fromString(showTime_, showTime);
+  Engine::loadChildControl(text_, node, L"Text");
+}
+
+void cMiniBriefing::update() {
+  Engine::cPicture::update();
+  remaining_ -= Engine::scaledFrameTime();
+  if (remaining_ < 0.0f) {
+    remaining_ = 0.0f;
+    hide();
+    disable();
+    Engine::cView::deleteLater(this);
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// cMiniBriefing: a small text popup that shows a tutorial text for the time its
+// layout "UI/MiniBreafing.xml" gives, then removes itself. Each show makes a new
+// popup with its own countdown; the popup owns itself.
+
+#include <string>
+
+#include "engine/ui/Picture.h"
+
+namespace Engine {
+class cMultiText;
+}
+
+class cMiniBriefing : public Engine::cPicture {
+public:
+  static constexpr const char* LAYOUT_FILE = "UI/MiniBreafing.xml";
+
+  // A new popup without parent, showing text. Layout errors pass out.
+  static cMiniBriefing* show(const std::wstring& text);
+
+  // Loads LAYOUT_FILE; its exceptions pass out.
+  explicit cMiniBriefing(Engine::cView* parent);
+  cMiniBriefing(const cMiniBriefing&) = delete;
+  cMiniBriefing& operator=(const cMiniBriefing&) = delete;
+
+  // Shows the popup with text for the full show time.
+  void restart(const std::wstring& text);
+  // The picture's keys, "ShowTime" (required: a missing one throws a narrow
+  // engine string naming it and the layout file) and the child "Text".
+  void loadXML(const Engine::XmlNodePtr& node) override;
+  // Counts down while visible and enabled; past the show time the popup hides
+  // and goes to the deferred deletion.
+  void update() override;
+
+  Engine::cMultiText& getText() const { return *text_; }
+  float getRemaining() const { return remaining_; }
+  float getShowTime() const { return showTime_; }
+
+private:
+  Engine::cMultiText* text_;  // a child: owned through the view tree
+  float remaining_ = 0.0f;
+  float showTime_ = 0.0f;
+};

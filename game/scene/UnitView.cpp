@@ -1,0 +1,397 @@
+// The unit view: choosing and showing view states, placement, and the upgrade
+// button, upgrade indicator and goal tick.
+#include "game/scene/UnitView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/core/Random.h"
+#include "engine/core/String.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
+#include "engine/ui/LightButton.h"
+#include "engine/ui/Picture.h"
+#include "engine/ui/Pyro.h"
+#include "game/model/GameConfig.h"
+#include "game/model/UnitState.h"
+#include "game/model/UnitTypeRecord.h"
+#include "game/scene/UnitViewDescCache.h"
+
+using Engine::cVector2;
+
+const cVector2 cUnitView::NO_WIDGET(-1000.0f, -1000.0f);
+
+namespace {
+
+Engine::XmlNodePtr documentOf(const char* path) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw std::string("cUnitView: no resource manager to load ") + path;
+  return resources->getDocument(path, true);
+}
+
+bool isWalking(eUnitState state) {
+  return state == USTATE_MOVE || state == USTATE_CARRY || state == USTATE_MOVE_TO || state == USTATE_MOVE_BACK;
+}
+
+} // namespace
+
+cUnitView::cUnitView(Engine::cView* parent) : Engine::cButton(parent) {}
+
+cUnitView::~cUnitView() {
+  if (UnitPtr unit = unit_.lock()) {
+    if (unit->getView() == this) unit->setView(nullptr);
+  }
+  // Composite parts belong to their view states, which outlive the view: give
+  // them back instead of letting the view tree delete them.
+  const std::vector<Engine::cControl*>& effects = getPyroEffects();
+  const std::vector<Engine::cView*> children(getChildren().begin(), getChildren().end());
+  for (Engine::cView* child : children) {
+    if (child == upgradeButton_ || child == upgradeIndicator_ || child == goalTick_) continue;
+    if (std::find(effects.begin(), effects.end(), child) != effects.end()) continue;
+    child->hide();
+    child->setParent(nullptr);
+  }
+}
+
+void cUnitView::setUnit(const UnitPtr& unit) {
+  unit_ = unit;
+  stateConnection_ = unit->connectStateChanged([this](const UnitPtr& u) { onStateChanged(u); });
+  startConnection_ = unit->connectStarted([this](const UnitPtr& u) { onUnitStarted(u); });
+  angleConnection_ = unit->connectAngleChanged([this](const UnitPtr& u) { onAngleChanged(u); });
+  positionConnection_ = unit->connectMoved([this](const UnitPtr&) {
+    if (placed_) placeAt(ground_, height_);
+  });
+  disappearConnection_ = unit->connectDisappeared([this](const UnitPtr& u) { onUnitRemoved(u); });
+  levelConnection_ = unit->connectLevelChanged([this](const UnitPtr& u) { onUpgradesChanged(u); });
+  onUpgradesChanged(unit);
+  unit->setView(this);
+}
+
+void cUnitView::setLayer(int layer) {
+  layer_ = layer;
+  if (!unit_.expired() && placed_) placeAt(ground_, height_);
+}
+
+UnitViewDescPtr cUnitView::getDescription() const {
+  const UnitPtr unit = unit_.lock();
+  return unit ? UnitViewDescCache::instance().get(unit->getTypeId()) : UnitViewDescPtr();
+}
+
+bool cUnitView::isKind(const cUnit& unit, const wchar_t* kind) const {
+  const UnitTypeRecordPtr type = unit.getType();
+  return type && type->KindId == getGameConfig().getKindNames().getId(kind);
+}
+
+bool cUnitView::isMillLike(const cUnit& unit) const { return isKind(unit, L"mill") || isKind(unit, L"plant"); }
+
+// --- choosing the state ------------------------------------------------------
+
+void cUnitView::onAngleChanged(const UnitPtr& unit) { onStateChanged(unit); }
+
+void cUnitView::onStateChanged(const UnitPtr& unit) {
+  const UnitViewDescPtr description = getDescription();
+  const float animTime = getAnimTime();
+  const bool wasMirrored = isInverceX();
+  const eUnitState unitState = unit->getState();
+  unsigned startFrame = 0;
+  if (description) {
+    const ViewStatePtr state = description->getUpState(static_cast<unsigned>(std::max(0, unit->getLevel())), unitState);
+    if (state) {
+      const ViewStatePtr shown = showState(state, *unit);
+      absoluteEnable();
+      show();
+      if (shown) {
+        stateDeepOffset_ = shown->getDeepOffset();
+        startFrame = shown->getStartFrame();
+      }
+    }
+  }
+  setVisible(unitState != USTATE_HIDDEN);
+  if (placed_) placeAt(ground_, height_);
+  updateUpgradeButton(*unit);
+  updateUpgradeIndicators(*unit);
+  if (reverse_) {
+    setPlayAnimation(false);
+  } else if (isWalking(unitState)) {
+    // Walking units keep their step phase across turns and state changes.
+    float time = animTime;
+    if (isInverceX() != wasMirrored) time += getAnimLength() * 0.5f;
+    setAnimTime(time);
+  } else {
+    setFrame(startFrame);
+  }
+}
+
+ViewStatePtr cUnitView::showState(const ViewStatePtr& state, cUnit& unit) {
+  // Only the kind chosen now may run a timer.
+  refreshDelay_ = -1.0f;
+  cycleTimer_ = 0.0f;
+  if (state->isComplex()) {
+    showComplex(*state);
+    return state;
+  }
+  if (state->isPlayCycles()) {
+    showNextCycle(unit);
+    return state;
+  }
+  if (state->isRotate()) {
+    showRandomSubState(unit);
+    return state;
+  }
+  if (state->isById()) {
+    if (state->isPlayBack()) {
+      reverse_ = true;
+    } else {
+      showDefaultState(*state, unit);
+      reverse_ = false;
+    }
+    return state;
+  }
+  ViewStatePtr chosen = state;
+  if (unit.getStateArgument() != -1) {
+    chosen = state->getSubState(getGameConfig().getUnitTypeNames().getName(unit.getStateArgument()));
+    if (!chosen) return chosen;
+  }
+  hideStateChildren();
+  if (!chosen->applyAngleComplex(static_cast<int>(unit.getAngle()), *this)) showDirectional(*chosen, unit);
+  return chosen;
+}
+
+void cUnitView::showComplex(ViewState& state) {
+  state.applyComplex(*this);
+  statePosOffset_ = state.getPosOffset();
+}
+
+ViewState::ButtonPtr cUnitView::showDirectional(ViewState& state, const cUnit& unit) {
+  const ViewState::ButtonPtr prototype = state.getControlForAngle(unit.getAngle());
+  // A state with nothing for this angle leaves the look as it is.
+  if (!prototype) return prototype;
+  copyLook(*prototype);
+  statePosOffset_ = state.getOffsetForAngle(unit.getAngle());
+  return prototype;
+}
+
+ViewState::ButtonPtr cUnitView::showDefaultState(ViewState& state, cUnit& unit) {
+  std::wstring id = unit.getViewStateId();
+  if (id.empty()) {
+    id = L"default";
+    unit.setViewStateId(id);
+  }
+  const ViewState::ButtonPtr prototype = state.getById(id);
+  copyLook(*prototype);
+  statePosOffset_ = state.getPosOffset();
+  return prototype;
+}
+
+void cUnitView::showRandomSubState(const cUnit& unit) {
+  const UnitViewDescPtr description = getDescription();
+  refreshDelay_ = -1.0f;
+  const ViewStatePtr state =
+      description ? description->getUpState(static_cast<unsigned>(std::max(0, unit.getLevel())), unit.getState())
+                  : ViewStatePtr();
+  if (!state || state->getSubStates().empty()) return;
+  const ViewState::SubStates& subStates = state->getSubStates();
+  auto chosen = subStates.begin();
+  std::advance(chosen, Engine::randomInRange(0, static_cast<int>(subStates.size())));
+  const ViewState::ButtonPtr shown = showDirectional(*chosen->second, unit);
+  const float length = shown ? shown->getAnimLength() : 0.0f;
+  refreshDelay_ = static_cast<float>(Engine::randomInRange(1, 3)) * length;
+  if (refreshDelay_ == 0.0f) refreshDelay_ = 1.0f;
+}
+
+void cUnitView::showNextCycle(const cUnit& unit) {
+  const UnitViewDescPtr description = getDescription();
+  const ViewStatePtr state =
+      description ? description->getUpState(static_cast<unsigned>(std::max(0, unit.getLevel())), unit.getState())
+                  : ViewStatePtr();
+  if (!state || state->getSubStates().empty()) return;
+  const ViewState::SubStates& subStates = state->getSubStates();
+  // The index outlives the state; another state may have fewer sub-states.
+  ++cycleIndex_;
+  if (cycleIndex_ < 0 || cycleIndex_ >= static_cast<int>(subStates.size())) cycleIndex_ = 0;
+  auto chosen = subStates.begin();
+  std::advance(chosen, cycleIndex_);
+  ViewState& subState = *chosen->second;
+  const ViewState::ButtonPtr shown = showDirectional(subState, unit);
+  const float length = shown ? shown->getAnimLength() : 0.0f;
+  cycleTimer_ = length * static_cast<float>(Engine::randomInRange(subState.cyclesMin, subState.cyclesMax));
+}
+
+// --- per frame ---------------------------------------------------------------
+
+void cUnitView::update() {
+  Engine::cButton::update();
+  const float dt = Engine::scaledFrameTime();
+  if (reverse_) {
+    addAnimTime(-dt);
+    return;
+  }
+  const UnitPtr unit = unit_.lock();
+  if (cycleTimer_ > 0.0f) {
+    cycleTimer_ -= dt;
+    // A timer that lands on 0 exactly is over too, or the cycle would stop.
+    if (cycleTimer_ <= 0.0f && unit) onStateChanged(unit);
+  } else if (refreshDelay_ != -1.0f) {
+    refreshDelay_ -= dt;
+    if (refreshDelay_ <= 0.0f && unit) onStateChanged(unit);
+  }
+}
+
+// --- placement and the unit's other signals -----------------------------------
+
+void cUnitView::placeAt(const cVector2& ground, float height) {
+  placed_ = true;
+  ground_ = ground;
+  height_ = height;
+  setDeep(static_cast<float>(layer_) * 1000.0f + ground.y + stateDeepOffset_);
+  setPosition(cVector2(ground.x, ground.y - height) + statePosOffset_);
+}
+
+void cUnitView::onUpgradesChanged(const UnitPtr& unit) {
+  onStateChanged(unit);
+  updateUpgradeButton(*unit);
+  updateUpgradeIndicators(*unit);
+}
+
+void cUnitView::onUnitRemoved(const UnitPtr&) { Engine::cView::deleteLater(this); }
+
+void cUnitView::onUnitStarted(const UnitPtr&) {
+  if (getFramesCount() > 0) setFrame(getFramesCount() - 1);
+}
+
+// --- the look ------------------------------------------------------------------
+
+void cUnitView::hideStateChildren() {
+  const std::vector<Engine::cView*> children(getChildren().begin(), getChildren().end());
+  for (Engine::cView* child : children) {
+    if (child != upgradeButton_ && child != upgradeIndicator_) child->hide();
+  }
+}
+
+void cUnitView::copyLook(const Engine::cButton& prototype) {
+  const cVector2 position = getPosition();
+  const float deep = getDeep();
+  // The assignment takes the prototype's place without moving the children:
+  // move them there first, so putting the view back brings them along.
+  setPosition(prototype.getPosition());
+  Engine::cButton::operator=(prototype);
+  setTile(prototype.getTile());
+  setColor(prototype.getColor());
+  setPosition(position);
+  setDeep(deep);
+}
+
+// --- upgrade button, indicator and goal tick -----------------------------------
+
+cVector2 cUnitView::widgetOffset(const std::vector<cVector2>& list, const char* listName, int index,
+                                 const cVector2& fallback, const UnitViewDesc& description) {
+  if (list.empty()) return fallback;
+  if (index >= 0 && index < static_cast<int>(list.size())) return list[static_cast<size_t>(index)];
+  // Placement runs on every change of the unit: report each gap once per view.
+  if (reportedGaps_.insert(std::make_pair(std::string(listName), index)).second) {
+    Engine::logError("cUnitView: unit type " + Engine::toNarrow(getGameConfig().getUnitTypeNames().getName(
+                                                   description.typeId)) +
+                     " has no " + listName + " position " + std::to_string(index));
+  }
+  return fallback;
+}
+
+void cUnitView::updateUpgradeButton(const cUnit& unit) {
+  const UnitViewDescPtr description = getDescription();
+  if (!description || description->upgradeButtonOffset == NO_WIDGET) return;
+  const bool millLike = isMillLike(unit);
+  const bool base = isKind(unit, L"base");
+  if ((millLike || base) && upgradeButton_ == nullptr) {
+    const Engine::XmlNodePtr layout = documentOf(UPGRADE_BUTTON_FILE);
+    upgradeButton_ = new Engine::cLightButton(this);
+    upgradeButton_->loadXML(layout);
+    upgradeButton_->setDeep(WIDGET_DEPTH);
+    upgradeButton_->enable();
+  }
+  if (upgradeButton_ == nullptr) return;
+  const UnitTypeRecordPtr type = unit.getType();
+  const int lastLevel = type ? static_cast<int>(type->Upgrades.size()) - 1 : -1;
+  const int level = unit.getLevel();
+  const bool visible = ((millLike && level != 0) || base) && level != lastLevel && level != unit.getMaxLevel() &&
+                       unit.getState() != USTATE_UPGRADE && !unit.isBurningOrDamaged();
+  upgradeButton_->setVisible(visible);
+  if (visible) {
+    upgradeButton_->setPosition(
+        getPosition() + widgetOffset(description->upgradeButtonPositions, "UpgradeButtons", level,
+                                     description->upgradeButtonOffset, *description));
+  }
+}
+
+void cUnitView::updateUpgradeIndicators(const cUnit& unit) {
+  const UnitViewDescPtr description = getDescription();
+  if (!description) return;
+  if (upgradeIndicator_ != nullptr) {
+    Engine::cView::deleteLater(upgradeIndicator_);
+    upgradeIndicator_ = nullptr;
+  }
+  const bool millLike = isMillLike(unit);
+  if (!millLike && !isKind(unit, L"base")) return;
+  const int n = millLike ? unit.getLevel() - 1 : unit.getLevel();
+  if (n <= 0) return;
+  Engine::XmlNodePtr node;
+  if (!documentOf(UPGRADE_INDICATORS_FILE)->getChildAt(static_cast<uint32_t>(n), node)) {
+    if (reportedGaps_.insert(std::make_pair(std::string(UPGRADE_INDICATORS_FILE), n)).second) {
+      Engine::logError(std::string("cUnitView: ") + UPGRADE_INDICATORS_FILE + " has no indicator " + std::to_string(n));
+    }
+    return;
+  }
+  upgradeIndicator_ = new Engine::cPicture(this);
+  upgradeIndicator_->loadXML(node);
+  upgradeIndicator_->setDeep(WIDGET_DEPTH);
+  upgradeIndicator_->show();
+  upgradeIndicator_->setPosition(
+      getPosition() +
+      widgetOffset(description->upgradeIndicatorPositions, "UpgradeIndicators", n, description->upgradeIndicatorOffset,
+                   *description));
+}
+
+void cUnitView::showGoalTick(bool show) {
+  if (goalTick_ == nullptr) {
+    const Engine::XmlNodePtr layout = documentOf(GOAL_TICK_FILE);
+    goalTick_ = new Engine::cPicture(this);
+    goalTick_->loadXML(layout);
+    goalTick_->hide();
+  }
+  if (!show) {
+    goalTick_->hide();
+    return;
+  }
+  const UnitViewDescPtr description = getDescription();
+  goalTick_->setPosition(getPosition() + (description ? description->goalTickOffset : cVector2()));
+  goalTick_->show();
+}
+
+// --- effect fade ---------------------------------------------------------------
+
+void cUnitView::beginEffectsFade(float duration) {
+  effectFadeRates_.clear();
+  for (Engine::cControl* control : getPyroEffects()) {
+    auto* effect = dynamic_cast<Engine::cPyro*>(control);
+    if (effect == nullptr) {
+      effectFadeRates_.push_back(0.0f);
+      continue;
+    }
+    if (duration <= 0.0f) {
+      // Nothing to spread the fade over: gone at once.
+      effect->setScale(0.0f);
+      effectFadeRates_.push_back(0.0f);
+    } else {
+      effectFadeRates_.push_back(effect->getEffectScale() / duration);
+    }
+  }
+}
+
+void cUnitView::updateEffectsFade(float dt) {
+  const std::vector<Engine::cControl*>& effects = getPyroEffects();
+  const size_t count = std::min(effects.size(), effectFadeRates_.size());
+  for (size_t i = 0; i < count; ++i) {
+    auto* effect = dynamic_cast<Engine::cPyro*>(effects[i]);
+    if (effect != nullptr) effect->setScale(std::max(0.0f, effect->getEffectScale() - effectFadeRates_[i] * dt));
+  }
+}

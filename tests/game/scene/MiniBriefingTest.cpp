@@ -1,0 +1,70 @@
+// The tutorial's text popups over a layout the tests write, run by the frame
+// core: the exact end of the show time, popups counting down apart, a popup
+// that is not enabled standing, and the layout without ShowTime.
+#include "game/scene/MiniBriefing.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/String.h"
+#include "engine/ui/MultiText.h"
+#include "support/UiInputRig.h"
+#include "support/game/GameConfigRig.h"
+
+namespace {
+
+class MiniBriefingTest : public testing::Test {
+protected:
+  void SetUp() override { ui.timer->step = 0.5f; }
+
+  void writeLayout(const std::wstring& attributes) {
+    Engine::writeTextFile(cMiniBriefing::LAYOUT_FILE,
+                          L"<Popup Visible=\"1\" " + attributes + L"><Text Visible=\"1\" WrapText=\"1\"/></Popup>");
+  }
+
+  test::GameConfigRig data;
+  test::UiInputRig ui;
+};
+
+} // namespace
+
+TEST_F(MiniBriefingTest, StaysForItsShowTimeAndThenGoes) {
+  writeLayout(L"Enable=\"1\" ShowTime=\"2\"");
+  cMiniBriefing* first = cMiniBriefing::show(L"Build the mill");
+  EXPECT_EQ(L"Build the mill", first->getText().getText());
+  EXPECT_TRUE(first->getText().getWrapText());
+  ui.frame(2);
+  cMiniBriefing* second = cMiniBriefing::show(L"Then the bakery");
+  ui.frame(2);
+  // Exactly 2 seconds: still there.
+  ASSERT_TRUE(Engine::cView::isLive(first));
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FLOAT_EQ(0.0f, first->getRemaining());
+  ui.frame();
+  EXPECT_FALSE(Engine::cView::isLive(first));
+  ASSERT_TRUE(Engine::cView::isLive(second));
+  EXPECT_FLOAT_EQ(0.5f, second->getRemaining());
+  ui.frame(2);
+  EXPECT_FALSE(Engine::cView::isLive(second));
+}
+
+TEST_F(MiniBriefingTest, PopupThatIsNotEnabledStands) {
+  writeLayout(L"ShowTime=\"1\"");
+  cMiniBriefing* popup = cMiniBriefing::show(L"Wait");
+  ui.frame(5);
+  ASSERT_TRUE(Engine::cView::isLive(popup));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_FLOAT_EQ(1.0f, popup->getRemaining());
+  Engine::cView::deleteLater(popup);
+}
+
+TEST_F(MiniBriefingTest, LayoutWithoutShowTimeIsAnError) {
+  writeLayout(L"Enable=\"1\"");
+  try {
+    cMiniBriefing::show(L"Never");
+    FAIL() << "no error";
+  } catch (const Engine::cString<std::string>& error) {
+    EXPECT_NE(std::string::npos, error.find("ShowTime")) << error;
+    EXPECT_NE(std::string::npos, error.find("UI/MiniBreafing.xml")) << error;
+  }
+}
