@@ -42,10 +42,16 @@ template <class Keys>
 cXmlElementBase<Keys>::cXmlElementBase(const cXmlElementBase& other)
     : cXmlNode(),
       cResource(),
+      area_(other.area_),
       attributes_(other.attributes_),
       children_(other.children_),
-      text_(other.text_),
-      area_(other.area_) {}
+      text_(other.text_) {}
+
+template <class Keys>
+cXmlElementBase<Keys>::cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area)
+    : area_(area),
+      attributes_(typename AttributeMap::allocator_type(area.get())),
+      children_(typename Keys::Less(), typename ChildMap::allocator_type(area.get())) {}
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildIterator cXmlElementBase<Keys>::firstChild(Lookup key) const {

@@ -69,8 +69,9 @@ public:
   using Lookup = typename Keys::Lookup;
   // Attributes sorted by key: a node holds a handful, so one small array is both
   // smaller and quicker to build and search than a tree.
-  using AttributeMap = std::vector<cXmlAttribute<Key>>;
-  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less>;
+  using AttributeMap = std::vector<cXmlAttribute<Key>, cXmlAreaAllocator<cXmlAttribute<Key>>>;
+  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less,
+                                 cXmlAreaAllocator<std::pair<const Key, XmlNodePtr>>>;
   using AttributeIterator = typename AttributeMap::const_iterator;
   using ChildIterator = typename ChildMap::const_iterator;
   using ChildSlot = typename ChildMap::iterator;
@@ -162,6 +163,8 @@ public:
 
 protected:
   cXmlElementBase() = default;
+  // A node whose tables live in area (the loaders allocate the node there too).
+  explicit cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area);
   // Shallow copy: shares every child, gets a fresh resource base.
   cXmlElementBase(const cXmlElementBase& other);
   cXmlElementBase& operator=(const cXmlElementBase&) = delete;
@@ -179,10 +182,11 @@ private:
   template <class T>
   bool childValue(const wchar_t* name, T& out, T (cXmlNode::*get)() const) const;
 
+  // First, so the area outlives the tables in it when the node goes.
+  std::shared_ptr<cXmlTextArea> area_;
   AttributeMap attributes_;
   ChildMap children_;
   std::wstring_view text_;
-  std::shared_ptr<cXmlTextArea> area_;
   // getAttribute hands out references to texts: each value becomes one on first
   // request, kept (one slot per attribute) as long as the attributes stay.
   mutable std::unique_ptr<std::wstring[]> values_;

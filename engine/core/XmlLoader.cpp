@@ -97,6 +97,20 @@ std::wstring_view storeUtf8(cXmlTextArea& area, const char* bytes, size_t size) 
   return area.commit(decodeUtf8(bytes, size, area.reserve(size)));
 }
 
+// Nodes of one build live in its area, tables included; a copy moves its texts
+// owner to the area too (which keeps the one it came from).
+template <class Element>
+boost::shared_ptr<Element> newNode(const std::shared_ptr<cXmlTextArea>& area) {
+  return boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), area);
+}
+
+template <class Element>
+boost::shared_ptr<Element> copyNode(const std::shared_ptr<cXmlTextArea>& area, const Element& from) {
+  auto copy = boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), from);
+  copy->useTextArea(area);
+  return copy;
+}
+
 inline std::wstring_view keyOf(cXmlNameKeys, std::wstring_view stored) { return stored; }
 inline uint32_t keyOf(cXmlHashKeys, std::wstring_view wide) { return hashString(std::wstring(wide)); }
 
@@ -370,8 +384,7 @@ private:
         for (Slot s = open.node->firstChildSlot(child->key); s != child->slot; s = open.node->nextSameName(s))
           ++childOrdinal;
       }
-      auto copy = boost::make_shared<Element>(*open.node);
-      copy->useTextArea(area_);
+      auto copy = copyNode(area_, *open.node);
       open.slot->second = copy;
       open.node = copy.get();
       if (child != nullptr) child->slot = open.node->childSlotAt(child->key, childOrdinal);
@@ -509,9 +522,7 @@ private:
     }
     if (!copied && open.node == nullptr) {
       makePrivate(parentDepth);
-      auto node = boost::make_shared<Element>();
-      node->useTextArea(area_);
-      open.slot = elements_.back().node->addStoredChild(open.key, std::move(node));
+      open.slot = elements_.back().node->addStoredChild(open.key, newNode<Element>(area_));
       open.node = elementOf(open.slot->second);
       siblings_.back().remember(open.slot);
     }
@@ -691,8 +702,7 @@ private:
     for (uint32_t i = 0; i < children; ++i) {
       Key key{};
       if (!name(key)) return false;
-      auto child = boost::make_shared<Element>();
-      child->useTextArea(area_);
+      auto child = newNode<Element>(area_);
       if (!node(*child, depth + 1)) return false;
       target.addStoredChild(key, std::move(child));
     }

@@ -1,14 +1,17 @@
-// The chunks of a text area grow geometrically up to 1 MB, so a small document
-// takes one small block and a large one a few dozen.
+// The chunks of a text area grow geometrically up to 64 KB, so a small document
+// takes one small block, and a large one blocks the heap keeps and reuses (from
+// 128 KB on it maps each block on its own, and first touches of fresh pages cost
+// more than the whole build of the text in them).
 #include "engine/core/XmlTextArea.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Engine {
 
 namespace {
-constexpr size_t kLargestChunk = size_t(1) << 18;  // characters
+constexpr size_t kLargestChunk = size_t(1) << 14;  // characters
 }
 
 wchar_t* cXmlTextArea::reserve(size_t count) {
@@ -32,6 +35,23 @@ std::wstring_view cXmlTextArea::store(std::wstring_view text) {
   wchar_t* at = reserve(text.size());
   std::memcpy(at, text.data(), text.size() * sizeof(wchar_t));
   return commit(text.size());
+}
+
+void* cXmlTextArea::allocate(size_t bytes, size_t alignment) {
+  const auto aligned = [alignment](unsigned char* p) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<unsigned char*>((at + alignment - 1) & ~uintptr_t(alignment - 1));
+  };
+  unsigned char* at = nextByte_ ? aligned(nextByte_) : nullptr;
+  if (at == nullptr || at > endByte_ || static_cast<size_t>(endByte_ - at) < bytes) {
+    const size_t size = std::max(bytes, blockSize_);
+    if (blockSize_ < kLargestChunk * sizeof(wchar_t)) blockSize_ *= 2;
+    blocks_.emplace_back(new unsigned char[size]);
+    at = blocks_.back().get();  // new[] aligns for any fundamental type
+    endByte_ = at + size;
+  }
+  nextByte_ = at + bytes;
+  return at;
 }
 
 void cXmlTextArea::keep(const std::shared_ptr<const cXmlTextArea>& other) {
