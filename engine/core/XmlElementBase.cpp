@@ -31,6 +31,7 @@ T textValue(std::wstring_view text) {
 } // namespace
 
 bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
+  if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return utf16Rank(a[i]) < utf16Rank(b[i]);

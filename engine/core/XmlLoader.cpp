@@ -664,18 +664,26 @@ private:
     return true;
   }
 
-  // Names repeat: each distinct one is converted once.
+  // Names repeat: each distinct one is converted once. A small table keyed by
+  // length and end units answers the usual repeats without hashing whole names.
   bool name(std::wstring_view& out) {
     const unsigned char* at = nullptr;
     uint32_t count = 0;
     if (!units(at, count)) return false;
-    const std::string_view raw(reinterpret_cast<const char*>(at), size_t(count) * 2);
+    const size_t bytes = size_t(count) * 2;
+    RecentName& recent = recent_[count == 0 ? 0 : (count * 7 + at[0] * 3 + at[bytes - 2]) % kRecentNames];
+    if (recent.bytes != nullptr && recent.size == bytes && std::memcmp(recent.bytes, at, bytes) == 0) {
+      out = recent.name;
+      return true;
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(at), bytes);
     auto found = names_.find(raw);
     if (found == names_.end()) {
       std::wstring_view stored;
       if (count > 0) stored = area_->commit(decodeUtf16le(at, count, area_->reserve(count)));
       found = names_.emplace(raw, stored).first;
     }
+    recent = RecentName{at, bytes, found->second};
     out = found->second;
     return true;
   }
@@ -716,6 +724,13 @@ private:
   size_t size_;
   size_t pos_ = 0;
   std::shared_ptr<cXmlTextArea> area_;
+  struct RecentName {
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    std::wstring_view name;
+  };
+  static constexpr size_t kRecentNames = 64;
+  RecentName recent_[kRecentNames];
   std::unordered_map<std::string_view, std::wstring_view> names_;
   std::string error_;
 };
