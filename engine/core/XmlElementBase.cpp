@@ -52,23 +52,14 @@ template <class Keys>
 cXmlElementBase<Keys>::cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area)
     : area_(area),
       attributes_(typename AttributeMap::allocator_type(area.get())),
-      children_(typename ChildMap::allocator_type(area.get())) {}
-
-template <class Keys>
-std::pair<typename cXmlElementBase<Keys>::ChildIterator, typename cXmlElementBase<Keys>::ChildIterator>
-cXmlElementBase<Keys>::childRange(Lookup key) const {
-  const typename Keys::Less less;
-  const auto first = std::lower_bound(children_.begin(), children_.end(), key,
-                                      [&less](const cXmlChild<Key>& c, const Lookup& k) { return less(c.first, k); });
-  const auto last = std::upper_bound(first, children_.end(), key,
-                                    [&less](const Lookup& k, const cXmlChild<Key>& c) { return less(k, c.first); });
-  return {first, last};
-}
+      children_(typename Keys::Less(), typename ChildMap::allocator_type(area.get())) {}
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildIterator cXmlElementBase<Keys>::firstChild(Lookup key) const {
-  const auto range = childRange(key);
-  return range.first == range.second ? children_.end() : range.first;
+  // lower_bound, not find: find may answer any child of the name, not the first.
+  auto it = children_.lower_bound(key);
+  if (it == children_.end() || children_.key_comp()(key, it->first)) return children_.end();
+  return it;
 }
 
 template <class Keys>
@@ -89,7 +80,7 @@ uint32_t cXmlElementBase<Keys>::getChildren(XmlNodeList& out) const {
 
 template <class Keys>
 uint32_t cXmlElementBase<Keys>::getChildren(const wchar_t* name, XmlNodeList& out) const {
-  const auto range = childRange(Keys::lookup(name));
+  const auto range = children_.equal_range(Keys::lookup(name));
   uint32_t count = 0;
   for (auto it = range.first; it != range.second; ++it, ++count) out.push_back(it->second);
   return count;
@@ -112,7 +103,11 @@ bool cXmlElementBase<Keys>::getChildAt(uint32_t index, XmlNodePtr& out, std::wst
     out.reset();
     return false;
   }
-  const auto it = children_.begin() + index;
+  ChildIterator it = (atCacheValid_ && index >= atCacheIndex_) ? std::next(atCache_, index - atCacheIndex_)
+                                                                : std::next(children_.begin(), index);
+  atCache_ = it;
+  atCacheIndex_ = index;
+  atCacheValid_ = true;
   out = it->second;
   Keys::writeName(it->first, nameOut);
   return true;
@@ -281,8 +276,7 @@ const std::wstring& cXmlElementBase<Keys>::getAttribute(const std::wstring& name
 
 template <class Keys>
 uint32_t cXmlElementBase<Keys>::countChildren(const wchar_t* name) const {
-  const auto range = childRange(Keys::lookup(name));
-  return static_cast<uint32_t>(range.second - range.first);
+  return static_cast<uint32_t>(children_.count(Keys::lookup(name)));
 }
 
 template <class Keys>
@@ -300,45 +294,32 @@ typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::addChild(const 
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::addStoredChild(const Key& key, XmlNodePtr child) {
-  // After the children of an equal key, keeping document order; usually the end.
-  const typename Keys::Less less;
-  if (children_.empty() || !less(key, children_.back().first)) {
-    children_.push_back({key, std::move(child)});
-    return children_.size() - 1;
-  }
-  const auto at = std::upper_bound(children_.begin(), children_.end(), key,
-                                   [&less](const Key& k, const cXmlChild<Key>& c) { return less(k, c.first); });
-  const ChildSlot slot = static_cast<ChildSlot>(at - children_.begin());
-  children_.insert(at, cXmlChild<Key>{key, std::move(child)});
-  return slot;
-}
-
-template <class Keys>
-void cXmlElementBase<Keys>::sortChildren() {
-  const typename Keys::Less less;
-  const auto byKey = [&less](const cXmlChild<Key>& a, const cXmlChild<Key>& b) { return less(a.first, b.first); };
-  if (!std::is_sorted(children_.begin(), children_.end(), byKey))
-    std::stable_sort(children_.begin(), children_.end(), byKey);
+  atCacheValid_ = false;
+  // A multimap inserts after the elements of an equal key, keeping document order.
+  return children_.insert(typename ChildMap::value_type(key, std::move(child)));
 }
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::firstChildSlot(Lookup key) {
-  const auto it = firstChild(key);
-  return it == children_.end() ? kNoChild : static_cast<ChildSlot>(it - children_.cbegin());
+  auto it = children_.lower_bound(key);
+  if (it == children_.end() || children_.key_comp()(key, it->first)) return children_.end();
+  return it;
 }
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::childSlotAt(Lookup key, uint32_t ordinal) {
-  const auto range = childRange(key);
-  if (static_cast<size_t>(range.second - range.first) <= ordinal) return kNoChild;
-  return static_cast<ChildSlot>(range.first - children_.cbegin()) + ordinal;
+  auto range = children_.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it, --ordinal)
+    if (ordinal == 0) return it;
+  return children_.end();
 }
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::nextSameName(ChildSlot slot) {
-  if (slot == kNoChild || slot + 1 >= children_.size()) return kNoChild;
-  if (typename Keys::Less()(children_[slot].first, children_[slot + 1].first)) return kNoChild;
-  return slot + 1;
+  if (slot == children_.end()) return slot;
+  auto next = std::next(slot);
+  if (next == children_.end() || children_.key_comp()(slot->first, next->first)) return children_.end();
+  return next;
 }
 
 template <class Keys>
@@ -386,6 +367,7 @@ void cXmlElementBase<Keys>::useTextArea(const std::shared_ptr<cXmlTextArea>& are
 
 template <class Keys>
 void cXmlElementBase<Keys>::clearContent() {
+  atCacheValid_ = false;
   attributesChanged();
   attributes_.clear();
   children_.clear();
@@ -394,13 +376,15 @@ void cXmlElementBase<Keys>::clearContent() {
 
 template <class Keys>
 void cXmlElementBase<Keys>::removeChildren(Lookup key) {
-  const auto range = childRange(key);
+  atCacheValid_ = false;
+  auto range = children_.equal_range(key);
   children_.erase(range.first, range.second);
 }
 
 template <class Keys>
 void cXmlElementBase<Keys>::assignContent(const cXmlElementBase& other) {
   if (&other == this) return;
+  atCacheValid_ = false;
   attributesChanged();
   if (!area_) area_ = other.area_;
   else if (other.area_) area_->keep(other.area_);

@@ -61,13 +61,6 @@ struct cXmlAttribute {
   std::wstring_view second;
 };
 
-// One child entry: first is its name's key, second the child.
-template <class Key>
-struct cXmlChild {
-  Key first;
-  XmlNodePtr second;
-};
-
 template <class Keys>
 class cXmlElementBase : public cXmlNode, public cResource {
 public:
@@ -77,14 +70,11 @@ public:
   // Attributes sorted by key: a node holds a handful, so one small array is both
   // smaller and quicker to build and search than a tree.
   using AttributeMap = std::vector<cXmlAttribute<Key>, cXmlAreaAllocator<cXmlAttribute<Key>>>;
-  // Children sorted by key, document order within a key, in one array.
-  using ChildMap = std::vector<cXmlChild<Key>, cXmlAreaAllocator<cXmlChild<Key>>>;
+  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less,
+                                 cXmlAreaAllocator<std::pair<const Key, XmlNodePtr>>>;
   using AttributeIterator = typename AttributeMap::const_iterator;
   using ChildIterator = typename ChildMap::const_iterator;
-  // A child's position in children order; adding a child moves the positions of
-  // the children after it.
-  using ChildSlot = size_t;
-  static constexpr ChildSlot kNoChild = static_cast<ChildSlot>(-1);
+  using ChildSlot = typename ChildMap::iterator;
 
   bool isXml() const override { return true; }
 
@@ -144,17 +134,12 @@ public:
   // Adds child under key after the children of that name already there.
   ChildSlot addChild(const Key& key, XmlNodePtr child);
   ChildSlot addStoredChild(const Key& key, XmlNodePtr child);
-  // Adds in any order; sortChildren() must follow the last one.
-  void appendStoredChild(const Key& key, XmlNodePtr child) { children_.push_back({key, std::move(child)}); }
-  void sortChildren();
-  void reserveChildren(size_t count) { children_.reserve(count); }
-  XmlNodePtr& childAt(ChildSlot slot) { return children_[slot].second; }
   ChildSlot firstChildSlot(Lookup key);
   // The ordinal-th child (from 0) of that name in document order, or childEnd().
   ChildSlot childSlotAt(Lookup key, uint32_t ordinal);
   // The child after slot when it has the same name, else childEnd().
   ChildSlot nextSameName(ChildSlot slot);
-  ChildSlot childEnd() const { return kNoChild; }
+  ChildSlot childEnd() { return children_.end(); }
   // Replaces a value of the same name.
   void setAttribute(const Key& key, std::wstring_view value);
   void setStoredAttribute(const Key& key, std::wstring_view value);
@@ -187,8 +172,6 @@ protected:
 
 private:
   ChildIterator firstChild(Lookup key) const;
-  // The children of that key.
-  std::pair<ChildIterator, ChildIterator> childRange(Lookup key) const;
   // The first attribute whose key is not below key.
   typename AttributeMap::iterator attributeSlot(Lookup key);
   typename AttributeMap::const_iterator attributeSlot(Lookup key) const;
@@ -207,6 +190,11 @@ private:
   // getAttribute hands out references to texts: each value becomes one on first
   // request, kept (one slot per attribute) as long as the attributes stay.
   mutable std::unique_ptr<std::wstring[]> values_;
+  // getChildAt walks the multimap; remembering the last position makes the
+  // usual walk over every index linear. Reset by every change of children_.
+  mutable ChildIterator atCache_;
+  mutable uint32_t atCacheIndex_ = 0;
+  mutable bool atCacheValid_ = false;
 };
 
 extern template class cXmlElementBase<cXmlNameKeys>;

@@ -115,38 +115,24 @@ inline std::wstring_view keyOf(cXmlNameKeys, std::wstring_view stored) { return 
 inline uint32_t keyOf(cXmlHashKeys, std::wstring_view wide) { return hashString(std::wstring(wide)); }
 
 // The keys of the names one build meets, each name converted (and hashed) once;
-// name-keyed keys live in the build's text area. A small table keyed by length
-// and end bytes answers the usual repeats without hashing whole names.
+// name-keyed keys live in the build's text area.
 template <class Element>
 class KeyCache {
 public:
   using Key = typename Element::Key;
   explicit KeyCache(cXmlTextArea& area) : area_(area) {}
   const Key& operator()(const char* bytes, size_t size) {
-    Recent& recent = recent_[size == 0 ? 0 : (size * 7 + static_cast<unsigned char>(bytes[0]) * 3 +
-                                              static_cast<unsigned char>(bytes[size - 1])) % kRecent];
-    if (recent.key != nullptr && recent.name->size() == size && std::memcmp(recent.name->data(), bytes, size) == 0)
-      return *recent.key;
     scratch_.assign(bytes, size);
     auto found = keys_.find(scratch_);
-    if (found == keys_.end())
-      found = keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), storeUtf8(area_, bytes, size))).first;
-    // Entries of an unordered_map stay where they are.
-    recent = Recent{&found->first, &found->second};
-    return found->second;
+    if (found != keys_.end()) return found->second;
+    return keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), storeUtf8(area_, bytes, size))).first->second;
   }
   const Key& operator()(const char* utf8) { return (*this)(utf8, std::strlen(utf8)); }
 
 private:
-  struct Recent {
-    const std::string* name = nullptr;
-    const Key* key = nullptr;
-  };
-  static constexpr size_t kRecent = 64;
   cXmlTextArea& area_;
   std::string scratch_;
   std::unordered_map<std::string, Key> keys_;
-  Recent recent_[kRecent];
 };
 
 // ---- sibling records -----------------------------------------------------------
@@ -195,20 +181,39 @@ struct Siblings<Element, cXmlNameKeys> {
 };
 
 // Hash-keyed: ordinal = how many elements of that name hash started before in
-// this parent, whatever came between them. Children of other names may be added
-// in between, which moves positions, so the child is found by its ordinal.
+// this parent, whatever came between them.
 template <class Element>
 struct Siblings<Element, cXmlHashKeys> {
   using Slot = typename Element::ChildSlot;
-  std::unordered_map<uint32_t, uint32_t> counts;
+  struct Entry {
+    uint32_t count = 0;
+    Slot last{};
+    bool hasLast = false;
+  };
+  uint32_t lastHash = 0;
+  std::unordered_map<uint32_t, Entry> names;
+  Entry* current = nullptr;
 
   Slot match(Element& parent, uint32_t hash) {
-    const uint32_t ordinal = counts[hash]++;
-    return ordinal == 0 ? parent.firstChildSlot(hash) : parent.childSlotAt(hash, ordinal);
+    lastHash = hash;
+    current = &names[hash];
+    const uint32_t ordinal = current->count++;
+    if (ordinal == 0) return parent.firstChildSlot(hash);
+    if (current->hasLast) return parent.nextSameName(current->last);
+    return parent.childSlotAt(hash, ordinal);
   }
-  void remember(Slot) {}
-  void unmatch(uint32_t hash) { --counts[hash]; }
-  void forgetSlots() {}
+  void remember(Slot slot) {
+    current->last = slot;
+    current->hasLast = true;
+  }
+  void unmatch(uint32_t hash) {
+    Entry& entry = names[hash];
+    --entry.count;
+    entry.hasLast = false;
+  }
+  void forgetSlots() {
+    for (auto& entry : names) entry.second.hasLast = false;
+  }
 };
 
 // ---- templating helpers --------------------------------------------------------------
@@ -369,7 +374,7 @@ private:
   // moves into the copy too. Returns true when the node at depth last was replaced.
   bool makePrivate(size_t last, Open* below = nullptr) {
     size_t first = 1;
-    while (first <= last && elements_[first - 1].node->childAt(elements_[first].slot).use_count() <= 1) ++first;
+    while (first <= last && elements_[first].slot->second.use_count() <= 1) ++first;
     if (first > last) return false;
     for (size_t depth = first; depth <= last; ++depth) {
       Open& open = elements_[depth];
@@ -380,8 +385,7 @@ private:
           ++childOrdinal;
       }
       auto copy = copyNode(area_, *open.node);
-      // The parent is private by now (replaced in the step before when it was not).
-      elements_[depth - 1].node->childAt(open.slot) = copy;
+      open.slot->second = copy;
       open.node = copy.get();
       if (child != nullptr) child->slot = open.node->childSlotAt(child->key, childOrdinal);
       // Slots the record kept point into the node as it was.
@@ -470,7 +474,7 @@ private:
       open.slot = record.match(parent, open.key);
       if (open.slot != parent.childEnd()) {
         record.remember(open.slot);
-        open.node = elementOf(parent.childAt(open.slot));
+        open.node = elementOf(open.slot->second);
       }
       if (remove) {
         if (open.node != nullptr) {
@@ -503,7 +507,7 @@ private:
           document_.assignContent(*elementOf(source));
         } else if (open.node != nullptr) {
           makePrivate(parentDepth, &open);
-          elements_.back().node->childAt(open.slot) = source;
+          open.slot->second = source;
           open.node = elementOf(source);
           siblings_.back().remember(open.slot);
         } else {
@@ -519,7 +523,7 @@ private:
     if (!copied && open.node == nullptr) {
       makePrivate(parentDepth);
       open.slot = elements_.back().node->addStoredChild(open.key, newNode<Element>(area_));
-      open.node = elementOf(elements_.back().node->childAt(open.slot));
+      open.node = elementOf(open.slot->second);
       siblings_.back().remember(open.slot);
     }
     if (open.node == nullptr) {  // a copy that found nothing, and no match
@@ -703,15 +707,13 @@ private:
     uint32_t children = 0;
     if (!u32(children)) return false;
     if (children > remaining() / kMinChild) return damaged();
-    target.reserveChildren(children < 64 ? children : 64);  // the count is outside input
     for (uint32_t i = 0; i < children; ++i) {
       Key key{};
       if (!name(key)) return false;
       auto child = newNode<Element>(area_);
       if (!node(*child, depth + 1)) return false;
-      target.appendStoredChild(key, std::move(child));
+      target.addStoredChild(key, std::move(child));
     }
-    target.sortChildren();
     std::wstring_view own;
     if (!text(own)) return false;
     target.setStoredText(own);
