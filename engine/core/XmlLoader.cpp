@@ -115,24 +115,38 @@ inline std::wstring_view keyOf(cXmlNameKeys, std::wstring_view stored) { return 
 inline uint32_t keyOf(cXmlHashKeys, std::wstring_view wide) { return hashString(std::wstring(wide)); }
 
 // The keys of the names one build meets, each name converted (and hashed) once;
-// name-keyed keys live in the build's text area.
+// name-keyed keys live in the build's text area. A small table keyed by length
+// and end bytes answers the usual repeats without hashing whole names.
 template <class Element>
 class KeyCache {
 public:
   using Key = typename Element::Key;
   explicit KeyCache(cXmlTextArea& area) : area_(area) {}
   const Key& operator()(const char* bytes, size_t size) {
+    Recent& recent = recent_[size == 0 ? 0 : (size * 7 + static_cast<unsigned char>(bytes[0]) * 3 +
+                                              static_cast<unsigned char>(bytes[size - 1])) % kRecent];
+    if (recent.key != nullptr && recent.name->size() == size && std::memcmp(recent.name->data(), bytes, size) == 0)
+      return *recent.key;
     scratch_.assign(bytes, size);
     auto found = keys_.find(scratch_);
-    if (found != keys_.end()) return found->second;
-    return keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), storeUtf8(area_, bytes, size))).first->second;
+    if (found == keys_.end())
+      found = keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), storeUtf8(area_, bytes, size))).first;
+    // Entries of an unordered_map stay where they are.
+    recent = Recent{&found->first, &found->second};
+    return found->second;
   }
   const Key& operator()(const char* utf8) { return (*this)(utf8, std::strlen(utf8)); }
 
 private:
+  struct Recent {
+    const std::string* name = nullptr;
+    const Key* key = nullptr;
+  };
+  static constexpr size_t kRecent = 64;
   cXmlTextArea& area_;
   std::string scratch_;
   std::unordered_map<std::string, Key> keys_;
+  Recent recent_[kRecent];
 };
 
 // ---- sibling records -----------------------------------------------------------
