@@ -45,7 +45,7 @@ void cConfigStore::readGroups(const cXmlElement& root, Groups& out) {
     const auto* element = dynamic_cast<const cXmlElement*>(child.get());
     if (element == nullptr) continue;
     Keys& keys = out[name];
-    for (const auto& attribute : element->getAttributes()) keys[attribute.first] = attribute.second;
+    for (const auto& attribute : element->getAttributes()) keys[std::wstring(attribute.first)] = attribute.second;
   }
 }
 

@@ -14,6 +14,8 @@ public:
   cXmlElement() = default;
   // Shallow: the copy shares every child with other.
   cXmlElement(const cXmlElement& other) = default;
+  // An empty node whose tables live in area (see cXmlAreaAllocator).
+  explicit cXmlElement(const std::shared_ptr<cXmlTextArea>& area) : cXmlElementBase(area) {}
   // Loads the document of path through the file system. Throws the narrow
   // Engine::cString "<reason> filename: <path>" when it cannot be read.
   explicit cXmlElement(const std::string& path);

@@ -22,15 +22,16 @@ inline uint32_t utf16Rank(wchar_t ch) {
 
 // The own-text number getters start from zero and keep it when the text does not parse.
 template <class T>
-T textValue(const std::wstring& text) {
+T textValue(std::wstring_view text) {
   T value{};
-  fromString(value, text);
+  fromString(value, std::wstring(text));
   return value;
 }
 
 } // namespace
 
 bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
+  if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return utf16Rank(a[i]) < utf16Rank(b[i]);
@@ -40,7 +41,18 @@ bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
 
 template <class Keys>
 cXmlElementBase<Keys>::cXmlElementBase(const cXmlElementBase& other)
-    : cXmlNode(), cResource(), attributes_(other.attributes_), children_(other.children_), text_(other.text_) {}
+    : cXmlNode(),
+      cResource(),
+      area_(other.area_),
+      attributes_(other.attributes_),
+      children_(other.children_),
+      text_(other.text_) {}
+
+template <class Keys>
+cXmlElementBase<Keys>::cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area)
+    : area_(area),
+      attributes_(typename AttributeMap::allocator_type(area.get())),
+      children_(typename Keys::Less(), typename ChildMap::allocator_type(area.get())) {}
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildIterator cXmlElementBase<Keys>::firstChild(Lookup key) const {
@@ -159,7 +171,7 @@ uint32_t cXmlElementBase<Keys>::findAll(const wchar_t* name, XmlNodeList& out) c
 
 template <class Keys>
 std::string cXmlElementBase<Keys>::asString() const {
-  return toNarrow(text_);
+  return toNarrow(std::wstring(text_));
 }
 template <class Keys>
 float cXmlElementBase<Keys>::asFloat() const {
@@ -192,13 +204,13 @@ long long cXmlElementBase<Keys>::asInt64() const {
 template <class Keys>
 cVector2 cXmlElementBase<Keys>::asVector2() const {
   cVector2 value(0.0f, 0.0f);
-  fromString(value, text_);
+  fromString(value, std::wstring(text_));
   return value;
 }
 template <class Keys>
 std::pair<int, int> cXmlElementBase<Keys>::asIntPair() const {
   std::pair<int, int> value(0, 0);
-  fromString(value, text_);
+  fromString(value, std::wstring(text_));
   return value;
 }
 template <class Keys>
@@ -209,7 +221,7 @@ bool cXmlElementBase<Keys>::asBool() const {
 template <class Keys>
 cColor cXmlElementBase<Keys>::asColor() const {
   // Always 0xAARRGGBB, unlike the attribute colour rule that reads six digits as RRGGBB.
-  std::wistringstream in(text_);
+  std::wistringstream in{std::wstring(text_)};
   in.imbue(std::locale::classic());
   unsigned int packed = 0;
   if (!(in >> std::hex >> packed)) packed = 0;
@@ -227,7 +239,11 @@ const std::wstring& cXmlElementBase<Keys>::attributeValue(Lookup key) const {
   // One shared empty text per node kind, never changed.
   static const std::wstring empty;
   const auto it = attributeSlot(key);
-  return isAttribute(it, key) ? it->second : empty;
+  if (!isAttribute(it, key)) return empty;
+  if (!values_) values_.reset(new std::wstring[attributes_.size()]);
+  std::wstring& value = values_[static_cast<size_t>(it - attributes_.begin())];
+  if (value.empty() && !it->second.empty()) value.assign(it->second);
+  return value;
 }
 
 template <class Keys>
@@ -273,6 +289,11 @@ const typename cXmlElementBase<Keys>::AttributeIterator* cXmlElementBase<Keys>::
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::addChild(const Key& key, XmlNodePtr child) {
+  return addStoredChild(Keys::stored(key, textArea()), std::move(child));
+}
+
+template <class Keys>
+typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::addStoredChild(const Key& key, XmlNodePtr child) {
   atCacheValid_ = false;
   // A multimap inserts after the elements of an equal key, keeping document order.
   return children_.insert(typename ChildMap::value_type(key, std::move(child)));
@@ -302,26 +323,55 @@ typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::nextSameName(Ch
 }
 
 template <class Keys>
-void cXmlElementBase<Keys>::setAttribute(const Key& key, std::wstring value) {
-  const auto slot = attributeSlot(key);
-  if (isAttribute(slot, key)) slot->second = std::move(value);
-  else attributes_.emplace(slot, key, std::move(value));
+void cXmlElementBase<Keys>::setAttribute(const Key& key, std::wstring_view value) {
+  cXmlTextArea& area = textArea();
+  const std::wstring_view stored = area.store(value);
+  setStoredAttribute(Keys::stored(key, area), stored);
 }
 
 template <class Keys>
-bool cXmlElementBase<Keys>::addAttribute(const Key& key, std::wstring value) {
+void cXmlElementBase<Keys>::setStoredAttribute(const Key& key, std::wstring_view value) {
+  attributesChanged();
+  const auto slot = attributeSlot(key);
+  if (isAttribute(slot, key)) slot->second = value;
+  else attributes_.insert(slot, cXmlAttribute<Key>{key, value});
+}
+
+template <class Keys>
+bool cXmlElementBase<Keys>::addStoredAttribute(const Key& key, std::wstring_view value) {
+  // Attributes usually come in key order: then the place is the end.
+  if (!attributes_.empty() && typename Keys::Less()(attributes_.back().first, key)) {
+    attributes_.push_back(cXmlAttribute<Key>{key, value});
+    attributesChanged();
+    return true;
+  }
   const auto slot = attributeSlot(key);
   if (isAttribute(slot, key)) return false;
-  attributes_.emplace(slot, key, std::move(value));
+  attributesChanged();
+  attributes_.insert(slot, cXmlAttribute<Key>{key, value});
   return true;
+}
+
+template <class Keys>
+cXmlTextArea& cXmlElementBase<Keys>::textArea() {
+  if (!area_) area_ = std::make_shared<cXmlTextArea>();
+  return *area_;
+}
+
+template <class Keys>
+void cXmlElementBase<Keys>::useTextArea(const std::shared_ptr<cXmlTextArea>& area) {
+  if (area_ == area) return;
+  if (area_) area->keep(area_);
+  area_ = area;
 }
 
 template <class Keys>
 void cXmlElementBase<Keys>::clearContent() {
   atCacheValid_ = false;
+  attributesChanged();
   attributes_.clear();
   children_.clear();
-  text_.clear();
+  text_ = std::wstring_view();
 }
 
 template <class Keys>
@@ -335,6 +385,9 @@ template <class Keys>
 void cXmlElementBase<Keys>::assignContent(const cXmlElementBase& other) {
   if (&other == this) return;
   atCacheValid_ = false;
+  attributesChanged();
+  if (!area_) area_ = other.area_;
+  else if (other.area_) area_->keep(other.area_);
   attributes_ = other.attributes_;
   children_ = other.children_;
   text_ = other.text_;

@@ -2,11 +2,13 @@
 // Engine::cXmlElementBase<Keys>: storage and queries shared by the two node kinds,
 // keyed by name (cXmlNameKeys) or by 32-bit name hash (cXmlHashKeys). A node holds
 // attributes, children and text; a finished document is never changed, only the
-// document loaders use the building operations below.
+// document loaders use the building operations below. Names and texts are views
+// into text areas the node shares (see XmlTextArea.h).
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "engine/core/Resource.h"
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlNode.h"
+#include "engine/core/XmlTextArea.h"
 
 namespace Engine {
 
@@ -25,16 +28,18 @@ struct Utf16Less {
   bool operator()(std::wstring_view a, std::wstring_view b) const;
 };
 
-// Name-keyed nodes: names are kept and compared ordinally.
+// Name-keyed nodes: names are kept (as views into the node's text area) and
+// compared ordinally.
 struct cXmlNameKeys {
-  using Key = std::wstring;
+  using Key = std::wstring_view;
   using Less = Utf16Less;
   using Lookup = std::wstring_view;
   static Lookup lookup(const wchar_t* name) { return name ? Lookup(name) : Lookup(); }
   static Lookup lookup(const std::wstring& name) { return name; }
   static void writeName(const Key& key, std::wstring* out) {
-    if (out) *out = key;
+    if (out) out->assign(key);
   }
+  static Key stored(const Key& key, cXmlTextArea& area) { return area.store(key); }
 };
 
 // Hash-keyed nodes: only the name hash of the UTF-16 units is kept; names that
@@ -46,6 +51,14 @@ struct cXmlHashKeys {
   static Lookup lookup(const wchar_t* name) { return hashString(name ? name : L""); }
   static Lookup lookup(const std::wstring& name) { return lookup(name.c_str()); }
   static void writeName(const Key&, std::wstring*) {}
+  static Key stored(const Key& key, cXmlTextArea&) { return key; }
+};
+
+// One attribute: first is its key, second its value.
+template <class Key>
+struct cXmlAttribute {
+  Key first;
+  std::wstring_view second;
 };
 
 template <class Keys>
@@ -56,8 +69,9 @@ public:
   using Lookup = typename Keys::Lookup;
   // Attributes sorted by key: a node holds a handful, so one small array is both
   // smaller and quicker to build and search than a tree.
-  using AttributeMap = std::vector<std::pair<Key, std::wstring>>;
-  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less>;
+  using AttributeMap = std::vector<cXmlAttribute<Key>, cXmlAreaAllocator<cXmlAttribute<Key>>>;
+  using ChildMap = std::multimap<Key, XmlNodePtr, typename Keys::Less,
+                                 cXmlAreaAllocator<std::pair<const Key, XmlNodePtr>>>;
   using AttributeIterator = typename AttributeMap::const_iterator;
   using ChildIterator = typename ChildMap::const_iterator;
   using ChildSlot = typename ChildMap::iterator;
@@ -85,7 +99,7 @@ public:
   uint32_t findAll(const wchar_t* name, XmlNodeList& out) const override;
 
   std::string asString() const override;
-  std::wstring asWString() const override { return text_; }
+  std::wstring asWString() const override { return std::wstring(text_); }
   float asFloat() const override;
   double asDouble() const override;
   int asInt() const override;
@@ -114,9 +128,12 @@ public:
   const AttributeIterator* getAttributeAt(uint32_t index) const;
   AttributeIterator attributesBegin() const { return attributes_.begin(); }
 
-  // Building, for the document loaders only.
+  // Building, for the document loaders only. The "stored" operations take names
+  // and texts that already live in this node's text area or one it keeps; the
+  // others copy them there.
   // Adds child under key after the children of that name already there.
   ChildSlot addChild(const Key& key, XmlNodePtr child);
+  ChildSlot addStoredChild(const Key& key, XmlNodePtr child);
   ChildSlot firstChildSlot(Lookup key);
   // The ordinal-th child (from 0) of that name in document order, or childEnd().
   ChildSlot childSlotAt(Lookup key, uint32_t ordinal);
@@ -124,12 +141,19 @@ public:
   ChildSlot nextSameName(ChildSlot slot);
   ChildSlot childEnd() { return children_.end(); }
   // Replaces a value of the same name.
-  void setAttribute(const Key& key, std::wstring value);
+  void setAttribute(const Key& key, std::wstring_view value);
+  void setStoredAttribute(const Key& key, std::wstring_view value);
   // Keeps a value already there; false when it did.
-  bool addAttribute(const Key& key, std::wstring value);
+  bool addStoredAttribute(const Key& key, std::wstring_view value);
   // Room for count attributes in all, before they are set.
   void reserveAttributes(size_t count) { attributes_.reserve(count); }
-  std::wstring& text() { return text_; }
+  std::wstring_view text() const { return text_; }
+  void setStoredText(std::wstring_view text) { text_ = text; }
+  // The area the node's views point into (made on first need).
+  cXmlTextArea& textArea();
+  const std::shared_ptr<cXmlTextArea>& textAreaHandle() const { return area_; }
+  // Moves the node to area, which then keeps the node's former area alive.
+  void useTextArea(const std::shared_ptr<cXmlTextArea>& area);
   // Back to an empty node (a failed load is not kept before the next attempt).
   void clearContent();
   // Drops every child of that name.
@@ -139,6 +163,8 @@ public:
 
 protected:
   cXmlElementBase() = default;
+  // A node whose tables live in area (the loaders allocate the node there too).
+  explicit cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area);
   // Shallow copy: shares every child, gets a fresh resource base.
   cXmlElementBase(const cXmlElementBase& other);
   cXmlElementBase& operator=(const cXmlElementBase&) = delete;
@@ -151,13 +177,19 @@ private:
   typename AttributeMap::const_iterator attributeSlot(Lookup key) const;
   bool isAttribute(typename AttributeMap::const_iterator slot, Lookup key) const;
   const std::wstring& attributeValue(Lookup key) const;
+  void attributesChanged() { values_.reset(); }
   // Typed child getter: the first child of that name answers through its own-text getter.
   template <class T>
   bool childValue(const wchar_t* name, T& out, T (cXmlNode::*get)() const) const;
 
+  // First, so the area outlives the tables in it when the node goes.
+  std::shared_ptr<cXmlTextArea> area_;
   AttributeMap attributes_;
   ChildMap children_;
-  std::wstring text_;
+  std::wstring_view text_;
+  // getAttribute hands out references to texts: each value becomes one on first
+  // request, kept (one slot per attribute) as long as the attributes stay.
+  mutable std::unique_ptr<std::wstring[]> values_;
   // getChildAt walks the multimap; remembering the last position makes the
   // usual walk over every index linear. Reset by every change of children_.
   mutable ChildIterator atCache_;

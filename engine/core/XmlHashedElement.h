@@ -14,6 +14,8 @@ public:
   cXmlHashedElement() = default;
   // Shallow: the copy shares every child with other.
   cXmlHashedElement(const cXmlHashedElement& other) = default;
+  // An empty node whose tables live in area (see cXmlAreaAllocator).
+  explicit cXmlHashedElement(const std::shared_ptr<cXmlTextArea>& area) : cXmlElementBase(area) {}
   // Loads the document of path through the file system. Throws the narrow
   // Engine::cString "<reason> filename: <path>" when it cannot be read.
   explicit cXmlHashedElement(const std::string& path);

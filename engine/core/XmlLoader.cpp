@@ -36,29 +36,46 @@ const char* const kEmptyFile = "The file is empty.";
 
 // ---- keys and texts ---------------------------------------------------------------
 
-inline std::wstring keyOf(cXmlNameKeys, std::wstring wide) { return wide; }
-inline uint32_t keyOf(cXmlHashKeys, const std::wstring& wide) { return hashString(wide); }
-
-template <class Element>
-typename Element::Key elementKey(const char* utf8) {
-  return keyOf(typename Element::KeyTraits(), host::utf8ToWide(utf8, std::strlen(utf8)));
+// UTF-8 as wide characters into out (room for size of them), as host::utf8ToWide
+// converts it (replacement characters included); returns how many were written.
+size_t decodeUtf8(const char* bytes, size_t size, wchar_t* out) {
+  constexpr wchar_t kReplacement = 0xFFFD;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  size_t n = 0;
+  size_t i = 0;
+  while (i < size) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out[n++] = static_cast<wchar_t>(b);
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    uint32_t minimum;
+    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; minimum = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; minimum = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; minimum = 0x10000; }
+    else { out[n++] = kReplacement; ++i; continue; }
+    bool ok = i + len <= size;
+    for (size_t k = 1; ok && k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (!ok || cp < minimum || cp > 0x10FFFF) {
+      out[n++] = kReplacement;
+      ++i;
+      continue;
+    }
+    out[n++] = static_cast<wchar_t>(cp);
+    i += len;
+  }
+  return n;
 }
 
-// UTF-8 text as a wide string: runs of ASCII are widened in place, anything else
-// goes through the host conversion (same result, replacement characters included).
-std::wstring wideOf(const char* bytes, size_t size) {
-  size_t ascii = 0;
-  while (ascii < size && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-  if (ascii < size) return host::utf8ToWide(bytes, size);
-  std::wstring out(size, L'\0');
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<wchar_t>(bytes[i]);
-  return out;
-}
-
-// UTF-16LE units as a wide string, pairs of surrogates joined, lone ones kept, as
-// host::utf16leToWide gives them, without its intermediate copy.
-std::wstring wideOfUtf16le(const unsigned char* p, size_t count) {
-  std::wstring out(count, L'\0');
+// UTF-16LE units as wide characters into out (room for count of them), pairs of
+// surrogates joined, lone ones kept, as host::utf16leToWide gives them.
+size_t decodeUtf16le(const unsigned char* p, size_t count, wchar_t* out) {
   size_t n = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
@@ -72,26 +89,64 @@ std::wstring wideOfUtf16le(const unsigned char* p, size_t count) {
     }
     out[n++] = static_cast<wchar_t>(u);
   }
-  out.resize(n);
-  return out;
+  return n;
 }
 
-// The keys of the names one build meets, each name converted (and hashed) once.
+std::wstring_view storeUtf8(cXmlTextArea& area, const char* bytes, size_t size) {
+  if (size == 0) return std::wstring_view();
+  return area.commit(decodeUtf8(bytes, size, area.reserve(size)));
+}
+
+// Nodes of one build live in its area, tables included; a copy moves its texts
+// owner to the area too (which keeps the one it came from).
+template <class Element>
+boost::shared_ptr<Element> newNode(const std::shared_ptr<cXmlTextArea>& area) {
+  return boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), area);
+}
+
+template <class Element>
+boost::shared_ptr<Element> copyNode(const std::shared_ptr<cXmlTextArea>& area, const Element& from) {
+  auto copy = boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), from);
+  copy->useTextArea(area);
+  return copy;
+}
+
+inline std::wstring_view keyOf(cXmlNameKeys, std::wstring_view stored) { return stored; }
+inline uint32_t keyOf(cXmlHashKeys, std::wstring_view wide) { return hashString(std::wstring(wide)); }
+
+// The keys of the names one build meets, each name converted (and hashed) once;
+// name-keyed keys live in the build's text area. A small table keyed by length
+// and end bytes answers the usual repeats without hashing whole names.
 template <class Element>
 class KeyCache {
 public:
   using Key = typename Element::Key;
+  explicit KeyCache(cXmlTextArea& area) : area_(area) {}
   const Key& operator()(const char* bytes, size_t size) {
+    Recent& recent = recent_[size == 0 ? 0 : (size * 7 + static_cast<unsigned char>(bytes[0]) * 3 +
+                                              static_cast<unsigned char>(bytes[size - 1])) % kRecent];
+    if (recent.key != nullptr && recent.name->size() == size && std::memcmp(recent.name->data(), bytes, size) == 0)
+      return *recent.key;
     scratch_.assign(bytes, size);
     auto found = keys_.find(scratch_);
-    if (found != keys_.end()) return found->second;
-    return keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), wideOf(bytes, size))).first->second;
+    if (found == keys_.end())
+      found = keys_.emplace(scratch_, keyOf(typename Element::KeyTraits(), storeUtf8(area_, bytes, size))).first;
+    // Entries of an unordered_map stay where they are.
+    recent = Recent{&found->first, &found->second};
+    return found->second;
   }
   const Key& operator()(const char* utf8) { return (*this)(utf8, std::strlen(utf8)); }
 
 private:
+  struct Recent {
+    const std::string* name = nullptr;
+    const Key* key = nullptr;
+  };
+  static constexpr size_t kRecent = 64;
+  cXmlTextArea& area_;
   std::string scratch_;
   std::unordered_map<std::string, Key> keys_;
+  Recent recent_[kRecent];
 };
 
 // ---- sibling records -----------------------------------------------------------
@@ -110,12 +165,12 @@ struct Siblings;
 template <class Element>
 struct Siblings<Element, cXmlNameKeys> {
   using Slot = typename Element::ChildSlot;
-  std::wstring lastName;
+  std::wstring_view lastName;
   uint32_t run = 0;
   Slot last{};
   bool hasLast = false;
 
-  Slot match(Element& parent, const std::wstring& name) {
+  Slot match(Element& parent, std::wstring_view name) {
     if (run > 0 && name == lastName) {
       ++run;
     } else {
@@ -132,7 +187,7 @@ struct Siblings<Element, cXmlNameKeys> {
     hasLast = true;
   }
   // A removed element does not count in the run.
-  void unmatch(const std::wstring&) {
+  void unmatch(std::wstring_view) {
     --run;
     hasLast = false;
   }
@@ -248,13 +303,15 @@ template <class Element>
 class XmlBuilder {
 public:
   // file: the path of the document being built, for messages ("" for bytes).
-  XmlBuilder(Element& document, const std::string& file) : document_(document), file_(file) {}
+  XmlBuilder(Element& document, const std::string& file)
+      : document_(document), file_(file), area_(std::make_shared<cXmlTextArea>()), keys_(*area_) {}
 
   bool parse(const char* bytes, size_t size, std::string& error) {
     if (size > static_cast<size_t>(INT_MAX)) {
       error = "The file is too large.";
       return false;
     }
+    document_.useTextArea(area_);
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::bad_alloc();
     parser_ = parser.get();
@@ -341,7 +398,7 @@ private:
         for (Slot s = open.node->firstChildSlot(child->key); s != child->slot; s = open.node->nextSameName(s))
           ++childOrdinal;
       }
-      auto copy = boost::make_shared<Element>(*open.node);
+      auto copy = copyNode(area_, *open.node);
       open.slot->second = copy;
       open.node = copy.get();
       if (child != nullptr) child->slot = open.node->childSlotAt(child->key, childOrdinal);
@@ -469,7 +526,7 @@ private:
           siblings_.back().remember(open.slot);
         } else {
           makePrivate(parentDepth);
-          open.slot = elements_.back().node->addChild(open.key, source);
+          open.slot = elements_.back().node->addStoredChild(open.key, source);
           open.node = elementOf(source);
           siblings_.back().remember(open.slot);
         }
@@ -479,7 +536,7 @@ private:
     }
     if (!copied && open.node == nullptr) {
       makePrivate(parentDepth);
-      open.slot = elements_.back().node->addChild(open.key, boost::make_shared<Element>());
+      open.slot = elements_.back().node->addStoredChild(open.key, newNode<Element>(area_));
       open.node = elementOf(open.slot->second);
       siblings_.back().remember(open.slot);
     }
@@ -504,7 +561,7 @@ private:
         makePrivate(elements_.size() - 1);
         madePrivate = true;
       }
-      elements_.back().node->setAttribute(key, wideOf(a[1], std::strlen(a[1])));
+      elements_.back().node->setStoredAttribute(key, storeUtf8(*area_, a[1], std::strlen(a[1])));
     }
   }
 
@@ -523,19 +580,40 @@ private:
     if (elements_.back().node == nullptr) return;
     // An inherited node's text is replaced, not continued; a node this build owns
     // already (made here, or copied for an attribute) keeps what it has.
-    if (elements_.size() > 1 && makePrivate(elements_.size() - 1)) elements_.back().node->text().clear();
-    elements_.back().node->text() += wideOf(units + skip, static_cast<size_t>(length - skip));
+    if (elements_.size() > 1 && makePrivate(elements_.size() - 1))
+      elements_.back().node->setStoredText(std::wstring_view());
+    appendText(*elements_.back().node, units + skip, static_cast<size_t>(length - skip));
+  }
+
+  // Expat may hand one text over in pieces: a piece continues the text in place
+  // when nothing was stored since, otherwise the whole text moves to the end.
+  void appendText(Element& node, const char* bytes, size_t size) {
+    const std::wstring_view old = node.text();
+    if (!old.empty() && old.data() + old.size() == lastTextEnd_ && lastTextEnd_ == area_->free() &&
+        area_->room() >= size) {
+      const std::wstring_view more = storeUtf8(*area_, bytes, size);
+      node.setStoredText(std::wstring_view(old.data(), old.size() + more.size()));
+    } else {
+      wchar_t* at = area_->reserve(old.size() + size);
+      if (!old.empty()) std::memcpy(at, old.data(), old.size() * sizeof(wchar_t));
+      const size_t added = decodeUtf8(bytes, size, at + old.size());
+      node.setStoredText(area_->commit(old.size() + added));
+    }
+    lastTextEnd_ = area_->free();
   }
 
   Element& document_;
   const std::string& file_;
+  // Every node this build makes or changes keeps its texts here.
+  std::shared_ptr<cXmlTextArea> area_;
+  const wchar_t* lastTextEnd_ = nullptr;
   XML_Parser parser_ = nullptr;
   std::vector<Open> elements_;
   std::vector<Siblings<Element>> siblings_;
   std::vector<XmlNodePtr> sources_;  // documents copied from during this build
   KeyCache<Element> keys_;
-  const Key copyKey_ = elementKey<Element>("copy");
-  const Key removeKey_ = elementKey<Element>("remove");
+  const Key copyKey_ = keys_("copy");
+  const Key removeKey_ = keys_("remove");
   std::exception_ptr failure_;
   std::string stopReason_;
 };
@@ -550,16 +628,20 @@ private:
 template <class Element>
 class BinaryReader {
 public:
-  BinaryReader(const char* bytes, size_t size) : bytes_(reinterpret_cast<const unsigned char*>(bytes)), size_(size) {}
+  BinaryReader(const char* bytes, size_t size)
+      : bytes_(reinterpret_cast<const unsigned char*>(bytes)), size_(size), area_(std::make_shared<cXmlTextArea>()) {}
 
   bool read(Element& document, std::string& error) {
     pos_ = 1;  // the form byte
+    document.useTextArea(area_);
     if (node(document, 1)) return true;
     error = error_;
     return false;
   }
 
 private:
+  using Key = typename Element::Key;
+
   // Smallest encodings, for checking counts before looping over them.
   static constexpr size_t kMinAttribute = 8;  // name (empty text or hash) + empty value
   static constexpr size_t kMinChild = 16;     // name + three zero u32s
@@ -579,17 +661,46 @@ private:
     return true;
   }
 
-  // An empty text leaves out as it is (every target is empty at that point).
-  bool text(std::wstring& out) {
-    uint32_t units = 0;
-    if (!u32(units)) return false;
-    if (units > remaining() / 2) return damaged();
-    if (units > 0) out = wideOfUtf16le(bytes_ + pos_, units);
-    pos_ += size_t(units) * 2;
+  // The units of one text, checked against the bytes that remain.
+  bool units(const unsigned char*& at, uint32_t& count) {
+    if (!u32(count)) return false;
+    if (count > remaining() / 2) return damaged();
+    at = bytes_ + pos_;
+    pos_ += size_t(count) * 2;
     return true;
   }
 
-  bool name(std::wstring& out) { return text(out); }
+  bool text(std::wstring_view& out) {
+    const unsigned char* at = nullptr;
+    uint32_t count = 0;
+    if (!units(at, count)) return false;
+    if (count > 0) out = area_->commit(decodeUtf16le(at, count, area_->reserve(count)));
+    return true;
+  }
+
+  // Names repeat: each distinct one is converted once. A small table keyed by
+  // length and end units answers the usual repeats without hashing whole names.
+  bool name(std::wstring_view& out) {
+    const unsigned char* at = nullptr;
+    uint32_t count = 0;
+    if (!units(at, count)) return false;
+    const size_t bytes = size_t(count) * 2;
+    RecentName& recent = recent_[count == 0 ? 0 : (count * 7 + at[0] * 3 + at[bytes - 2]) % kRecentNames];
+    if (recent.bytes != nullptr && recent.size == bytes && std::memcmp(recent.bytes, at, bytes) == 0) {
+      out = recent.name;
+      return true;
+    }
+    const std::string_view raw(reinterpret_cast<const char*>(at), bytes);
+    auto found = names_.find(raw);
+    if (found == names_.end()) {
+      std::wstring_view stored;
+      if (count > 0) stored = area_->commit(decodeUtf16le(at, count, area_->reserve(count)));
+      found = names_.emplace(raw, stored).first;
+    }
+    recent = RecentName{at, bytes, found->second};
+    out = found->second;
+    return true;
+  }
   bool name(uint32_t& out) { return u32(out); }
 
   bool node(Element& target, unsigned depth) {
@@ -602,27 +713,39 @@ private:
     if (attributes > remaining() / kMinAttribute) return damaged();
     target.reserveAttributes(attributes < 64 ? attributes : 64);  // the count is outside input
     for (uint32_t i = 0; i < attributes; ++i) {
-      typename Element::Key key{};
-      std::wstring value;
+      Key key{};
+      std::wstring_view value;
       if (!name(key) || !text(value)) return false;
-      target.addAttribute(key, std::move(value));  // a repeated name keeps its first value
+      target.addStoredAttribute(key, value);  // a repeated name keeps its first value
     }
     uint32_t children = 0;
     if (!u32(children)) return false;
     if (children > remaining() / kMinChild) return damaged();
     for (uint32_t i = 0; i < children; ++i) {
-      typename Element::Key key{};
+      Key key{};
       if (!name(key)) return false;
-      auto child = boost::make_shared<Element>();
+      auto child = newNode<Element>(area_);
       if (!node(*child, depth + 1)) return false;
-      target.addChild(key, std::move(child));
+      target.addStoredChild(key, std::move(child));
     }
-    return text(target.text());
+    std::wstring_view own;
+    if (!text(own)) return false;
+    target.setStoredText(own);
+    return true;
   }
 
   const unsigned char* bytes_;
   size_t size_;
   size_t pos_ = 0;
+  std::shared_ptr<cXmlTextArea> area_;
+  struct RecentName {
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    std::wstring_view name;
+  };
+  static constexpr size_t kRecentNames = 64;
+  RecentName recent_[kRecentNames];
+  std::unordered_map<std::string_view, std::wstring_view> names_;
   std::string error_;
 };
 

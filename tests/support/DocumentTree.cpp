@@ -73,7 +73,7 @@ void dumpAttributes(const Element& node, std::string& out) {
   for (uint32_t i = 0; i < node.getAttributeCount(); ++i, ++begin) {
     const auto* at = node.getAttributeAt(i);
     const auto key = (*at)->first;
-    const std::wstring value = (*at)->second;
+    const std::wstring value((*at)->second);
     if (begin->first != key || begin->second != value) out += "!iterator-mismatch";
     out += " @" + std::to_string(i) + "=" + narrow(value);
   }

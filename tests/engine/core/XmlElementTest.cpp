@@ -205,7 +205,7 @@ TEST(XmlElement, AttributeAtMovesOneSharedIterator) {
 
   std::wstring walked;
   auto it = doc->attributesBegin();
-  for (uint32_t i = 0; i < doc->getAttributeCount(); ++i, ++it) walked += it->first + it->second;
+  for (uint32_t i = 0; i < doc->getAttributeCount(); ++i, ++it) walked += std::wstring(it->first) + std::wstring(it->second);
   EXPECT_EQ(walked, L"a1b2c3");
 }
 

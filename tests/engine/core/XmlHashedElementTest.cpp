@@ -69,7 +69,7 @@ TEST(XmlHashedElement, AttributeAtHasItsOwnIterator) {
   ASSERT_TRUE(Engine::buildDocument(*named, xml.data(), xml.size(), error));
   const auto* h = hashed->getAttributeAt(1);
   ASSERT_NE(h, nullptr);
-  const std::wstring value = (*h)->second;
+  const std::wstring value((*h)->second);
   ASSERT_NE(named->getAttributeAt(0), nullptr);
   EXPECT_EQ((*h)->second, value);  // moving the name-keyed iterator left this one alone
 }

@@ -33,7 +33,7 @@ std::string utf8(const std::wstring& text) { return host::wideToUtf8(text); }
 std::string dump(const cXmlNode& node) {
   const auto& element = dynamic_cast<const cXmlElement&>(node);
   std::string out = "{";
-  for (const auto& a : element.getAttributes()) out += (out.size() > 1 ? "," : "") + utf8(a.first) + "=" + utf8(a.second);
+  for (const auto& a : element.getAttributes()) out += (out.size() > 1 ? "," : "") + utf8(std::wstring(a.first)) + "=" + utf8(std::wstring(a.second));
   out += "}";
   if (!element.asWString().empty()) out += "'" + utf8(element.asWString()) + "'";
   if (element.getChildCount() > 0) {

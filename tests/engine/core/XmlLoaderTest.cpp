@@ -347,6 +347,29 @@ TEST(XmlLoader, BinaryRepeatedAttributeKeepsTheFirstValueAndChildrenKeepFileOrde
   EXPECT_EQ(doc.asWString(), L"copy");
 }
 
+TEST(XmlLoader, BinaryChildrenOutOfNameOrderAreOrderedByNameKeepingFileOrderWithinOne) {
+  std::string bytes(">");
+  test::putU32(bytes, 0);
+  const std::pair<const wchar_t*, const wchar_t*> children[] = {
+      {L"c", L"one"}, {L"b", L"x"}, {L"c", L"two"}, {L"a", L"y"}, {L"c", L"three"}};
+  test::putU32(bytes, 5);
+  for (const auto& child : children) {
+    test::putText(bytes, child.first);
+    test::putU32(bytes, 0);
+    test::putU32(bytes, 0);
+    test::putText(bytes, child.second);
+  }
+  test::putText(bytes, L"");
+  std::string error;
+  cXmlElement doc;
+  ASSERT_TRUE(Engine::buildDocument(doc, bytes.data(), bytes.size(), error)) << error;
+  std::wstring order;
+  XmlNodePtr child;
+  std::wstring name;
+  for (uint32_t i = 0; doc.getChildAt(i, child, &name); ++i) order += name + L":" + child->asWString() + L" ";
+  EXPECT_EQ(order, L"a:y b:x c:one c:two c:three ");
+}
+
 TEST(XmlLoader, EveryCutOfABinaryFileFailsCleanly) {
   for (bool hashed : {false, true}) {
     SCOPED_TRACE(hashed ? "hash-keyed" : "name-keyed");
