@@ -18,27 +18,17 @@
 #include "engine/platform/ResourceManager.h"
 #include "game/scene/GameSounds.h"
 
-namespace {
+#include "FuzzDataRoot.h"
 
-void writeFile(const std::string& path, const std::string& text) {
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
-}
+namespace {
 
 // A data root of its own with an empty table, the services over it, and the table.
 cGameSounds& table() {
   static cGameSounds* sounds = [] {
     Engine::setLogFolder(L"/tmp");
-    char folder[] = "/tmp/qm-gamesounds-fuzz-XXXXXX";
-    static const std::string root = mkdtemp(folder);
-    // The data folder goes with the run.
-    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
-    std::system(("mkdir -p '" + root + "/data/sys'").c_str());
-    writeFile(root + "/data/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
-    writeFile(root + "/data/GameSounds.xml", "<Sounds/>");
+    const std::string& root = fuzz::dataRoot("gamesounds");
+    fuzz::writeFile(root + "/data/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
+    fuzz::writeFile(root + "/data/GameSounds.xml", "<Sounds/>");
     new Engine::cFileSystem(Engine::toWide(root + "/data"), "pack");
     new Engine::cResourceManager;
     return new cGameSounds;

@@ -23,34 +23,24 @@
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 
-namespace {
+#include "FuzzDataRoot.h"
 
-void writeFile(const std::string& path, const std::string& text) {
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
-}
+namespace {
 
 // A data root with a configuration, a level file and a player, and the
 // services over it.
 void setUp() {
   static const bool done = [] {
     Engine::setLogFolder(L"/tmp");
-    char folder[] = "/tmp/qm-levelresume-fuzz-XXXXXX";
-    static const std::string root = mkdtemp(folder);
-    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const std::string& root = fuzz::dataRoot("levelresume");
     const std::string data = root + "/data";
-    std::system(("mkdir -p '" + data + "/sys' '" + data + "/Game' '" + data + "/Units' '" + data +
-                 "/Resources' '" + data + "/Effects' '" + data + "/Levels'").c_str());
-    writeFile(data + "/sys/constants.xml",
+    fuzz::writeFile(data + "/sys/constants.xml",
               "<constants><game app_directory=\"fuzz\" profiles=\"Profiles\"/></constants>");
-    writeFile(data + "/Game/Game.xml", "<Game><LevelsCount>2</LevelsCount></Game>");
-    writeFile(data + "/Units/StartPoint.xml",
+    fuzz::writeFile(data + "/Game/Game.xml", "<Game><LevelsCount>2</LevelsCount></Game>");
+    fuzz::writeFile(data + "/Units/StartPoint.xml",
               "<StartPoint><Parking><R pos1=\"1 0\"/><R pos1=\"2 0\"/></Parking></StartPoint>");
-    writeFile(data + "/Resources/Resources.xml", "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/></Resources>");
-    writeFile(data + "/Units/Units.xml",
+    fuzz::writeFile(data + "/Resources/Resources.xml", "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/></Resources>");
+    fuzz::writeFile(data + "/Units/Units.xml",
               "<Units>"
               "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>"
               "<Unit Name=\"hero\" Category=\"hero\"/>"
@@ -59,11 +49,11 @@ void setUp() {
               "<Unit Name=\"BarrierFlood\" Category=\"barrier\"/>"
               "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
               "</Units>");
-    writeFile(data + "/Levels/n0.xml", "<Level><CheatPoints><P Pos=\"3 3\"/></CheatPoints></Level>");
-    writeFile(data + "/Levels/n1.xml", "<Level FieldOffset=\"5 5\"/>");
-    writeFile(data + "/freecell.xml", "<Cell/>");
-    writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
-    writeFile(data + "/Resources/ResText.xml", "<Text/>");
+    fuzz::writeFile(data + "/Levels/n0.xml", "<Level><CheatPoints><P Pos=\"3 3\"/></CheatPoints></Level>");
+    fuzz::writeFile(data + "/Levels/n1.xml", "<Level FieldOffset=\"5 5\"/>");
+    fuzz::writeFile(data + "/freecell.xml", "<Cell/>");
+    fuzz::writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
+    fuzz::writeFile(data + "/Resources/ResText.xml", "<Text/>");
     new Engine::cFileSystem(Engine::toWide(data), "pack");
     new Engine::cResourceManager;
     new Engine::cConstants("sys/constants.xml");

@@ -24,34 +24,24 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 
-namespace {
+#include "FuzzDataRoot.h"
 
-void writeFile(const std::string& path, const std::string& text) {
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
-}
+namespace {
 
 // A data root of its own with a configuration of every kind of unit, the
 // services over it, and the configuration.
 void setUp() {
   static const bool done = [] {
     Engine::setLogFolder(L"/tmp");
-    char folder[] = "/tmp/qm-levelstart-fuzz-XXXXXX";
-    static const std::string root = mkdtemp(folder);
-    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const std::string& root = fuzz::dataRoot("levelstart");
     const std::string data = root + "/data";
-    std::system(("mkdir -p '" + data + "/sys' '" + data + "/Game' '" + data + "/Units' '" + data +
-                 "/Resources' '" + data + "/Effects'").c_str());
-    writeFile(data + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
-    writeFile(data + "/Game/Game.xml", "<Game><GoldSilverDeltaParam>0.2</GoldSilverDeltaParam></Game>");
-    writeFile(data + "/Units/StartPoint.xml",
+    fuzz::writeFile(data + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
+    fuzz::writeFile(data + "/Game/Game.xml", "<Game><GoldSilverDeltaParam>0.2</GoldSilverDeltaParam></Game>");
+    fuzz::writeFile(data + "/Units/StartPoint.xml",
               "<StartPoint><Parking><R pos1=\"1 0\"/><R pos1=\"2 0\"/><R pos1=\"3 0\"/></Parking></StartPoint>");
-    writeFile(data + "/Resources/Resources.xml",
+    fuzz::writeFile(data + "/Resources/Resources.xml",
               "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/><R Name=\"Brick\"/></Resources>");
-    writeFile(data + "/Units/Units.xml",
+    fuzz::writeFile(data + "/Units/Units.xml",
               "<Units>"
               "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
               "<Unit Name=\"hero\" Category=\"hero\"/>"
@@ -65,9 +55,9 @@ void setUp() {
               "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
               "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
               "</Units>");
-    writeFile(data + "/freecell.xml", "<Cell/>");
-    writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
-    writeFile(data + "/Resources/ResText.xml", "<Text/>");
+    fuzz::writeFile(data + "/freecell.xml", "<Cell/>");
+    fuzz::writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
+    fuzz::writeFile(data + "/Resources/ResText.xml", "<Text/>");
     new Engine::cFileSystem(Engine::toWide(data), "pack");
     new Engine::cResourceManager;
     new Engine::cConstants("sys/constants.xml");

@@ -20,26 +20,17 @@
 #include "engine/ui/View.h"
 #include "game/scene/UnitViewDesc.h"
 
-namespace {
+#include "FuzzDataRoot.h"
 
-void writeFile(const std::string& path, const std::string& text) {
-  if (FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-  }
-}
+namespace {
 
 // Button loaders may name sounds and textures: give them services over an
 // empty data root of their own.
 void startServices() {
   static const bool started = [] {
     Engine::setLogFolder(L"/tmp");
-    char folder[] = "/tmp/qm-unitviewdesc-fuzz-XXXXXX";
-    static const std::string root = mkdtemp(folder);
-    std::atexit([] { std::system(("rm -rf '" + root + "'").c_str()); });
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
-    std::system(("mkdir -p '" + root + "/data/sys'").c_str());
-    writeFile(root + "/data/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
+    const std::string& root = fuzz::dataRoot("unitviewdesc");
+    fuzz::writeFile(root + "/data/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
     new Engine::cFileSystem(Engine::toWide(root + "/data"), "pack");
     new Engine::cResourceManager;
     return true;
