@@ -1,7 +1,9 @@
 // Cost of the unit views in a frame: 300 views whose units change state every
 // frame (each change copies a prototype into the view, its particle effects
 // included, and the old effects go through the frame's deletion pass), against
-// the same views updating without state changes. Rendering is not included.
+// the same views updating without state changes; and 100 mills whose upgrade
+// buttons refresh on a change of the level's stock every frame. Rendering is
+// not included.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "RatioReporter.h"
 #include "engine/core/FileSystem.h"
 #include "engine/ui/View.h"
+#include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/Unit.h"
 #include "game/scene/UnitView.h"
@@ -20,6 +23,7 @@
 #include "host/FakeClock.h"
 #include "support/StepTimer.h"
 #include "support/game/GameConfigRig.h"
+#include "support/game/LevelRig.h"
 
 namespace {
 
@@ -104,6 +108,43 @@ void CopyLookOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kViews);
 }
 BENCHMARK(CopyLookOnly)->ArgName("effects")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+constexpr int kMills = 100;
+
+test::GameDataFiles millFiles() {
+  test::GameDataFiles files;
+  files.resources = "<Resources><R Name=\"Money\"/></Resources>";
+  files.units = "<Units><Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/>"
+                "<L><UpIn><R Name=\"Money\" Count=\"10\"/></UpIn></L><L/><L/></Upgrades></Unit></Units>";
+  files.extra.emplace_back("Units/Mill.xml", "<D upgradeButtonOffset=\"7 7\"><ViewStates><S Name=\"idle\" size=\"40 40\"/>"
+                                             "</ViewStates><UpStatesMatrix><R idle=\"idle\"/><R idle=\"idle\"/>"
+                                             "</UpStatesMatrix></D>");
+  files.extra.emplace_back("Common/upgradeButton.xml", "<B Visible=\"1\" size=\"20 20\"/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P/><P/></I>");
+  return test::withLevelLayouts(files);
+}
+
+// The stock swings across the upgrade's cost, so every button changes its look.
+void FrameWithStockChanges(benchmark::State& state) {
+  test::LevelRig level(millFiles());
+  Game& game = level.start();
+  host::FakeClock clock;
+  test::StepTimer timer{clock, 1.0f / 60.0f};
+  std::vector<UnitPtr> mills;
+  for (int i = 0; i < kMills; ++i) mills.push_back(level.add(L"Mill", 1, cPoint(i % 10, i / 10)));
+  cGameResources swing;
+  swing.insert(level.config.getResourceNames().getId(L"Money"), 10);
+  bool rich = false;
+  for (auto _ : state) {
+    if (rich) game.spendResources(swing);
+    else game.addResources(swing);
+    rich = !rich;
+    for (const UnitPtr& mill : mills) mill->getView()->update();
+    Engine::cView::processDeferredDeletes();
+  }
+  state.SetItemsProcessed(state.iterations() * kMills);
+}
+BENCHMARK(FrameWithStockChanges)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -44,6 +44,8 @@ public:
   // Click handlers of every unit view, and of the views of kind "animal".
   void onUnitClicked(Engine::cView* view);
   void onAnimalClicked(Engine::cView* view);
+  // Click handler of a unit view's upgrade button (view: the unit view).
+  void onUpgradeClicked(Engine::cView* view);
   // Handlers of every unit's level and disappear signals.
   void onUnitLevelChanged(UnitPtr unit);
   void onUnitDisappeared(UnitPtr unit);

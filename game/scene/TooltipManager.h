@@ -17,6 +17,9 @@ public:
   // Press and release of a unit view.
   void onUnitPressed(Engine::cView* view);
   void onUnitReleased(Engine::cView* view);
+  // Press and release of a unit view's upgrade button (view: the unit view).
+  void onUpgradeButtonPressed(Engine::cView* view);
+  void onUpgradeButtonReleased(Engine::cView* view);
   // Something was attached to the base (owner passes the base).
   void onBaseAttached(boost::shared_ptr<cUnit> owner);
   void onUnitDisappeared(boost::shared_ptr<cUnit> unit);

@@ -13,10 +13,15 @@
 #include "engine/ui/LightButton.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Pyro.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/UnitState.h"
 #include "game/model/UnitTypeRecord.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
+#include "game/states/PlayState.h"
 
 using Engine::cVector2;
 
@@ -59,18 +64,17 @@ void cUnitView::setUnit(const UnitPtr& unit) {
   stateConnection_ = unit->connectStateChanged([this](const UnitPtr& u) { onStateChanged(u); });
   startConnection_ = unit->connectStarted([this](const UnitPtr& u) { onUnitStarted(u); });
   angleConnection_ = unit->connectAngleChanged([this](const UnitPtr& u) { onAngleChanged(u); });
-  positionConnection_ = unit->connectMoved([this](const UnitPtr&) {
-    if (placed_) placeAt(ground_, height_);
-  });
+  positionConnection_ = unit->connectMoved([this](const UnitPtr& u) { updatePlacement(u); });
   disappearConnection_ = unit->connectDisappeared([this](const UnitPtr& u) { onUnitRemoved(u); });
   levelConnection_ = unit->connectLevelChanged([this](const UnitPtr& u) { onUpgradesChanged(u); });
   onUpgradesChanged(unit);
+  updatePlacement(unit);
   unit->setView(this);
 }
 
 void cUnitView::setLayer(int layer) {
   layer_ = layer;
-  if (!unit_.expired() && placed_) placeAt(ground_, height_);
+  if (const UnitPtr unit = unit_.lock()) updatePlacement(unit);
 }
 
 UnitViewDescPtr cUnitView::getDescription() const {
@@ -104,12 +108,14 @@ void cUnitView::onStateChanged(const UnitPtr& unit) {
       if (shown) {
         stateDeepOffset_ = shown->getDeepOffset();
         startFrame = shown->getStartFrame();
+        playStateSound(*shown, *unit);
       }
     }
   }
   setVisible(unitState != USTATE_HIDDEN);
-  if (placed_) placeAt(ground_, height_);
+  updatePlacement(unit);
   updateUpgradeButton(*unit);
+  refreshUpgradeButton();
   updateUpgradeIndicators(*unit);
   if (reverse_) {
     setPlayAnimation(false);
@@ -215,7 +221,15 @@ void cUnitView::showNextCycle(const cUnit& unit) {
   ViewState& subState = *chosen->second;
   const ViewState::ButtonPtr shown = showDirectional(subState, unit);
   const float length = shown ? shown->getAnimLength() : 0.0f;
+  playStateSound(subState, unit);
   cycleTimer_ = length * static_cast<float>(Engine::randomInRange(subState.cyclesMin, subState.cyclesMax));
+}
+
+void cUnitView::playStateSound(const ViewState& state, const cUnit& unit) {
+  if (state.soundId.empty() || isKind(unit, L"animal")) return;
+  // Nothing plays while the level is still being loaded.
+  if (!CPlayState::instance().isLevelRunning()) return;
+  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state.soundId, 0.2f, 0.0f);
 }
 
 // --- per frame ---------------------------------------------------------------
@@ -240,6 +254,14 @@ void cUnitView::update() {
 
 // --- placement and the unit's other signals -----------------------------------
 
+void cUnitView::updatePlacement(const UnitPtr& unit) {
+  if (Game* game = Game::instance()) {
+    placeAt(game->getUnitPosition(unit), unit->getHeight());
+  } else if (placed_) {
+    placeAt(ground_, height_);
+  }
+}
+
 void cUnitView::placeAt(const cVector2& ground, float height) {
   placed_ = true;
   ground_ = ground;
@@ -251,6 +273,7 @@ void cUnitView::placeAt(const cVector2& ground, float height) {
 void cUnitView::onUpgradesChanged(const UnitPtr& unit) {
   onStateChanged(unit);
   updateUpgradeButton(*unit);
+  refreshUpgradeButton();
   updateUpgradeIndicators(*unit);
 }
 
@@ -308,6 +331,7 @@ void cUnitView::updateUpgradeButton(const cUnit& unit) {
     upgradeButton_->loadXML(layout);
     upgradeButton_->setDeep(WIDGET_DEPTH);
     upgradeButton_->enable();
+    connectUpgradeButton();
   }
   if (upgradeButton_ == nullptr) return;
   const UnitTypeRecordPtr type = unit.getType();
@@ -321,6 +345,36 @@ void cUnitView::updateUpgradeButton(const cUnit& unit) {
         getPosition() + widgetOffset(description->upgradeButtonPositions, "UpgradeButtons", level,
                                      description->upgradeButtonOffset, *description));
   }
+}
+
+void cUnitView::connectUpgradeButton() {
+  if (Game* game = Game::instance()) {
+    stockConnection_ = game->getStock().connectChanged([this](cGameResources*) { refreshUpgradeButton(); });
+  }
+  // The handlers are told about this view, not the button.
+  upgradeButton_->pressSignal.connect(
+      [this](Engine::cView*) { TooltipManager::instance()->onUpgradeButtonPressed(this); });
+  upgradeButton_->releaseSignal.connect(
+      [this](Engine::cView*) { TooltipManager::instance()->onUpgradeButtonReleased(this); });
+  upgradeButton_->clickSignal.connect([this](Engine::cView*) {
+    if (Game* game = Game::instance()) game->getController().onUpgradeClicked(this);
+  });
+}
+
+void cUnitView::refreshUpgradeButton() {
+  if (upgradeButton_ == nullptr) return;
+  const UnitPtr unit = unit_.lock();
+  Game* game = Game::instance();
+  upgradeButton_->enable();
+  if (unit && game && unit->getState() == USTATE_IDLE) {
+    const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
+    if (upgrade && game->getStock().isEnough(upgrade->UpIn)) {
+      upgradeButton_->setInactiveLook(false);
+      unit->showTutorialTip(4);
+      return;
+    }
+  }
+  upgradeButton_->setInactiveLook(true);
 }
 
 void cUnitView::updateUpgradeIndicators(const cUnit& unit) {

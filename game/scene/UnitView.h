@@ -77,6 +77,9 @@ public:
   void onUnitRemoved(const UnitPtr& unit);
   void onUnitStarted(const UnitPtr& unit);
 
+  // Places the view from the level's position of the unit and its height;
+  // without a level, at the point given last to placeAt.
+  void updatePlacement(const UnitPtr& unit);
   // Puts the view on the unit's ground point (the depth: layer x 1000 + its y
   // + the state's deep_offset) and at that point lifted by height plus the
   // state's posoffset; the children move along. A state change places the
@@ -111,6 +114,13 @@ private:
   ViewStatePtr showState(const ViewStatePtr& state, cUnit& unit);
   void updateUpgradeButton(const cUnit& unit);
   void updateUpgradeIndicators(const cUnit& unit);
+  // The upgrade button stays clickable; its look tells whether the stock can
+  // pay the upgrade of an idle unit now.
+  void refreshUpgradeButton();
+  // The stock's change signal and the button's press, release and click.
+  void connectUpgradeButton();
+  // The state's sound, once the level runs, never for animals.
+  void playStateSound(const ViewState& state, const cUnit& unit);
   // The position list's entry at index, or fallback (with one "error" line
   // naming the type when a non-empty list is too short).
   Engine::cVector2 widgetOffset(const std::vector<Engine::cVector2>& list, const char* listName, int index,
@@ -122,6 +132,8 @@ private:
   boost::signals2::scoped_connection levelConnection_;
   boost::signals2::scoped_connection disappearConnection_;
   boost::signals2::scoped_connection startConnection_;
+  // The stock outlives a view whose unit left the level: the view must not.
+  boost::signals2::scoped_connection stockConnection_;
   boost::weak_ptr<cUnit> unit_;
   Engine::cLightButton* upgradeButton_ = nullptr;  // owned through the view tree
   Engine::cPicture* upgradeIndicator_ = nullptr;

@@ -22,4 +22,6 @@ public:
   void saveLevelResult();
   // Moves the profile on to the next level.
   void advanceLevel();
+  // True once the level has finished loading and plays.
+  bool isLevelRunning();
 };

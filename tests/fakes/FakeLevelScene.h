@@ -25,6 +25,7 @@ struct State {
   int updateTime = 0;
   std::vector<cGameResources> resourceEffects;
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
+  bool levelRunning = false;           // CPlayState::isLevelRunning
   int tooltipRefreshes = 0;
   // One per cFlyingIconText made.
   struct FlyingText {

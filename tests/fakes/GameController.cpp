@@ -43,6 +43,7 @@ UnitPtr unitOf(Engine::cView* view) {
 
 void GameController::onUnitClicked(Engine::cView* view) { note("onUnitClicked", unitOf(view)); }
 void GameController::onAnimalClicked(Engine::cView* view) { note("onAnimalClicked", unitOf(view)); }
+void GameController::onUpgradeClicked(Engine::cView* view) { note("onUpgradeClicked", unitOf(view)); }
 void GameController::onUnitLevelChanged(UnitPtr unit) { note("onUnitLevelChanged", unit); }
 void GameController::onUnitDisappeared(UnitPtr unit) { note("onUnitDisappeared", unit); }
 void GameController::clearGoalsList() { note("clearGoalsList"); }

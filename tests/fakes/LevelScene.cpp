@@ -55,6 +55,8 @@ TooltipManager* TooltipManager::instance() {
 
 void TooltipManager::onUnitPressed(Engine::cView* view) { note("onUnitPressed", unitOf(view)); }
 void TooltipManager::onUnitReleased(Engine::cView* view) { note("onUnitReleased", unitOf(view)); }
+void TooltipManager::onUpgradeButtonPressed(Engine::cView* view) { note("onUpgradeButtonPressed", unitOf(view)); }
+void TooltipManager::onUpgradeButtonReleased(Engine::cView* view) { note("onUpgradeButtonReleased", unitOf(view)); }
 void TooltipManager::onBaseAttached(boost::shared_ptr<cUnit> owner) { note("onBaseAttached", owner); }
 void TooltipManager::onUnitDisappeared(boost::shared_ptr<cUnit> unit) { note("onUnitDisappeared", unit); }
 void TooltipManager::onUnitLevelChanged(boost::shared_ptr<cUnit> unit) { note("onUnitLevelChanged", unit); }
@@ -104,6 +106,7 @@ cFlyingIconText::cFlyingIconText(Engine::cView* parent, const Engine::cVector2& 
 void CPlayState::showBriefing(const std::string& briefId) { fake_scene::state().briefingsShown.push_back(briefId); }
 void CPlayState::saveLevelResult() { ++fake_scene::state().levelResults; }
 void CPlayState::advanceLevel() { ++fake_scene::state().advances; }
+bool CPlayState::isLevelRunning() { return fake_scene::state().levelRunning; }
 
 cFinishLevelSaluts::cFinishLevelSaluts(Engine::cView* parent, const std::string&) : Engine::cView(parent) {
   fake_scene::state().salutes.push_back(parent);

@@ -298,9 +298,10 @@ TEST_F(GameClockTest, FinishedHeroesLineUpBesideTheBase) {
     game_.parkUnit(parked.back());
   }
   const UnitPtr away = level_.add(L"hero", 0, cPoint(3, 4));
-  away->getView()->setPosition(Engine::cVector2(70.0f, 90.0f));
-  away->getView()->setDeep(5.0f);
   game_.celebrateHeroes();
+  // The away hero's view has placed itself on its cell for its new state.
+  const cUnitView& awayView = *away->getView();
+  EXPECT_EQ(awayView.getPosition(), game_.getUnitViewPosition(away) + awayView.getStatePosOffset());
   EXPECT_EQ(parked[0]->getView()->getPosition(), Engine::cVector2(180.0f, 156.0f));
   EXPECT_EQ(parked[1]->getView()->getPosition(), Engine::cVector2(190.0f, 156.0f));
   for (const UnitPtr& hero : parked) {
@@ -312,8 +313,8 @@ TEST_F(GameClockTest, FinishedHeroesLineUpBesideTheBase) {
   ASSERT_EQ(std::distance(heroes.first, heroes.second), 4);
   const UnitPtr copy = std::prev(heroes.second)->second;
   EXPECT_EQ(copy->getLevel(), 2);
-  EXPECT_EQ(game_.getUnitPosition(copy), Engine::cVector2(70.0f, 100.0f));
-  EXPECT_FLOAT_EQ(copy->getView()->getDeep(), 1005.0f);
+  EXPECT_EQ(game_.getUnitPosition(copy), awayView.getPosition() + Engine::cVector2(0.0f, 10.0f));
+  EXPECT_FLOAT_EQ(copy->getView()->getDeep(), awayView.getDeep() + 1000.0f);
   game_.resetHeroAnimations();
   EXPECT_FLOAT_EQ(copy->getView()->getAnimTime(), 0.0f);
 }

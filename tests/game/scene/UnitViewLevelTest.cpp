@@ -1,0 +1,151 @@
+// The unit view inside a running level: placement from the level's field, the
+// upgrade button's look against the stock and its wiring to the tooltips and
+// the goal controller, state sounds once the level runs, and a view that goes
+// with its unit while the stock lives on.
+#include "game/scene/UnitView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/ui/LightButton.h"
+#include "engine/ui/View.h"
+#include "fakes/FakeGameController.h"
+#include "fakes/FakeLevelScene.h"
+#include "fakes/FakeTutorial.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/scene/GameSounds.h"
+#include "support/ErrorLog.h"
+#include "support/SoundFixtures.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+test::GameDataFiles levelFiles() {
+  test::GameDataFiles files;
+  files.resources = "<Resources><R Name=\"Money\"/></Resources>";
+  files.units =
+      "<Units><Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/>"
+      "<L><UpIn><R Name=\"Money\" Count=\"10\"/></UpIn></L><L/><L/></Upgrades></Unit>"
+      "<Unit Name=\"Cow\" Category=\"animal\"/></Units>";
+  files.extra.emplace_back("GameSounds.xml",
+                           "<Sounds><S id=\"grind\" path=\"s.wav\"/><S id=\"moo\" path=\"s.wav\"/></Sounds>");
+  files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
+  files.extra.emplace_back("Units/Mill.xml",
+                           "<D upgradeButtonOffset=\"7 7\"><ViewStates>"
+                           "<S Name=\"idle\" size=\"1 1\" posoffset=\"3 4\" deep_offset=\"0.5\"/>"
+                           "<S Name=\"work\" size=\"2 1\" sound_id=\"grind\"/></ViewStates>"
+                           "<UpStatesMatrix><R idle=\"idle\" produce=\"work\"/><R idle=\"idle\" produce=\"work\"/>"
+                           "</UpStatesMatrix></D>");
+  files.extra.emplace_back("Units/Cow.xml", "<D><ViewStates><S Name=\"idle\" size=\"1 1\" sound_id=\"moo\"/></ViewStates>"
+                                            "<UpStatesMatrix><R idle=\"idle\" produce=\"idle\"/></UpStatesMatrix></D>");
+  files.extra.emplace_back("Common/upgradeButton.xml", "<B Visible=\"1\" size=\"90 1\"/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P/><P/><P/></I>");
+  return test::withLevelLayouts(files);
+}
+
+class UnitViewLevelTest : public testing::Test {
+protected:
+  UnitViewLevelTest() : level(levelFiles()), game(level.start()) {
+    test::errorLogText();
+    level.levelView->enable();
+  }
+
+  cGameResources money(int amount) {
+    cGameResources resources;
+    resources.insert(level.config.getResourceNames().getId(L"Money"), amount);
+    return resources;
+  }
+
+  test::LevelRig level;
+  Game& game;
+};
+
+} // namespace
+
+TEST_F(UnitViewLevelTest, PlacementFollowsTheUnitOnTheField) {
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  cUnitView& view = *mill->getView();
+  const auto expectPlaced = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(view.getPosition(), game.getUnitViewPosition(mill) + Engine::cVector2(3.0f, 4.0f));
+    EXPECT_FLOAT_EQ(view.getDeep(), 5000.0f + game.getUnitPosition(mill).y + 0.5f);
+  };
+  expectPlaced("added");
+  mill->setCellOffset(Engine::cVector2(6.0f, 8.0f));
+  expectPlaced("moved in its cell");
+  // A lifted unit is drawn higher but keeps its cell's depth.
+  mill->setHeight(30.0f);
+  expectPlaced("lifted");
+  view.setLayer(4);
+  EXPECT_FLOAT_EQ(view.getDeep(), 4000.0f + game.getUnitPosition(mill).y + 0.5f);
+}
+
+TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStockCanPay) {
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  auto tip = std::make_unique<TutorialTip>(mill);
+  tip->eventType = 4;
+  const TutorialTip* offered = tip.get();
+  mill->getTutorialTips().push_back(std::move(tip));
+  Engine::cLightButton* button = mill->getView()->getUpgradeButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->hasInactiveLook());
+  EXPECT_TRUE(button->isEnabled());
+
+  // Every input of the button names the unit's view, whatever its look.
+  button->pressSignal(button);
+  button->releaseSignal(button);
+  button->clickSignal(button);
+  EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonPressed Mill"), 1u);
+  EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonReleased Mill"), 1u);
+  EXPECT_EQ(fake_controller::count("onUpgradeClicked Mill"), 1u);
+  EXPECT_EQ(fake_controller::count("onUnitClicked"), 0u);
+
+  game.addResources(money(9));
+  EXPECT_TRUE(button->hasInactiveLook());
+  EXPECT_TRUE(fake_tutorial::state().shown.empty());
+  game.addResources(money(1));
+  EXPECT_FALSE(button->hasInactiveLook());
+  ASSERT_EQ(fake_tutorial::state().shown.size(), 1u);
+  EXPECT_EQ(fake_tutorial::state().shown[0], offered);
+
+  // Payable, but the unit is busy.
+  mill->setState(USTATE_PRODUCE);
+  EXPECT_TRUE(button->hasInactiveLook());
+  game.addResources(money(5));
+  EXPECT_TRUE(button->hasInactiveLook());
+  mill->setState(USTATE_IDLE);
+  EXPECT_FALSE(button->hasInactiveLook());
+}
+
+TEST_F(UnitViewLevelTest, StateSoundsPlayOnceTheLevelRunsAndNeverForAnimals) {
+  cGameSounds sounds;
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  const UnitPtr cow = level.add(L"Cow", 0, cPoint(5, 2));
+  mill->setState(USTATE_PRODUCE);
+  EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.0f) << "still loading";
+  mill->setState(USTATE_IDLE);
+
+  fake_scene::state().levelRunning = true;
+  cow->setState(USTATE_PRODUCE);
+  EXPECT_FLOAT_EQ(sounds.getCooldown("moo"), 0.0f);
+  mill->setState(USTATE_PRODUCE);
+  EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.2f);
+}
+
+TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  auto tip = std::make_unique<TutorialTip>(mill);
+  tip->eventType = 4;
+  mill->getTutorialTips().push_back(std::move(tip));
+  ASSERT_NE(mill->getView()->getUpgradeButton(), nullptr);
+  mill->disappear();
+  Engine::cView::processDeferredDeletes();
+  EXPECT_EQ(mill->getView(), nullptr);
+  // The freed view must not be called (the sanitizer build sees it).
+  game.addResources(money(10));
+  EXPECT_TRUE(fake_tutorial::state().shown.empty());
+}
