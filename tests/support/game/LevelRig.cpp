@@ -34,6 +34,7 @@ LevelRig::~LevelRig() {
   stop();
   // The play state's clean-up forgets the level's view descriptions.
   UnitViewDescCache::instance().clear();
+  Engine::cView::processDeferredDeletes();
   delete levelView;
   fake_scene::reset();
   fake_controller::reset();
