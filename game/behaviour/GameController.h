@@ -51,6 +51,8 @@ public:
   void clearGoalsList();
   // Hands waiting goals to free heroes.
   void assignNextGoal();
+  // Takes the goal out of the goals list and hides its target's goal tick.
+  void removeGoal(const boost::shared_ptr<Goal>& goal);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // Per frame: the running items; stopAllGoals stops every one of them.
