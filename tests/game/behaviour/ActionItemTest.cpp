@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeGameController.h"
-#include "fakes/Goal.h"
+#include "game/behaviour/Goal.h"
 #include "game/behaviour/ActionItemFactory.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
