@@ -30,6 +30,8 @@ enum class UnitProblem : int {
   Reserved = 4,
   Busy = 5,
   NoBringToPath = 6,
+  NothingToDo = 7,
+  Evaluate = 8,  // never an answer: asks the tooltips to evaluate on the spot
 };
 
 class GameController {
@@ -53,8 +55,20 @@ public:
   void clearGoalsList();
   // Hands waiting goals to free heroes.
   void assignNextGoal();
+  // Takes the goal out of the goals list and hides its target's goal tick.
+  void removeGoal(const boost::shared_ptr<Goal>& goal);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
+  // Why a click on the unit makes no order now; cost becomes the resource set
+  // the order would take (untouched when the answer comes first from kind, state
+  // or reservation, or the unit has no upgrade record in force); cell the
+  // explored cell nearest to the unit when no way from the base leads there.
+  // Changes nothing in the level.
+  UnitProblem getUnitProblem(const UnitPtr& unit, cGameResources& cost, cPoint* cell);
+  // A hero from the base serving the unit: path, then stock, then hero.
+  UnitProblem getServeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
+  // As getServeProblem, but nothing to do at the top level (unless damaged).
+  UnitProblem getUpgradeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
   // Per frame: the running items; stopAllGoals stops every one of them.
   void update();
   void stopAllGoals();

@@ -105,6 +105,8 @@ bool cSaveStream::readBool(Engine::cStream& stream) {
   return byte != 0;
 }
 
+void cSaveStream::refuse(Engine::cStream& stream, const std::string& detail) { fail(stream, detail); }
+
 int32_t cSaveStream::readCount(Engine::cStream& stream, uint32_t entryBytes) {
   const int32_t count = readInt(stream);
   if (count < 0) fail(stream, "negative count " + std::to_string(count));

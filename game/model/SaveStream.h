@@ -46,6 +46,9 @@ public:
   static std::wstring readByteCountedText(Engine::cStream& stream);
   static void writeByteCountedText(Engine::cStream& stream, const std::wstring& text);
 
+  // cSaveFormatError naming the stream's file and the damage found.
+  [[noreturn]] static void refuse(Engine::cStream& stream, const std::string& detail);
+
   static void writeInt(Engine::cStream& stream, int32_t value);
   static void writeFloat(Engine::cStream& stream, float value);
   static void writeBool(Engine::cStream& stream, bool value);

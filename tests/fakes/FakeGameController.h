@@ -3,6 +3,7 @@
 // "<operation>" or "<operation> <unit type name>", until the goal machinery
 // exists.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace fake_controller {
 
 struct State {
   std::vector<std::string> calls;
+  // Run by assignNextGoal after it is noted (a test hands out a goal there).
+  std::function<void()> onAssignNextGoal;
 };
 
 State& state();

@@ -47,7 +47,14 @@ void GameController::onUpgradeClicked(Engine::cView* view) { note("onUpgradeClic
 void GameController::onUnitLevelChanged(UnitPtr unit) { note("onUnitLevelChanged", unit); }
 void GameController::onUnitDisappeared(UnitPtr unit) { note("onUnitDisappeared", unit); }
 void GameController::clearGoalsList() { note("clearGoalsList"); }
-void GameController::assignNextGoal() { note("assignNextGoal"); }
+void GameController::assignNextGoal() {
+  note("assignNextGoal");
+  if (fake_controller::state().onAssignNextGoal) fake_controller::state().onAssignNextGoal();
+}
+void GameController::removeGoal(const boost::shared_ptr<Goal>& goal) {
+  note("removeGoal");
+  goals.remove(goal);
+}
 void GameController::assignFallGoal(UnitPtr unit, float, float) {
   unit->setState(USTATE_HIDDEN);
   note("assignFallGoal", unit);

@@ -12,7 +12,7 @@
 #include "engine/ui/Picture.h"
 #include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
-#include "fakes/ActionItem.h"
+#include "game/behaviour/BaseActionsItem.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
 #include "fakes/FakeTutorial.h"
@@ -204,7 +204,7 @@ TEST_F(GameLevelTest, ParkingLaysHeroesOutOnTheBaseLevelsRow) {
     heroes.push_back(level_.add(L"hero", 2, cPoint(1, 1)));
     if (i == 1) base->attachUnit(level_.add(L"Shovel", 0, cPoint(1, 1)));
   }
-  heroes[0]->setHomewardItem(boost::make_shared<ActionItem>());
+  heroes[0]->setHomewardItem(boost::make_shared<BaseActionsItem>());
   auto levelSignal = heroes[0]->connectLevelChanged([&](UnitPtr) { signals.push_back("level"); });
   auto stateSignal = heroes[0]->connectStateChanged([&](UnitPtr) { signals.push_back("state"); });
   for (const UnitPtr& hero : heroes) game_.parkUnit(hero);

@@ -13,7 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "game/scene/ArrowHint.h"
-#include "fakes/ActionItem.h"
+#include "game/behaviour/BaseActionsItem.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
 #include "game/model/GameConfig.h"
@@ -473,7 +473,7 @@ TEST_F(GameTest, FindPathStartsFromTheViewWhileGoingHome) {
   EXPECT_EQ(target->getCurrentRoute().point, Engine::cVector2(0.0f, 20.0f));
   hero->getView()->setPosition(game_.cellToScreen(cPoint(3, 4)));
   EXPECT_EQ(first(), cPoint(1, 1)) << "without a homeward item the view is not asked";
-  hero->setHomewardItem(boost::make_shared<ActionItem>());
+  hero->setHomewardItem(boost::make_shared<BaseActionsItem>());
   EXPECT_EQ(first(), cPoint(3, 4));
 }
 

@@ -9,7 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "fakes/Goal.h"
+#include "game/behaviour/Goal.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/UnitView.h"
 #include "support/game/GameConfigRig.h"

@@ -1,0 +1,34 @@
+// Items are made by kind id: a record carries no length by which an unknown
+// kind could be stepped over, so such a save is refused.
+#include "game/behaviour/ActionItemFactory.h"
+
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "game/behaviour/BaseActionsItem.h"
+#include "game/model/SaveStream.h"
+
+ActionItemPtr createActionItem(int32_t kindId) {
+  switch (kindId) {
+  case 0:
+    return boost::make_shared<BaseActionsItem>();
+  default:
+    return ActionItemPtr();
+  }
+}
+
+ActionItemPtr readActionItem(Engine::cStream& stream, const ActionItem::Units& units, int nesting) {
+  const int32_t kindId = cSaveStream::readInt(stream);
+  ActionItemPtr item = createActionItem(kindId);
+  if (!item) cSaveStream::refuse(stream, "action item of unknown kind " + std::to_string(kindId));
+  if (auto* composite = dynamic_cast<BaseActionsItem*>(item.get())) {
+    if (nesting >= BaseActionsItem::kMaxNesting) {
+      cSaveStream::refuse(stream, "composite items nested deeper than " +
+                                      std::to_string(BaseActionsItem::kMaxNesting));
+    }
+    composite->setNesting(nesting);
+  }
+  item->load(stream, units);
+  return item;
+}

@@ -1,0 +1,160 @@
+// ActionItem: the record header, the factory, the search over running items and
+// the end of a goal.
+#include "game/behaviour/ActionItem.h"
+
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "fakes/FakeGameController.h"
+#include "game/behaviour/Goal.h"
+#include "game/behaviour/ActionItemFactory.h"
+#include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/Game.h"
+#include "game/model/SaveFormatError.h"
+#include "game/model/SaveStream.h"
+#include "support/ThrownText.h"
+#include "support/game/LevelRig.h"
+#include "support/game/ProbeItem.h"
+
+namespace {
+
+test::GameDataFiles gameFiles() {
+  test::GameDataFiles files;
+  files.units = "<Units><Unit Name=\"Hero\" Category=\"hero\"/><Unit Name=\"Mill\" Category=\"mill\"/></Units>";
+  return test::withLevelLayouts(files);
+}
+
+class IdleProbe : public test::ProbeItem {
+public:
+  using ProbeItem::ProbeItem;
+  void onIdle() override { ++idle; }
+  int idle = 0;
+};
+
+class ActionItemTest : public ::testing::Test {
+protected:
+  ActionItemTest() : level_(gameFiles()), game_(level_.start()) {}
+
+  test::LevelRig level_;
+  Game& game_;
+  std::vector<std::string> log_;
+};
+
+} // namespace
+
+TEST(ActionItem, HeaderRoundTripsWithFlags) {
+  std::vector<std::string> log;
+  auto item = boost::make_shared<test::ProbeItem>("X", log);
+  item->start();
+  item->pause();
+  item->mark = 0x01020304;
+  cSaveStream saved;
+  item->save(saved, {});
+  EXPECT_EQ(saved.bytes(), (std::vector<uint8_t>{13, 0, 0, 0, 1, 1, 4, 3, 2, 1}));
+  saved.seek(4, 0);
+  test::ProbeItem again("Y", log);
+  again.load(saved, {});
+  EXPECT_TRUE(again.isRunning());
+  EXPECT_TRUE(again.isPaused());
+  EXPECT_EQ(again.mark, 0x01020304);
+}
+
+TEST(ActionItem, FactoryMakesTheKindsPresent) {
+  const ActionItemPtr composite = createActionItem(0);
+  ASSERT_TRUE(composite);
+  EXPECT_EQ(composite->getKindId(), 0);
+  EXPECT_FALSE(composite->isRunning());
+  EXPECT_FALSE(composite->isPaused());
+  for (int kind : {-1, 23, 1 << 30}) {
+    SCOPED_TRACE(kind);
+    EXPECT_FALSE(createActionItem(kind));
+  }
+}
+
+TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
+  const std::vector<UnitPtr> units = {boost::make_shared<cUnit>(0), boost::make_shared<cUnit>(1)};
+  const struct {
+    int32_t number;
+    bool allowNone;
+    bool accepted;
+  } cases[] = {{0, false, true}, {1, false, true}, {2, false, false}, {-1, true, true}, {-1, false, false},
+               {-2, true, false}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.number);
+    cSaveStream stream;
+    cSaveStream::writeInt(stream, test.number);
+    stream.seek(0, 0);
+    if (test.accepted) {
+      EXPECT_EQ(ActionItem::readUnit(stream, units, test.allowNone), test.number < 0 ? UnitPtr() : units[test.number]);
+    } else {
+      EXPECT_THROW(ActionItem::readUnit(stream, units, test.allowNone), cSaveFormatError);
+    }
+  }
+}
+
+TEST_F(ActionItemTest, FindRunningItemLooksAtCurrentStepsInIdOrder) {
+  const UnitPtr mill = level_.add(L"Mill", 1, cPoint(2, 2));
+  auto key = [&](const ActionItemPtr&) { return mill; };
+  auto first = boost::make_shared<BaseActionsItem>();
+  auto second = boost::make_shared<BaseActionsItem>();
+  auto waiting = boost::make_shared<test::ProbeItem>("W", log_);
+  auto lead = boost::make_shared<test::ProbeItem>("L", log_);
+  auto a = boost::make_shared<test::ProbeItem>("A", log_);
+  auto b = boost::make_shared<test::ProbeItem>("B", log_);
+  first->addItem(lead);
+  first->addItem(waiting);
+  second->addItem(a);
+  first->start();
+  second->start();
+  GameController& controller = game_.getController();
+  controller.runningItems[7] = second;
+  controller.runningItems[3] = first;
+  EXPECT_EQ(findRunningItem(mill, 13, key), lead);
+  controller.runningItems.erase(3);
+  EXPECT_EQ(findRunningItem(mill, 13, key), a);
+  controller.runningItems[9] = b;
+  EXPECT_EQ(findRunningItem(mill, 12, key), ActionItemPtr());
+  EXPECT_EQ(findRunningItem(level_.add(L"Mill", 1, cPoint(4, 2)), 13, key), ActionItemPtr());
+  (void)waiting;
+}
+
+TEST_F(ActionItemTest, UpdateActiveGoalEndsTheGoalAndHandsOutTheNext) {
+  const UnitPtr hero = level_.add(L"Hero", 0, cPoint(1, 1));
+  const struct {
+    const char* name;
+    bool noNextGoal;
+    bool nextGoalForHero;
+    int assigned;
+    int idle;
+  } cases[] = {{"no next goal", false, false, 1, 1},
+               {"next goal for the unit", false, true, 1, 0},
+               {"second argument true", true, true, 0, 0}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    fake_controller::reset();
+    const auto goal = boost::make_shared<Goal>();
+    const auto next = boost::make_shared<Goal>();
+    GameController& controller = game_.getController();
+    controller.goals = {goal, next};
+    hero->setGoal(goal);
+    if (test.nextGoalForHero) fake_controller::state().onAssignNextGoal = [&] { hero->setGoal(next); };
+    auto item = boost::make_shared<IdleProbe>("I", log_);
+    item->updateActiveGoal(hero, test.noNextGoal);
+    EXPECT_EQ(controller.goals, (std::list<boost::shared_ptr<Goal>>{next}));
+    EXPECT_EQ(fake_controller::count("assignNextGoal"), static_cast<size_t>(test.assigned));
+    EXPECT_EQ(item->idle, test.idle);
+    EXPECT_EQ(hero->getGoal(), test.nextGoalForHero && !test.noNextGoal ? next : boost::shared_ptr<Goal>());
+    if (hero->getGoal()) hero->resetGoal();
+  }
+  fake_controller::reset();
+  game_.getController().goals = {boost::make_shared<Goal>()};
+  auto item = boost::make_shared<IdleProbe>("I", log_);
+  EXPECT_EQ(test::thrownText([&] { item->updateActiveGoal(hero, false); }),
+            "ActionItem::updateActiveGoal(): active goal is 0");
+  EXPECT_EQ(game_.getController().goals.size(), 1u);
+  EXPECT_EQ(fake_controller::count("removeGoal"), 0u);
+}
