@@ -48,15 +48,19 @@ cUnitView::~cUnitView() {
     if (unit->getView() == this) unit->setView(nullptr);
   }
   // Composite parts belong to their view states, which outlive the view: give
-  // them back instead of letting the view tree delete them.
-  const std::vector<Engine::cControl*>& effects = getPyroEffects();
+  // them back instead of letting the view tree delete them. Every other child
+  // (widgets, effects, views others placed on the unit) goes with the view.
   const std::vector<Engine::cView*> children(getChildren().begin(), getChildren().end());
   for (Engine::cView* child : children) {
-    if (child == upgradeButton_ || child == upgradeIndicator_ || child == goalTick_) continue;
-    if (std::find(effects.begin(), effects.end(), child) != effects.end()) continue;
+    if (carriedParts_.count(child) == 0) continue;
     child->hide();
     child->setParent(nullptr);
   }
+}
+
+void cUnitView::carryPart(Engine::cView* part) {
+  part->setParent(this);
+  carriedParts_.insert(part);
 }
 
 void cUnitView::setUnit(const UnitPtr& unit) {

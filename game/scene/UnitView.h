@@ -92,6 +92,9 @@ public:
   // colour, effects and state images. The view keeps its place, depth, parent,
   // children, signals and connections.
   void copyLook(const Engine::cButton& prototype);
+  // Makes a composite part of a view state a child of this view; the view
+  // hands it back, not deletes it, when it goes.
+  void carryPart(Engine::cView* part);
 
   bool isReverse() const { return reverse_; }
   float getRefreshDelay() const { return refreshDelay_; }
@@ -145,6 +148,8 @@ private:
   bool reverse_ = false;
   float stateDeepOffset_ = 0.0f;
   Engine::cPicture* goalTick_ = nullptr;
+  // Composite parts ever carried; only those still children are handed back.
+  std::set<Engine::cView*> carriedParts_;
   std::vector<float> effectFadeRates_;
   std::set<std::pair<std::string, int>> reportedGaps_;  // logged once per view
   bool placed_ = false;

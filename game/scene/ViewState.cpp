@@ -278,7 +278,7 @@ void ViewState::applyComplex(cUnitView& view) {
     part.second->setPosition(posOffsets_[part.first]);
     part.second->setDeep(deepOffsets_[part.first]);
     part.second->show();
-    part.second->setParent(&view);
+    view.carryPart(part.second.get());
   }
 }
 
@@ -306,7 +306,7 @@ bool ViewState::applyAngleComplex(int angle, cUnitView& view) {
         part.second->setPosition(position + (offset != state.posOffsets_.end() ? offset->second : cVector2()));
         part.second->setDeep(deep + (partDeep != state.deepOffsets_.end() ? partDeep->second : 0.0f));
         part.second->show();
-        part.second->setParent(&view);
+        view.carryPart(part.second.get());
       }
     }
     return true;
