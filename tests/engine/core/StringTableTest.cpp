@@ -22,11 +22,11 @@ namespace {
 
 using Engine::cStringTable;
 
-const char kApp[] = "Quillmoor Strings Test";
-const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+const char kTableApp[] = "Quillmoor Strings Test";
+const std::wstring kTableDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
 
 // Entries all named "s", so children order is document order.
-const std::wstring kStrings = kDeclaration +
+const std::wstring kStrings = kTableDeclaration +
                               L"<Strings>"
                               L"<s><text>Hello</text><translation>Hallo</translation></s>"
                               L"<s><text>Twice</text><translation>first</translation></s>"
@@ -45,7 +45,7 @@ protected:
   void start(const std::wstring& strings, bool dump) {
     stop();
     root_ = std::make_unique<test::TempDir>();
-    root_->write("sys/constants.xml", std::string("<constants><game app_directory=\"") + kApp +
+    root_->write("sys/constants.xml", std::string("<constants><game app_directory=\"") + kTableApp +
                                           "\" DumpStrings=\"" + (dump ? "1" : "0") + "\"/></constants>");
     if (!strings.empty()) root_->write("sys/strings.xml", host::wideToUtf16le(strings, true));
     services_ = std::make_unique<test::FoundationServices>(root_->path());
@@ -56,7 +56,7 @@ protected:
     services_.reset();
   }
 
-  std::string dumpPath() const { return home_.dataFolder(kApp) + "strdubp.xml"; }
+  std::string dumpPath() const { return home_.dataFolder(kTableApp) + "strdubp.xml"; }
   bool hasDump() const {
     struct stat st {};
     return stat(dumpPath().c_str(), &st) == 0;
@@ -147,7 +147,7 @@ TEST_F(StringTable, DumpOnAndOff) {
       EXPECT_FALSE(hasDump());
       continue;
     }
-    const std::wstring expected = kDeclaration +
+    const std::wstring expected = kTableDeclaration +
                                   L"\n<Strings>"
                                   L"<s>\n<text>alpha &quot;beta&quot;</text>\n<translation>alpha &quot;beta&quot;</translation>\n</s>"
                                   L"<s>\n<text>zeta &amp; &lt;eta&gt;</text>\n"

@@ -16,7 +16,7 @@ using Engine::cXmlHashedElement;
 using Engine::XmlNodeList;
 using Engine::XmlNodePtr;
 
-boost::shared_ptr<cXmlHashedElement> parse(const std::string& xml) {
+boost::shared_ptr<cXmlHashedElement> parseHashed(const std::string& xml) {
   auto doc = boost::make_shared<cXmlHashedElement>();
   std::string error;
   EXPECT_TRUE(Engine::buildDocument(*doc, xml.data(), xml.size(), error)) << error;
@@ -26,7 +26,7 @@ boost::shared_ptr<cXmlHashedElement> parse(const std::string& xml) {
 TEST(XmlHashedElement, NamesThatHashAlikeAreOneName) {
   // "badu" and "banx" have the same name hash.
   ASSERT_EQ(Engine::hashString(L"badu"), Engine::hashString(L"banx"));
-  auto doc = parse("<r badu='v'><banx i='1'/></r>");
+  auto doc = parseHashed("<r badu='v'><banx i='1'/></r>");
   EXPECT_EQ(doc->getAttribute(L"banx"), L"v");
   EXPECT_EQ(doc->getAttribute(std::wstring(L"badu")), L"v");
   EXPECT_EQ(doc->countChildren(L"badu"), 1u);
@@ -35,7 +35,7 @@ TEST(XmlHashedElement, NamesThatHashAlikeAreOneName) {
 }
 
 TEST(XmlHashedElement, GetChildAtLeavesTheNameAlone) {
-  auto doc = parse("<r><a/></r>");
+  auto doc = parseHashed("<r><a/></r>");
   XmlNodePtr child;
   std::wstring name = L"before";
   ASSERT_TRUE(doc->getChildAt(0, child, &name));
@@ -44,7 +44,7 @@ TEST(XmlHashedElement, GetChildAtLeavesTheNameAlone) {
 }
 
 TEST(XmlHashedElement, ChildrenComeInHashOrderAndFileOrderWithinAName) {
-  auto doc = parse("<r><alpha i='1'/><beta i='2'/><alpha i='3'/><gamma i='4'/></r>");
+  auto doc = parseHashed("<r><alpha i='1'/><beta i='2'/><alpha i='3'/><gamma i='4'/></r>");
   struct Expected {
     uint32_t hash;
     std::wstring i;
@@ -62,7 +62,7 @@ TEST(XmlHashedElement, ChildrenComeInHashOrderAndFileOrderWithinAName) {
 }
 
 TEST(XmlHashedElement, AttributeAtHasItsOwnIterator) {
-  auto hashed = parse("<r a='1' b='2'/>");
+  auto hashed = parseHashed("<r a='1' b='2'/>");
   auto named = boost::make_shared<Engine::cXmlElement>();
   std::string error;
   const std::string xml = "<r z='9'/>";
@@ -75,7 +75,7 @@ TEST(XmlHashedElement, AttributeAtHasItsOwnIterator) {
 }
 
 TEST(XmlHashedElement, ResourceSideAnswersTypeTwo) {
-  XmlNodePtr node = parse("<r/>");
+  XmlNodePtr node = parseHashed("<r/>");
   auto& resource = dynamic_cast<Engine::cResource&>(*node);
   EXPECT_EQ(resource.getType(), Engine::eResourceHashedXml);
   EXPECT_TRUE(resource.isXml());

@@ -57,7 +57,7 @@ private:
   size_t pos_ = 0;
 };
 
-std::string utf8(const std::wstring& text) { return host::wideToUtf8(text); }
+std::string loaderUtf8(const std::wstring& text) { return host::wideToUtf8(text); }
 
 std::string utf16be(const std::wstring& text) {
   std::string bytes = host::wideToUtf16le(text, true);
@@ -137,9 +137,9 @@ void expectAllFormsEqual(bool hashed) {
     const char* name;
     std::string bytes;
   } forms[] = {
-      {"UTF-8", utf8(xml)},
-      {"UTF-8 with BOM and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + utf8(xml)},
-      {"UTF-8 indented with tabs and CRLF", utf8(indentedXml(root))},
+      {"UTF-8", loaderUtf8(xml)},
+      {"UTF-8 with BOM and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + loaderUtf8(xml)},
+      {"UTF-8 indented with tabs and CRLF", loaderUtf8(indentedXml(root))},
       {"UTF-16LE with BOM", host::wideToUtf16le(xml, true)},
       {"UTF-16LE declared, no BOM", host::wideToUtf16le(declared16)},
       {"UTF-16BE with BOM", utf16be(declared16)},
@@ -167,8 +167,8 @@ std::string childrenSummary(const Engine::cXmlNode& node, const wchar_t* name) {
   for (const auto& child : list) {
     out += "[";
     for (const wchar_t* a : {L"i", L"x", L"y"})
-      if (!child->getAttribute(a).empty()) out += utf8(a) + "=" + utf8(child->getAttribute(a)) + " ";
-    out += utf8(child->asWString()) + "]";
+      if (!child->getAttribute(a).empty()) out += loaderUtf8(a) + "=" + loaderUtf8(child->getAttribute(a)) + " ";
+    out += loaderUtf8(child->asWString()) + "]";
   }
   return out;
 }

@@ -66,7 +66,7 @@ test::GraphicsConfig files() {
   return config;
 }
 
-cSprite quad(float x0, float y0, float x1, float y1) {
+cSprite batchQuad(float x0, float y0, float x1, float y1) {
   cSprite s;
   s.corner[0].x = x0, s.corner[0].y = y0;
   s.corner[1].x = x1, s.corner[1].y = y0;
@@ -116,7 +116,7 @@ TEST(D3DGraphicsBatch, TextureViewsLendTheirAtlasTextureAndScales) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Vertex v = drawOne(graphics, quad(10, 10, 20, 20), c.texture);
+    const Vertex v = drawOne(graphics, batchQuad(10, 10, 20, 20), c.texture);
     ASSERT_EQ(graphics.spriteBatch().batches().size(), 1u);
     EXPECT_EQ(graphics.spriteBatch().batches().front().texture, c.expected);
     EXPECT_FLOAT_EQ(v.u, c.u);
@@ -158,9 +158,9 @@ TEST(D3DGraphicsBatch, SpritesByNameTakeTheManagersTextureView) {
   test::GraphicsRig rig(files());
   Engine::cD3DGraphics& graphics = rig.graphics();
   graphics.beginFrame();
-  graphics.drawSpriteByName(quad(0, 0, 8, 8), "UI/Icons.atlas:red", 0);
-  graphics.drawSpriteByName(quad(8, 0, 16, 8), "ui/icons.atlas:green", 0);
-  graphics.drawSpriteByName(quad(16, 0, 24, 8), "", 0);
+  graphics.drawSpriteByName(batchQuad(0, 0, 8, 8), "UI/Icons.atlas:red", 0);
+  graphics.drawSpriteByName(batchQuad(8, 0, 16, 8), "ui/icons.atlas:green", 0);
+  graphics.drawSpriteByName(batchQuad(16, 0, 24, 8), "", 0);
   graphics.endFrame();
   const auto red = rig.resources().getTexture("ui/icons.atlas:red");
   // Both frames share the atlas's one texture, so they share a batch; no name draws colours only.

@@ -20,6 +20,7 @@
 #include "support/AssetWriter.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
+#include "support/GlRig.h"
 #include "support/GraphicsStores.h"
 
 #include <gtest/gtest.h>
@@ -484,29 +485,11 @@ TEST(D3DGraphics, OverlayTextIsDrawnOnceAFrameAndLeavesTheStatesAsTheyWere) {
 
 // The real OpenGL device in an SDL window (Xvfb in tools/test.sh).
 
-// The pixel (x, y) as 0xRRGGBB of a bottom-up BGR read-back of w x h pixels.
-uint32_t rgbAt(const std::vector<uint8_t>& bitmap, int w, int h, int x, int y) {
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  const uint8_t* p = &bitmap[size_t(h - 1 - y) * stride + size_t(x) * 3];
-  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-struct GlRig {
-  explicit GlRig(test::GraphicsConfig config) : stores(std::move(config)) {
-    if (!window.create(L"D3DGraphics states test", true)) return;
-    params.window = &window;
-  }
-  test::GraphicsStores stores;
-  host::SdlWindow window;
-  host::FakeClock clock;
-  Engine::cApplicationParams params;
-};
-
 TEST(D3DGraphics, GlOneToOnePointFilteredQuadKeepsItsTexelsExactly) {
   QM_REQUIRE_DISPLAY();
   test::GraphicsConfig config;
   config.constants.push_back({"graphics", "back_color", "0xFF000000"});
-  GlRig rig(config);
+  test::GlRig rig(config);
   ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
   StatesGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
   host::gfx::Device& d = g.device();
@@ -561,9 +544,9 @@ TEST(D3DGraphics, GlOneToOnePointFilteredQuadKeepsItsTexelsExactly) {
     for (int x = 0; x < w; ++x) {
       const bool inside = x >= 1 && x <= kW && y >= 1 && y <= kH;
       const uint32_t expected = inside ? texel(x - 1, y - 1) & 0xFFFFFFu : 0u;
-      if (rgbAt(bitmap, w, h, x, y) != expected) {
+      if (test::rgbAt(bitmap, w, h, x, y) != expected) {
         ++wrong;
-        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << rgbAt(bitmap, w, h, x, y) << " not "
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << test::rgbAt(bitmap, w, h, x, y) << " not "
                       << expected;
         if (wrong > 5) return;
       }
@@ -575,7 +558,7 @@ TEST(D3DGraphics, GlStatisticsTextAppearsInTheTopLeftCorner) {
   test::GraphicsConfig config;
   config.constants.push_back({"graphics", "back_color", "0xFF000000"});
   config.constants.push_back({"graphics", "show_fps", "1"});
-  GlRig rig(config);
+  test::GlRig rig(config);
   ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
   StatesGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
   g.beginFrame();
@@ -587,7 +570,7 @@ TEST(D3DGraphics, GlStatisticsTextAppearsInTheTopLeftCorner) {
   int red = 0, elsewhere = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) {
-      const uint32_t rgb = rgbAt(bitmap, 800, 600, x, y);
+      const uint32_t rgb = test::rgbAt(bitmap, 800, 600, x, y);
       if (rgb == 0) continue;
       const bool reddish = (rgb >> 16) > 0 && (rgb & 0xFFFF) == 0;
       if (reddish && x < 300 && y < 80)
@@ -604,7 +587,7 @@ TEST(D3DGraphics, GlCompilesShaderFilesAndGivesHandle0ForTextThatDoesNotCompile)
   test::GraphicsConfig config;
   config.files = {{"fx/wave.vsh", kWaveShader},
                   {"fx/typo.vsh", "vec4 vs_main(out vec4 color, out vec2 uv) { return a_pos; }\n"}};
-  GlRig rig(config);
+  test::GlRig rig(config);
   ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
   StatesGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
   Engine::cResourceManager resources;

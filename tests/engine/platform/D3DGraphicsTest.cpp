@@ -25,6 +25,7 @@
 #include "host/FxLibrary.h"
 #include "host/RecordingDevice.h"
 #include "support/FxFakes.h"
+#include "support/GlRig.h"
 #include "support/GraphicsStores.h"
 #include "support/JpegDecoder.h"
 #include "support/TempDir.h"
@@ -110,8 +111,8 @@ protected:
 
 // A window on a 1280 x 1024 desktop, the recording device and a fake clock;
 // the configuration stores from the given texts.
-struct Rig {
-  explicit Rig(test::GraphicsConfig config = {}) : stores(std::move(config)) {
+struct GraphicsRig {
+  explicit GraphicsRig(test::GraphicsConfig config = {}) : stores(std::move(config)) {
     window.create(L"test", true);
     params.window = &window;
   }
@@ -146,7 +147,7 @@ struct Rig {
   std::unique_ptr<TestGraphics> graphics;
 };
 
-test::GraphicsConfig fullscreenOn(test::GraphicsConfig config = {}) {
+test::GraphicsConfig fullscreenConfig(test::GraphicsConfig config = {}) {
   config.settings.push_back({"graphics", "fullscreen", "1"});
   return config;
 }
@@ -168,10 +169,10 @@ TEST(D3DGraphics, FullScreenFitsTheLargest4x3AreaOfTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::GraphicsConfig config = fullscreenOn();
+    test::GraphicsConfig config = fullscreenConfig();
     config.settings.push_back({"graphics", "width", std::to_string(c.width)});
     config.settings.push_back({"graphics", "height", std::to_string(c.height)});
-    Rig rig(config);
+    GraphicsRig rig(config);
     rig.window.setDesktop(c.desktop, {0, 0, c.desktop.width, c.desktop.height - 40});
     TestGraphics& g = rig.start();
     EXPECT_TRUE(g.isFullscreen());
@@ -206,9 +207,9 @@ TEST(D3DGraphics, FullScreenBarsAreBlackAndTheFitAreaHasTheBackColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::GraphicsConfig config = fullscreenOn();
+    test::GraphicsConfig config = fullscreenConfig();
     config.constants.push_back({"graphics", "back_color", "0xFF336699"});
-    Rig rig(config);
+    GraphicsRig rig(config);
     rig.window.setDesktop(c.desktop, {0, 0, c.desktop.width, c.desktop.height});
     rig.start();
     rig.frame();
@@ -243,7 +244,7 @@ TEST(D3DGraphics, WindowIsCentredInTheWorkAreaWithItsFrameOnTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
+    GraphicsRig rig;
     rig.window.setDesktop({1280, 1024}, c.workArea);
     rig.window.setBorders(c.borders);
     TestGraphics& g = rig.start();
@@ -283,7 +284,7 @@ TEST(D3DGraphics, FullScreenIsForcedWhenTheWindowDoesNotFitTheWorkArea) {
     config.settings.push_back({"graphics", "width", std::to_string(c.width)});
     config.settings.push_back({"graphics", "height", std::to_string(c.height)});
     config.settings.push_back({"graphics", "fullscreen", "0"});
-    Rig rig(config);
+    GraphicsRig rig(config);
     rig.window.setDesktop({1280, 1024}, {0, 0, 1280, 994});
     rig.window.setBorders(c.borders);
     TestGraphics& g = rig.start();
@@ -310,7 +311,7 @@ TEST(D3DGraphics, ClearsToTheBackColourOrToOpaqueBlackWhileTrianglesAreCounted) 
     test::GraphicsConfig config;
     config.constants.push_back({"graphics", "back_color", "0x80336699"});
     config.constants.push_back({"graphics", "show_triangles", c.showTriangles});
-    Rig rig(config);
+    GraphicsRig rig(config);
     TestGraphics& g = rig.start();
     EXPECT_EQ(g.backColor(), 0x80336699u);
     rig.frame();
@@ -319,7 +320,7 @@ TEST(D3DGraphics, ClearsToTheBackColourOrToOpaqueBlackWhileTrianglesAreCounted) 
 }
 
 TEST(D3DGraphics, FramePresentsThePreviousFrameAtTheNextBegin) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   // The constructor runs its own versions of the hooks, not the overrides.
   EXPECT_EQ(g.hooks, std::vector<std::string>{});
@@ -348,7 +349,7 @@ TEST(D3DGraphics, FramePresentsThePreviousFrameAtTheNextBegin) {
 }
 
 TEST(D3DGraphics, LostDeviceSkipsFramesUntilItCanBeReset) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.frame();
   rig.device->loseDevice();
@@ -386,7 +387,7 @@ TEST(D3DGraphics, LostDeviceSkipsFramesUntilItCanBeReset) {
 }
 
 TEST(D3DGraphics, ModeChangeIsCarriedOutByTheNextBeginFrame) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.frame();
   EXPECT_FALSE(g.isModeChangeRequested());
@@ -418,7 +419,7 @@ TEST(D3DGraphics, ChangeToAWindowThatWouldNotFitStaysPending) {
   test::GraphicsConfig config;
   config.settings.push_back({"graphics", "width", "1600"});
   config.settings.push_back({"graphics", "height", "1200"});
-  Rig rig(config);
+  GraphicsRig rig(config);
   TestGraphics& g = rig.start();
   ASSERT_TRUE(g.isFullscreen());
 
@@ -432,7 +433,7 @@ TEST(D3DGraphics, ChangeToAWindowThatWouldNotFitStaysPending) {
 }
 
 TEST(D3DGraphics, FullScreenResetFailureGoesOnInAWindowAndStoresIt) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.frame();
   rig.stores.set("graphics", "fullscreen", "1");
@@ -454,7 +455,7 @@ TEST(D3DGraphics, FullScreenResetFailureGoesOnInAWindowAndStoresIt) {
 }
 
 TEST(D3DGraphics, RefusedFullScreenSwitchGoesOnInAWindow) {
-  Rig rig(fullscreenOn());
+  GraphicsRig rig(fullscreenConfig());
   rig.window.refuseFullscreen(true);
   TestGraphics& g = rig.start();
   EXPECT_FALSE(g.isFullscreen());
@@ -464,7 +465,7 @@ TEST(D3DGraphics, RefusedFullScreenSwitchGoesOnInAWindow) {
 }
 
 TEST(D3DGraphics, ResetThatFailsEvenInAWindowIsReported) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.frame();
   g.requestModeChange(true);
@@ -481,7 +482,7 @@ TEST(D3DGraphics, ResetThatFailsEvenInAWindowIsReported) {
 }
 
 TEST(D3DGraphics, DeviceLostDuringAResetIsRecoveredByALaterFrame) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.frame();
   g.requestModeChange(true);
@@ -504,7 +505,7 @@ TEST(D3DGraphics, DeviceLostDuringAResetIsRecoveredByALaterFrame) {
 }
 
 TEST(D3DGraphics, FailedDeviceCreationThrowsTheDirect3DErrorText) {
-  Rig rig;
+  GraphicsRig rig;
   auto device = std::make_unique<RecordingDevice>();
   device->failNext(RecordingDevice::Operation::Create, Result::DriverInternalError);
   Engine::lastErrorMessage().clear();
@@ -523,7 +524,7 @@ TEST(D3DGraphics, FailedDeviceCreationThrowsTheDirect3DErrorText) {
 
 TEST(D3DGraphics, DepthStencilFallsBackTo16BitsAnd1BitOrFails) {
   {
-    Rig rig;
+    GraphicsRig rig;
     rig.hardware = {16, 1};
     TestGraphics& g = rig.start();
     EXPECT_EQ(rig.deviceCalls("create "), (std::vector<std::string>{"create 800x600 windowed D24S8 -> D3DERR_NOTAVAILABLE",
@@ -538,7 +539,7 @@ TEST(D3DGraphics, DepthStencilFallsBackTo16BitsAnd1BitOrFails) {
   }
   for (host::gfx::DepthStencilBits bits : {host::gfx::DepthStencilBits{24, 0}, host::gfx::DepthStencilBits{16, 0}}) {
     SCOPED_TRACE(bits.depth);
-    Rig rig;
+    GraphicsRig rig;
     rig.hardware = bits;
     try {
       rig.start();
@@ -570,7 +571,7 @@ TEST(D3DGraphics, OverlayTextStandsAboveTheStatisticsAndIsClearedEachFrame) {
     config.constants.push_back({"graphics", "show_fps", c.fps ? "1" : "0"});
     config.constants.push_back({"graphics", "show_triangles", c.triangles ? "1" : "0"});
     config.constants.push_back({"graphics", "show_cursor_pos", c.cursor ? "1" : "0"});
-    Rig rig(config);
+    GraphicsRig rig(config);
     TestGraphics& g = rig.start();
     std::unique_ptr<Engine::cLogic> logic;
     if (c.frameCore) {
@@ -594,7 +595,7 @@ TEST(D3DGraphics, OverlayTextStandsAboveTheStatisticsAndIsClearedEachFrame) {
 TEST(D3DGraphics, StatisticsShowTheFrameCoresMeasuredUpdateRate) {
   test::GraphicsConfig config;
   config.constants.push_back({"graphics", "show_fps", "1"});
-  Rig rig(config);
+  GraphicsRig rig(config);
   TestGraphics& g = rig.start();
   Engine::cTimer timer(rig.clock);
   Engine::cLogic logic(&rig.window);
@@ -611,7 +612,7 @@ TEST(D3DGraphics, StatisticsShowTheFrameCoresMeasuredUpdateRate) {
 TEST(D3DGraphics, RenderRateCountsFramesOverAFifthOfASecond) {
   test::GraphicsConfig config;
   config.constants.push_back({"graphics", "show_fps", "1"});
-  Rig rig(config);
+  GraphicsRig rig(config);
   Engine::cTimer timer(rig.clock);
   TestGraphics& g = rig.start();
   // 50 ms frames: the rate is taken once more than 0.2 s have passed.
@@ -636,7 +637,7 @@ TEST(D3DGraphics, LightConfigurationsComeFromTheConstants) {
   config.constants.push_back({"lights0", "light_1_range", "250.5"});
   config.constants.push_back({"lights0", "light_1_phi", "0.75"});
   config.constants.push_back({"lights1", "light_0_type", "1"});   // count 0: no light
-  Rig rig(config);
+  GraphicsRig rig(config);
   TestGraphics& g = rig.start();
   const auto& configs = g.lightConfigs();
   ASSERT_EQ(configs.size(), 2u);
@@ -677,7 +678,7 @@ TEST(D3DGraphics, SettingsAreWrittenBackAtTeardown) {
   test::GraphicsConfig config;
   config.settings.push_back({"graphics", "width", "1024"});
   config.settings.push_back({"graphics", "height", "768"});
-  Rig rig(config);
+  GraphicsRig rig(config);
   TestGraphics& g = rig.start();
   g.setReserveSpriteCount(2048);
   EXPECT_EQ(g.getReserveSpriteCount(), 2048u);
@@ -697,7 +698,7 @@ TEST(D3DGraphics, BadSizesInTheSettingsKeepTheDefaults) {
   test::GraphicsConfig config;
   config.settings.push_back({"graphics", "width", "0"});
   config.settings.push_back({"graphics", "height", "-600"});
-  Rig rig(config);
+  GraphicsRig rig(config);
   TestGraphics& g = rig.start();
   EXPECT_EQ(g.getWidth(), 800);
   EXPECT_EQ(g.getHeight(), 600);
@@ -705,7 +706,7 @@ TEST(D3DGraphics, BadSizesInTheSettingsKeepTheDefaults) {
 }
 
 TEST(D3DGraphics, IsTheOneGraphicsObjectAndFactory) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   EXPECT_EQ(Engine::cGraphics::getInstance(), static_cast<Engine::cGraphics*>(&g));
   EXPECT_EQ(Engine::cGraphicsFactory::getInstance(), static_cast<Engine::cGraphicsFactory*>(&g));
@@ -719,7 +720,7 @@ TEST(D3DGraphics, IsTheOneGraphicsObjectAndFactory) {
 }
 
 TEST(D3DGraphics, NoWindowIsAClearError) {
-  Rig rig;
+  GraphicsRig rig;
   rig.params.window = nullptr;
   EXPECT_THROW(rig.start(), std::string);
   host::FakeWindow unopened;
@@ -728,7 +729,7 @@ TEST(D3DGraphics, NoWindowIsAClearError) {
 }
 
 TEST(D3DGraphics, WireframeSetsTheFillModeOnlyWhenItChanges) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   rig.device->clearCalls();
   g.setWireframe(true);
@@ -754,9 +755,9 @@ TEST(D3DGraphics, CaptureTakesTheDrawingSpaceWithoutTheBars) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::GraphicsConfig config = c.fullscreen ? fullscreenOn() : test::GraphicsConfig{};
+    test::GraphicsConfig config = c.fullscreen ? fullscreenConfig() : test::GraphicsConfig{};
     config.constants.push_back({"graphics", "back_color", "0xFF336699"});
-    Rig rig(config);
+    GraphicsRig rig(config);
     rig.window.setDesktop(c.desktop, {0, 0, c.desktop.width, c.desktop.height});
     rig.start();
     rig.frame();
@@ -777,7 +778,7 @@ TEST(D3DGraphics, CaptureTakesTheDrawingSpaceWithoutTheBars) {
 }
 
 TEST(D3DGraphics, ParticleLibraryLivesAcrossResetsAndDrawsThroughTheGraphics) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   host::fx::Library* library = g.getParticleLibrary();
   ASSERT_NE(library, nullptr);
@@ -830,9 +831,9 @@ protected:
 };
 
 TEST(D3DGraphics, FullScreenFramePlacesParticleEffectsAgainAfterADeviceReset) {
-  test::GraphicsConfig config = fullscreenOn();
+  test::GraphicsConfig config = fullscreenConfig();
   config.constants.push_back({"graphics", "show_triangles", "1"});
-  Rig rig(config);   // 1280 x 1024: scale 1.6, bars of 32 above and below
+  GraphicsRig rig(config);   // 1280 x 1024: scale 1.6, bars of 32 above and below
   DrawingGraphics g(rig.params, std::make_unique<RecordingDevice>(), rig.clock);
   test::MemoryFileIO file("<effect version=\"1\"><emitter name=\"dot\" burst=\"1\" life=\"100\"/></effect>");
   host::fx::EffectFile* effect = g.getParticleLibrary()->loadFile(file);
@@ -877,7 +878,7 @@ TEST(D3DGraphics, FullScreenFramePlacesParticleEffectsAgainAfterADeviceReset) {
 }
 
 TEST(D3DGraphics, EffectWithAMissingTextureIsRefusedByTheKit) {
-  Rig rig;
+  GraphicsRig rig;
   TestGraphics& g = rig.start();
   test::MemoryFileIO file("<effect version=\"1\"><emitter name=\"spark\" texture=\"none\"/></effect>");
   host::fx::EffectFile* effect = g.getParticleLibrary()->loadFile(file);
@@ -888,29 +889,12 @@ TEST(D3DGraphics, EffectWithAMissingTextureIsRefusedByTheKit) {
 
 // The back buffer's pixel (x, y) as 0xRRGGBB from a bottom-up BGR read-back of
 // the w x h rectangle at the origin.
-uint32_t rgbAt(const std::vector<uint8_t>& bitmap, int w, int h, int x, int y) {
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  const uint8_t* p = &bitmap[size_t(h - 1 - y) * stride + size_t(x) * 3];
-  return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-struct GlRig {
-  explicit GlRig(test::GraphicsConfig config) : stores(std::move(config)) {
-    if (!window.create(L"D3DGraphics test", true)) return;
-    params.window = &window;
-  }
-  test::GraphicsStores stores;
-  host::SdlWindow window;
-  host::FakeClock clock;
-  Engine::cApplicationParams params;
-};
-
 // Counts the pixels of the read-back w x h bitmap that differ from what expected(x, y) says.
 template <class Expected>
 int wrongPixels(const std::vector<uint8_t>& bitmap, int w, int h, Expected expected) {
   int wrong = 0;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) wrong += rgbAt(bitmap, w, h, x, y) != expected(x, y);
+    for (int x = 0; x < w; ++x) wrong += test::rgbAt(bitmap, w, h, x, y) != expected(x, y);
   return wrong;
 }
 
@@ -918,7 +902,7 @@ TEST(D3DGraphics, GlWindowIsClearedToTheBackColour) {
   QM_REQUIRE_DISPLAY();
   test::GraphicsConfig config;
   config.constants.push_back({"graphics", "back_color", "0xFF336699"});
-  GlRig rig(config);
+  test::GlRig rig(config);
   ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
   TestGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
   ASSERT_FALSE(g.isFullscreen());
@@ -935,9 +919,9 @@ TEST(D3DGraphics, GlWindowIsClearedToTheBackColour) {
 
 TEST(D3DGraphics, GlFullScreenHasBlackBarsAroundThe4x3Area) {
   QM_REQUIRE_DISPLAY();
-  test::GraphicsConfig config = fullscreenOn();
+  test::GraphicsConfig config = fullscreenConfig();
   config.constants.push_back({"graphics", "back_color", "0xFF336699"});
-  GlRig rig(config);
+  test::GlRig rig(config);
   ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
   TestGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
   ASSERT_TRUE(g.isFullscreen());

@@ -30,7 +30,7 @@ namespace {
 using Engine::cMesh;
 using test::MeshData;
 
-boost::shared_ptr<cMesh> fromBytes(const std::string& bytes, const std::string& path = "meshes/m.mesh") {
+boost::shared_ptr<cMesh> meshFromBytes(const std::string& bytes, const std::string& path = "meshes/m.mesh") {
   return Engine::loadMeshBytes(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -137,7 +137,7 @@ TEST(Mesh, EachVertexFormatLoadsIntoItsClass) {
     data.vertexCount = 3;
     data.vertices = c.vertex + c.vertex + c.vertex;
     data.indices = {2, 1, 0};
-    auto mesh = fromBytes(test::meshFile(data) + "anything after the last magic");
+    auto mesh = meshFromBytes(test::meshFile(data) + "anything after the last magic");
     EXPECT_TRUE(c.isClass(mesh.get()));
     EXPECT_EQ(mesh->getType(), Engine::eResourceMesh);
     EXPECT_EQ(mesh->getVertexFormat(), c.format);
@@ -154,7 +154,7 @@ TEST(Mesh, EachVertexFormatLoadsIntoItsClass) {
 
 TEST(Mesh, SkinnedMeshKeepsItsBindPosesAndUncheckedBoneIndices) {
   const MeshData data = skinnedTriangle();
-  auto mesh = fromBytes(test::meshFile(data));
+  auto mesh = meshFromBytes(test::meshFile(data));
   auto* skinned = dynamic_cast<Engine::cSkinnedMesh*>(mesh.get());
   ASSERT_NE(skinned, nullptr);
   EXPECT_EQ(mesh->getStride(), 48u);
@@ -168,7 +168,7 @@ TEST(Mesh, SkinnedMeshKeepsItsBindPosesAndUncheckedBoneIndices) {
   bare.bindPoses.clear();  // only the count and the final magic after the indices
   const std::string bytes = test::meshFile(bare);
   EXPECT_EQ(bytes.size(), 20 + 3 * 48 + 4 + 6 + 4 + 4 + 4u);
-  auto noPoses = fromBytes(bytes);
+  auto noPoses = meshFromBytes(bytes);
   ASSERT_NE(noPoses->getBindPoses(), nullptr);
   EXPECT_TRUE(noPoses->getBindPoses()->empty());
 }
@@ -177,7 +177,7 @@ TEST(Mesh, IndexCountIsReadInWholeTriangles) {
   MeshData data = quadTex();
   data.indices = {0, 1, 2, 0, 2, 3};
   data.indexCount = 7;  // 2 triangles: 12 bytes, then the magic
-  auto mesh = fromBytes(test::meshFile(data));
+  auto mesh = meshFromBytes(test::meshFile(data));
   EXPECT_EQ(mesh->getTriangleCount(), 2u);
   EXPECT_EQ(mesh->getIndexBytes().size(), 12u);
 }
@@ -185,11 +185,11 @@ TEST(Mesh, IndexCountIsReadInWholeTriangles) {
 TEST(Mesh, EveryCutOfAFileFailsWithTheTextOfWhereItEnds) {
   const std::string whole = test::meshFile(quadTex());
   ASSERT_EQ(whole.size(), 120u);
-  ASSERT_EQ(thrownText([&] { fromBytes(whole); }), "(no exception)");
+  ASSERT_EQ(thrownText([&] { meshFromBytes(whole); }), "(no exception)");
   for (size_t n = 0; n < whole.size(); ++n) {
     SCOPED_TRACE(n);
     const std::string expected = n < 8 ? "Invalid mesh format. File:meshes/m.mesh" : "Unexpected end of source";
-    EXPECT_EQ(thrownText([&] { fromBytes(whole.substr(0, n)); }), expected);
+    EXPECT_EQ(thrownText([&] { meshFromBytes(whole.substr(0, n)); }), expected);
   }
 }
 
@@ -231,7 +231,7 @@ TEST(Mesh, MalformedFilesAreRefusedWithTheirTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(thrownText([&] { fromBytes(c.bytes); }), c.text);
+    EXPECT_EQ(thrownText([&] { meshFromBytes(c.bytes); }), c.text);
   }
 }
 
@@ -243,7 +243,7 @@ protected:
 
 TEST_F(MeshDevice, BuffersAreMadeAndFilledWithTheKeptBytes) {
   const MeshData data = quadTex();
-  auto mesh = fromBytes(test::meshFile(data));
+  auto mesh = meshFromBytes(test::meshFile(data));
   ASSERT_EQ(log_.buffers.size(), 2u);
   const DeviceLog::Buffer& indices = log_.buffers[0];
   const DeviceLog::Buffer& vertices = log_.buffers[1];
@@ -269,7 +269,7 @@ TEST_F(MeshDevice, BuffersAreMadeAndFilledWithTheKeptBytes) {
 }
 
 TEST_F(MeshDevice, DestroyingTheMeshReleasesItsBuffers) {
-  fromBytes(test::meshFile(quadTex())).reset();
+  meshFromBytes(test::meshFile(quadTex())).reset();
   ASSERT_EQ(log_.buffers.size(), 2u);
   EXPECT_FALSE(log_.buffers[0].alive);
   EXPECT_FALSE(log_.buffers[1].alive);
@@ -277,16 +277,16 @@ TEST_F(MeshDevice, DestroyingTheMeshReleasesItsBuffers) {
 
 TEST_F(MeshDevice, ASkinnedFileWithABadBonePartNeverReachesTheDevice) {
   const std::string skinned = test::meshFile(skinnedTriangle());
-  EXPECT_EQ(thrownText([&] { fromBytes(skinned.substr(0, skinned.size() - 1)); }), "Unexpected end of source");
+  EXPECT_EQ(thrownText([&] { meshFromBytes(skinned.substr(0, skinned.size() - 1)); }), "Unexpected end of source");
   EXPECT_TRUE(log_.buffers.empty());
-  fromBytes(skinned);
+  meshFromBytes(skinned);
   EXPECT_EQ(log_.buffers.size(), 2u);
   EXPECT_EQ(log_.buffers[1].stride, 48u);
 }
 
 TEST_F(MeshDevice, DeviceFailurePassesOutAndFreesWhatWasMade) {
   log_.failVertexBuffer = true;
-  EXPECT_EQ(thrownText([&] { fromBytes(test::meshFile(quadTex())); }),
+  EXPECT_EQ(thrownText([&] { meshFromBytes(test::meshFile(quadTex())); }),
             "Direct3D function call failed\nCreateVertexBuffer");
   ASSERT_EQ(log_.buffers.size(), 1u);
   EXPECT_FALSE(log_.buffers[0].alive);

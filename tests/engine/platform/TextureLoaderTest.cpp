@@ -39,7 +39,7 @@ using test::channelDiff;
 using TexturePtr = std::shared_ptr<host::gfx::Texture>;
 
 // The text thrown (as an Engine::cString) by call; "(no exception)" otherwise.
-const auto thrownText = test::thrownAs<Engine::cString<std::string>>;
+const auto loaderThrownText = test::thrownAs<Engine::cString<std::string>>;
 
 // Two flat 8 x 8 blocks, which JPEG keeps almost exactly, with varying alpha.
 std::vector<uint32_t> blocks() {
@@ -152,7 +152,7 @@ TEST_F(TextureLoader, RefusedFallbackIsReportedAsADeviceError) {
   rig.recording()->failNext(RecordingDevice::Operation::CreateTexture, Result::OutOfVideoMemory, 2);
   Engine::lastErrorMessage().clear();
   TexturePtr texture;
-  const std::string text = thrownText([&] { texture = load(test::makePng(100, 50, test::testPattern(100, 50))); });
+  const std::string text = loaderThrownText([&] { texture = load(test::makePng(100, 50, test::testPattern(100, 50))); });
   EXPECT_EQ(text, "Direct3D function call failed\nCreateTexture(...)\nD3DERR_OUTOFVIDEOMEMORY");
   EXPECT_EQ(Engine::lastErrorMessage(), text);
   EXPECT_FALSE(texture);
@@ -182,7 +182,7 @@ TEST_F(TextureLoader, BlankTextureIsTransparentBlack) {
   EXPECT_TRUE(std::all_of(texture->pixels(), texture->pixels() + 256 * 256, [](uint32_t p) { return p == 0; }));
 
   // A size the device cannot make at all is the device's error.
-  const std::string text = thrownText([&] {
+  const std::string text = loaderThrownText([&] {
     Engine::cGraphicsFactory::getInstance()->createTextureFromMemory(nullptr, 0, texture, Pool::Managed, nullptr, 0,
                                                                        16);
   });
@@ -214,7 +214,7 @@ TEST_F(TextureLoader, ImagesThatDoNotDecodeAreRefusedNamingTheirPath) {
     rig.recording()->clearCalls();
     const uint8_t one = 0;
     const uint8_t* data = c.bytes.empty() ? &one : c.bytes.data();
-    const std::string text = thrownText([&] {
+    const std::string text = loaderThrownText([&] {
       Engine::cGraphicsFactory::getInstance()->createTextureFromMemory(data, unsigned(c.bytes.size()), texture,
                                                                          Pool::Managed, nullptr, 0, 0, "ui/x.png");
     });
