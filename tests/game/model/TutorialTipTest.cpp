@@ -13,6 +13,8 @@
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "game/model/Unit.h"
+#include "engine/platform/Logic.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/TutorTipView.h"
 #include "game/scene/UnitView.h"
@@ -24,7 +26,7 @@ test::GameDataFiles tipFiles() {
   test::GameDataFiles files;
   files.game = "<Game><TutorialClicksNumber>2</TutorialClicksNumber></Game>";
   files.units = "<Units><Unit Name=\"Mill\" Category=\"mill\"/></Units>";
-  files.extra.emplace_back("UI/MiniBreafing.xml", "<Popup ShowTime=\"1\"><Text/></Popup>");
+  files.extra.emplace_back("UI/MiniBreafing.xml", "<Popup Enable=\"1\" ShowTime=\"1\"><Text/></Popup>");
   files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
   return files;
 }
@@ -40,6 +42,12 @@ protected:
     unit_.reset();
     cTutorial::instance().reset();
     cTutorial::instance().releaseView();
+    // The text popups the shown tips made.
+    const Engine::cViewSet active = Engine::getUpdateSet();
+    for (Engine::cView* view : active) {
+      if (dynamic_cast<cMiniBriefing*>(view) != nullptr) Engine::cView::deleteLater(view);
+    }
+    Engine::cView::processDeferredDeletes();
   }
 
   TutorialTip* addTip(int tipType, int eventType) {

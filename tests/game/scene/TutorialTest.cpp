@@ -52,6 +52,13 @@ protected:
   TutorialTest() : level(levelFiles()), game(level.start()), mill(level.add(L"Mill", 1, cPoint(3, 2))) {
     fake_modal_tutor::shown().clear();
   }
+  ~TutorialTest() override {
+    // The text popups the shown tips made; the rig deletes what is queued.
+    const Engine::cViewSet active = Engine::getUpdateSet();
+    for (Engine::cView* view : active) {
+      if (dynamic_cast<cMiniBriefing*>(view) != nullptr) Engine::cView::deleteLater(view);
+    }
+  }
 
   // A tip of the unit, filed with the tutorial as the unit's loader does.
   TutorialTip* addTip(const UnitPtr& unit, int tipType, int eventType, const wchar_t* text, float start = 0.0f) {
