@@ -146,3 +146,17 @@ boost::signals2::connection cGameResources::connectChanged(const Signal::slot_ty
 }
 
 void cGameResources::changed() { changedSignal_(this); }
+
+cGameResources cGameResources::shortfall(const cGameResources& needed) const {
+  cGameResources missing;
+  for (const auto& entry : needed.amounts_) {
+    if (entry.second == 0) continue;
+    const auto held = amounts_.find(entry.first);
+    if (held == amounts_.end()) {
+      missing.insert(entry.first, entry.second);
+    } else if (entry.second > held->second) {
+      missing.insert(entry.first, entry.second - held->second);
+    }
+  }
+  return missing;
+}

@@ -65,6 +65,10 @@ public:
   // Per entry in id order: the resource's name (left out with countsOnly), " ",
   // the amount in decimal, " ". Empty for an empty set.
   std::wstring toString(bool countsOnly) const;
+  // What this set lacks to cover needed: per nonzero entry of needed, in id
+  // order, the needed amount when this set has no entry for the id, else the
+  // difference when needed exceeds the amount held.
+  cGameResources shortfall(const cGameResources& needed) const;
 
   // Adds one entry per child with a non-empty "Name" (any element name, the
   // node's order), "Count" an int (0 when missing); the first entry of an id wins

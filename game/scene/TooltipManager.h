@@ -1,18 +1,71 @@
 #pragma once
-// TooltipManager: the level's tooltips and selection highlights: what a unit
-// offers or lacks, shown while the player holds a unit and when an order is
-// refused. One object for the program.
+// TooltipManager: the level's tooltips and selection highlights. Pressing a
+// unit shows under it a highlight coloured by whether an order can be served
+// now (and why not) and the unit's tooltip (title, costs against the stock,
+// yield); its sound follows after UnitSoundDelay unless released first. Refused
+// orders show their problem's tip, a refused upgrade a line of what is missing.
+// Both follow the stock and the unit until release. While the tutorial points
+// at a unit, presses do nothing. One object for the program; its panels are
+// top-level views loaded from LAYOUT_FILE and SELECTIONS_FILE on first use.
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "engine/core/Vector2.h"
+#include "engine/ui/View.h"
 
 namespace Engine {
-class cView;
-}
+class cMultiText;
+class cPicture;
+} // namespace Engine
+class cGameResources;
+class cTooltipView;
 class cUnit;
+class cUnitView;
+class UpgradeRecord;
 
-class TooltipManager {
+class TooltipManager : public Engine::cView {
 public:
+  static constexpr const char* LAYOUT_FILE = "UI/Tooltip.xml";
+  static constexpr const char* SELECTIONS_FILE = "UI/selections.xml";
+  // Drawing depth of the panels and the text line, above the level.
+  static constexpr float DEPTH = 9000.0f;
+  // The tip panels, in their order in LAYOUT_FILE.
+  enum Tip {
+    ProduceTip,
+    MillTip,
+    PlaceTip,
+    UpgradeTip,
+    NoWayTip,
+    NoBringToTooltipTip,
+    NoFreeHeroesTip,
+    NotEnoughTip,
+    BarrierTip,
+    ResourceTip,
+    GarbageResTip,
+    SaveTip,
+    BaseTip,
+    BonusTip,
+    InFireTip,
+    DamagedTip,
+    TIP_COUNT
+  };
+  // Highlights of one selection set: Green, Red, Blue, Orange.
+  using SelectionSet = std::array<Engine::cPicture*, 4>;
+  // Not an answer of the goal controller: asks showSelection to evaluate the
+  // selected unit's problem on the spot.
+  static constexpr int EVALUATE = 8;
+
+  // The manager, its panels loaded when they are not (layout errors pass out:
+  // narrow engine strings naming the element and the file).
   static TooltipManager* instance();
+
+  // The hover sound's countdown.
+  void update() override;
 
   // Press and release of a unit view.
   void onUnitPressed(Engine::cView* view);
@@ -20,15 +73,98 @@ public:
   // Press and release of a unit view's upgrade button (view: the unit view).
   void onUpgradeButtonPressed(Engine::cView* view);
   void onUpgradeButtonReleased(Engine::cView* view);
-  // Something was attached to the base (owner passes the base).
-  void onBaseAttached(boost::shared_ptr<cUnit> owner);
+  // Press and release of a resource counter of the status panel.
+  void onStatusResourcePressed(Engine::cView* counter, const std::wstring& name);
+  void onStatusResourceReleased(Engine::cView* counter);
+  // Something was attached to the base: the highlight is coloured anew.
+  void onBaseAttached(boost::shared_ptr<cUnit> base);
   void onUnitDisappeared(boost::shared_ptr<cUnit> unit);
   void onUnitLevelChanged(boost::shared_ptr<cUnit> unit);
   // Why a click on the unit, or on its upgrade button, made no order.
   void showProblemTip(boost::shared_ptr<cUnit> unit, int problem);
   void onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem);
-  // Re-evaluates what is shown after a change.
+
+  // The highlight of the view's unit for problem (EVALUATE: the selected
+  // unit's, evaluated now). Nothing for heroes, attaches, ambient units and
+  // built idle mills without attachment; nothing changes for a Selection of 0
+  // or one beyond the selection sets.
+  void showSelection(Engine::cView* view, int problem);
+  void hideSelection();
+  // Chooses and fills the tip of the view's unit and makes it the active one.
+  void showUnitTooltip(Engine::cView* view);
+  // Hides the former active tip (its key texts reset) when another comes.
+  void setActiveTip(cTooltipView* tip);
+  // Hides the text line and every panel.
+  void hideTips();
+  // The highlight and the held unit's tooltip again, after the field changed.
   void refresh();
-  // Hides everything and forgets the held unit.
+  // Hides everything and forgets the held unit and the active tip.
   void reset();
+  // Deletes the panels, the text line and the highlights of the manager, when
+  // it has any (the program's shutdown; the next instance() loads them again).
+  static void releaseViews();
+
+  // The builders: each fills its panel, places it at point, shows it and
+  // returns it.
+  cTooltipView* showProduceTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showMillTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showPlaceTip(const std::wstring& title, const Engine::cVector2& point, const cGameResources& price);
+  cTooltipView* showUpgradeTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showNoWayTip(const Engine::cVector2& point);
+  cTooltipView* showNoBringToTip(const Engine::cVector2& point);
+  cTooltipView* showNoFreeHeroesTip(const Engine::cVector2& point);
+  cTooltipView* showNotEnoughTip(const Engine::cVector2& point, const cGameResources& needed);
+  cTooltipView* showBarrierTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showResourceTip(const std::wstring& title, const Engine::cVector2& point, cUnit& unit,
+                                const UpgradeRecord& up);
+  cTooltipView* showBonusTip(const std::wstring& title, const Engine::cVector2& point, const cUnit& unit,
+                             const UpgradeRecord& up);
+  cTooltipView* showSaveTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showBaseTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showInFireTip(const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showDamagedTip(const std::wstring& title, const Engine::cVector2& point, const UpgradeRecord& up);
+  cTooltipView* showStatusResourceTip(const std::wstring& title, const Engine::cVector2& point);
+
+  // Hides the pictures "From1".."From4", "x1".."x4" and "What"; empties the
+  // texts "Num1".."Num4" and "WhatNum".
+  void resetKeyTexts(cTooltipView& view);
+  // Appends "\nНе хватает: " and the stock's shortfall against needed (with
+  // names), or nothing when the stock holds enough.
+  void notEnoughText(std::wstring& out, const cGameResources& needed);
+  // Appends "\nНеобходимо: " and the upgrade's UpIn (with names), then the
+  // not-enough text of the same set.
+  void requiredText(std::wstring& out, const UpgradeRecord& up);
+
+  cTooltipView* getTip(Tip tip) const { return tips_[tip]; }
+  Engine::cMultiText* getTooltipText() const { return tooltipText_; }
+  cTooltipView* getActiveTip() const { return activeTip_; }
+  Engine::cPicture* getHighlight() const { return highlight_; }
+  boost::shared_ptr<cUnit> getSelectedUnit() const { return selectedUnit_; }
+  boost::shared_ptr<cUnit> getHoveredUnit() const { return hoveredUnit_.lock(); }
+  const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
+  float getSoundTimer() const { return soundTimer_; }
+  // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.
+  const std::array<std::wstring, 6>& getStrings() const { return strings_; }
+
+private:
+  TooltipManager();
+  static TooltipManager*& holder();
+  void load();
+  void release();
+  // The common filling of a builder; a null in or out leaves that list and its
+  // caption untouched.
+  cTooltipView* fill(Tip tip, const std::wstring* title, const Engine::cVector2& point, const cGameResources* in,
+                     const cGameResources* out, const cGameResources* criterion = nullptr);
+  bool pointerTipUp() const;
+
+  std::array<std::wstring, 6> strings_;
+  boost::weak_ptr<cUnit> hoveredUnit_;
+  boost::shared_ptr<cUnit> selectedUnit_;
+  Engine::cMultiText* tooltipText_ = nullptr;
+  std::array<cTooltipView*, TIP_COUNT> tips_{};
+  cTooltipView* activeTip_ = nullptr;
+  std::vector<SelectionSet> selectionSets_;
+  Engine::cPicture* highlight_ = nullptr;
+  float soundTimer_ = 0.0f;
+  bool loaded_ = false;
 };

@@ -1,26 +1,83 @@
 #pragma once
-// cTutorial: shows the units' tutorial tips: timed tips (event type 0) and tips
+// cTutorial: shows the units' tutorial tips. Timed tips (event type 0) and tips
 // waiting for their unit to become serviceable (event type 5) are queued here;
-// the others are offered by the units when their event happens. It refers to
-// queued tips without owning them: a unit hands each tip to removeTip before it
-// deletes it.
+// the others are offered by their units when their event happens. A tip is
+// shown as a timed text, a modal screen (through the play state) or a pointer
+// tip over the level, which stops the tutorial's time and gates the player's
+// clicks until it is hidden. The lists refer to tips without owning them: a unit
+// hands each tip to removeTip before it deletes it. One object for the program.
+
+#include <list>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 class TutorialTip;
+class cTutorTipView;
+class cUnit;
 
 class cTutorial {
 public:
+  // The layout of the pointer tip's view.
+  static constexpr const char* VIEW_FILE = "UI/ModalTutorView.xml";
+  // Seconds between two looks at the tips waiting for their unit.
+  static constexpr float CHECK_INTERVAL = 0.2f;
+
   static cTutorial& instance();
 
-  // Queues a tip of event type 0 (timed, by start) or 5; ignores the others.
+  // Queues a tip of event type 0 (before the first queued one starting at the
+  // same time or later) or 5 (at the end); ignores the others.
   void addTip(TutorialTip* tip);
-  // Forgets the tip on every list; hides the pointer tip when the tip is a
-  // pointer tip (type 2) of the unit whose pointer tip is on the screen.
+  // Forgets the tip on both lists; hides the pointer tip when the tip is a
+  // pointer tip (type 2) of the unit whose pointer tip is up (two units that
+  // are both gone count as the same).
   void removeTip(TutorialTip* tip);
-  // Shows the tip now if it may be shown; true when shown. Event types 2 and 3
-  // count a click first and are shown at the configured click count.
+  // Shows the tip now if it may be shown; true when shown. Nothing shows while
+  // a pointer tip is up. Event types 2 and 3 count a click first and show at
+  // the configured click count. A tip type other than 0 to 2 throws a
+  // std::string naming it. Every goal arrow goes.
   bool showTip(TutorialTip* tip);
-  // Ends the pointer tip on the screen.
-  void hideTip();
-  // Per frame: timed tips and tips waiting for their unit.
+  // Per frame: while no pointer tip is up, the time runs and at most one due
+  // timed tip shows; every CHECK_INTERVAL at most one waiting tip whose unit is
+  // neither burning nor damaged and can be served (unit problem 0 or 2) shows
+  // and is deleted by its unit.
   void update(float dt);
+  // Ends the pointer tip on the screen and the blocking.
+  void hideTip();
+  // Everything of the last level goes; the time restarts.
+  void reset();
+  // A disabled tip view stands still.
+  void disableView(bool disable);
+
+  // The unit whose pointer tip is up; empty when none (or the unit is gone).
+  boost::shared_ptr<cUnit> getTipUnit() const { return tipUnit_.lock(); }
+  // Set by an event-4 tip; counts only while a pointer tip is up.
+  bool isBlocking() const { return blocking_; }
+
+  const std::list<TutorialTip*>& getTimedTips() const { return timed_; }
+  const std::list<TutorialTip*>& getUnitEventTips() const { return unitEvents_; }
+  float getTime() const { return time_; }
+  float getCheckTimer() const { return checkTimer_; }
+  // The pointer tip's view, loaded from VIEW_FILE on first use (its errors
+  // pass out) and hidden.
+  cTutorTipView& getTipView();
+  // Deletes the tip view (the program's shutdown; the next use loads it again).
+  void releaseView();
+
+private:
+  cTutorial() = default;
+  ~cTutorial();
+  cTutorial(const cTutorial&) = delete;
+  cTutorial& operator=(const cTutorial&) = delete;
+
+  bool pointerTipUp() const { return !tipUnit_.expired(); }
+  void hideView();
+
+  boost::weak_ptr<cUnit> tipUnit_;
+  bool blocking_ = false;
+  std::list<TutorialTip*> timed_;
+  float time_ = 0.0f;
+  cTutorTipView* tipView_ = nullptr;
+  std::list<TutorialTip*> unitEvents_;
+  float checkTimer_ = CHECK_INTERVAL;
 };

@@ -8,6 +8,7 @@ namespace Engine {
 class cView;
 }
 class cBriefing;
+class TutorialTip;
 
 class CPlayState {
 public:
@@ -18,6 +19,9 @@ public:
   cBriefing* getBriefing();
   // Pushes the briefing state over the play state with that briefing.
   void showBriefing(const std::string& briefId);
+  // Pushes the modal tutorial state showing the tip (copied: the tip may go
+  // right after).
+  void showTutorTip(const TutorialTip& tip);
   // Stores the level's medal in the profile ("Level" + the current level).
   void saveLevelResult();
   // Moves the profile on to the next level.

@@ -1,6 +1,6 @@
 #pragma once
-// What the stand-ins of the level scene (tooltips, status panel, obstacle arrow)
-// and of the play state were asked, for the level model's tests.
+// What the stand-ins of the level scene and of the play state were asked, for
+// the level model's tests.
 
 #include <map>
 #include <string>
@@ -17,16 +17,8 @@ class cView;
 namespace fake_scene {
 
 struct State {
-  // "<handler> <unit type name>" per tooltip call, in order.
-  std::vector<std::string> tooltipCalls;
-  bool statusPanel = true;  // getStatusPanel answers null when false
-  int updateResources = 0;
-  int updateAims = 0;
-  int updateTime = 0;
-  std::vector<cGameResources> resourceEffects;
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
   bool levelRunning = false;           // CPlayState::isLevelRunning
-  int tooltipRefreshes = 0;
   // One per cFlyingIconText made.
   struct FlyingText {
     Engine::cVector2 position;
@@ -49,7 +41,5 @@ struct State {
 State& state();
 // Forgets everything; the level view goes back to none.
 void reset();
-// How many tooltip calls start with prefix.
-size_t countTooltip(const std::string& prefix);
 
 } // namespace fake_scene

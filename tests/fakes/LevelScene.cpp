@@ -1,5 +1,5 @@
-// Recording stand-ins of the tooltips, the status panel and the play state's
-// level view.
+// Recording stand-ins of the play state and its level view, the briefing view,
+// flying texts, finish salutes and the map.
 #include <algorithm>
 
 #include "engine/core/String.h"
@@ -8,8 +8,6 @@
 #include "game/scene/Briefing.h"
 #include "game/scene/FinishLevelSaluts.h"
 #include "game/scene/FlyingIconText.h"
-#include "game/scene/StatusPanel.h"
-#include "game/scene/TooltipManager.h"
 #include "game/scene/UnitView.h"
 #include "engine/core/Profiles.h"
 #include "game/model/GameConfig.h"
@@ -25,61 +23,8 @@ State& state() {
 
 void reset() { state() = State(); }
 
-size_t countTooltip(const std::string& prefix) {
-  const auto& calls = state().tooltipCalls;
-  return std::count_if(calls.begin(), calls.end(),
-                       [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; });
-}
-
 } // namespace fake_scene
 
-namespace {
-
-void note(const std::string& handler, const boost::shared_ptr<cUnit>& unit) {
-  std::string call = handler;
-  if (unit) call += " " + Engine::toNarrow(unit->getTypeName());
-  fake_scene::state().tooltipCalls.push_back(call);
-}
-
-boost::shared_ptr<cUnit> unitOf(Engine::cView* view) {
-  auto* unitView = dynamic_cast<cUnitView*>(view);
-  return unitView ? unitView->getUnit() : boost::shared_ptr<cUnit>();
-}
-
-} // namespace
-
-TooltipManager* TooltipManager::instance() {
-  static TooltipManager manager;
-  return &manager;
-}
-
-void TooltipManager::onUnitPressed(Engine::cView* view) { note("onUnitPressed", unitOf(view)); }
-void TooltipManager::onUnitReleased(Engine::cView* view) { note("onUnitReleased", unitOf(view)); }
-void TooltipManager::onUpgradeButtonPressed(Engine::cView* view) { note("onUpgradeButtonPressed", unitOf(view)); }
-void TooltipManager::onUpgradeButtonReleased(Engine::cView* view) { note("onUpgradeButtonReleased", unitOf(view)); }
-void TooltipManager::onBaseAttached(boost::shared_ptr<cUnit> owner) { note("onBaseAttached", owner); }
-void TooltipManager::onUnitDisappeared(boost::shared_ptr<cUnit> unit) { note("onUnitDisappeared", unit); }
-void TooltipManager::onUnitLevelChanged(boost::shared_ptr<cUnit> unit) { note("onUnitLevelChanged", unit); }
-void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) {
-  note("showProblemTip " + std::to_string(problem), unit);
-}
-void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem) {
-  note("onUpgradeProblem " + std::to_string(problem), unit);
-}
-void TooltipManager::refresh() { ++fake_scene::state().tooltipRefreshes; }
-void TooltipManager::reset() { note("reset", nullptr); }
-
-cStatusPanel* getStatusPanel() {
-  static cStatusPanel panel;
-  return fake_scene::state().statusPanel ? &panel : nullptr;
-}
-
-void cStatusPanel::updateResources() { ++fake_scene::state().updateResources; }
-void cStatusPanel::playResourceEffects(const cGameResources& resources) {
-  fake_scene::state().resourceEffects.push_back(resources);
-}
-void cStatusPanel::updateAims() { ++fake_scene::state().updateAims; }
-void cStatusPanel::updateTime() { ++fake_scene::state().updateTime; }
 
 CPlayState& CPlayState::instance() {
   static CPlayState state;

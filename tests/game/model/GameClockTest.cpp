@@ -16,7 +16,7 @@
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
-#include "fakes/FakeTutorial.h"
+#include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/GameSounds.h"
@@ -28,6 +28,9 @@
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/StatusPanel.h"
+#include "support/game/StatusPanelLayout.h"
 
 namespace {
 
@@ -149,6 +152,9 @@ TEST_F(GameClockTest, AimsAreDoneByTheirTestsAndOpenTheirBriefingsOnce) {
   const UnitPtr burning = add(L"House", 0, 4, -1);
   burning->setBurning(true);
   const UnitPtr quest = add(L"House", 0, 3, -1, "done");
+  for (const UnitPtr& unit : {house, fence, burning, quest}) unit->setGoalCategory("homes");
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
   game_.buildAims();
   EXPECT_FALSE(game_.updateAims());
   EXPECT_TRUE(fake_scene::state().briefingsShown.empty());
@@ -167,7 +173,9 @@ TEST_F(GameClockTest, AimsAreDoneByTheirTestsAndOpenTheirBriefingsOnce) {
   EXPECT_TRUE(game_.isFinishPending());
   EXPECT_TRUE(game_.updateAims());
   EXPECT_EQ(fake_scene::state().briefingsShown, (std::vector<std::string>{"grown", "cleared", "done"}));
-  EXPECT_EQ(fake_scene::state().updateAims, 5);
+  // The panel heard of the last change: nothing of the category is open.
+  ASSERT_EQ(panel.getSlotCategories(), std::vector<std::string>{"homes"});
+  EXPECT_TRUE(panel.getAimSlots()[0]->findSubView(L"Ready")->getVisibleFlag());
 }
 
 TEST_F(GameClockTest, EmptyAimListFinishesOnlyThroughUpdateAims) {
@@ -256,13 +264,15 @@ TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame
   const UnitPtr base = level_.add(L"Base", 0, cPoint(6, 6));
   game_.update();
   const float elapsed = game_.getElapsed();
+  TooltipManager* tooltips = TooltipManager::instance();
+  tooltips->setActiveTip(tooltips->getTip(TooltipManager::BaseTip));
   game_.buildAims();
   ASSERT_TRUE(game_.updateAims());
   EXPECT_EQ(framesToFinish(), 13) << "frame 1 starts it, 12 frames of 0.25 s make 3 s";
   EXPECT_FLOAT_EQ(game_.getElapsed(), elapsed) << "no clock after the finish";
   EXPECT_FLOAT_EQ(sounds_->getCooldown("finish_level"), 0.0f);
   EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
-  EXPECT_EQ(fake_scene::countTooltip("reset"), 1u);
+  EXPECT_EQ(tooltips->getActiveTip(), nullptr) << "the tooltips were reset";
   EXPECT_EQ(fake_scene::state().salutes, (std::vector<Engine::cView*>{base->getView()}));
   EXPECT_FALSE(game_.isFinishPending());
   EXPECT_EQ(framesToFinish(20), -1) << "fires once";
@@ -336,7 +346,7 @@ TEST_F(GameClockTest, ObstacleArrowShowsForItsTime) {
   level_.add(L"House", 0, cPoint(2, 2))->setLevel(1, USTATE_IDLE);
   game_.update();
   EXPECT_FALSE(arrow->getVisibleFlag()) << "a level change sends it away at the next frame";
-  EXPECT_FLOAT_EQ(fake_tutorial::state().updated, 1.25f);
+  EXPECT_FLOAT_EQ(cTutorial::instance().getTime(), 1.25f);
 }
 
 TEST_F(GameClockTest, WonLevelMovesTheMapToTheNextLevelsPage) {

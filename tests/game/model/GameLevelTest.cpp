@@ -2,6 +2,7 @@
 // its buildings and the fresh start.
 #include "game/model/Game.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
-#include "fakes/FakeTutorial.h"
+#include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/GameSounds.h"
@@ -26,6 +27,13 @@
 #include "support/ThrownText.h"
 #include "support/game/DemoLevel.h"
 #include "support/game/LevelRig.h"
+#include "engine/ui/Form.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Pyro.h"
+#include "game/scene/TooltipView.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/StatusPanel.h"
+#include "support/game/StatusPanelLayout.h"
 
 namespace {
 
@@ -50,6 +58,24 @@ const char* const kUnits =
     "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"4\"/></Upgrades></Unit>"
     "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"5\"/></Upgrades></Unit>"
     "</Units>";
+
+// The text of a counter of the panel's "Resources".
+std::wstring counterText(const cStatusPanel& panel, const wchar_t* tag) {
+  auto* counters = dynamic_cast<Engine::cForm*>(panel.findSubView(L"Resources"));
+  auto* text = counters ? dynamic_cast<Engine::cText*>(counters->findSubView(tag)) : nullptr;
+  return text ? text->getText() : L"<none>";
+}
+
+// The flashes the panel plays (pyro children beyond its prototypes).
+int panelFlashes(const cStatusPanel& panel) {
+  int count = 0;
+  for (Engine::cView* child : panel.getChildren()) {
+    auto* pyro = dynamic_cast<Engine::cPyro*>(child);
+    count += pyro != nullptr && pyro != panel.getResourceFlash() && pyro != panel.getCompleteTaskEffect() &&
+             pyro != panel.getCompleteSubTaskEffect();
+  }
+  return count;
+}
 
 // Levels/n<N>.xml for the buildings and refusal tests.
 std::vector<std::pair<std::string, std::string>> extraLevels();
@@ -134,6 +160,13 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   sounds();
   const UnitPtr mill = level_.add(L"Mill", 0, cPoint(3, 3));
   mill->getView()->setPosition(Engine::cVector2(100.0f, 80.0f));
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
+  // A held unit's tooltip comes back on every refresh.
+  TooltipManager* tooltips = TooltipManager::instance();
+  mill->getView()->pressSignal(mill->getView());
+  cTooltipView* place = tooltips->getTip(TooltipManager::PlaceTip);
+  tooltips->hideTips();
   game_.produceResources(mill);
   EXPECT_EQ(game_.getStock().getAmount(resource(L"Money")), 30);
   const auto& texts = fake_scene::state().flyingTexts;
@@ -146,31 +179,41 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   EXPECT_EQ(texts[1].layout, "Effects/FlyingIconText.xml");
   EXPECT_FALSE(texts[1].scatter);
   EXPECT_FLOAT_EQ(sounds().getCooldown("give_resource"), 0.1f);
-  EXPECT_EQ(fake_scene::state().resourceEffects.size(), 1u);
-  EXPECT_EQ(fake_scene::state().tooltipRefreshes, 1);
+  EXPECT_EQ(panelFlashes(panel), 1) << "Money's counter; Steel has none";
+  EXPECT_TRUE(place->getVisibleFlag()) << "refreshed";
 
   for (int level : {1, 2}) {  // only zeros; nothing at all
     SCOPED_TRACE(level);
     mill->setLevel(level, USTATE_IDLE);
+    tooltips->hideTips();
     game_.produceResources(mill);
     EXPECT_EQ(texts.size(), 2u);
-    EXPECT_EQ(fake_scene::state().resourceEffects.size(), 1u);
-    EXPECT_EQ(fake_scene::state().tooltipRefreshes, 1);
+    EXPECT_EQ(panelFlashes(panel), 1);
+    for (int i = 0; i < TooltipManager::TIP_COUNT; ++i) {
+      EXPECT_FALSE(tooltips->getTip(static_cast<TooltipManager::Tip>(i))->getVisibleFlag()) << "no refresh";
+    }
   }
 }
 
 TEST_F(GameLevelTest, SpendingMayGoBelowZeroWithoutTooltipRefresh) {
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
   game_.initLevelView();
+  const UnitPtr mill = level_.add(L"Mill", 0, cPoint(3, 3));
+  TooltipManager* tooltips = TooltipManager::instance();
+  mill->getView()->pressSignal(mill->getView());
   cGameResources price;
   price.insert(resource(L"Money"), 50);
   cGameResources income;
   income.insert(resource(L"Money"), 20);
+  tooltips->hideTips();
   game_.addResources(income);
-  const int counters = fake_scene::state().updateResources;
+  EXPECT_TRUE(tooltips->getTip(TooltipManager::PlaceTip)->getVisibleFlag()) << "income refreshes";
+  tooltips->hideTips();
   game_.spendResources(price);
   EXPECT_EQ(game_.getStock().getAmount(resource(L"Money")), -30);
-  EXPECT_EQ(fake_scene::state().updateResources, counters + 1);
-  EXPECT_EQ(fake_scene::state().tooltipRefreshes, 1);
+  EXPECT_EQ(counterText(panel, L"MoneyCount"), L"-30");
+  EXPECT_FALSE(tooltips->getTip(TooltipManager::PlaceTip)->getVisibleFlag()) << "spending does not";
 }
 
 TEST_F(GameLevelTest, ResourceNamesAreExact) {
@@ -268,10 +311,12 @@ TEST_F(GameLevelTest, SilverRuleKeepsTheSilverTimeAboveTheGoldTime) {
   }
   level_.stop();
   Game& game = level_.start();
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
   game.loadLevelXML(root("<Level/>"));
   EXPECT_FLOAT_EQ(game.getGoldTime(), 60.0f);
   EXPECT_FLOAT_EQ(game.getSilverTime(), 120.0f);
-  EXPECT_EQ(fake_scene::state().updateTime, 7);
+  EXPECT_EQ(panel.getLastShownTime(), 0.0f) << "the level file sets the clock";
 }
 
 TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
@@ -441,7 +486,8 @@ TEST_F(GameLevelTest, BuildingsBecomeUnitsWithTheirSettings) {
   ASSERT_EQ(full->getCameOffsetPoints().size(), 1u);
   EXPECT_EQ(full->getCameOffsetPoints()[0].wayPoints.size(), 1u);
   ASSERT_EQ(full->getTutorialTips().size(), 1u);
-  EXPECT_TRUE(fake_tutorial::isQueued(full->getTutorialTips()[0].get()));
+  const auto& timed = cTutorial::instance().getTimedTips();
+  EXPECT_NE(std::find(timed.begin(), timed.end(), full->getTutorialTips()[0].get()), timed.end());
 
   const UnitPtr flood = only(L"BarrierFlood");
   EXPECT_EQ(flood->getViewStateId(), L"water");
@@ -588,8 +634,11 @@ TEST_F(GameLevelTest, LevelSevenReadsItsFileAndSpawnsHeroesParked) {
   game_.startLevel(7);
   EXPECT_EQ(game_.getLevelPath(), L"Levels/n7.xml");
   EXPECT_TRUE(game_.getStock().getAmounts().empty());
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
+  game_.getStock().insert(resource(L"Money"), 3);  // no signal: only the view's build writes it
   game_.initLevelView();
-  EXPECT_EQ(fake_scene::state().updateResources, 1);
+  EXPECT_EQ(counterText(panel, L"MoneyCount"), L"3");
   game_.spawnHeroes();
   const std::vector<UnitPtr> heroes = units(L"hero");
   ASSERT_EQ(heroes.size(), 3u);

@@ -22,6 +22,10 @@
 #include "support/ThrownText.h"
 #include "support/UiInputRig.h"
 #include "support/game/LevelRig.h"
+#include "engine/ui/Form.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/StatusPanel.h"
+#include "support/game/StatusPanelLayout.h"
 
 namespace {
 
@@ -155,6 +159,10 @@ TEST_F(GameTest, SecondaryButtonClearsTheWaitingGoals) {
 }
 
 TEST_F(GameTest, LevelViewShowsTheStockAndRefreshesOnChange) {
+  test::writeStatusPanelLayout();
+  cStatusPanel panel(level_.levelView);
+  const int money = level_.config.getResourceNames().getId(L"Money");
+  game_.getStock().insert(money, 2);  // no signal: only the view's build writes it
   game_.initLevelView();
   Engine::cText* counter = game_.getResourceCounterText();
   ASSERT_NE(counter, nullptr);
@@ -162,12 +170,16 @@ TEST_F(GameTest, LevelViewShowsTheStockAndRefreshesOnChange) {
   EXPECT_EQ(counter->getPosition(), Engine::cVector2(512.0f, 688.0f));
   EXPECT_FALSE(game_.getResourceTextPrototype()->getVisibleFlag());
   EXPECT_FLOAT_EQ(game_.getResourceTextPrototype()->getDeep(), 8040.0f);
-  EXPECT_EQ(fake_scene::state().updateResources, 1);
-  EXPECT_EQ(fake_scene::state().updateAims, 1);
+  auto* counters = dynamic_cast<Engine::cForm*>(panel.findSubView(L"Resources"));
+  ASSERT_NE(counters, nullptr);
+  auto* moneyCount = dynamic_cast<Engine::cText*>(counters->findSubView(L"MoneyCount"));
+  ASSERT_NE(moneyCount, nullptr);
+  EXPECT_EQ(moneyCount->getText(), L"2");
+  EXPECT_EQ(panel.getAimSlots()[0]->getVisibleFlag(), false) << "no aims: no slot";
   cGameResources more;
-  more.insert(level_.config.getResourceNames().getId(L"Money"), 5);
+  more.insert(money, 5);
   game_.getStock() += more;
-  EXPECT_EQ(fake_scene::state().updateResources, 2);
+  EXPECT_EQ(moneyCount->getText(), L"7");
 }
 
 // --- the registry -------------------------------------------------------------
@@ -176,34 +188,32 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
   struct Case {
     const wchar_t* type;
     std::vector<std::string> controller;  // after click, level change, disappear
-    std::vector<std::string> tooltips;    // after press, release, level change, disappear
+    bool pressable;                       // its press reaches the tooltips
   };
   const Case cases[] = {
       {L"Cow",
        {"onAnimalClicked Cow", "onUnitClicked Cow", "onUnitLevelChanged Cow", "onUnitDisappeared Cow"},
-       {"onUnitPressed Cow", "onUnitReleased Cow", "onUnitLevelChanged Cow", "onUnitDisappeared Cow"}},
+       true},
       {L"Mill",
        {"onUnitClicked Mill", "onUnitLevelChanged Mill", "onUnitDisappeared Mill"},
-       {"onUnitPressed Mill", "onUnitReleased Mill", "onUnitLevelChanged Mill", "onUnitDisappeared Mill"}},
+       true},
       {L"Hero",
        {"onUnitClicked Hero", "onUnitLevelChanged Hero", "onUnitDisappeared Hero"},
-       {"onUnitLevelChanged Hero", "onUnitDisappeared Hero"}},
+       false},
       {L"Tree", {"onUnitClicked Tree", "onUnitLevelChanged Tree", "onUnitDisappeared Tree"},
-       {"onUnitLevelChanged Tree", "onUnitDisappeared Tree"}},
+       false},
       {L"Shovel", {"onUnitClicked Shovel", "onUnitLevelChanged Shovel", "onUnitDisappeared Shovel"},
-       {"onUnitLevelChanged Shovel", "onUnitDisappeared Shovel"}},
+       false},
       {L"BarrierFlood",
        {"onUnitClicked BarrierFlood", "onUnitLevelChanged BarrierFlood", "onUnitDisappeared BarrierFlood"},
-       {"onUnitLevelChanged BarrierFlood", "onUnitDisappeared BarrierFlood"}},
+       false},
       {L"Base",
        {"onUnitClicked Base", "onUnitLevelChanged Base", "onUnitDisappeared Base"},
-       {"onUnitPressed Base", "onUnitReleased Base", "onBaseAttached Base", "onUnitLevelChanged Base",
-        "onUnitDisappeared Base"}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
     fake_controller::reset();
-    fake_scene::state().tooltipCalls.clear();
     const UnitPtr unit = level_.add(c.type, 0, cPoint(3, 3));
     auto* view = unit->getView();
     ASSERT_NE(view, nullptr);
@@ -211,20 +221,23 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     EXPECT_TRUE(view->getVisibleFlag());
     EXPECT_TRUE(view->getEnabledFlag());
     view->clickSignal(view);
+    TooltipManager* tooltips = TooltipManager::instance();
     view->pressSignal(view);
+    EXPECT_EQ(tooltips->getHoveredUnit() == unit, c.pressable);
     view->releaseSignal(view);
+    EXPECT_FALSE(tooltips->getHoveredUnit());
+    // Held again, the unit's disappearance lets go of it.
+    view->pressSignal(view);
     if (std::wstring(c.type) == L"Base") unit->attachUnit(level_.add(L"Hero", 0, cPoint(1, 1)));
     unit->setLevel(1, USTATE_IDLE);
     unit->disappear();
+    EXPECT_FALSE(tooltips->getHoveredUnit());
     std::vector<std::string> controller = fake_controller::state().calls;
-    std::vector<std::string> tooltips = fake_scene::state().tooltipCalls;
     auto notHero = [](const std::string& call) { return call.find(" Hero") != std::string::npos; };
     if (std::wstring(c.type) != L"Hero") {
       controller.erase(std::remove_if(controller.begin(), controller.end(), notHero), controller.end());
-      tooltips.erase(std::remove_if(tooltips.begin(), tooltips.end(), notHero), tooltips.end());
     }
     EXPECT_EQ(controller, c.controller);
-    EXPECT_EQ(tooltips, c.tooltips);
   }
   EXPECT_EQ(level_.add(L"Road", 0, cPoint(2, 2))->getView()->getLayer(), 4);
 }

@@ -1,6 +1,7 @@
 // Tutorial tips: offering by event type, clearing, and the save form.
 #include "game/model/TutorialTip.h"
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +9,15 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "fakes/FakeTutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "game/model/Unit.h"
+#include "engine/platform/Logic.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/scene/Tutorial.h"
+#include "game/scene/TutorTipView.h"
+#include "game/scene/UnitView.h"
 #include "support/game/GameConfigRig.h"
 
 namespace {
@@ -22,6 +26,8 @@ test::GameDataFiles tipFiles() {
   test::GameDataFiles files;
   files.game = "<Game><TutorialClicksNumber>2</TutorialClicksNumber></Game>";
   files.units = "<Units><Unit Name=\"Mill\" Category=\"mill\"/></Units>";
+  files.extra.emplace_back("UI/MiniBreafing.xml", "<Popup Enable=\"1\" ShowTime=\"1\"><Text/></Popup>");
+  files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
   return files;
 }
 
@@ -29,12 +35,19 @@ class TutorialTipTest : public ::testing::Test {
 protected:
   TutorialTipTest() : rig_(tipFiles()) {
     rig_.build();
-    fake_tutorial::reset();
+    cTutorial::instance().reset();
     unit_ = boost::make_shared<cUnit>(getGameConfig().getUnitTypeId(L"Mill"));
   }
   ~TutorialTipTest() override {
     unit_.reset();
-    fake_tutorial::reset();
+    cTutorial::instance().reset();
+    cTutorial::instance().releaseView();
+    // The text popups the shown tips made.
+    const Engine::cViewSet active = Engine::getUpdateSet();
+    for (Engine::cView* view : active) {
+      if (dynamic_cast<cMiniBriefing*>(view) != nullptr) Engine::cView::deleteLater(view);
+    }
+    Engine::cView::processDeferredDeletes();
   }
 
   TutorialTip* addTip(int tipType, int eventType) {
@@ -83,36 +96,40 @@ TEST_F(TutorialTipTest, AnEventTheUnitHasNoTipForShowsNothing) {
   TutorialTip* timed = addTip(0, 0);
   EXPECT_FALSE(unit_->showTutorialTip(1));
   EXPECT_EQ(std::vector<TutorialTip*>{timed}, tips());
-  EXPECT_TRUE(fake_tutorial::state().shown.empty());
 }
 
 TEST_F(TutorialTipTest, EveryTipReachesTheTutorialBeforeItIsDeleted) {
   std::vector<TutorialTip*> all;
   for (int eventType = 0; eventType <= 5; ++eventType) all.push_back(addTip(0, eventType));
-  EXPECT_TRUE(fake_tutorial::isQueued(all[0]));
-  EXPECT_TRUE(fake_tutorial::isQueued(all[5]));  // the unit-event list too
+  const cTutorial& tutorial = cTutorial::instance();
+  EXPECT_EQ(std::list<TutorialTip*>{all[0]}, tutorial.getTimedTips());
+  EXPECT_EQ(std::list<TutorialTip*>{all[5]}, tutorial.getUnitEventTips());
   unit_->clearTutorialTips();
   EXPECT_TRUE(tips().empty());
-  EXPECT_EQ(all, fake_tutorial::state().removed);
-  EXPECT_TRUE(fake_tutorial::state().timed.empty());
-  EXPECT_TRUE(fake_tutorial::state().unitEvents.empty());
+  EXPECT_TRUE(tutorial.getTimedTips().empty());
+  EXPECT_TRUE(tutorial.getUnitEventTips().empty());
 
   // The same when the unit itself goes.
-  TutorialTip* waiting = addTip(0, 5);
+  addTip(0, 5);
   unit_.reset();
-  EXPECT_EQ(waiting, fake_tutorial::state().removed.back());
-  EXPECT_TRUE(fake_tutorial::state().unitEvents.empty());
+  EXPECT_TRUE(tutorial.getUnitEventTips().empty());
 }
 
 TEST_F(TutorialTipTest, ClearingHidesThePointerTipOfTheUnit) {
   addTip(2, 0);
   TutorialTip* pointer = addTip(2, 1);
+  cUnitView view;  // a pointer tip needs its unit's view
+  unit_->setView(&view);
   ASSERT_TRUE(unit_->showTutorialTip(1));
-  EXPECT_EQ(unit_, fake_tutorial::state().pointerTipUnit.lock());
-  EXPECT_FALSE(fake_tutorial::isQueued(pointer));
+  cTutorial& tutorial = cTutorial::instance();
+  EXPECT_EQ(unit_, tutorial.getTipUnit());
+  EXPECT_TRUE(tutorial.getTipView().isVisible());
+  EXPECT_EQ(1u, tips().size());
+  EXPECT_NE(pointer, tips()[0]);
   unit_->clearTutorialTips();
-  EXPECT_FALSE(fake_tutorial::state().pointerTipUnit.lock());
-  EXPECT_EQ(1, fake_tutorial::state().hides);
+  EXPECT_FALSE(tutorial.getTipUnit());
+  EXPECT_FALSE(tutorial.getTipView().isVisible());
+  unit_->setView(nullptr);
 }
 
 TEST_F(TutorialTipTest, RemovingATipDeletesOnlyThatOne) {

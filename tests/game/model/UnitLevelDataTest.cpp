@@ -8,8 +8,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "game/scene/Tutorial.h"
+
 #include "engine/core/String.h"
-#include "fakes/FakeTutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "support/game/GameConfigRig.h"
@@ -45,9 +46,9 @@ class UnitLevelDataTest : public ::testing::Test {
 protected:
   UnitLevelDataTest() : rig_(levelFiles()) {
     rig_.build();
-    fake_tutorial::reset();
+    cTutorial::instance().reset();
   }
-  ~UnitLevelDataTest() override { fake_tutorial::reset(); }
+  ~UnitLevelDataTest() override { cTutorial::instance().reset(); }
   test::GameConfigRig rig_;
 };
 
@@ -150,15 +151,15 @@ TEST_F(UnitLevelDataTest, BuildingElementsGiveRoutesOverridesAndTips) {
          EXPECT_EQ(L"b", u.getTutorialTips()[1]->text);
          EXPECT_EQ(L"c", u.getTutorialTips()[2]->text);
          EXPECT_EQ(u.shared_from_this(), u.getTutorialTips()[0]->getUnit());
-         const auto& timed = fake_tutorial::state().timed;
+         const auto& timed = cTutorial::instance().getTimedTips();
          ASSERT_EQ(2u, timed.size());
-         EXPECT_EQ(L"c", timed[0]->text);  // by start
-         EXPECT_EQ(1u, fake_tutorial::state().unitEvents.size());
+         EXPECT_EQ(L"c", timed.front()->text);  // by start
+         EXPECT_EQ(1u, cTutorial::instance().getUnitEventTips().size());
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake_tutorial::reset();
+    cTutorial::instance().reset();
     const UnitPtr unit = makeMill();
     unit->setBurning(c.burning);
     unit->setDamaged(c.damaged);
@@ -182,9 +183,9 @@ TEST_F(UnitLevelDataTest, ReloadingTipsFirstRemovesTheOldOnes) {
   unit->loadTutorialTips(test::parseXml("<Tutorial><T/><T event_type=\"5\"/></Tutorial>"));
   unit->loadTutorialTips(test::parseXml("<Tutorial><T text=\"new\"/></Tutorial>"));
   ASSERT_EQ(1u, unit->getTutorialTips().size());
-  EXPECT_EQ(2u, fake_tutorial::state().removed.size());
-  EXPECT_TRUE(fake_tutorial::state().unitEvents.empty());
-  EXPECT_EQ(1u, fake_tutorial::state().timed.size());
+  EXPECT_TRUE(cTutorial::instance().getUnitEventTips().empty());
+  ASSERT_EQ(1u, cTutorial::instance().getTimedTips().size());
+  EXPECT_EQ(L"new", cTutorial::instance().getTimedTips().front()->text);
 }
 
 TEST_F(UnitLevelDataTest, AnUnknownTipTypeIsADataError) {

@@ -8,16 +8,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ui/LightButton.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
-#include "fakes/FakeTutorial.h"
+#include "fakes/FakeModalTutor.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/GameSounds.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/TooltipView.h"
+#include "game/scene/Tutorial.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
 #include "support/game/LevelRig.h"
@@ -52,6 +56,7 @@ protected:
   UnitViewLevelTest() : level(levelFiles()), game(level.start()) {
     test::errorLogText();
     level.levelView->enable();
+    fake_modal_tutor::shown().clear();
   }
 
   cGameResources money(int amount) {
@@ -88,7 +93,8 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
   auto tip = std::make_unique<TutorialTip>(mill);
   tip->eventType = 4;
-  const TutorialTip* offered = tip.get();
+  tip->tipType = 1;  // the modal screen, whose stand-in records it
+  tip->text = L"Upgrade it";
   mill->getTutorialTips().push_back(std::move(tip));
   Engine::cLightButton* button = mill->getView()->getUpgradeButton();
   ASSERT_NE(button, nullptr);
@@ -96,21 +102,23 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   EXPECT_TRUE(button->isEnabled());
 
   // Every input of the button names the unit's view, whatever its look.
+  const cTooltipView* upgradeTip = TooltipManager::instance()->getTip(TooltipManager::UpgradeTip);
   button->pressSignal(button);
+  EXPECT_TRUE(upgradeTip->getVisibleFlag());
   button->releaseSignal(button);
+  EXPECT_FALSE(upgradeTip->getVisibleFlag());
   button->clickSignal(button);
-  EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonPressed Mill"), 1u);
-  EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonReleased Mill"), 1u);
   EXPECT_EQ(fake_controller::count("onUpgradeClicked Mill"), 1u);
   EXPECT_EQ(fake_controller::count("onUnitClicked"), 0u);
 
   game.addResources(money(9));
   EXPECT_TRUE(button->hasInactiveLook());
-  EXPECT_TRUE(fake_tutorial::state().shown.empty());
+  EXPECT_TRUE(fake_modal_tutor::shown().empty());
   game.addResources(money(1));
   EXPECT_FALSE(button->hasInactiveLook());
-  ASSERT_EQ(fake_tutorial::state().shown.size(), 1u);
-  EXPECT_EQ(fake_tutorial::state().shown[0], offered);
+  EXPECT_EQ(fake_modal_tutor::shown(), std::vector<std::wstring>{L"Upgrade it"});
+  EXPECT_TRUE(mill->getTutorialTips().empty());
+  cTutorial::instance().hideTip();  // the blocking its event set
 
   // Payable, but the unit is busy.
   mill->setState(USTATE_PRODUCE);
@@ -140,6 +148,7 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
   const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
   auto tip = std::make_unique<TutorialTip>(mill);
   tip->eventType = 4;
+  tip->tipType = 1;
   mill->getTutorialTips().push_back(std::move(tip));
   ASSERT_NE(mill->getView()->getUpgradeButton(), nullptr);
   mill->disappear();
@@ -147,5 +156,5 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
   EXPECT_EQ(mill->getView(), nullptr);
   // The freed view must not be called (the sanitizer build sees it).
   game.addResources(money(10));
-  EXPECT_TRUE(fake_tutorial::state().shown.empty());
+  EXPECT_TRUE(fake_modal_tutor::shown().empty());
 }

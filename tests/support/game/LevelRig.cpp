@@ -6,9 +6,10 @@
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
-#include "fakes/FakeTutorial.h"
+#include "game/scene/Tutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
 
 namespace test {
@@ -17,6 +18,14 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   files.extra.emplace_back("freecell.xml", "<Cell position=\"0 5\"/>");
   files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow PointerRightDown=\"10 0\"/>");
   files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
+  const auto absent = [&files](const std::string& path) {
+    for (const auto& file : files.extra) {
+      if (file.first == path) return false;
+    }
+    return true;
+  };
+  if (absent("UI/Tooltip.xml")) files.extra.emplace_back("UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
+  if (absent("UI/selections.xml")) files.extra.emplace_back("UI/selections.xml", "<Selections/>");
   return files;
 }
 
@@ -24,7 +33,7 @@ LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
   fake_scene::reset();
   fake_controller::reset();
-  fake_tutorial::reset();
+  cTutorial::instance().reset();
   levelView = new Engine::cView();
   levelView->show();
   fake_scene::state().levelView = levelView;
@@ -38,7 +47,11 @@ LevelRig::~LevelRig() {
   delete levelView;
   fake_scene::reset();
   fake_controller::reset();
-  fake_tutorial::reset();
+  // The tutorial outlives the rig: nothing of this level, nor its tip view over
+  // this data root, may reach the next one.
+  cTutorial::instance().reset();
+  cTutorial::instance().releaseView();
+  TooltipManager::releaseViews();
 }
 
 Game& LevelRig::start() {

@@ -21,7 +21,7 @@ class GameConfig;
 namespace test {
 
 // files plus the layouts of the free-cell overlay, the obstacle arrow and the
-// resource texts.
+// resource texts, and the tooltips' two layouts unless files has them.
 GameDataFiles withLevelLayouts(GameDataFiles files);
 
 class LevelRig {

@@ -1,0 +1,286 @@
+// The level's selection highlights and tooltips: the object, its layouts, the
+// handlers bound to the units, the goal controller and the status panel.
+#include "game/scene/TooltipManager.h"
+
+#include "engine/core/String.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/platform/Timer.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/Picture.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/Unit.h"
+#include "game/model/UpgradeRecord.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/TooltipView.h"
+#include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/states/GameEngine.h"
+
+using Engine::cVector2;
+
+namespace {
+
+const wchar_t* const kTipNames[TooltipManager::TIP_COUNT] = {
+    L"ProduceTip",  L"MillTip",     L"PlaceTip",     L"UpgradeTip", L"NoWayTip", L"NoBringToTooltipTip",
+    L"NoFreeHeroesTip", L"NotEnoughTip", L"BarrierTip", L"ResourceTip", L"GarbageResTip", L"SaveTip",
+    L"BaseTip",     L"BonusTip",    L"InFireTip",    L"DamagedTip"};
+const wchar_t* const kStringNames[6] = {L"Income", L"Place", L"NotEnough", L"NoWay", L"NoFreeHeroes", L"Upgrade"};
+// The picture elements of a selection set, in the set's index order.
+const wchar_t* const kSelectionNames[4] = {L"Green", L"Red", L"Blue", L"Orange"};
+
+Engine::XmlNodePtr document(const char* path) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + path);
+  return resources->getDocument(path, true);
+}
+
+std::wstring kindOf(const cUnit& unit) {
+  const UnitTypeRecordPtr type = unit.getType();
+  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
+}
+
+cUnitView* unitViewOf(Engine::cView* view) { return dynamic_cast<cUnitView*>(view); }
+
+int problemOf(const UnitPtr& unit) {
+  Game* game = getGame();
+  if (game == nullptr) return 0;
+  cGameResources cost;
+  cPoint cell;
+  return static_cast<int>(game->getController().getUnitProblem(unit, cost, &cell));
+}
+
+// The unit's title: its view description's name, else its type name.
+std::wstring titleOf(const cUnitView& view, const cUnit& unit) {
+  const UnitViewDescPtr description = view.getDescription();
+  if (description && !description->name.empty()) return description->name;
+  return getGameConfig().getUnitTypeNames().getName(unit.getTypeId());
+}
+
+} // namespace
+
+TooltipManager*& TooltipManager::holder() {
+  // Never destroyed: a view must not outlive the view system's own tables,
+  // which go at exit in an order no static here controls.
+  static TooltipManager* manager = nullptr;
+  return manager;
+}
+
+TooltipManager* TooltipManager::instance() {
+  TooltipManager*& manager = holder();
+  if (manager == nullptr) {
+    manager = new TooltipManager();
+    CGameEngine::instance().addReleaseHook([] { releaseViews(); });
+  }
+  if (!manager->loaded_) manager->load();
+  return manager;
+}
+
+void TooltipManager::releaseViews() {
+  if (holder() != nullptr) holder()->release();
+}
+
+TooltipManager::TooltipManager() : Engine::cView(nullptr) {
+  enable();
+  show();
+}
+
+void TooltipManager::load() {
+  const Engine::XmlNodePtr layout = document(LAYOUT_FILE);
+  Engine::XmlNodePtr strings;
+  if (!layout->getChild(L"Strings", strings)) {
+    throw Engine::cString<std::string>(std::string("Strings is missing in ") + LAYOUT_FILE);
+  }
+  for (size_t i = 0; i < strings_.size(); ++i) strings_[i] = strings->getAttribute(kStringNames[i]);
+  tooltipText_ = new Engine::cMultiText(nullptr);
+  Engine::XmlNodePtr child;
+  if (layout->getChild(L"tooltiptext", child)) tooltipText_->loadXML(child);
+  tooltipText_->setDeep(DEPTH);
+  tooltipText_->hide();
+  for (int i = 0; i < TIP_COUNT; ++i) tips_[i] = new cTooltipView(nullptr);
+  for (int i = 0; i < TIP_COUNT; ++i) {
+    if (layout->getChild(kTipNames[i], child)) tips_[i]->loadXML(child);
+    tips_[i]->setDeep(DEPTH);
+    tips_[i]->enable();
+    tips_[i]->hide();
+  }
+  Engine::XmlNodeList sets;
+  document(SELECTIONS_FILE)->getChildren(sets);
+  for (const Engine::XmlNodePtr& set : sets) {
+    SelectionSet pictures;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      pictures[i] = new Engine::cPicture(nullptr);
+      if (set->getChild(kSelectionNames[i], child)) pictures[i]->loadXML(child);
+      pictures[i]->hide();
+    }
+    selectionSets_.push_back(pictures);
+  }
+  soundTimer_ = 0.0f;
+  loaded_ = true;
+}
+
+void TooltipManager::release() {
+  const auto drop = [](Engine::cView* view) {
+    if (view != nullptr && Engine::cView::isLive(view)) delete view;
+  };
+  drop(tooltipText_);
+  tooltipText_ = nullptr;
+  for (cTooltipView*& tip : tips_) {
+    drop(tip);
+    tip = nullptr;
+  }
+  for (const SelectionSet& set : selectionSets_) {
+    for (Engine::cPicture* picture : set) drop(picture);
+  }
+  selectionSets_.clear();
+  activeTip_ = nullptr;
+  highlight_ = nullptr;
+  selectedUnit_.reset();
+  hoveredUnit_.reset();
+  soundTimer_ = 0.0f;
+  loaded_ = false;
+}
+
+bool TooltipManager::pointerTipUp() const { return static_cast<bool>(cTutorial::instance().getTipUnit()); }
+
+void TooltipManager::update() {
+  if (!(soundTimer_ > 0.0f)) return;
+  soundTimer_ -= Engine::scaledFrameTime();
+  if (soundTimer_ > 0.0f) return;
+  soundTimer_ = 0.0f;
+  const UnitPtr unit = hoveredUnit_.lock();
+  Game* game = getGame();
+  if (unit && game != nullptr) game->playUnitSound(unit);
+}
+
+void TooltipManager::showSelection(Engine::cView* view, int problem) {
+  cUnitView* unitView = unitViewOf(view);
+  UnitPtr unit = unitView != nullptr ? unitView->getUnit() : UnitPtr();
+  if (!unit) return;
+  const std::wstring kind = kindOf(*unit);
+  if (kind == L"hero" || kind == L"ambient" || kind == L"attach") return;
+  if (kind == L"mill" && !unit->isBurningOrDamaged() && unit->getLevel() > 0 && unit->getAttaches().empty()) return;
+  if (problem == EVALUATE) {
+    if (highlight_ == nullptr || !selectedUnit_) return;
+    unit = selectedUnit_;
+    problem = problemOf(unit);
+    unitView = unit->getView();
+    // The selected unit's view is gone: nothing to stand under.
+    if (unitView == nullptr) return;
+  }
+  const UpgradeRecordPtr upgrade = unit->isBurning() ? unit->getLevelUpgrade() : unit->getCurrentUpgrade();
+  const int n = upgrade ? upgrade->Selection : 0;
+  // A set the selections file does not have shows nothing, as 0 does.
+  if (n <= 0 || n > static_cast<int>(selectionSets_.size())) return;
+  const SelectionSet& set = selectionSets_[n - 1];
+  Engine::cPicture* picture = set[problem > 3 || problem < 0 || kindOf(*unit) == L"base" ? 0 : problem];
+  if (picture != highlight_ && highlight_ != nullptr) highlight_->hide();
+  highlight_ = picture;
+  cVector2 offset;
+  const UnitViewDescPtr description = unitView->getDescription();
+  if (description) {
+    const auto found = description->selectionOffsets.find(n);
+    if (found != description->selectionOffsets.end()) offset = found->second;
+  }
+  picture->setPosition(unitView->getPosition() + offset);
+  picture->show();
+  selectedUnit_ = unit;
+}
+
+void TooltipManager::hideSelection() {
+  if (highlight_ == nullptr) return;
+  highlight_->hide();
+  highlight_ = nullptr;
+  selectedUnit_.reset();
+}
+
+void TooltipManager::setActiveTip(cTooltipView* tip) {
+  if (tip == nullptr) return;
+  if (activeTip_ != nullptr && activeTip_ != tip) {
+    resetKeyTexts(*activeTip_);
+    activeTip_->hideTip();
+  }
+  activeTip_ = tip;
+}
+
+void TooltipManager::hideTips() {
+  if (tooltipText_ != nullptr) tooltipText_->hide();
+  for (cTooltipView* tip : tips_) {
+    if (tip != nullptr) tip->hideTip();
+  }
+}
+
+void TooltipManager::onUnitPressed(Engine::cView* view) {
+  Game* game = getGame();
+  cUnitView* unitView = unitViewOf(view);
+  const UnitPtr unit = unitView != nullptr ? unitView->getUnit() : UnitPtr();
+  if (game == nullptr || game->isFinished() || !unit || pointerTipUp() || unit->getState() == USTATE_FALLING) return;
+  showSelection(view, problemOf(unit));
+  showUnitTooltip(view);
+  hoveredUnit_ = unit;
+  soundTimer_ = getGameConfig().UnitSoundDelay;
+}
+
+void TooltipManager::onUnitReleased(Engine::cView*) {
+  hideTips();
+  hideSelection();
+  hoveredUnit_.reset();
+}
+
+void TooltipManager::onUpgradeButtonPressed(Engine::cView* view) {
+  if (pointerTipUp()) return;
+  cUnitView* unitView = unitViewOf(view);
+  const UnitPtr unit = unitView != nullptr ? unitView->getUnit() : UnitPtr();
+  if (!unit) return;
+  const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
+  if (!upgrade) return;
+  showUpgradeTip(titleOf(*unitView, *unit), unitView->getPosition(), *upgrade);
+}
+
+void TooltipManager::onUpgradeButtonReleased(Engine::cView*) {
+  if (tooltipText_ != nullptr) tooltipText_->hide();
+  if (tips_[UpgradeTip] != nullptr) tips_[UpgradeTip]->hideTip();
+}
+
+void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::wstring& name) {
+  auto* control = dynamic_cast<Engine::cControl*>(counter);
+  if (pointerTipUp() || control == nullptr) return;
+  // A resource without a view description is titled by its name.
+  std::wstring title = name;
+  const UnitViewDescPtr description = UnitViewDescCache::instance().get(getGameConfig().getUnitTypeId(name));
+  if (description) title = description->name;
+  showStatusResourceTip(title, control->getPosition());
+}
+
+void TooltipManager::onStatusResourceReleased(Engine::cView*) { hideTips(); }
+
+void TooltipManager::onBaseAttached(boost::shared_ptr<cUnit> base) {
+  if (highlight_ == nullptr || !highlight_->isVisible() || !base) return;
+  showSelection(base->getView(), EVALUATE);
+}
+
+void TooltipManager::onUnitDisappeared(boost::shared_ptr<cUnit> unit) {
+  if (selectedUnit_ && selectedUnit_ == unit) hideSelection();
+  const UnitPtr hovered = hoveredUnit_.lock();
+  if (hovered && hovered == unit) {
+    hideTips();
+    hoveredUnit_.reset();
+  }
+  refresh();
+}
+
+void TooltipManager::onUnitLevelChanged(boost::shared_ptr<cUnit>) { refresh(); }
+
+void TooltipManager::refresh() {
+  if (selectedUnit_ && selectedUnit_->getView() != nullptr) showSelection(selectedUnit_->getView(), EVALUATE);
+  const UnitPtr hovered = hoveredUnit_.lock();
+  if (hovered && hovered->getView() != nullptr) showUnitTooltip(hovered->getView());
+}
+
+void TooltipManager::reset() {
+  hideTips();
+  hideSelection();
+  hoveredUnit_.reset();
+  activeTip_ = nullptr;
+}

@@ -1,0 +1,161 @@
+// The level's tutorial tips: when each is due and how it is shown.
+#include "game/scene/Tutorial.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/platform/ResourceManager.h"
+#include "engine/core/String.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/model/Unit.h"
+#include "game/scene/GoalArrow.h"
+#include "game/scene/MiniBriefing.h"
+#include "game/scene/TutorTipView.h"
+#include "game/states/GameEngine.h"
+#include "game/states/PlayState.h"
+
+namespace {
+
+// Whether the tutorial may show the waiting tip of unit now.
+bool canServe(const UnitPtr& unit) {
+  if (unit->isBurningOrDamaged()) return false;
+  Game* game = getGame();
+  if (game == nullptr) return false;
+  cGameResources cost;
+  cPoint cell;
+  const UnitProblem problem = game->getController().getUnitProblem(unit, cost, &cell);
+  return problem == UnitProblem::None || problem == UnitProblem::NoFreeHero;
+}
+
+} // namespace
+
+cTutorial& cTutorial::instance() {
+  static cTutorial tutorial;
+  static const bool hooked = [] {
+    CGameEngine::instance().addReleaseHook([] { tutorial.releaseView(); });
+    return true;
+  }();
+  (void)hooked;
+  return tutorial;
+}
+
+cTutorial::~cTutorial() = default;  // the view belongs to the view tree by then
+
+void cTutorial::addTip(TutorialTip* tip) {
+  if (tip->eventType == 0) {
+    const auto at = std::find_if(timed_.begin(), timed_.end(),
+                                 [tip](const TutorialTip* queued) { return queued->start >= tip->start; });
+    timed_.insert(at, tip);
+  } else if (tip->eventType == 5) {
+    unitEvents_.push_back(tip);
+  }
+}
+
+void cTutorial::removeTip(TutorialTip* tip) {
+  timed_.remove(tip);
+  unitEvents_.remove(tip);
+  if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
+}
+
+bool cTutorial::showTip(TutorialTip* tip) {
+  if (pointerTipUp()) return false;
+  const int needed = getGameConfig().TutorialClicksNumber;
+  if (tip->eventType == 2 && ++tip->noMoneyClicks < needed) return false;
+  if (tip->eventType == 3 && ++tip->noWayClicks < needed) return false;
+  switch (tip->tipType) {
+    case 0:
+      cMiniBriefing::show(tip->text);
+      break;
+    case 1:
+      CPlayState::instance().showTutorTip(*tip);
+      break;
+    case 2: {
+      // A tip without its unit's view would gate the clicks invisibly.
+      const UnitPtr unit = tip->getUnit();
+      if (!unit || unit->getView() == nullptr) return false;
+      cTutorTipView& view = getTipView();
+      tipUnit_ = unit;
+      view.setTip(*tip);
+      view.enable();
+      break;
+    }
+    default:
+      throw std::string("cTutorial::showTip(): unknown type of tip: ") + std::to_string(tip->tipType);
+  }
+  if (tip->eventType == 4) blocking_ = true;
+  cGoalArrow::removeAll();
+  return true;
+}
+
+void cTutorial::update(float dt) {
+  if (pointerTipUp()) return;
+  time_ += dt;
+  for (TutorialTip* tip : timed_) {
+    if (tip->shown || tip->start > time_ || tip->unit.expired()) continue;
+    if (showTip(tip)) {
+      tip->shown = true;
+      return;
+    }
+  }
+  checkTimer_ -= dt;
+  if (!(checkTimer_ < 0.0f)) return;
+  checkTimer_ = CHECK_INTERVAL;
+  for (auto it = unitEvents_.begin(); it != unitEvents_.end(); ++it) {
+    TutorialTip* tip = *it;
+    const UnitPtr unit = tip->getUnit();
+    if (!unit || !canServe(unit) || !showTip(tip)) continue;
+    unitEvents_.erase(it);
+    unit->removeTutorialTip(tip);
+    return;
+  }
+}
+
+void cTutorial::hideTip() {
+  tipUnit_.reset();
+  hideView();
+  blocking_ = false;
+}
+
+void cTutorial::reset() {
+  time_ = 0.0f;
+  timed_.clear();
+  unitEvents_.clear();
+  hideView();
+  tipUnit_.reset();
+  blocking_ = false;
+  checkTimer_ = CHECK_INTERVAL;
+}
+
+void cTutorial::disableView(bool disable) {
+  if (tipView_ == nullptr) return;
+  if (disable) {
+    tipView_->disable();
+  } else {
+    tipView_->enable();
+  }
+}
+
+cTutorTipView& cTutorial::getTipView() {
+  if (tipView_ == nullptr) {
+    Engine::cResourceManager* resources = Engine::getResourceManager();
+    if (resources == nullptr) throw Engine::cString<std::string>("cTutorial: no resource manager");
+    auto view = std::make_unique<cTutorTipView>(nullptr);
+    view->loadXML(resources->getDocument(VIEW_FILE, true));
+    view->hide();
+    tipView_ = view.release();
+  }
+  return *tipView_;
+}
+
+void cTutorial::releaseView() {
+  if (tipView_ != nullptr && Engine::cView::isLive(tipView_)) delete tipView_;
+  tipView_ = nullptr;
+}
+
+void cTutorial::hideView() {
+  if (tipView_ != nullptr) tipView_->hide();
+}

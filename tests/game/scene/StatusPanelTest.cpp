@@ -1,0 +1,339 @@
+// The heads-up panel over a small level and a test layout: the medal and its
+// indicators, the clock, the category slots with their effects, the counters
+// and their flashes, the aim buttons' arrows and the layout errors.
+#include "game/scene/StatusPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/String.h"
+#include "engine/core/TextUtils.h"
+#include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/ProgressFloat.h"
+#include "engine/ui/Pyro.h"
+#include "engine/ui/Text.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/scene/GoalArrow.h"
+#include "game/scene/Tutorial.h"
+#include "host/FakeClock.h"
+#include "support/ErrorLog.h"
+#include "support/FakeGraphics.h"
+#include "support/StepTimer.h"
+#include "support/game/LevelRig.h"
+#include "support/game/StatusPanelLayout.h"
+
+namespace {
+
+using Engine::cVector2;
+
+test::GameDataFiles levelFiles() {
+  test::GameDataFiles files;
+  files.resources = "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/></Resources>";
+  files.units = "<Units><Unit Name=\"House\" Category=\"mill\"><Upgrades><L/><L/><L/></Upgrades></Unit></Units>";
+  files.extra.emplace_back("Units/House.xml",
+                           "<D upgradeButtonOffset=\"-1000 -1000\"><ViewStates><S Name=\"idle\" size=\"1 1\"/></ViewStates>"
+                           "<UpStatesMatrix><R idle=\"idle\"/><R idle=\"idle\"/><R idle=\"idle\"/></UpStatesMatrix></D>");
+  files.extra.emplace_back("UI/GoalArrow.xml", "<Arrow Visible=\"1\" PointerPeriod=\"1\"/>");
+  files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P/><P/><P/></I>");
+  return test::withLevelLayouts(files);
+}
+
+std::wstring textOf(Engine::cControl* control) {
+  if (auto* text = dynamic_cast<Engine::cText*>(control)) return text->getText();
+  if (auto* text = dynamic_cast<Engine::cMultiText*>(control)) return text->getText();
+  return L"<no text>";
+}
+
+class StatusPanelTest : public testing::Test {
+protected:
+  StatusPanelTest() : level(levelFiles()), game(level.start()) {
+    test::errorLogText();
+    level.levelView->enable();
+  }
+  ~StatusPanelTest() override {
+    cGoalArrow::removeAll();
+    delete panel;
+  }
+
+  cStatusPanel& make(const std::string& layout = test::statusPanelLayout()) {
+    test::writeStatusPanelLayout(layout);
+    panel = new cStatusPanel(level.levelView);
+    return *panel;
+  }
+
+  // A house whose aim (reach level 1) is in category, done or not.
+  UnitPtr house(const std::string& category, bool done = false) {
+    const UnitPtr unit = level.add(L"House", done ? 1 : 0, cPoint(1 + static_cast<int>(houses++) * 2, 2));
+    unit->setTargetType(1);
+    unit->setTargetLevel(1);
+    unit->setGoalCategory(category);
+    return unit;
+  }
+
+  // The pyro children of the panel beyond its three prototypes.
+  int flashes() const {
+    int count = 0;
+    for (Engine::cView* child : panel->getChildren()) {
+      auto* pyro = dynamic_cast<Engine::cPyro*>(child);
+      count += pyro != nullptr && pyro != panel->getResourceFlash() && pyro != panel->getCompleteTaskEffect() &&
+               pyro != panel->getCompleteSubTaskEffect();
+    }
+    return count;
+  }
+
+  void setTimes(float gold, float silver) {
+    game.loadLevelXML(test::parseXml("<Level><MetaData GoldTime=\"" + std::to_string(gold) + "\" SilverTime=\"" +
+                                     std::to_string(silver) + "\"/></Level>"));
+  }
+
+  test::LevelRig level;
+  Game& game;
+  test::FakeGraphics graphics;
+  host::FakeClock clock;
+  test::StepTimer timer{clock, 0.25f};
+  cStatusPanel* panel = nullptr;
+  unsigned houses = 0;
+};
+
+} // namespace
+
+TEST_F(StatusPanelTest, LoadsItsLayoutAndIsTheOnlyOne) {
+  cStatusPanel& made = make();
+  EXPECT_EQ(&made, getStatusPanel());
+  EXPECT_TRUE(made.getVisibleFlag());
+  EXPECT_EQ(3u, made.getAimSlots().size());
+  EXPECT_EQ(cVector2(10, 100), made.getFirstAimOffset());
+  EXPECT_EQ(L"Ex", made.getGoalCategories().at("x"));
+  EXPECT_EQ(L"Why", made.getGoalCategories().at("y")) << "a repeated id keeps the last text";
+  EXPECT_NEAR(0x40 / 255.0, made.getSilverColor().r, 1e-6);
+  EXPECT_NEAR(0x80 / 255.0, made.getSilverColor().a, 1e-6);
+  try {
+    cStatusPanel second(level.levelView);
+    FAIL() << "a second panel";
+  } catch (const char* error) {
+    EXPECT_STREQ("Object already exist.", error);
+  }
+  EXPECT_EQ(&made, getStatusPanel());
+  delete panel;
+  panel = nullptr;
+  EXPECT_EQ(nullptr, getStatusPanel());
+}
+
+TEST_F(StatusPanelTest, LayoutErrorsNameWhatIsMissing) {
+  struct Case {
+    const char* name;
+    std::string layout;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no Aim", "<Panel><Resources Class=\"form\" Tag=\"Resources\"/></Panel>", "Aim not found."},
+      {"no Resources", "<Panel><Aim/></Panel>", "Resources not found in UI/PanelStatus.xml."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      make(c.layout);
+      FAIL() << "no error";
+    } catch (const Engine::cString<std::string>& error) {
+      EXPECT_EQ(c.error, error);
+    }
+    EXPECT_EQ(nullptr, getStatusPanel()) << "a failed panel is not the panel";
+  }
+}
+
+TEST_F(StatusPanelTest, MedalFollowsTheTargetTimes) {
+  setTimes(1.0f, 2.0f);
+  ASSERT_FLOAT_EQ(2.0f, game.getSilverTime());
+  cStatusPanel& made = make();
+  made.enable();
+  EXPECT_EQ(-1, made.getMedal());
+  auto* bar = dynamic_cast<Engine::cProgressFloat*>(made.findSubView(L"TimeProgress"));
+  Engine::cControl* goldText = made.findSubView(L"PerfectGoldTimeText");
+  Engine::cControl* silverText = made.findSubView(L"PerfectSilverTimeText");
+  struct Step {
+    int frames;  // of 0.25 s before the panel's frame
+    int medal;
+  };
+  // elapsed 0, 1 (= gold), 1.25, 2 (= silver), 2.25
+  const Step steps[] = {{0, 0}, {4, 0}, {1, 1}, {3, 1}, {1, 2}};
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.frames; ++i) game.update();
+    SCOPED_TRACE(game.getElapsed());
+    made.update();
+    EXPECT_EQ(step.medal, made.getMedal());
+    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
+    EXPECT_EQ(step.medal == 0, goldText->getVisibleFlag());
+    EXPECT_EQ(step.medal < 2, silverText->getVisibleFlag());
+    if (step.medal < 2) {
+      EXPECT_FLOAT_EQ(2.0f - game.getElapsed(), bar->getValue());
+    }
+  }
+  EXPECT_FLOAT_EQ(2.0f, bar->getMaxValue());
+  EXPECT_EQ(L"00:02", textOf(silverText));
+}
+
+TEST_F(StatusPanelTest, GoldIndicatorStandsWhereTheBarReachesTheGoldTime) {
+  setTimes(30.0f, 120.0f);
+  cStatusPanel& made = make();
+  made.updateMedal();
+  ASSERT_EQ(0, made.getMedal());
+  Engine::cControl* goldText = made.findSubView(L"PerfectGoldTimeText");
+  // 200 + 100 / 2 - (1 - 30 / 120) x 100
+  EXPECT_EQ(cVector2(175, 20), goldText->getPosition());
+  EXPECT_EQ(cVector2(175, 20), made.findSubView(L"PerfectGoldPicture")->getPosition());
+  EXPECT_EQ(L"00:30", textOf(goldText));
+  EXPECT_NEAR(0x10 / 255.0, goldText->getColor().r, 1e-6);
+  EXPECT_EQ(cVector2(300, 30), made.findSubView(L"PerfectSilverTimeText")->getPosition());
+}
+
+TEST_F(StatusPanelTest, ClockWritesOnlyWhenTheTimeChanged) {
+  cStatusPanel& made = make();
+  Engine::cControl* clockText = made.findSubView(L"TimeText");
+  made.updateTime();  // the first always writes
+  EXPECT_EQ(L"00:00", textOf(clockText));
+  dynamic_cast<Engine::cText*>(clockText)->setText(L"mark");
+  made.updateTime();
+  EXPECT_EQ(L"mark", textOf(clockText));
+  // A disabled panel's frame leaves the clock alone.
+  game.update();
+  made.disable();
+  made.update();
+  EXPECT_EQ(L"mark", textOf(clockText));
+}
+
+TEST_F(StatusPanelTest, SlotsFollowTheCategoriesInByteOrder) {
+  cStatusPanel& made = make();
+  house("y");
+  const UnitPtr x1 = house("x");
+  const UnitPtr x2 = house("x");
+  house("z", true);
+  game.buildAims();
+  made.updateAims();
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), made.getSlotCategories());
+  EXPECT_EQ(0, flashes()) << "the first fill plays nothing";
+  const struct {
+    const wchar_t* desc;
+    const wchar_t* open;
+    bool ready;
+  } expected[] = {{L"Ex", L"2", false}, {L"Why", L"1", false}, {L"", L"0", true}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Engine::cForm* slot = made.getAimSlots()[static_cast<size_t>(i)];
+    EXPECT_TRUE(slot->getVisibleFlag());
+    EXPECT_EQ(cVector2(10.0f, 100 + 40.0f * static_cast<float>(i)), slot->getPosition());
+    EXPECT_EQ(i, slot->findSubView(L"AimButton")->getUserValue());
+    EXPECT_EQ(expected[i].desc, textOf(slot->findSubView(L"Desc")));
+    EXPECT_EQ(expected[i].open, textOf(slot->findSubView(L"Text")));
+    EXPECT_FALSE(slot->findSubView(L"Text")->getVisibleFlag());
+    EXPECT_EQ(expected[i].ready, slot->findSubView(L"Ready")->getVisibleFlag());
+  }
+  EXPECT_EQ(1u, made.getGoalCategories().count("z")) << "an unknown id joins the map";
+
+  // 2 -> 1: the sub-task effect at Ready; 1 -> 0: the task effect, Ready shown.
+  x1->setLevel(1, USTATE_IDLE);
+  game.updateAims();
+  Engine::cForm* slot = made.getAimSlots()[0];
+  int count = 0;
+  for (Engine::cView* child : made.getChildren()) {
+    auto* pyro = dynamic_cast<Engine::cPyro*>(child);
+    if (pyro == nullptr || pyro->getVisibleFlag() == false) continue;
+    if (pyro == made.getCompleteSubTaskEffect() || pyro == made.getCompleteTaskEffect()) continue;
+    ++count;
+    EXPECT_EQ(slot->findSubView(L"Ready")->getPosition(), pyro->getPosition());
+    EXPECT_FLOAT_EQ(slot->findSubView(L"Text")->getDeep() + 1.0f, pyro->getDeep());
+  }
+  EXPECT_EQ(1, count);
+  x2->setLevel(1, USTATE_IDLE);
+  game.updateAims();
+  EXPECT_EQ(2, flashes());
+  EXPECT_TRUE(slot->findSubView(L"Ready")->getVisibleFlag());
+}
+
+TEST_F(StatusPanelTest, MoreCategoriesThanSlotsShowAsManyAsFit) {
+  cStatusPanel& made = make();
+  for (const char* category : {"d", "c", "b", "a"}) house(category);
+  game.buildAims();
+  made.updateAims();
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), made.getSlotCategories());
+  EXPECT_EQ(1u, test::errorLogLines("cStatusPanel::updateAims(): 4 goal categories, but UI/PanelStatus.xml has 3 "
+                                    "aim slots; the rest are not shown."));
+  // An aim without category leaves everything as it is.
+  house("");
+  game.buildAims();
+  made.updateAims();
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), made.getSlotCategories());
+}
+
+TEST_F(StatusPanelTest, SlotsWithoutTheirViewsAreSkipped) {
+  // A slot whose AimButton is no button, and a slot with nothing, first.
+  std::string layout = test::statusPanelLayout();
+  const std::string aim = "AimStep=\"0 40\">";
+  layout.insert(layout.find(aim) + aim.size(), "<Slot><B Class=\"pic\" Tag=\"AimButton\"/></Slot><Slot/>");
+  cStatusPanel& made = make(layout);
+  house("a");
+  house("b");
+  house("c");
+  game.buildAims();
+  made.updateAims();
+  ASSERT_EQ(3u, made.getSlotCategories().size());
+  EXPECT_TRUE(made.getAimSlots()[1]->getVisibleFlag());
+}
+
+TEST_F(StatusPanelTest, CountersShowTheStockAndFlash) {
+  cStatusPanel& made = make();
+  Engine::cForm* counters = dynamic_cast<Engine::cForm*>(made.findSubView(L"Resources"));
+  ASSERT_NE(nullptr, counters);
+  const int money = level.config.getResourceNames().getId(L"Money");
+  const int steel = level.config.getResourceNames().getId(L"Steel");
+  cGameResources income;
+  income.insert(money, 30);
+  income.insert(steel, 4);
+  game.addResources(income);
+  made.updateResources();
+  EXPECT_EQ(L"30", textOf(counters->findSubView(L"MoneyCount")));
+  made.playResourceEffects(income);
+  ASSERT_EQ(1, flashes()) << "Steel has no counter";
+  for (Engine::cView* child : made.getChildren()) {
+    auto* pyro = dynamic_cast<Engine::cPyro*>(child);
+    if (pyro != nullptr && pyro->getVisibleFlag() && pyro != made.getCompleteTaskEffect() &&
+        pyro != made.getCompleteSubTaskEffect()) {
+      EXPECT_EQ(counters->findSubView(L"MoneyCount")->getPosition(), pyro->getPosition());
+    }
+  }
+  game.getStock().clear();
+  made.updateResources();
+  EXPECT_EQ(L"30", textOf(counters->findSubView(L"MoneyCount"))) << "no entry: the text stays";
+}
+
+TEST_F(StatusPanelTest, HeldCategoryPointsArrowsAtItsOpenAims) {
+  cStatusPanel& made = make();
+  const UnitPtr open = house("x");
+  house("x", true);
+  house("y");
+  game.buildAims();
+  made.updateAims();
+  auto* button = dynamic_cast<Engine::cButtonPrototype*>(made.getAimSlots()[0]->findSubView(L"AimButton"));
+  ASSERT_NE(nullptr, button);
+  button->pressSignal(button);
+  ASSERT_EQ(1u, cGoalArrow::getArrows().size());
+  const cGoalArrow* arrow = cGoalArrow::getArrows().begin()->second;
+  EXPECT_EQ(open, arrow->getTarget()->Unit.lock());
+  EXPECT_EQ(game.getUnitViewPosition(open), arrow->getAnchor());
+  EXPECT_EQ(&made, arrow->getParent());
+  button->releaseSignal(button);
+  EXPECT_TRUE(cGoalArrow::getArrows().empty());
+
+  // Under a pointer tip a press makes nothing.
+  TutorialTip tip(open);
+  tip.tipType = 2;
+  ASSERT_TRUE(cTutorial::instance().showTip(&tip));
+  button->pressSignal(button);
+  EXPECT_TRUE(cGoalArrow::getArrows().empty());
+  cTutorial::instance().hideTip();
+}

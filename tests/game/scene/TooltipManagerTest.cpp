@@ -1,0 +1,499 @@
+// The tooltip manager over a small level with a unit of every kind, its
+// layouts written by the test: the selection highlight, the tooltip each unit
+// shows and what it is filled with, refused orders and upgrades, and the life
+// of a press (refresh, disappearance, sound, tutorial gating, reset).
+#include "game/scene/TooltipManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/String.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/Picture.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/model/UpgradeRecord.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/IconText.h"
+#include "game/scene/ResourceIconList.h"
+#include "game/scene/TooltipView.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
+#include "host/FakeClock.h"
+#include "support/FakeGraphics.h"
+#include "support/SoundFixtures.h"
+#include "support/StepTimer.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+using Engine::cVector2;
+using Tip = TooltipManager::Tip;
+
+const char* const kTipNames[] = {"ProduceTip",   "MillTip",       "PlaceTip",   "UpgradeTip",   "NoWayTip",
+                                 "NoBringToTooltipTip", "NoFreeHeroesTip", "NotEnoughTip", "BarrierTip",
+                                 "ResourceTip",  "GarbageResTip", "SaveTip",    "BaseTip",      "BonusTip",
+                                 "InFireTip",    "DamagedTip"};
+
+std::string tooltipLayout() {
+  const std::string list = "Compact=\"0\"><ItemProto Enable=\"1\"><Icon/></ItemProto>";
+  std::string xml = "<Tooltip><Strings Income=\"in\" NoWay=\"no way\"/><tooltiptext size=\"200 20\"/>";
+  for (const char* name : kTipNames) {
+    xml += std::string("<") + name + "><Panel size=\"100 50\"/><in_res " + list + "</in_res><out_res " + list +
+           "</out_res><Texts><T Tag=\"UnitName\" String=\"layout\"/><T Tag=\"in\"/><T Tag=\"out\"/>"
+           "<T Tag=\"BonusSpeedHero\"/><T Tag=\"BonusSpeedMan\"/><T Tag=\"BonusSpeedMills\"/>"
+           "<T Tag=\"BonusSpeedUpgrades\"/><T Tag=\"Num1\"/><T Tag=\"Num2\"/><T Tag=\"Num3\"/><T Tag=\"Num4\"/>"
+           "<T Tag=\"WhatNum\" String=\"w\"/></Texts><Pics><P Tag=\"arrow\"/><P Tag=\"From1\"/><P Tag=\"From2\"/>"
+           "<P Tag=\"From3\"/><P Tag=\"From4\"/><P Tag=\"x1\"/><P Tag=\"x2\"/><P Tag=\"x3\"/><P Tag=\"x4\"/>"
+           "<P Tag=\"What\"/></Pics></" + name + ">";
+  }
+  return xml + "</Tooltip>";
+}
+
+std::string money(int count) { return "<R Name=\"Money\" Count=\"" + std::to_string(count) + "\"/>"; }
+
+test::GameDataFiles levelFiles() {
+  test::GameDataFiles files;
+  files.game = "<Game><UnitSoundDelay>0.5</UnitSoundDelay></Game>";
+  files.startPoint = "<StartPoint><Parking><Row pos1=\"0 0\"/><Row pos1=\"0 1\"/></Parking></StartPoint>";
+  files.resources = "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/><R Name=\"Brick\"/><R Name=\"Cement\"/>"
+                    "</Resources>";
+  const std::string steel = "<R Name=\"Steel\" Count=\"2\"/>";
+  files.units =
+      "<Units>"
+      "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L Selection=\"1\"><UpIn>" + money(10) + "</UpIn></L>"
+      "<L Selection=\"1\"><UpIn>" + money(20) + "</UpIn><ResOut>" + money(5) + "</ResOut></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Plant\" Category=\"plant\"><Upgrades><L Selection=\"2\"><UpIn>" + money(10) + "</UpIn></L>"
+      "<L Selection=\"2\"><ResIn>" + steel + "</ResIn><ResOut>" + money(3) + "</ResOut><RepairRes>" + money(4) +
+      "</RepairRes></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Shed\" Category=\"plant\"><Upgrades><L Selection=\"3\"/><L Selection=\"0\"/></Upgrades></Unit>"
+      "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L><ResIn>" + money(7) + "</ResIn><ResOut>" +
+      steel + "</ResOut></L></Upgrades></Unit>"
+      "<Unit Name=\"Fence\" Category=\"barrier\"><Upgrades><L><ResIn>" + money(1) + "</ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Road\" Category=\"road\"><Upgrades><L><UpIn>" + money(2) + "</UpIn></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Steel\" Category=\"resource\"><Upgrades><L><ResIn>" + money(1) + "</ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Junk\" Category=\"resource\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"Cow\" Category=\"animal\"><Upgrades><L><ResIn>" + money(3) + "</ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Quest\" Category=\"quest\"><Upgrades><L><UpIn>" + money(6) + "</UpIn></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L Selection=\"1\"><UpIn>" + money(50) + "</UpIn><AutoResOut>" +
+      money(1) + "</AutoResOut></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"BonusSpeedMan\" Category=\"bonus\"><Upgrades><L><ResIn>" + money(1) + steel +
+      "<R Name=\"Brick\" Count=\"3\"/><R Name=\"Cement\" Count=\"4\"/></ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"Hero\" Category=\"hero\"><Upgrades><L Selection=\"1\"/></Upgrades></Unit>"
+      "<Unit Name=\"Worker\" Category=\"worker\"><Upgrades><L/></Upgrades></Unit>"
+      "</Units>";
+  const std::string description =
+      "<ViewStates><S Name=\"idle\" size=\"40 30\" sound_id=\"knock\"/></ViewStates>"
+      "<UpStatesMatrix><R idle=\"idle\"/><R idle=\"idle\"/><R idle=\"idle\"/></UpStatesMatrix></D>";
+  for (const char* type : {"Plant", "Shed", "Fence", "Road", "Steel", "Cow", "Quest", "Base", "BonusSpeedMan", "Hero",
+                           "Worker", "FakeFireBarrier"}) {
+    files.extra.emplace_back(std::string("Units/") + type + ".xml", "<D upgradeButtonOffset=\"-1000 -1000\" name=\"The " + std::string(type) + "\">" +
+                                                                     description);
+  }
+  // The mill's description has no name and two selection offsets; Junk has none.
+  files.extra.emplace_back("Units/Mill.xml", "<D upgradeButtonOffset=\"-1000 -1000\"><Selection><S number=\"1\" pos=\"3 4\"/><S number=\"2\" pos=\"9 9\"/>"
+                                             "</Selection>" + description);
+  files.extra.emplace_back("UI/Tooltip.xml", tooltipLayout());
+  files.extra.emplace_back("UI/selections.xml",
+                           "<Sets><One><Red/><Green/><Blue/><Orange/></One><Two><Green/><Red/></Two></Sets>");
+  files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
+  files.extra.emplace_back("GameSounds.xml", "<Sounds><S id=\"knock\" path=\"s.wav\"/></Sounds>");
+  files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P/><P/><P/></I>");
+  return test::withLevelLayouts(files);
+}
+
+class TooltipManagerTest : public testing::Test {
+protected:
+  TooltipManagerTest() : level(levelFiles()), game(level.start()), tooltips(*TooltipManager::instance()) {
+    level.levelView->enable();
+  }
+  ~TooltipManagerTest() override { tooltips.reset(); }
+
+  UnitPtr add(const wchar_t* type, int unitLevel = 0) {
+    const cPoint cell(1 + 2 * static_cast<int>(placed % 10), 2 + 2 * static_cast<int>(placed / 10));
+    ++placed;
+    return level.add(type, unitLevel, cell);
+  }
+
+  cGameResources set(std::map<std::wstring, int> amounts) {
+    cGameResources resources;
+    for (const auto& entry : amounts) resources.insert(level.config.getResourceNames().getId(entry.first), entry.second);
+    return resources;
+  }
+
+  Engine::cPicture* picture(int set, int index) const { return tooltips.getSelectionSets()[set][index]; }
+  cTooltipView& tip(Tip which) const { return *tooltips.getTip(which); }
+  // Which panels are visible.
+  std::vector<Tip> visibleTips() const {
+    std::vector<Tip> shown;
+    for (int i = 0; i < TooltipManager::TIP_COUNT; ++i) {
+      if (tooltips.getTip(static_cast<Tip>(i))->getVisibleFlag()) shown.push_back(static_cast<Tip>(i));
+    }
+    return shown;
+  }
+  static std::wstring text(cTooltipView& view, const wchar_t* tag) { return view.getText(tag)->getText(); }
+  static bool shown(cTooltipView& view, const wchar_t* tag) { return view.getText(tag)->getVisibleFlag(); }
+
+  test::LevelRig level;
+  Game& game;
+  test::FakeGraphics graphics;
+  host::FakeClock clock;
+  test::StepTimer timer{clock, 0.25f};
+  TooltipManager& tooltips;
+  unsigned placed = 0;
+};
+
+} // namespace
+
+TEST_F(TooltipManagerTest, SelectionColourTellsTheProblem) {
+  enum Mod { NONE, BURNING, DAMAGED, ATTACHED };
+  struct Case {
+    const wchar_t* type;
+    int level;
+    Mod mod;
+    int problem;
+    int set, index;  // set -1: no highlight
+  };
+  const Case cases[] = {
+      {L"Mill", 0, NONE, 0, 0, 0},   {L"Mill", 0, NONE, 1, 0, 1},   {L"Mill", 0, NONE, 2, 0, 2},
+      {L"Mill", 0, NONE, 3, 0, 3},   {L"Mill", 0, NONE, 4, 0, 0},   {L"Mill", 0, NONE, 5, 0, 0},
+      {L"Mill", 0, NONE, 6, 0, 0},   {L"Mill", 0, NONE, 7, 0, 0},   {L"Base", 0, NONE, 3, 0, 0},
+      {L"Mill", 1, NONE, 0, -1, 0},  {L"Mill", 1, BURNING, 1, 0, 1}, {L"Mill", 1, DAMAGED, 2, 0, 2},
+      {L"Mill", 1, ATTACHED, 3, 0, 3}, {L"Plant", 0, NONE, 1, 1, 1}, {L"Plant", 0, NONE, 2, 1, 2},
+      {L"Shed", 0, NONE, 0, -1, 0},  {L"Shed", 1, NONE, 0, -1, 0},  {L"Hero", 0, NONE, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.type) + " " + std::to_string(c.level) + " mod " + std::to_string(c.mod) +
+                 " problem " + std::to_string(c.problem));
+    tooltips.reset();
+    const UnitPtr unit = add(c.type, c.level);
+    unit->setBurning(c.mod == BURNING);
+    unit->setDamaged(c.mod == DAMAGED);
+    if (c.mod == ATTACHED) unit->attachUnit(add(L"Hero"));
+    tooltips.showSelection(unit->getView(), c.problem);
+    if (c.set < 0) {
+      EXPECT_EQ(nullptr, tooltips.getHighlight());
+      EXPECT_FALSE(tooltips.getSelectedUnit());
+      continue;
+    }
+    Engine::cPicture* expected = picture(c.set, c.index);
+    ASSERT_EQ(expected, tooltips.getHighlight());
+    EXPECT_TRUE(expected->getVisibleFlag());
+    EXPECT_EQ(unit, tooltips.getSelectedUnit());
+    // The offset entry of the Selection number; none in the plant's description.
+    const cVector2 offset = c.type == std::wstring(L"Mill") ? cVector2(3, 4) : cVector2();
+    EXPECT_EQ(unit->getView()->getPosition() + offset, expected->getPosition());
+  }
+}
+
+TEST_F(TooltipManagerTest, SelectionStaysUnlessAnotherIsShown) {
+  const UnitPtr mill = add(L"Mill");
+  tooltips.showSelection(mill->getView(), 3);
+  Engine::cPicture* orange = tooltips.getHighlight();
+  tooltips.showSelection(add(L"Shed", 1)->getView(), 0);
+  EXPECT_EQ(orange, tooltips.getHighlight()) << "Selection 0 changes nothing";
+  EXPECT_EQ(mill, tooltips.getSelectedUnit());
+  // Problem 8: the selected unit's colour evaluated now, whatever view is given.
+  cGameResources cost;
+  cPoint cell;
+  const int now = static_cast<int>(game.getController().getUnitProblem(mill, cost, &cell));
+  tooltips.showSelection(add(L"Base")->getView(), TooltipManager::EVALUATE);
+  EXPECT_EQ(picture(0, now > 3 ? 0 : now), tooltips.getHighlight());
+  if (now != 3) {
+    EXPECT_FALSE(orange->getVisibleFlag());
+  }
+  tooltips.hideSelection();
+  EXPECT_EQ(nullptr, tooltips.getHighlight());
+  EXPECT_FALSE(tooltips.getSelectedUnit());
+  tooltips.showSelection(mill->getView(), TooltipManager::EVALUATE);
+  EXPECT_EQ(nullptr, tooltips.getHighlight()) << "nothing to evaluate";
+}
+
+TEST_F(TooltipManagerTest, EachUnitShowsItsTip) {
+  enum Mod { NONE, BURNING, DAMAGED };
+  struct Case {
+    const wchar_t* type;
+    int level;
+    Mod mod;
+    int tip;  // -1: none
+  };
+  const Case cases[] = {
+      {L"Mill", 0, NONE, TooltipManager::PlaceTip},     {L"Mill", 1, NONE, TooltipManager::MillTip},
+      {L"Plant", 0, NONE, TooltipManager::PlaceTip},    {L"Plant", 1, NONE, TooltipManager::ProduceTip},
+      {L"Plant", 1, BURNING, TooltipManager::InFireTip}, {L"Plant", 0, DAMAGED, TooltipManager::DamagedTip},
+      {L"Fence", 0, NONE, TooltipManager::BarrierTip},  {L"Road", 0, NONE, TooltipManager::PlaceTip},
+      {L"Road", 1, NONE, -1},                           {L"Steel", 0, NONE, TooltipManager::ResourceTip},
+      {L"Junk", 0, NONE, TooltipManager::GarbageResTip}, {L"Cow", 0, NONE, TooltipManager::SaveTip},
+      {L"Quest", 0, NONE, TooltipManager::PlaceTip},    {L"Quest", 1, NONE, TooltipManager::BaseTip},
+      {L"Base", 0, NONE, TooltipManager::BaseTip},      {L"BonusSpeedMan", 0, NONE, TooltipManager::BonusTip},
+      {L"Hero", 0, NONE, -1},                           {L"Worker", 0, NONE, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.type) + " " + std::to_string(c.level) + " mod " + std::to_string(c.mod));
+    tooltips.reset();
+    const UnitPtr unit = add(c.type, c.level);
+    unit->setBurning(c.mod == BURNING);
+    unit->setDamaged(c.mod == DAMAGED);
+    tooltips.showUnitTooltip(unit->getView());
+    if (c.tip < 0) {
+      EXPECT_TRUE(visibleTips().empty());
+      EXPECT_EQ(nullptr, tooltips.getActiveTip());
+    } else {
+      EXPECT_EQ(std::vector<Tip>{static_cast<Tip>(c.tip)}, visibleTips());
+      EXPECT_EQ(tooltips.getTip(static_cast<Tip>(c.tip)), tooltips.getActiveTip());
+    }
+  }
+}
+
+TEST_F(TooltipManagerTest, TipsAreFilledAgainstTheStock) {
+  game.addResources(set({{L"Money", 5}, {L"Steel", 9}}));
+  // A plant to build: its price against the stock, no out list.
+  const UnitPtr site = add(L"Plant");
+  tooltips.showUnitTooltip(site->getView());
+  cTooltipView& place = tip(TooltipManager::PlaceTip);
+  EXPECT_EQ(L"The Plant", text(place, L"UnitName"));
+  ASSERT_EQ(1u, place.getInRes().getUsedItems());
+  EXPECT_EQ(10, place.getInRes().getItems()[0]->getAmount());
+  EXPECT_FALSE(place.getInRes().getItems()[0]->getEnabledFlag()) << "5 of 10: the warning colour";
+  EXPECT_TRUE(shown(place, L"in"));
+  // A producing plant: ResIn against the stock, ResOut, the arrow.
+  tooltips.showUnitTooltip(add(L"Plant", 1)->getView());
+  cTooltipView& produce = tip(TooltipManager::ProduceTip);
+  EXPECT_TRUE(produce.getInRes().getItems()[0]->getEnabledFlag()) << "2 Steel of 9";
+  EXPECT_EQ(3, produce.getOutRes().getItems()[0]->getAmount());
+  EXPECT_TRUE(shown(produce, L"in"));
+  EXPECT_TRUE(shown(produce, L"out"));
+  EXPECT_TRUE(produce.getPicture(L"arrow")->getVisibleFlag());
+  EXPECT_FALSE(place.getVisibleFlag()) << "the former active tip went";
+  // A mill without description name: its type name; "in" left as the layout had it.
+  tooltips.showUnitTooltip(add(L"Mill", 1)->getView());
+  cTooltipView& mill = tip(TooltipManager::MillTip);
+  EXPECT_EQ(L"Mill", text(mill, L"UnitName"));
+  EXPECT_EQ(0u, mill.getInRes().getUsedItems());
+  EXPECT_TRUE(shown(mill, L"out"));
+  // A resource without description: its type name; its own resources as out list.
+  const UnitPtr junk = add(L"Junk");
+  junk->getResources().insert(level.config.getResourceNames().getId(L"Brick"), 4);
+  tooltips.showUnitTooltip(junk->getView());
+  cTooltipView& garbage = tip(TooltipManager::GarbageResTip);
+  EXPECT_EQ(L"Junk", text(garbage, L"UnitName"));
+  EXPECT_FALSE(shown(garbage, L"in")) << "nothing to pay";
+  EXPECT_EQ(4, garbage.getOutRes().getItems()[0]->getAmount());
+  // A burning plant: the fire upgrade's lists, the title as the layout gives it.
+  const UnitPtr fire = add(L"Plant", 1);
+  fire->setBurning(true);
+  tooltips.showUnitTooltip(fire->getView());
+  cTooltipView& inFire = tip(TooltipManager::InFireTip);
+  EXPECT_EQ(L"layout", text(inFire, L"UnitName"));
+  EXPECT_EQ(7, inFire.getInRes().getItems()[0]->getAmount());
+  EXPECT_FALSE(inFire.getInRes().getItems()[0]->getEnabledFlag());
+}
+
+TEST_F(TooltipManagerTest, BonusTipShowsItsTextAndThreeIcons) {
+  tooltips.showUnitTooltip(add(L"BonusSpeedMan")->getView());
+  cTooltipView& bonus = tip(TooltipManager::BonusTip);
+  EXPECT_TRUE(shown(bonus, L"BonusSpeedMan"));
+  for (const wchar_t* other : {L"BonusSpeedHero", L"BonusSpeedMills", L"BonusSpeedUpgrades"}) {
+    EXPECT_FALSE(shown(bonus, other));
+  }
+  // ResIn in id order: Money, Steel, Brick, Cement.
+  const wchar_t* const nums[] = {L"1", L"2", L"3", L""};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const std::wstring n = std::to_wstring(i + 1);
+    EXPECT_EQ(nums[i], text(bonus, (L"Num" + n).c_str()));
+    EXPECT_EQ(i < 3, bonus.getPicture(L"From" + n)->getVisibleFlag());
+    EXPECT_EQ(i < 3, bonus.getPicture(L"x" + n)->getVisibleFlag());
+  }
+  EXPECT_EQ(L"", text(bonus, L"WhatNum"));
+  // Another tip taking over resets the bonus tip's keys.
+  tooltips.showUnitTooltip(add(L"Cow")->getView());
+  EXPECT_EQ(L"", text(bonus, L"Num1"));
+  EXPECT_FALSE(bonus.getPicture(L"From1")->getVisibleFlag());
+}
+
+TEST_F(TooltipManagerTest, RefusedOrdersShowTheirProblem) {
+  struct Case {
+    const wchar_t* type;
+    int level;
+    int problem;
+    int tip;
+    int needed;  // Money the NotEnough tip lists; 0 none
+  };
+  const Case cases[] = {
+      {L"Cow", 0, 1, TooltipManager::NoWayTip, 0},
+      {L"Cow", 0, 2, TooltipManager::NoFreeHeroesTip, 0},
+      {L"Cow", 0, 6, TooltipManager::NoBringToTooltipTip, 0},
+      {L"Cow", 0, 3, TooltipManager::NotEnoughTip, 3},
+      {L"Mill", 1, 3, TooltipManager::NotEnoughTip, 20},  // a built mill still needs UpIn
+      {L"Plant", 0, 3, TooltipManager::NotEnoughTip, 10},
+      {L"Base", 0, 3, TooltipManager::NotEnoughTip, 50},
+      {L"Cow", 0, 5, -1, 0},
+      {L"Worker", 0, 3, -1, 0},
+  };
+  game.addResources(set({{L"Money", 1}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.type) + " problem " + std::to_string(c.problem));
+    tooltips.reset();
+    const UnitPtr unit = add(c.type, c.level);
+    tooltips.showProblemTip(unit, c.problem);
+    if (c.tip < 0) {
+      EXPECT_TRUE(visibleTips().empty());
+      continue;
+    }
+    EXPECT_EQ(std::vector<Tip>{static_cast<Tip>(c.tip)}, visibleTips());
+    EXPECT_EQ(tooltips.getTip(static_cast<Tip>(c.tip)), tooltips.getActiveTip());
+    if (c.needed > 0) {
+      const cResourceIconList& list = tip(TooltipManager::NotEnoughTip).getInRes();
+      ASSERT_EQ(1u, list.getUsedItems());
+      EXPECT_EQ(c.needed - 1, list.getItems()[0]->getAmount()) << "the shortfall";
+      EXPECT_FALSE(list.getItems()[0]->getEnabledFlag());
+    }
+  }
+}
+
+TEST_F(TooltipManagerTest, RefusedUpgradeShowsWhatIsMissingAboveTheUnit) {
+  const UnitPtr mill = add(L"Mill");
+  game.addResources(set({{L"Money", 4}}));
+  tooltips.onUpgradeProblem(mill, 3);
+  Engine::cMultiText& line = *tooltips.getTooltipText();
+  EXPECT_EQ(L"\nНе хватает: Money 6 ", line.getText());
+  EXPECT_TRUE(line.getVisibleFlag());
+  const float lift = (mill->getView()->getSize().y + line.getSize().y) / 2;
+  EXPECT_EQ(mill->getView()->getPosition() - cVector2(0.0f, lift), line.getPosition());
+  EXPECT_TRUE(visibleTips().empty());
+  game.addResources(set({{L"Money", 6}}));
+  tooltips.onUpgradeProblem(mill, 3);
+  EXPECT_EQ(L"", line.getText()) << "the stock covers it: an empty line";
+  tooltips.onUpgradeProblem(mill, 1);
+  EXPECT_EQ(std::vector<Tip>{TooltipManager::NoWayTip}, visibleTips());
+  std::wstring required;
+  tooltips.requiredText(required, *mill->getCurrentUpgrade());
+  EXPECT_EQ(L"\nНеобходимо: Money 10 ", required);
+}
+
+TEST_F(TooltipManagerTest, ShortfallIsWhatTheStockLacks) {
+  const cGameResources needed = set({{L"Money", 50}, {L"Steel", 10}});
+  EXPECT_EQ(set({{L"Money", 30}, {L"Steel", 10}}).getAmounts(), set({{L"Money", 20}}).shortfall(needed).getAmounts());
+  EXPECT_TRUE(set({{L"Money", 80}, {L"Steel", 10}}).shortfall(needed).getAmounts().empty());
+  game.addResources(set({{L"Money", 80}, {L"Steel", 10}}));
+  std::wstring text = L"x";
+  tooltips.notEnoughText(text, needed);
+  EXPECT_EQ(L"x", text);
+}
+
+TEST_F(TooltipManagerTest, PressShowsUntilReleaseAndFollowsChanges) {
+  cGameSounds sounds;
+  const UnitPtr plant = add(L"Plant");
+  cUnitView* view = plant->getView();
+  view->pressSignal(view);
+  EXPECT_EQ(plant, tooltips.getHoveredUnit());
+  EXPECT_EQ(plant, tooltips.getSelectedUnit());
+  cTooltipView& place = tip(TooltipManager::PlaceTip);
+  ASSERT_TRUE(place.getVisibleFlag());
+  EXPECT_FALSE(place.getInRes().getItems()[0]->getEnabledFlag());
+  // A stock change rebuilds the colours.
+  game.addResources(set({{L"Money", 10}}));
+  EXPECT_TRUE(place.getInRes().getItems()[0]->getEnabledFlag());
+  // The sound: once, UnitSoundDelay (0.5 s) after the press.
+  tooltips.update();
+  EXPECT_FLOAT_EQ(0.0f, sounds.getCooldown("knock"));
+  tooltips.update();
+  EXPECT_GT(sounds.getCooldown("knock"), 0.0f);
+  EXPECT_FLOAT_EQ(0.0f, tooltips.getSoundTimer());
+  view->releaseSignal(view);
+  EXPECT_FALSE(place.getVisibleFlag());
+  EXPECT_EQ(nullptr, tooltips.getHighlight());
+  EXPECT_FALSE(tooltips.getHoveredUnit());
+  EXPECT_EQ(&place, tooltips.getActiveTip()) << "the active tip stays recorded";
+}
+
+TEST_F(TooltipManagerTest, EarlyReleasePlaysNoSound) {
+  cGameSounds sounds;
+  cUnitView* view = add(L"Plant")->getView();
+  view->pressSignal(view);
+  tooltips.update();
+  view->releaseSignal(view);
+  tooltips.update();
+  tooltips.update();
+  EXPECT_FLOAT_EQ(0.0f, sounds.getCooldown("knock"));
+}
+
+TEST_F(TooltipManagerTest, DisappearingUnitTakesItsSelectionAndTip) {
+  const UnitPtr plant = add(L"Plant");
+  plant->getView()->pressSignal(plant->getView());
+  ASSERT_FALSE(visibleTips().empty());
+  plant->disappear();
+  EXPECT_TRUE(visibleTips().empty());
+  EXPECT_EQ(nullptr, tooltips.getHighlight());
+  EXPECT_FALSE(tooltips.getHoveredUnit());
+}
+
+TEST_F(TooltipManagerTest, UpgradeTipIsNotTheActiveTip) {
+  const UnitPtr mill = add(L"Mill");
+  tooltips.onUpgradeButtonPressed(mill->getView());
+  cTooltipView& upgrade = tip(TooltipManager::UpgradeTip);
+  ASSERT_TRUE(upgrade.getVisibleFlag());
+  EXPECT_EQ(10, upgrade.getInRes().getItems()[0]->getAmount());
+  tooltips.showUnitTooltip(add(L"Cow")->getView());
+  EXPECT_TRUE(upgrade.getVisibleFlag()) << "another tooltip does not hide it";
+  tooltips.onUpgradeButtonReleased(mill->getView());
+  EXPECT_FALSE(upgrade.getVisibleFlag());
+  EXPECT_TRUE(tip(TooltipManager::SaveTip).getVisibleFlag());
+  // A built road shows none; the tip before stays until the release.
+  tooltips.showUnitTooltip(add(L"Road", 1)->getView());
+  EXPECT_TRUE(tip(TooltipManager::SaveTip).getVisibleFlag());
+}
+
+TEST_F(TooltipManagerTest, PointerTipSilencesEveryPress) {
+  const UnitPtr mill = add(L"Mill");
+  TutorialTip pointer(mill);
+  pointer.tipType = 2;
+  ASSERT_TRUE(cTutorial::instance().showTip(&pointer));
+  mill->getView()->pressSignal(mill->getView());
+  tooltips.onUpgradeButtonPressed(mill->getView());
+  Engine::cView counter;
+  tooltips.onStatusResourcePressed(mill->getView(), L"Money");
+  EXPECT_TRUE(visibleTips().empty());
+  EXPECT_EQ(nullptr, tooltips.getHighlight());
+  cTutorial::instance().hideTip();
+  // A counter press: the ResourceTip titled by the description of the type of
+  // that name, else by the name itself.
+  tooltips.onStatusResourcePressed(mill->getView(), L"Steel");
+  EXPECT_EQ(L"The Steel", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+  EXPECT_FALSE(shown(tip(TooltipManager::ResourceTip), L"out"));
+  tooltips.onStatusResourcePressed(mill->getView(), L"Brick");
+  EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+  tooltips.onStatusResourceReleased(mill->getView());
+  EXPECT_TRUE(visibleTips().empty());
+}
+
+TEST_F(TooltipManagerTest, ResetHidesEverything) {
+  const UnitPtr mill = add(L"Mill");
+  mill->getView()->pressSignal(mill->getView());
+  tooltips.onUpgradeProblem(mill, 3);
+  tooltips.reset();
+  EXPECT_TRUE(visibleTips().empty());
+  EXPECT_FALSE(tooltips.getTooltipText()->getVisibleFlag());
+  EXPECT_EQ(nullptr, tooltips.getHighlight());
+  EXPECT_EQ(nullptr, tooltips.getActiveTip());
+  EXPECT_FALSE(tooltips.getHoveredUnit());
+}
+
+TEST_F(TooltipManagerTest, LayoutWithoutStringsIsAnError) {
+  TooltipManager::releaseViews();
+  Engine::writeTextFile(TooltipManager::LAYOUT_FILE, L"<Tooltip><BaseTip/></Tooltip>");
+  Engine::getResourceManager()->releaseByName("ui/tooltip.xml");
+  try {
+    TooltipManager::instance();
+    FAIL() << "no error";
+  } catch (const Engine::cString<std::string>& error) {
+    EXPECT_EQ("Strings is missing in UI/Tooltip.xml", error);
+  }
+}

@@ -1,0 +1,262 @@
+// The tutorial over a small level: when timed, click and waiting tips are due,
+// the time standing under a pointer tip, the three ways of showing a tip, the
+// blocking of event 4, removal, reset and the tip view's enabling.
+#include "game/scene/Tutorial.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Logic.h"
+#include "fakes/FakeModalTutor.h"
+#include "game/model/Aim.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
+#include "game/scene/GoalArrow.h"
+#include "game/scene/MiniBriefing.h"
+#include "game/scene/TutorTipView.h"
+#include "game/scene/UnitView.h"
+#include "engine/ui/MultiText.h"
+#include "support/FakeGraphics.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+using Texts = std::vector<std::wstring>;
+
+test::GameDataFiles levelFiles() {
+  test::GameDataFiles files;
+  files.resources = "<Resources><R Name=\"Money\"/></Resources>";
+  files.units =
+      "<Units><Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/>"
+      "<L><ResOut><R Name=\"Money\" Count=\"1\"/></ResOut></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Plant\" Category=\"plant\"><Upgrades><L><UpIn><R Name=\"Money\" Count=\"5\"/></UpIn></L>"
+      "<L/></Upgrades></Unit></Units>";
+  const char* description =
+      "<D upgradeButtonOffset=\"-1000 -1000\"><ViewStates><S Name=\"idle\" size=\"1 1\"/></ViewStates>"
+      "<UpStatesMatrix><R idle=\"idle\"/><R idle=\"idle\"/><R idle=\"idle\"/></UpStatesMatrix></D>";
+  files.extra.emplace_back("Units/Mill.xml", description);
+  files.extra.emplace_back("Units/Plant.xml", description);
+  files.extra.emplace_back("UI/MiniBreafing.xml", "<Popup Enable=\"1\" ShowTime=\"3\"><Text/></Popup>");
+  files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip size=\"100 50\"><Pointer/></Tip>");
+  files.extra.emplace_back("UI/GoalArrow.xml", "<Arrow PointerPeriod=\"1\"/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P/><P/><P/></I>");
+  return test::withLevelLayouts(files);
+}
+
+class TutorialTest : public testing::Test {
+protected:
+  TutorialTest() : level(levelFiles()), game(level.start()), mill(level.add(L"Mill", 1, cPoint(3, 2))) {
+    fake_modal_tutor::shown().clear();
+  }
+  ~TutorialTest() override {
+    // The text popups the shown tips made; the rig deletes what is queued.
+    const Engine::cViewSet active = Engine::getUpdateSet();
+    for (Engine::cView* view : active) {
+      if (dynamic_cast<cMiniBriefing*>(view) != nullptr) Engine::cView::deleteLater(view);
+    }
+  }
+
+  // A tip of the unit, filed with the tutorial as the unit's loader does.
+  TutorialTip* addTip(const UnitPtr& unit, int tipType, int eventType, const wchar_t* text, float start = 0.0f) {
+    auto tip = std::make_unique<TutorialTip>(unit);
+    tip->tipType = tipType;
+    tip->eventType = eventType;
+    tip->text = text;
+    tip->start = start;
+    TutorialTip* raw = tip.get();
+    unit->getTutorialTips().push_back(std::move(tip));
+    tutorial.addTip(raw);
+    return raw;
+  }
+
+  // The texts of the modal tips shown so far.
+  static const Texts& modal() { return fake_modal_tutor::shown(); }
+
+  test::LevelRig level;
+  Game& game;
+  test::FakeGraphics graphics;
+  cTutorial& tutorial = cTutorial::instance();
+  UnitPtr mill;
+};
+
+} // namespace
+
+TEST_F(TutorialTest, TimedTipsShowOnePerFrameTheLaterFiledFirst) {
+  addTip(mill, 1, 0, L"a", 1.0f);
+  addTip(mill, 1, 0, L"b", 1.0f);
+  addTip(mill, 1, 0, L"early", 0.5f);
+  tutorial.update(0.4f);
+  EXPECT_TRUE(modal().empty());
+  tutorial.update(0.6f);  // all three due: one per frame
+  EXPECT_EQ(Texts{L"early"}, modal());
+  tutorial.update(0.0f);
+  tutorial.update(0.0f);
+  tutorial.update(0.0f);
+  EXPECT_EQ((Texts{L"early", L"b", L"a"}), modal());
+  // Shown timed tips stay filed, flagged.
+  ASSERT_EQ(3u, tutorial.getTimedTips().size());
+  for (const TutorialTip* tip : tutorial.getTimedTips()) EXPECT_TRUE(tip->shown);
+}
+
+TEST_F(TutorialTest, TimeStandsWhileAPointerTipIsUp) {
+  addTip(mill, 2, 0, L"point", 1.0f);
+  addTip(mill, 1, 0, L"after", 1.5f);
+  tutorial.update(1.0f);
+  ASSERT_EQ(mill, tutorial.getTipUnit());
+  tutorial.update(5.0f);
+  EXPECT_FLOAT_EQ(1.0f, tutorial.getTime());
+  EXPECT_TRUE(modal().empty());
+  tutorial.hideTip();
+  tutorial.update(0.5f);
+  EXPECT_EQ(Texts{L"after"}, modal());
+}
+
+TEST_F(TutorialTest, ClickTipsShowAtTheConfiguredClick) {
+  struct Case {
+    int eventType;
+    int clicksNeeded;
+  };
+  for (const Case c : {Case{2, 2}, Case{3, 1}, Case{2, 1}, Case{3, 2}}) {
+    SCOPED_TRACE("event " + std::to_string(c.eventType) + " at click " + std::to_string(c.clicksNeeded));
+    level.config.TutorialClicksNumber = c.clicksNeeded;
+    fake_modal_tutor::shown().clear();
+    addTip(mill, 1, c.eventType, L"click");
+    for (int click = 1; click < c.clicksNeeded; ++click) EXPECT_FALSE(mill->showTutorialTip(c.eventType));
+    EXPECT_TRUE(modal().empty());
+    EXPECT_TRUE(mill->showTutorialTip(c.eventType));
+    EXPECT_EQ(Texts{L"click"}, modal());
+    EXPECT_TRUE(mill->getTutorialTips().empty());
+  }
+}
+
+TEST_F(TutorialTest, WaitingTipShowsOnceItsUnitCanBeServed) {
+  addTip(mill, 1, 5, L"serve");
+  mill->setBurning(true);
+  tutorial.update(0.25f);
+  EXPECT_TRUE(modal().empty()) << "burning";
+  mill->setBurning(false);
+  mill->setState(USTATE_PRODUCE);
+  tutorial.update(0.25f);
+  EXPECT_TRUE(modal().empty()) << "busy";
+  mill->setState(USTATE_IDLE);
+  tutorial.update(0.1f);
+  EXPECT_TRUE(modal().empty()) << "between two checks";
+  tutorial.update(0.15f);
+  EXPECT_EQ(Texts{L"serve"}, modal());
+  EXPECT_TRUE(tutorial.getUnitEventTips().empty());
+  EXPECT_TRUE(mill->getTutorialTips().empty()) << "its unit deleted it";
+}
+
+TEST_F(TutorialTest, WaitingTipsOfUnreachableOrUnpaidUnitsWait) {
+  const UnitPtr plant = level.add(L"Plant", 0, cPoint(6, 4));
+  cGameResources cost;
+  cPoint cell;
+  const UnitProblem problem = game.getController().getUnitProblem(plant, cost, &cell);
+  ASSERT_TRUE(problem == UnitProblem::NoPath || problem == UnitProblem::NotEnoughResources)
+      << static_cast<int>(problem);
+  addTip(plant, 1, 5, L"plant");
+  addTip(mill, 1, 5, L"first mill");
+  addTip(level.add(L"Mill", 1, cPoint(8, 2)), 1, 5, L"second mill");
+  tutorial.update(0.25f);
+  EXPECT_EQ(Texts{L"first mill"}, modal()) << "one per check";
+  tutorial.update(0.25f);
+  tutorial.update(0.25f);
+  EXPECT_EQ((Texts{L"first mill", L"second mill"}), modal());
+  EXPECT_EQ(1u, tutorial.getUnitEventTips().size());
+}
+
+TEST_F(TutorialTest, ShowsEachTipTypeItsOwnWay) {
+  Aim aim;
+  new cGoalArrow(Engine::cVector2(10, 10), level.levelView, &aim);
+  // 0: a text popup.
+  EXPECT_TRUE(tutorial.showTip(addTip(mill, 0, 1, L"popup")));
+  EXPECT_TRUE(cGoalArrow::getArrows().empty()) << "a shown tip sends the goal arrows away";
+  int popups = 0;
+  for (Engine::cView* view : Engine::getUpdateSet()) {
+    if (auto* popup = dynamic_cast<cMiniBriefing*>(view)) popups += popup->getText().getText() == L"popup";
+  }
+  EXPECT_EQ(1, popups);
+  EXPECT_FALSE(tutorial.getTipUnit());
+  // 1: the modal screen.
+  EXPECT_TRUE(tutorial.showTip(addTip(mill, 1, 1, L"modal")));
+  EXPECT_EQ(Texts{L"modal"}, modal());
+  EXPECT_FALSE(tutorial.isBlocking());
+  // 2: the pointer tip at the unit's view, blocking for event 4.
+  EXPECT_TRUE(tutorial.showTip(addTip(mill, 2, 4, L"pointer")));
+  EXPECT_EQ(mill, tutorial.getTipUnit());
+  EXPECT_TRUE(tutorial.isBlocking());
+  cTutorTipView& view = tutorial.getTipView();
+  EXPECT_TRUE(view.isVisible());
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_EQ(L"pointer", view.getText());
+  EXPECT_FALSE(tutorial.showTip(addTip(mill, 1, 1, L"refused"))) << "nothing over a pointer tip";
+  tutorial.hideTip();
+  EXPECT_FALSE(tutorial.getTipUnit());
+  EXPECT_FALSE(tutorial.isBlocking());
+  EXPECT_FALSE(view.isVisible());
+  // Any other type.
+  try {
+    tutorial.showTip(addTip(mill, 3, 1, L"unknown"));
+    FAIL() << "no error";
+  } catch (const std::string& error) {
+    EXPECT_EQ("cTutorial::showTip(): unknown type of tip: 3", error);
+  }
+}
+
+TEST_F(TutorialTest, PointerTipNeedsItsUnitsView) {
+  TutorialTip* tip = addTip(mill, 2, 1, L"nowhere");
+  mill->setView(nullptr);
+  EXPECT_FALSE(mill->showTutorialTip(1));
+  EXPECT_FALSE(tutorial.getTipUnit());
+  EXPECT_EQ(tip, mill->getTutorialTips()[0].get());
+}
+
+TEST_F(TutorialTest, RemovingATipForgetsItAndEndsOnlyItsUnitsPointer) {
+  const UnitPtr other = level.add(L"Mill", 1, cPoint(8, 2));
+  TutorialTip* timed = addTip(mill, 2, 0, L"timed", 5.0f);
+  TutorialTip* waiting = addTip(mill, 2, 5, L"waiting");
+  ASSERT_TRUE(tutorial.showTip(addTip(other, 2, 1, L"up")));
+  tutorial.removeTip(timed);
+  tutorial.removeTip(waiting);
+  EXPECT_TRUE(tutorial.getTimedTips().empty());
+  EXPECT_TRUE(tutorial.getUnitEventTips().empty());
+  EXPECT_EQ(other, tutorial.getTipUnit()) << "another unit's tip";
+  TutorialTip* same = addTip(other, 2, 3, L"same unit");
+  tutorial.removeTip(same);
+  EXPECT_FALSE(tutorial.getTipUnit());
+  EXPECT_FALSE(tutorial.getTipView().isVisible());
+}
+
+TEST_F(TutorialTest, ResetForgetsTheLevel) {
+  addTip(mill, 1, 0, L"old timed", 0.1f);
+  addTip(mill, 1, 5, L"old waiting");
+  ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 4, L"old pointer")));
+  tutorial.reset();
+  EXPECT_FALSE(tutorial.getTipUnit());
+  EXPECT_FALSE(tutorial.isBlocking());
+  EXPECT_FALSE(tutorial.getTipView().isVisible());
+  tutorial.update(1.0f);
+  EXPECT_TRUE(modal().empty());
+  // The first look at waiting tips comes after more than 0.2 s.
+  tutorial.reset();
+  addTip(mill, 1, 5, L"new waiting");
+  tutorial.update(0.2f);
+  EXPECT_TRUE(modal().empty());
+  tutorial.update(0.01f);
+  EXPECT_EQ(Texts{L"new waiting"}, modal());
+}
+
+TEST_F(TutorialTest, DisabledViewStandsStill) {
+  ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 1, L"pointer")));
+  cTutorTipView& view = tutorial.getTipView();
+  tutorial.disableView(true);
+  EXPECT_FALSE(view.isEnabled());
+  EXPECT_EQ(0u, Engine::getUpdateSet().count(&view));
+  tutorial.disableView(false);
+  EXPECT_TRUE(view.isEnabled());
+  EXPECT_EQ(1u, Engine::getUpdateSet().count(&view));
+}
