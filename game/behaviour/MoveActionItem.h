@@ -1,15 +1,8 @@
 #pragma once
-// MoveActionItem (kind 4): walks a unit along its path, one segment between two
-// cells at a time, smoothed as a uniform cubic B-spline through the cells'
-// walking points and timed by the grid's step costs. The unit keeps its cell
-// while it walks (its in-cell offset is measured from the first cell's centre);
-// finish puts it on the last cell at the end offset, cancel anchors it on the
-// current segment's first cell where it is drawn. A hero pulls its attached
-// units behind it. At most one segment is passed per frame.
-// Record after the header: unit number, first and last path cell, end offset,
-// segment index, moving state, the curve's 8 coefficients, segment time and
-// duration, heading point, start centre. Only the path's ends are kept; the
-// path is found again when read.
+// MoveActionItem (kind 4): walks a unit along its path, one cell-to-cell segment
+// of a uniform cubic B-spline at a time (at most one per frame), timed by the
+// grid's step costs; the unit keeps its cell until finish or cancel, and a hero
+// pulls its tools behind it. The record keeps only the path's two ends.
 
 #include <cstdint>
 
