@@ -7,12 +7,27 @@
 #include <boost/make_shared.hpp>
 
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/MoveActionItem.h"
+#include "game/behaviour/ParkActionItem.h"
+#include "game/behaviour/ReleaseTargetActionItem.h"
+#include "game/behaviour/ReserveTargetActionItem.h"
+#include "game/behaviour/UnParkActionItem.h"
 #include "game/model/SaveStream.h"
 
 ActionItemPtr createActionItem(int32_t kindId) {
   switch (kindId) {
   case 0:
     return boost::make_shared<BaseActionsItem>();
+  case ReserveTargetActionItem::kKind:
+    return boost::make_shared<ReserveTargetActionItem>();
+  case ReleaseTargetActionItem::kKind:
+    return boost::make_shared<ReleaseTargetActionItem>();
+  case MoveActionItem::kKind:
+    return boost::make_shared<MoveActionItem>();
+  case ParkActionItem::kKind:
+    return boost::make_shared<ParkActionItem>();
+  case UnParkActionItem::kKind:
+    return boost::make_shared<UnParkActionItem>();
   default:
     return ActionItemPtr();
   }
