@@ -25,7 +25,7 @@ REQUIRED = {
 # (file, element or None for the root, attribute): values the game divides by.
 POSITIVE = [
     ("UI/BreafPanel.xml", None, "ColorPeriod"), ("UI/BreafPanel.xml", None, "PointerPeriod"),
-    ("UI/ModalTutorView.xml", None, "PointerPeriod"), ("UI/TutorTipView.xml", None, "PointerPeriod"),
+    ("UI/ModalTutorView.xml", None, "PointerPeriod"),
     ("UI/GoalArrow.xml", None, "PointerPeriod"), ("Effects/ObstacleArrow.xml", None, "PointerPeriod"),
     ("Effects/FlyingIconText.xml", None, "fly_up_time"), ("Effects/BonusEffect.xml", None, "Speed"),
     ("Effects/BonusEffectGold.xml", None, "Speed"),
@@ -36,7 +36,8 @@ PARTICLE_ROOTS = ("Effects/Fall.xml", "Effects/SaveAnimalEffect.xml", "Effects/C
 # Depth bands: (file, lowest, highest) for the root's "deep".
 DEPTHS = [
     ("UI/PanelStatus.xml", 6001, 8999), ("UI/BreafPanel.xml", 9001, 11999), ("UI/ModalTutorView.xml", 9001, 11999),
-    ("UI/TutorTipView.xml", 9001, 11999), ("UI/MiniBreafing.xml", 9001, 11999),
+    ("UI/PanelLevelFinish.xml", 12000, 14999),
+    ("UI/MiniBreafing.xml", 9001, 11999),
     ("Common/upgradeButton.xml", 6000, 6000), ("Common/goalTick.xml", 6000, 6000),
 ]
 TOOLTIP_BAND = (9000, 9999)
@@ -192,9 +193,10 @@ class GameRules:
     def check_descriptions(self):
         for name, (path, d) in self.descriptions().items():
             states = self.states_of(d)
-            for n in d.walk():
+            view_states = next((c for c in d.children if c.name == "ViewStates"), None)
+            for n in view_states.walk() if view_states is not None else []:
                 inside_effects = n.parent is not None and n.parent.name == "PyroEffects"
-                if "Visible" in n.attrs and n is not d and not inside_effects:
+                if "Visible" in n.attrs and not inside_effects:
                     self.fail(path, n, "a view-state prototype carries no Visible: the unit view shows it")
             matrix = next((c for c in d.children if c.name == "UpStatesMatrix"), None)
             for row in matrix.children if matrix is not None else []:
@@ -387,18 +389,17 @@ class GameRules:
             v = number(d.attrs.get(attr, ""))
             if v is None or v <= 0:
                 self.fail(path, d, "%s must be given and above 0" % attr)
-        for file, low, high in DEPTHS:
+        # Depths are absolute: a child's "deep" lies in its layout's band too.
+        for file, low, high in DEPTHS + [("UI/Tooltip.xml",) + TOOLTIP_BAND]:
             path, d = self.doc(file)
             if d is None:
                 continue
-            v = number(d.attrs.get("deep", ""))
-            if v is None or not low <= v <= high:
-                self.fail(path, d, "deep %s lies outside its band %d to %d" % (d.attrs.get("deep", "(none)"), low, high))
-        path, tips = self.doc("UI/Tooltip.xml")
-        for n in tips.walk() if tips is not None else []:
-            v = number(n.attrs.get("deep", ""))
-            if v is not None and n.parent is tips and not TOOLTIP_BAND[0] <= v <= TOOLTIP_BAND[1]:
-                self.fail(path, n, "deep %s lies outside the tooltips' band %d to %d" % (n.attrs["deep"], *TOOLTIP_BAND))
+            if file != "UI/Tooltip.xml" and number(d.attrs.get("deep", "")) is None:
+                self.fail(path, d, "deep (none) lies outside its band %d to %d" % (low, high))
+            for n in d.walk():
+                v = number(n.attrs.get("deep", ""))
+                if v is not None and not low <= v <= high:
+                    self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
 
     def run(self):
         self.read_types()

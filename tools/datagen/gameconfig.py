@@ -95,7 +95,7 @@ def unit_types():
     t.append(("Puppy", "animal", {"BringTo": "Hospital"}, [
         level(UpgradeTime="1", Selection="1"), level(Selection="1")]))
     t.append(("Hospital", "service", {}, [level(FreeCell="0", Selection="2"), level(FreeCell="0", Selection="2")]))
-    t.append(("BonusSpeedHero", "bonus", {}, [level(UpgradeTime="1", Selection="1")]))
+    t.append(("BonusSpeedHero", "bonus", {}, [level(UpgradeTime="10", Selection="1")]))
     t.append(("Tree", "ambient", {}, [level()]))
     return t
 
@@ -128,6 +128,11 @@ def building(type_name, cell, *children, **attrs):
     a = {"Type": type_name, "Position": pair(centre(cell))}
     a.update(attrs)
     return E("B", *children, **a)
+
+
+def arrival(dx, dy):
+    """Where a hero stands to work on a building whose own cells are blocked."""
+    return E("CameOffsetPoints", E("R", Pos="%d %d" % (dx, dy)))
 
 
 def tip(tip_type, event_type, text, start="0", target=None):
@@ -172,7 +177,7 @@ def level0():
                base_entry(L0_BASE),
                building("Money", L0_COINS, E("Tutorial", tip(0, 0, "Click the coins to collect them", start="1")),
                         FallingCount="15"),
-               building("Rocks", L0_ROCKS, cells(L0_ROCKS),
+               building("Rocks", L0_ROCKS, cells(L0_ROCKS), arrival(-CELL, 0),
                         E("Tutorial", tip(2, 5, "Now clear the rocks")),
                         TargetType="2", GoalCategory="clear")))
     return root
@@ -208,10 +213,10 @@ def level1():
     root.add(E("InitialResources", E("R", Name="Money", Count="60"), E("R", Name="Steel", Count="6")))
     b = E("Buildings")
     b.add(base_entry(L1["base"], [tip(1, 1, "Heroes work from the base. Click things to give them orders.")]))
-    b.add(building("Road", L1["road"], cells(L1["road"]), E("Tutorial", tip(0, 0, "Build the bridge", start="4")),
+    b.add(building("Road", L1["road"], cells(L1["road"]), arrival(-CELL, 0), E("Tutorial", tip(0, 0, "Build the bridge", start="4")),
                    Level="0"))
     mill = L1["mill"]
-    b.add(building("Mill", mill, cells(mill, (mill[0] + 1, mill[1])),
+    b.add(building("Mill", mill, cells(mill, (mill[0] + 1, mill[1])), arrival(0, CELL),
                    E("Upgrades", level(res_set("UpIn", Money="25"), FreeCell="0", UpgradeTime="4"),
                      level(res_set("UpIn", Steel="4"), res_set("ResOut", Cement="4"), FreeCell="0",
                            UpgradeTime="4", ProduceTime="6"),
@@ -220,10 +225,10 @@ def level1():
                      tip(2, 4, "Upgrade the mill here")),
                    TargetType="1", TargetLevel="1", MaxLevel="2", GoalCategory="build"))
     house = L1["house"]
-    b.add(building("House", house, cells(house), E("FireUpgrades", level(UpgradeTime="5")),
+    b.add(building("House", house, cells(house), arrival(0, CELL), E("FireUpgrades", level(UpgradeTime="5")),
                    InFire="1", TargetType="4", GoalCategory="fire"))
     b.add(building("Puppy", L1["puppy"], ViewStateId="spotted", TargetType="3", GoalCategory="rescue"))
-    b.add(building("Hospital", L1["hospital"], cells(L1["hospital"]), Level="1"))
+    b.add(building("Hospital", L1["hospital"], cells(L1["hospital"]), arrival(0, -CELL), Level="1"))
     b.add(building("BonusSpeedHero", L1["bonus"]))
     b.add(building("Money", L1["money"], FallingCount="20", FallingTime="0", FallingDelay="1"))
     b.add(building("Steel", L1["steel"], FallingCount="6", FallingTime="4", FallingDelay="3"))

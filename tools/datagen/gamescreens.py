@@ -3,7 +3,7 @@ Effects/, the pictures they use packed into Textures/level.atlas (particle
 sprites included), the two level backgrounds, the three water frames, the
 level's particle effects (Effects/fx/*.ptfx), freecell.xml and the hash-keyed
 binary Resources/ResText.xml. Depths: units 4000-5900, widgets 6000, the status
-panel 8000, tooltips 9000, the pointer tips and the modal tip 9500-9900."""
+panel 8000, tooltips 9000, the briefing, the mini briefing and the tips (pointer and modal, one layout) 9500-9900."""
 import math
 
 from . import atlas
@@ -18,8 +18,8 @@ TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 STATUS_DEPTH, TOOLTIP_DEPTH, TIP_DEPTH, MODAL_DEPTH, BRIEF_DEPTH = 8000, 9000, 9500, 9800, 9900
 # Points the scripted runs click (also written to .positions).
-MODAL_OK = (512, 470)
-FINISH_OK = (512, 560)
+MODAL_OK = (512, 440)
+FINISH_OK = (512, 500)
 TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoBringToTooltipTip", "NotEnoughTip",
              "NoFreeHeroesTip", "BarrierTip", "ResourceTip", "GarbageResTip", "SaveTip", "BaseTip", "BonusTip",
              "InFireTip", "DamagedTip"]
@@ -67,14 +67,14 @@ def arrow(w, h, colour):
 
 
 def level_pictures():
-    p = {"status_band": panel_picture(256, 64), "slot": panel_picture(96, 48, "4A5E7B", "2F3B4D"),
+    p = {"status_band": panel_picture(128, 32), "slot": panel_picture(96, 48, "4A5E7B", "2F3B4D"),
          "aim_button": disc(36, "5E7FA8", "E8D9A8"), "ready": disc(24, "4CB050", "FFFFFF"),
          "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": panel_picture(200, 16, "4CB050",
                                                                                             "2E7D32"),
          "gold": disc(20, "F2C230", "7A5A10"), "silver": disc(20, "C8CCD0", "5A6068"),
-         "finish_panel": panel_picture(400, 320), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
-         "tip_panel": panel_picture(280, 120, "F6F0DC", "E0D4B0", "7A5A30"),
-         "tooltip_panel": panel_picture(220, 110), "bubble": panel_picture(360, 110, "FFFFFF", "E8E8E8", "404040"),
+         "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
+         "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30"),
+         "tooltip_panel": panel_picture(110, 56), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
          "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
          "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
          "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": panel_picture(48, 8, "8EE08A", "4CB050"),
@@ -88,9 +88,9 @@ def level_pictures():
             c.rect(2 + 5 * k, 10 - 3 * k, 5 + 5 * k, 15, "F0B030")
         p["indicator%d" % i] = c.finish()
     for name, (body, shirt) in (("reporter_left", ("F1C9A0", "C04040")), ("reporter_right", ("D8A880", "3060A0"))):
-        c = Canvas(96, 128)
-        c.ellipse(8, 80, 88, 160, shirt)
-        c.ellipse(18, 6, 78, 86, body)
+        c = Canvas(48, 64)
+        c.ellipse(4, 40, 44, 80, shirt)
+        c.ellipse(9, 3, 39, 43, body)
         p[name] = c.finish()
     for f in range(2):
         c = Canvas(40, 16)
@@ -151,42 +151,42 @@ def status_panel():
     slots = E("Aim", FirstAimOffset="360 32", AimStep="110 0")
     for i in range(3):
         slots.add(E("Slot", item("AimButton", "Btn", Visible="1", Enable="1", position="-28 0", size="36 36",
-                                 deep="1", Picture=L("aim_button")),
-                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="2", Picture=L("ready")),
-                    item("Text", "TextLine", position="16 0", deep="2", **text("0")),
-                    item("Desc", "MultiLineText", position="0 56", size="200 40", deep="3", WrapText="1",
+                                 deep="8001", Picture=L("aim_button")),
+                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="8002", Picture=L("ready")),
+                    item("Text", "TextLine", position="16 0", deep="8002", **text("0")),
+                    item("Desc", "MultiLineText", position="0 56", size="200 40", deep="8003", WrapText="1",
                          Interlinear="18", **text("")),
-                    Visible="1", Enable="1", position="0 0", size="96 48", deep="0", Picture=L("slot")))
+                    Visible="1", Enable="1", position="0 0", size="96 48", deep="8001", Picture=L("slot")))
     root.add(slots)
-    root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="5"))
-    res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="1024 64", deep="1")
+    root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005"))
+    res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="1024 64", deep="8001")
     for i, name in enumerate(RESOURCES):
         x = 24 + 52 * i
-        res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="2",
+        res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="8002",
                      Picture="Units/Icons/%s.jpg" % name))
-        res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="2", **text("0")))
+        res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
     root.add(res)
-    root.add(item("TimeText", "TextLine", position="800 16", deep="2", **text("00:00")))
-    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="800 44", size="200 16", deep="2",
+    root.add(item("TimeText", "TextLine", position="800 16", deep="8002", **text("00:00")))
+    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="800 44", size="200 16", deep="8002",
                   Picture=L("time_bar"), ProgressMaxValue="100", ProgressCurrentValue="100", Side="0"))
     for medal in ("Gold", "Silver"):
-        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="800 44", size="20 20", deep="3",
+        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="800 44", size="20 20", deep="8003",
                       Picture=L(medal.lower())))
-        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="800 60", deep="3", **text("00:00")))
+        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="800 60", deep="8003", **text("00:00")))
     root.add(item("MenuButton", "TextButton", E("Text", **text("Menu")), SOUNDS, Visible="1", Enable="1",
-                  position="960 32", size="96 40", deep="2", Picture=L("menu_button")))
+                  position="960 32", size="96 40", deep="8002", Picture=L("menu_button")))
     return root
 
 
 def finish_panel():
-    root = E("PanelLevelFinish", Visible="1", Enable="1", position="512 384", size="400 320", deep="0",
+    root = E("PanelLevelFinish", Visible="1", Enable="1", position="512 384", size="400 320", deep="12000",
              Picture=L("finish_panel"))
-    root.add(item("Title", "TextLine", position="512 260", deep="1", **dict(text("Level complete!"), **TITLE)))
-    root.add(item("PrizeProto", "Picture", Visible="1", position="512 380", size="64 64", deep="1",
+    root.add(item("Title", "TextLine", position="512 260", deep="12001", **dict(text("Level complete!"), **TITLE)))
+    root.add(item("PrizeProto", "Picture", Visible="1", position="512 360", size="64 64", deep="12001",
                   Picture=L("prize0")))
-    root.add(item("PrizeText", "TextLine", position="512 450", deep="1", **text("")))
+    root.add(item("PrizeText", "TextLine", position="512 430", deep="12001", **text("")))
     root.add(item("OkButton", "TextButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1",
-                  position=pair(FINISH_OK), size="128 44", deep="1", Picture=L("ok_button")))
+                  position=pair(FINISH_OK), size="128 44", deep="12001", Picture=L("ok_button")))
     root.add(E("Prizes", *[E("Prize", Picture=L("prize%d" % i), Color=c, Name=n) for i, (c, n) in
                            enumerate((("FFF2C230", "Gold"), ("FFC8CCD0", "Silver"), ("FFB87333", "Well done")))]))
     return root
@@ -201,38 +201,38 @@ def brief_panel():
              EyePlayTime="1.5 3", LipTime="0.1 0.25", ColorParams="0.6 1", ColorPeriod="1.2",
              ReporterLeftBound="0 384 512 768", BubleDownBound="0 0 1024 384", PointerLeftUp="-10 -40",
              PointerRightDown="10 -24", PointerPeriod="0.8", StringNext="Play")
-    root.add(E("PressAnyKey", **text("Press any key", position="512 740", deep="3")))
+    root.add(E("PressAnyKey", **text("Press any key", position="512 740", deep="9903")))
     root.add(E("FwdButton", E("Text", **text("Next")), SOUNDS, Visible="1", Enable="1", position="920 720",
-               size="128 48", deep="3", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
+               size="128 48", deep="9903", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
                frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
     for side, x in (("Left", 80), ("Right", 944)):
         lower = side.lower()
-        root.add(E("Reporter" + side, Visible="1", position="%d 680" % x, size="96 128", deep="1",
+        root.add(E("Reporter" + side, Visible="1", position="%d 680" % x, size="96 128", deep="9901",
                    Picture=L("reporter_" + lower)))
-        root.add(E("ReporterEye" + side, Visible="1", position="%d 650" % x, size="40 16", deep="2",
+        root.add(E("ReporterEye" + side, Visible="1", position="%d 650" % x, size="40 16", deep="9902",
                    Picture=L("eyes.png"), frames_count="2", anim_columns="2", anim_length="0.2"))
-        root.add(E("ReporterLips" + side, Visible="1", position="%d 690" % x, size="32 16", deep="2",
+        root.add(E("ReporterLips" + side, Visible="1", position="%d 690" % x, size="32 16", deep="9902",
                    Picture=L("mouth0")))
     root.add(E("Lips", *[E("Lip", Picture=L("mouth%d" % i)) for i in range(3)]))
     for where, y in (("Down", 640), ("Up", 120)):
-        root.add(E("Buble" + where, Visible="1", position="512 %d" % y, size="360 110", deep="2",
+        root.add(E("Buble" + where, Visible="1", position="512 %d" % y, size="360 110", deep="9902",
                    Picture=L("bubble")))
-        root.add(E("Text" + where, position="512 %d" % y, size="320 90", deep="3", WrapText="1",
+        root.add(E("Text" + where, position="512 %d" % y, size="320 90", deep="9903", WrapText="1",
                    Interlinear="20", **dict(text(""), Color="202020")))
-    root.add(E("Camera", Visible="1", position="512 384", size="64 64", deep="2", Picture=L("camera")))
-    root.add(E("Pointer", Visible="1", position="512 384", size="24 32", deep="4", Picture=L("pointer")))
+    root.add(E("Camera", Visible="1", position="512 384", size="64 64", deep="9902", Picture=L("camera")))
+    root.add(E("Pointer", Visible="1", position="512 384", size="24 32", deep="9904", Picture=L("pointer")))
     return root
 
 
 def tip_view_keys(root, depth):
-    root.add(E("Text", position="0 -8", size="240 80", deep=str(depth + 1), WrapText="1", Interlinear="18",
+    root.add(E("Text", position="512 360", size="260 100", deep=str(depth + 1), WrapText="1", Interlinear="18",
                **dict(text(""), Color="302010")))
-    root.add(E("Pointer", Visible="1", position="0 0", size="24 32", deep=str(depth + 2), Picture=L("pointer")))
+    root.add(E("Pointer", Visible="1", position="512 250", size="24 32", deep=str(depth + 2), Picture=L("pointer")))
     return root
 
 
 def modal_tip():
-    root = E("ModalTutorView", Visible="1", Enable="1", position="512 384", size="280 120", deep=str(MODAL_DEPTH),
+    root = E("ModalTutorView", Visible="1", Enable="1", position="512 384", size="300 200", deep=str(MODAL_DEPTH),
              Picture=L("tip_panel"), PointerLeftUp="0 -70", PointerRightDown="0 -60", PointerPeriod="0.8",
              Offset="16 16")
     tip_view_keys(root, MODAL_DEPTH)
@@ -242,14 +242,8 @@ def modal_tip():
     return root
 
 
-def pointer_tip():
-    root = E("TipView", Visible="1", position="0 0", size="280 120", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
-             PointerLeftUp="-8 -40", PointerRightDown="8 -24", PointerPeriod="0.7", Offset="24 24")
-    return tip_view_keys(root, TIP_DEPTH)
-
-
 def mini_briefing():
-    return E("MiniBreafing", E("Text", position="0 0", size="300 60", deep="1", WrapText="1", Interlinear="18",
+    return E("MiniBreafing", E("Text", position="512 120", size="300 60", deep="9501", WrapText="1", Interlinear="18",
                                **dict(text(""), Color="302010")),
              Visible="1", position="512 120", size="320 80", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
              ShowTime="4")
@@ -269,34 +263,34 @@ def tooltip():
     root.add(E("PanelStyle", Visible="1", Picture=L("tooltip_panel"), size="220 110", deep=str(TOOLTIP_DEPTH),
                Offset="12 12"))
     for name in TIP_NAMES:
-        texts = [E("M", Tag="UnitName", position="0 -40", size="200 20", deep="1", **text(""))]
+        texts = [E("M", Tag="UnitName", position="0 -40", size="200 20", deep="9001", **text(""))]
         pics = []
         if name in ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
                     "MillTip", "PlaceTip", "UpgradeTip", "BaseTip"):
-            texts += [E("M", Tag="in", position="-60 -10", size="80 20", deep="1", **text("Needs")),
-                      E("M", Tag="out", position="-60 20", size="80 20", deep="1", **text("Gives"))]
+            texts += [E("M", Tag="in", position="-60 -10", size="80 20", deep="9001", **text("Needs")),
+                      E("M", Tag="out", position="-60 20", size="80 20", deep="9001", **text("Gives"))]
         if name == "ProduceTip":
-            pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="1", Picture=L("pointer")))
+            pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="9001", Picture=L("pointer")))
         if name == "BonusTip":
-            texts += [E("M", Tag=t, position="0 0", size="200 20", deep="1", **text("Faster heroes"))
+            texts += [E("M", Tag=t, position="0 0", size="200 20", deep="9001", **text("Faster heroes"))
                       for t in ("BonusSpeedHero", "BonusSpeedMan", "BonusSpeedMills", "BonusSpeedUpgrades")]
-            texts += [E("M", Tag="Num%d" % i, position="%d 30" % (-60 + 40 * i), size="30 20", deep="1",
+            texts += [E("M", Tag="Num%d" % i, position="%d 30" % (-60 + 40 * i), size="30 20", deep="9001",
                         **text("")) for i in range(1, 5)]
-            texts.append(E("M", Tag="WhatNum", position="60 30", size="30 20", deep="1", **text("")))
+            texts.append(E("M", Tag="WhatNum", position="60 30", size="30 20", deep="9001", **text("")))
             for i in range(1, 5):
                 pics.append(E("Q", Tag="From%d" % i, Visible="1", position="%d 30" % (-70 + 40 * i), size="16 16",
-                              deep="1", Picture="Units/Icons/Money.jpg"))
+                              deep="9001", Picture="Units/Icons/Money.jpg"))
                 pics.append(E("Q", Tag="x%d" % i, Visible="1", position="%d 30" % (-56 + 40 * i), size="8 8",
-                              deep="1", Picture=L("p_spark")))
-            pics.append(E("Q", Tag="What", Visible="1", position="80 30", size="16 16", deep="1",
+                              deep="9001", Picture=L("p_spark")))
+            pics.append(E("Q", Tag="What", Visible="1", position="80 30", size="16 16", deep="9001",
                           Picture="Units/Icons/Money.jpg"))
         tipnode = E(name, E("Panel", copy="PanelStyle"), E("Texts", *texts), ShowDelayTime="0.3")
         if pics:
             tipnode.add(E("Pics", *pics))
         for tag, y in (("in_res", -10), ("out_res", 20)):
-            tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="2",
+            tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="9002",
                                                 Picture="Units/Icons/Money.jpg"),
-                                 position="0 0", deep="2", **text("0")), **icon_list(y)))
+                                 position="0 0", deep="9002", **text("0")), **icon_list(y)))
         root.add(tipnode)
     return root
 
@@ -304,7 +298,7 @@ def tooltip():
 def selections():
     root = E("Selections")
     for s in range(2):
-        root.add(E("Set", *[E(colour, Visible="1", size="48 48", deep="-1", Picture=L("sel%d_%s" % (s, colour.lower())))
+        root.add(E("Set", *[E(colour, Visible="1", size="48 48", deep="3999", Picture=L("sel%d_%s" % (s, colour.lower())))
                             for colour in ("Green", "Red", "Blue", "Orange")]))
     return root
 
@@ -314,7 +308,7 @@ def simple(root_name, **attrs):
 
 
 def unit_progress():
-    return E("UnitProgress", E("Substrate", Visible="1", size="48 8", deep="-1", Picture=L("progress_back")),
+    return E("UnitProgress", E("Substrate", Visible="1", size="48 8", deep="6099", Picture=L("progress_back")),
              Visible="1", size="48 8", deep="6100", Picture=L("progress"), ProgressMaxValue="1",
              ProgressCurrentValue="0", Side="0")
 
@@ -332,8 +326,8 @@ def salutes():
 
 
 def flying_icon_text():
-    return E("FlyingIconText", E("Text", position="20 0", deep="1", **text("")),
-             E("Icons", *[E("Icon", Visible="1", size="24 24", deep="1", Picture="Units/Icons/%s.jpg" % r)
+    return E("FlyingIconText", E("Text", position="20 0", deep="8501", **text("")),
+             E("Icons", *[E("Icon", Visible="1", size="24 24", deep="8501", Picture="Units/Icons/%s.jpg" % r)
                           for r in RESOURCES]),
              Visible="1", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2", random_radius="8")
 
@@ -389,11 +383,10 @@ def layouts():
         "UI/BreafPanel.xml": brief_panel(),
         "UI/MiniBreafing.xml": mini_briefing(),
         "UI/ModalTutorView.xml": modal_tip(),
-        "UI/TutorTipView.xml": pointer_tip(),
         "UI/selections.xml": selections(),
         "UI/GoalArrow.xml": E("GoalArrow", Visible="1", size="32 40", deep="6500", Picture=L("goal_arrow"),
                               PointerLeftUp="0 -56", PointerRightDown="0 -40", PointerPeriod="0.9"),
-        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="-1",
+        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="8009",
                                                    Picture=L("progress_back")),
                                  Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
                                  Picture=L("progress"), ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"),

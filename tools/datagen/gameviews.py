@@ -334,8 +334,13 @@ def descriptions():
     d["FakeDamagedUnit"] = plain_desc("FakeDamagedUnit", [dict(idle="idle")], [single("idle", "damaged.png", "32 32")])
     d["Hospital"] = plain_desc("Hospital", [dict(idle="small"), dict(idle="big")],
                                [single("small", "hospital_0.png", "48 40"), single("big", "hospital_1.png", "48 40")])
-    d["BonusSpeedHero"] = plain_desc("BonusSpeedHero", [dict(idle="idle")],
-                                     [single("idle", "bonus_speed.png", "32 32")])
+    bonus = plain_desc("BonusSpeedHero", [dict(idle="idle")], [single("idle", "bonus_speed.png", "32 32")])
+    # The running bonus's icon and bar beside the status panel.
+    bonus.add(E("Icon", Visible="1", position="40 96", size="32 32", deep="8100", Picture=sprite("bonus_speed.png")))
+    bonus.add(E("Progress", E("Substrate", Visible="1", size="64 8", deep="8099", Picture="Textures/level.atlas:progress_back"),
+                Visible="1", position="100 96", size="64 8", deep="8100", Picture="Textures/level.atlas:progress",
+                ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"))
+    d["BonusSpeedHero"] = bonus
     missing = sorted(set(n for n, _, _, _ in unit_types()) - set(d))
     assert not missing, missing
     return d
