@@ -27,8 +27,10 @@ import check_game_data  # noqa: E402
 DOCUMENT_EXTENSIONS = (".xml", ".atlas", ".ptfx")
 NAME_KEYED = ("sys/constants.xml", "sys/settings.xml")
 # Elements whose children are read by index or in order.
-LIST_ELEMENTS = ("SubPictures", "SubTexts", "SubMultitexts", "SubPyro")
-LIST_ROOTS = ("sys/strings.xml",)
+LIST_ELEMENTS = ("SubPictures", "SubTexts", "SubMultitexts", "SubPyro", "PtList", "Icons", "Lips", "Prizes", "Aim",
+                 "Parking", "Waves", "FloodWaves", "Cataclysmes", "Upgrades", "FireUpgrades", "RepairUpgrades",
+                 "UpgradeButtons", "UpgradeIndicators", "UpStatesMatrix")
+LIST_ROOTS = ("sys/strings.xml", "GameSounds.xml", "Common/upgradeIndicators.xml", "UI/selections.xml")
 FLAGS = {
     "Visible", "Enable", "AbsoluteEnable", "Checked", "WrapText", "Localized", "Loop", "Recreate", "UseOffset",
     "IgnoreRightToLeft", "IsDeepProcessing", "SoundOnUnclick", "InverceX", "InverceY", "LightingEnable",
@@ -336,6 +338,8 @@ def check_text(path, node, report):
 
 def check_lists(path, doc, report):
     containers = [n for n in doc.walk() if n.name in LIST_ELEMENTS]
+    # A briefing's actions are taken by index.
+    containers += [b for n in doc.walk() if n.name == "BreafData" for b in n.children]
     if path in LIST_ROOTS or path.lower().endswith((".atlas", ".ptfx")):
         containers.append(doc)
     for n in containers:

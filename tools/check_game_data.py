@@ -198,6 +198,10 @@ class GameRules:
                 inside_effects = n.parent is not None and n.parent.name == "PyroEffects"
                 if "Visible" in n.attrs and not inside_effects:
                     self.fail(path, n, "a view-state prototype carries no Visible: the unit view shows it")
+            for s in states.values():
+                ordered = "FirstStateAngle" in s.attrs or s.attrs.get("Complex") == "1"
+                if ordered and len({c.name for c in s.children}) > 1:
+                    self.fail(path, s, "directions and parts are taken in order: use one element name")
             matrix = next((c for c in d.children if c.name == "UpStatesMatrix"), None)
             for row in matrix.children if matrix is not None else []:
                 for attr, value in row.attrs.items():

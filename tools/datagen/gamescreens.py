@@ -321,7 +321,7 @@ def upgrade_indicators():
 def salutes():
     return E("FinishLevelSaluts", E("Effect", Visible="1", Enable="1", pyro_file="Effects/fx/firework.ptfx",
                                     deep="7000"),
-             E("PtList", *[E("Pt", position="%d %d" % (x, y)) for x, y in ((-60, -80), (0, -110), (60, -80))]),
+             E("PtList", *[E("Pt", position="%d %d" % (x, y)) for x, y in ((240, 220), (512, 160), (784, 220))]),
              Visible="1", Enable="1", random_delay="0.2 0.8")
 
 
@@ -339,7 +339,10 @@ def pyro_layout(root_name, effect, **more):
 
 
 def path_effect(root_name, effect):
-    return pyro_layout(root_name, effect, Speed="400", Delay="0.3")
+    """Flies from the picked bonus up to the bonus icon under the status panel."""
+    layout = pyro_layout(root_name, effect, Speed="400", Delay="0.3")
+    layout.add(E("PtList", *[E("Pt", position="%d %d" % p) for p in ((0, 0), (-60, -120), (-200, -260))]))
+    return layout
 
 
 def res_text():

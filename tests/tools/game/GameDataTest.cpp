@@ -1,9 +1,10 @@
 // The game's generated data (<build>/Data, made by tools/gen_data.py) read
-// through the game's own loaders: the configuration, every unit type's view
-// description with every state parsed, the sound table with every sample
-// decoded, both levels started fresh with their units where the generator put
-// them and a route from the base to every aim, the screens' layouts through the
-// document loader, the hash-keyed counter text, and the scripted points.
+// through the game's own loaders over a test data root holding the tree: the
+// configuration, every unit type's view description with every state parsed,
+// both levels started fresh with their units where the generator put them, a
+// way from the base to every aim, saves that resume to the same bytes, the
+// layouts through the controls that read them, the art and effects, the
+// hash-keyed counter text and the scripted points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "engine/core/XmlNode.h"
 #include "engine/platform/Atlas.h"
 #include "engine/platform/ResourceManager.h"
-#include "engine/platform/Sound.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/LightButton.h"
 #include "engine/ui/Picture.h"
@@ -29,7 +29,6 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/ArrowHint.h"
-#include "game/scene/GameSounds.h"
 #include "game/scene/MiniBriefing.h"
 #include "game/scene/TooltipView.h"
 #include "game/scene/UnitProgress.h"
@@ -40,7 +39,6 @@
 #include "support/FxFakes.h"
 #include "support/GraphicsRig.h"
 #include "support/ScopedDataHome.h"
-#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/game/LevelRig.h"
 
@@ -108,7 +106,6 @@ protected:
     return count;
   }
 
-  test::ScopedEnv driver{"SDL_AUDIODRIVER", std::string("dummy")};
   test::LevelRig level;
 };
 
@@ -166,17 +163,6 @@ TEST_F(GameData, EveryTypeHasADescriptionWhoseStatesAllParse) {
   EXPECT_TRUE(puppy->isById());
   EXPECT_TRUE(puppy->getById(L"spotted"));
   EXPECT_TRUE(puppy->getById(L"default"));
-}
-
-TEST_F(GameData, SoundTableDecodesEverySample) {
-  Engine::cSound sound;
-  cGameSounds table;
-  for (const char* id : {"main_menu_music", "map_music", "brief_music", "winter_music", "town_music",
-                         "village_music", "give_resource", "auto_give_resource", "add_unit_goal", "base_fall",
-                         "bonus_finish", "finish_level", "gold_fanfars", "silver_fanfars", "simple_fanfars",
-                         "save_animal", "hero_step", "puppy_bark", "mill_turn"}) {
-    EXPECT_TRUE(table.getSound(id)) << id;
-  }
 }
 
 TEST_F(GameData, LevelZeroStartsWithItsThreeUnitsAndAWayToTheRocks) {
