@@ -58,7 +58,7 @@ def start_point_xml():
 
 
 def resources_xml():
-    return E("Resources", *[E("Resource", Name=n, Icon="Units/Icons/%s.jpg" % n) for n in RESOURCES])
+    return E("Resources", *[E("Resource", Name=n) for n in RESOURCES])
 
 
 def unit_types():
@@ -213,7 +213,8 @@ def level1():
     root.add(E("InitialResources", E("R", Name="Money", Count="60"), E("R", Name="Steel", Count="6")))
     b = E("Buildings")
     b.add(base_entry(L1["base"], [tip(1, 1, "Heroes work from the base. Click things to give them orders.")]))
-    b.add(building("Road", L1["road"], cells(L1["road"]), arrival(-CELL, 0), E("Tutorial", tip(0, 0, "Build the bridge", start="4")),
+    b.add(building("Road", L1["road"], cells(L1["road"]), arrival(-CELL, 0),
+                   E("Tutorial", tip(0, 0, "Build the bridge", start="4")),
                    Level="0"))
     mill = L1["mill"]
     b.add(building("Mill", mill, cells(mill, (mill[0] + 1, mill[1])), arrival(0, CELL),

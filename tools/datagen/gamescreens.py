@@ -152,7 +152,8 @@ def status_panel():
     for i in range(3):
         slots.add(E("Slot", item("AimButton", "Btn", Visible="1", Enable="1", position="-28 0", size="36 36",
                                  deep="8001", Picture=L("aim_button")),
-                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="8002", Picture=L("ready")),
+                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="8002",
+                         Picture=L("ready")),
                     item("Text", "TextLine", position="16 0", deep="8002", **text("0")),
                     item("Desc", "MultiLineText", position="0 56", size="200 40", deep="8003", WrapText="1",
                          Interlinear="18", **text("")),
@@ -270,7 +271,8 @@ def tooltip():
             texts += [E("M", Tag="in", position="-60 -10", size="80 20", deep="9001", **text("Needs")),
                       E("M", Tag="out", position="-60 20", size="80 20", deep="9001", **text("Gives"))]
         if name == "ProduceTip":
-            pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="9001", Picture=L("pointer")))
+            pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="9001",
+                          Picture=L("pointer")))
         if name == "BonusTip":
             texts += [E("M", Tag=t, position="0 0", size="200 20", deep="9001", **text("Faster heroes"))
                       for t in ("BonusSpeedHero", "BonusSpeedMan", "BonusSpeedMills", "BonusSpeedUpgrades")]
@@ -298,7 +300,8 @@ def tooltip():
 def selections():
     root = E("Selections")
     for s in range(2):
-        root.add(E("Set", *[E(colour, Visible="1", size="48 48", deep="3999", Picture=L("sel%d_%s" % (s, colour.lower())))
+        root.add(E("Set", *[E(colour, Visible="1", size="48 48", deep="3999",
+                              Picture=L("sel%d_%s" % (s, colour.lower())))
                             for colour in ("Green", "Red", "Blue", "Orange")]))
     return root
 
@@ -346,7 +349,10 @@ def path_effect(root_name, effect):
 
 
 def res_text():
-    return E("ResText", position="512 688", size="1024 60", deep="0", **dict(text(""), Color="FFE8A0"))
+    # No String: the level shows the stock in a copy of it.
+    attrs = dict(text(""), Color="FFE8A0")
+    del attrs["String"]
+    return E("ResText", position="512 688", size="1024 60", deep="0", **attrs)
 
 
 def effects():

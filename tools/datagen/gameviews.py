@@ -267,7 +267,8 @@ def rocks_desc():
     clear = E("S", E("P", Name="crack", size="40 32", Cycles="2 3", **anim("rocks_clear", 4, "0.6")),
               Name="clearing", PlayCycles="1", sound_id="rocks_crack")
     return E("Rocks", E("Selection", E("S", number="2", pos="0 6")),
-             E("ViewStates", single("idle", "rocks.png", "40 32"), clear, single("rubble", "rocks_clear#3.png", "40 32")),
+             E("ViewStates", single("idle", "rocks.png", "40 32"), clear,
+               single("rubble", "rocks_clear#3.png", "40 32")),
              matrix(dict(idle="idle", upgrade="clearing"), dict(idle="rubble")),
              name="Rocks", progressOffset="0 -26", goalTickOffset="0 -26", upgradeButtonOffset="-1000 -1000")
 
@@ -299,7 +300,8 @@ def house_desc():
                                         Loop="1", position="0 -8")),
                 Name="burning", Picture=sprite("house.png"), size="40 40", sound_id="fire_crackle")
     return E("House", E("Selection", E("S", number="2", pos="0 8")),
-             E("ViewStates", single("idle", "house.png", "40 40"), burning, single("burnt", "house_burnt.png", "40 40")),
+             E("ViewStates", single("idle", "house.png", "40 40"), burning,
+               single("burnt", "house_burnt.png", "40 40")),
              matrix(dict(idle="idle", fireIdle="burning", fireDestroy="burning", afterFire="burnt")),
              name="House", progressOffset="0 -30", goalTickOffset="0 -34", upgradeButtonOffset="-1000 -1000")
 
@@ -337,7 +339,8 @@ def descriptions():
     bonus = plain_desc("BonusSpeedHero", [dict(idle="idle")], [single("idle", "bonus_speed.png", "32 32")])
     # The running bonus's icon and bar beside the status panel.
     bonus.add(E("Icon", Visible="1", position="40 96", size="32 32", deep="8100", Picture=sprite("bonus_speed.png")))
-    bonus.add(E("Progress", E("Substrate", Visible="1", size="64 8", deep="8099", Picture="Textures/level.atlas:progress_back"),
+    bonus.add(E("Progress", E("Substrate", Visible="1", size="64 8", deep="8099",
+                              Picture="Textures/level.atlas:progress_back"),
                 Visible="1", position="100 96", size="64 8", deep="8100", Picture="Textures/level.atlas:progress",
                 ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"))
     d["BonusSpeedHero"] = bonus

@@ -213,6 +213,12 @@ TEST_F(GameData, LevelOneStartsWithEveryFeatureAndTheRoadOpensTheFarBank) {
   const UnitPtr puppy = units(game, L"Puppy")[0];
   const UnitPtr house = units(game, L"House")[0];
   const UnitPtr road = units(game, L"Road")[0];
+  const std::pair<UnitPtr, cPoint> placed[] = {{mill, cPoint(22, 7)},   {house, cPoint(24, 12)},
+                                               {puppy, cPoint(26, 17)}, {road, cPoint(16, 12)},
+                                               {units(game, L"Hospital")[0], cPoint(8, 17)}};
+  for (const auto& unit : placed) {
+    EXPECT_EQ(unit.first->getCell(), unit.second) << Engine::toNarrow(unit.first->getTypeName());
+  }
   EXPECT_FALSE(reachable(game, mill)) << "the river is in the way";
   EXPECT_TRUE(reachable(game, road));
   EXPECT_TRUE(reachable(game, units(game, L"Hospital")[0]));
