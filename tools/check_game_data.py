@@ -283,6 +283,7 @@ class GameRules:
                 for a in b.children:
                     if a.attrs.get("type") not in ("0", "1", "2", "3"):
                         self.fail(path, a, 'briefing action type "%s": 0 to 3' % a.attrs.get("type", ""))
+                    self.check_level_text(path, a)
                     for attr in ("start", "duration", "shape"):
                         if attr not in a.attrs:
                             self.fail(path, a, "a briefing action needs %s" % attr)
@@ -330,6 +331,21 @@ class GameRules:
         if len(used) > slots:
             self.fail(path, level, "%d goal categories, the status panel has %d slots" % (len(used), slots))
 
+    def tip_font(self):
+        """The font the tips and the briefing write level texts in: the mini briefing's text."""
+        _, mini = self.doc("UI/MiniBreafing.xml")
+        text = next((c for c in mini.children if c.name == "Text"), None) if mini is not None else None
+        font = text.attrs.get("Font", "") if text is not None else ""
+        return font, (self.tree.font(font) if font else None)
+
+    def check_level_text(self, path, node):
+        font, ranges = self.tip_font()
+        if ranges is None:
+            return
+        for ch in sorted(set(node.attrs.get("text", ""))):
+            if not any(first <= ord(ch) <= last for first, last in ranges):
+                self.fail(path, node, 'character "%s" (U+%04X) is not in font %s' % (ch, ord(ch), font))
+
     def check_tips(self, path, building):
         tips = next((c for c in building.children if c.name == "Tutorial"), None)
         seen = set()
@@ -342,6 +358,7 @@ class GameRules:
             if event in seen:
                 self.fail(path, t, "a second tip of event type %s on one unit" % event)
             seen.add(event)
+            self.check_level_text(path, t)
 
     # --- screens --------------------------------------------------------------
 

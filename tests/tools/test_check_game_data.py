@@ -73,6 +73,8 @@ class GameRulesTest(unittest.TestCase):
              "Game/Game.xml: <Game>", "Levels/n2.xml is missing"),
             ("uncovered character", replaced("UI/PanelStatus.xml", 'String="Menu"', 'String="\u0416"'),
              "UI/PanelStatus.xml: <Text> line", "U+0416"),
+            ("tip text the font lacks", replaced("Levels/n0.xml", "Now clear the rocks", "Now clear the \u0416"),
+             "Levels/n0.xml: <T> line", "U+0416"),
             ("Class on a data element", replaced("UI/PanelStatus.xml", '<Aim ', '<Aim Class="Form" '),
              "UI/PanelStatus.xml: <Aim> line", "no Class"),
             ("modal tip view below the tips", replaced("UI/ModalTutorView.xml", 'deep="9800"', 'deep="8000"'),
