@@ -22,12 +22,15 @@ from xml.parsers import expat
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from datagen.names import name_hash  # noqa: E402
+import check_game_data  # noqa: E402
 
 DOCUMENT_EXTENSIONS = (".xml", ".atlas", ".ptfx")
 NAME_KEYED = ("sys/constants.xml", "sys/settings.xml")
 # Elements whose children are read by index or in order.
-LIST_ELEMENTS = ("SubPictures", "SubTexts", "SubMultitexts", "SubPyro")
-LIST_ROOTS = ("sys/strings.xml",)
+LIST_ELEMENTS = ("SubPictures", "SubTexts", "SubMultitexts", "SubPyro", "PtList", "Icons", "Lips", "Prizes", "Aim",
+                 "Parking", "Waves", "FloodWaves", "Cataclysmes", "Upgrades", "FireUpgrades", "RepairUpgrades",
+                 "UpgradeButtons", "UpgradeIndicators", "UpStatesMatrix")
+LIST_ROOTS = ("sys/strings.xml", "GameSounds.xml", "Common/upgradeIndicators.xml", "UI/selections.xml")
 FLAGS = {
     "Visible", "Enable", "AbsoluteEnable", "Checked", "WrapText", "Localized", "Loop", "Recreate", "UseOffset",
     "IgnoreRightToLeft", "IsDeepProcessing", "SoundOnUnclick", "InverceX", "InverceY", "LightingEnable",
@@ -53,6 +56,8 @@ INPUT_CLASSES = {"btn", "b", "animbutton", "animbtn", "checkbutton", "checkbtn",
                  "textbox", "listbox", "scrollbox"}
 INPUT_NAMES = {"UpButton", "DownButton", "Slider", "Button"}
 MIN_TEXT_BOX_WIDTH = 100
+# Children read as picture contents, not views: they show through the view that takes them.
+PICTURE_CONTENT_LISTS = ("Lips", "Prizes")
 NUMBER = r"-?(\d+(\.\d*)?|\.\d+)"
 PAIR = re.compile(r"^%s[ ,;x]%s$" % (NUMBER, NUMBER))
 TRIPLE = re.compile(r"^%s[ ,;]%s[ ,;]%s$" % (NUMBER, NUMBER, NUMBER))
@@ -284,7 +289,10 @@ class Tree:
             doc = self.documents.get(found) if found else None
             if doc is not None:
                 ids = {c.attrs.get("id", "").lower() for c in doc.children}
-                if frame.lower() not in ids:
+                # "name.ext" also names the animation of the frames "name#0.ext", "name#1.ext", ...
+                stem, dot, ext = frame.lower().rpartition(".")
+                animated = bool(dot) and ("%s#0.%s" % (stem, ext)) in ids
+                if frame.lower() not in ids and not animated:
                     self.report.fail(where, node.label(), '%s="%s": the atlas has no frame "%s"' % (attr, value, frame))
             return
         self.exists(value, where, node, attr)
@@ -330,6 +338,8 @@ def check_text(path, node, report):
 
 def check_lists(path, doc, report):
     containers = [n for n in doc.walk() if n.name in LIST_ELEMENTS]
+    # A briefing's actions are taken by index.
+    containers += [b for n in doc.walk() if n.name == "BreafData" for b in n.children]
     if path in LIST_ROOTS or path.lower().endswith((".atlas", ".ptfx")):
         containers.append(doc)
     for n in containers:
@@ -347,6 +357,12 @@ def check_name_keyed(path, doc, report):
                 report.fail(path, c.label(), "a name-keyed file keeps same-named elements together")
             seen.add(c.name)
             last = c.name
+
+
+def is_unit_description(path):
+    """Units/<type>.xml: view-state prototypes, shown by the unit view that copies them."""
+    return path.lower().startswith("units/") and path.count("/") == 1 and path.lower() not in (
+        "units/units.xml", "units/startpoint.xml")
 
 
 def element_class(node):
@@ -382,7 +398,9 @@ def check_layout(path, doc, tree, translations):
                 if ranges is not None:
                     check_coverage(path, n, font, ranges, translations, report)
         shows = "Picture" in n.attrs or "String" in n.attrs or "pyro_file" in n.attrs
-        if shows and "Visible" not in n.attrs and n.parent is not None:
+        content_entry = n.parent is not None and n.parent.name in PICTURE_CONTENT_LISTS
+        if shows and "Visible" not in n.attrs and n.parent is not None and not content_entry \
+                and not is_unit_description(path):
             report.fail(path, n.label(), 'a view is hidden unless its layout says Visible="1"')
         if (klass in INPUT_CLASSES or n.name in INPUT_NAMES) and "Enable" not in n.attrs:
             report.fail(path, n.label(), 'a control takes no input unless its layout says Enable="1"')
@@ -489,6 +507,7 @@ def check(root, source=None):
             check_effect(path, doc, tree)
         elif not path.lower().startswith("sys/"):
             check_layout(path, doc, tree, translations)
+    check_game_data.check(tree, report)
     if source:
         check_source(tree, source, report)
     return report.lines

@@ -6,7 +6,7 @@ pack, and a lit and a skinned mesh with its animation. build() returns
 import math
 import struct
 
-from . import assets, atlas, pixelfont, sound
+from . import assets, atlas, gameconfig, gamescreens, gamesounds, gameviews, pixelfont, sound
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
@@ -369,4 +369,19 @@ def build():
     files["Meshes/gem.mesh"] = gem_mesh()
     files["Meshes/flag.mesh"] = flag_mesh()
     files["Meshes/flag.anim"] = flag_anim()
+    # The game's own data, each part writing paths of its own.
+    for part in (gameconfig, gameviews, gamescreens, gamesounds):
+        add_part(files, part.__name__, part.build())
+    files[".positions"] = gameconfig.positions([("modal_tip.ok", gamescreens.MODAL_OK),
+                                                ("level_finish.ok", gamescreens.FINISH_OK)])
     return files
+
+
+def add_part(files, name, part):
+    """Adds a part's files; a path that another part wrote already (compared
+    lower-cased) stops the generator."""
+    taken = {p.lower(): p for p in files}
+    clash = sorted(p for p in part if p.lower() in taken)
+    if clash:
+        raise ValueError("%s writes paths already written: %s" % (name, ", ".join(clash)))
+    files.update(part)

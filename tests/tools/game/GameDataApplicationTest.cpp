@@ -1,0 +1,159 @@
+// The generated data tree read by the real application (fake window, recording
+// device, scripted input, sound on SDL's dummy driver) with QUILLMOOR_DATA_ROOT
+// naming it, the engine's services started in the application's order: every
+// document, picture, atlas frame, font, mesh, animation, sound and particle
+// layout loads; the configuration and the sound table build; both levels start
+// fresh under the stand-in play state with real textures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/String.h"
+#include "engine/core/XmlNode.h"
+#include "engine/platform/Atlas.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/platform/Sound.h"
+#include "engine/ui/Pyro.h"
+#include "engine/ui/View.h"
+#include "fakes/FakeGameController.h"
+#include "fakes/FakeLevelScene.h"
+#include "fakes/FakeTutorial.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/states/GameEngine.h"
+#include "host/FakeClock.h"
+#include "support/ApplicationRig.h"
+#include "support/ScopedDataHome.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kTree = QM_DATA_TREE;
+
+// The tree's files with the extension, "/"-separated, relative to the root.
+std::vector<std::string> filesEndingIn(const std::string& extension) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
+    if (entry.is_regular_file() && relative[0] != '.' && entry.path().extension() == extension) {
+      paths.push_back(relative);
+    }
+  }
+  return paths;
+}
+
+class GameDataApplication : public testing::Test {
+protected:
+  void SetUp() override {
+    engine.init(0, L"", rig.backends(clock));
+    ASSERT_NE(engine.getApplication(), nullptr);
+    resources = Engine::getResourceManager();
+    ASSERT_NE(resources, nullptr);
+  }
+  void TearDown() override {
+    GameConfig::install(nullptr);
+    if (engine.getApplication() != nullptr) engine.shutdown();
+    CGameEngine::setTearingDown(false);
+    Engine::cView::processDeferredDeletes();
+  }
+
+  test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
+  test::ScopedEnv noFrameLimit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
+  test::ScopedEnv audio{"SDL_AUDIODRIVER", std::string("dummy")};
+  test::ScopedDataHome home;
+  test::TempDir folder;
+  test::ApplicationRig rig{folder.path(), "GameData-" + std::to_string(getpid()) + ".bin"};
+  host::FakeClock clock{0};
+  CGameEngine& engine = CGameEngine::instance();
+  Engine::cResourceManager* resources = nullptr;
+};
+
+TEST_F(GameDataApplication, EveryFileLoadsThroughTheResourceManager) {
+  ASSERT_NE(Engine::cSound::getInstance(), nullptr);
+  ASSERT_FALSE(Engine::cSound::getInstance()->isDisabled()) << "the samples must really be decoded";
+  for (const std::string& path : filesEndingIn(".xml")) {
+    if (path.rfind("sys/", 0) == 0) continue;  // the settings and constants stores read those
+    EXPECT_TRUE(resources->getDocument(path, true)) << path;
+  }
+  for (const std::string& path : filesEndingIn(".atlas")) {
+    SCOPED_TRACE(path);
+    auto atlas = resources->getAtlas(path);
+    ASSERT_TRUE(atlas);
+    for (const auto& frame : atlas->getFrames()) {
+      EXPECT_TRUE(resources->getTexture(path + ":" + frame.first)) << frame.first;
+    }
+  }
+  for (const char* extension : {".png", ".jpg"}) {
+    for (const std::string& path : filesEndingIn(extension)) {
+      auto texture = resources->getTexture(path);
+      EXPECT_TRUE(texture && texture->getAtlas()) << path;
+    }
+  }
+  for (const std::string& path : filesEndingIn(".fnt")) EXPECT_TRUE(resources->getFont(path)) << path;
+  for (const std::string& path : filesEndingIn(".mesh")) EXPECT_TRUE(resources->getMesh(path)) << path;
+  for (const std::string& path : filesEndingIn(".anim")) EXPECT_TRUE(resources->getAnimation(path)) << path;
+  for (const std::string& path : filesEndingIn(".wav")) EXPECT_TRUE(resources->getSound(path)) << path;
+  // Particle layouts start their effect files in the application's kit.
+  const std::pair<const char*, const wchar_t*> layouts[] = {
+      {"Effects/Fall.xml", nullptr},          {"Effects/SaveAnimalEffect.xml", nullptr},
+      {"Effects/CompleteTaskEffect.xml", nullptr}, {"Effects/CompleteSubTaskEffect.xml", nullptr},
+      {"Effects/BonusEffect.xml", nullptr},   {"Effects/BonusEffectGold.xml", nullptr},
+      {"Effects/FinishLevelSaluts.xml", L"Effect"}, {"UI/PanelStatus.xml", L"PyroEffect"}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.first);
+    Engine::XmlNodePtr node = resources->getDocument(layout.first, true);
+    if (layout.second != nullptr) {
+      ASSERT_TRUE(node->getChild(layout.second, node));
+    }
+    Engine::cPyro pyro;
+    pyro.loadXML(node);
+    EXPECT_NE(pyro.getEffect(), nullptr);
+  }
+}
+
+TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
+  GameConfig config;
+  GameConfig::install(&config);
+  EXPECT_EQ(config.MapSize, cPoint(33, 25)) << "the settings store's 1024 x 768";
+  cGameSounds sounds;
+  Engine::XmlNodeList declared;
+  resources->getDocument("GameSounds.xml", true)->getChildren(declared);
+  EXPECT_EQ(declared.size(), 24u);
+  for (const Engine::XmlNodePtr& entry : declared) {
+    const std::string id = Engine::toNarrow(entry->getAttribute(L"id"));
+    EXPECT_TRUE(sounds.getSound(id)) << id;
+  }
+  CGameEngine::instance().setLevelPath(L"");
+  const size_t unitCounts[] = {4, 15};  // the buildings and the base's heroes
+  for (int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    fake_scene::reset();
+    fake_controller::reset();
+    fake_tutorial::reset();
+    auto* levelView = new Engine::cView();
+    levelView->show();
+    fake_scene::state().levelView = levelView;
+    {
+      Game game;
+      game.startLevel(level);
+      game.initLevelView();
+      game.spawnHeroes();
+      EXPECT_EQ(game.getUnitsByType().size(), unitCounts[level]);
+      ASSERT_TRUE(game.getBase());
+      EXPECT_NE(game.getBase()->getView(), nullptr);
+    }
+    Engine::cView::processDeferredDeletes();
+    UnitViewDescCache::instance().clear();
+    Engine::cView::processDeferredDeletes();
+    delete levelView;
+    fake_scene::reset();
+  }
+}
+
+} // namespace

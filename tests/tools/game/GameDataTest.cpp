@@ -1,0 +1,393 @@
+// The game's generated data (<build>/Data, made by tools/gen_data.py) read
+// through the game's own loaders over a test data root holding the tree: the
+// configuration, every unit type's view description with every state parsed,
+// both levels started fresh with their units where the generator put them, a
+// way from the base to every aim, saves that resume to the same bytes, the
+// layouts through the controls that read them, the art and effects, the
+// hash-keyed counter text and the scripted points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/core/XmlNode.h"
+#include "engine/platform/Atlas.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Form.h"
+#include "engine/ui/LightButton.h"
+#include "engine/ui/Picture.h"
+#include "engine/ui/View.h"
+#include "host/FxEffectFile.h"
+#include "host/FxLibrary.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/ArrowHint.h"
+#include "game/scene/MiniBriefing.h"
+#include "game/scene/TooltipView.h"
+#include "game/scene/UnitProgress.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/scene/ViewState.h"
+#include "game/states/GameEngine.h"
+#include "support/FxFakes.h"
+#include "support/GraphicsRig.h"
+#include "support/ScopedDataHome.h"
+#include "support/TempDir.h"
+#include "support/game/LevelRig.h"
+
+namespace {
+
+const std::string kTree = QM_DATA_TREE;
+const wchar_t* const kResources[] = {L"Money", L"Steel", L"Accum", L"Cement", L"Hardware", L"Brick"};
+
+std::string treeFile(const std::string& relative) { return test::TempDir::read(kTree + relative); }
+
+// The tree as the level rig's data files: the four configuration files by name,
+// everything else but the rig's own constants and settings as further files.
+test::GameDataFiles treeFiles() {
+  test::GameDataFiles files;
+  files.game = treeFile("Game/Game.xml");
+  files.startPoint = treeFile("Units/StartPoint.xml");
+  files.resources = treeFile("Resources/Resources.xml");
+  files.units = treeFile("Units/Units.xml");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
+    if (relative[0] == '.' || relative == "sys/constants.xml" || relative == "sys/settings.xml") continue;
+    files.extra.emplace_back(relative, test::TempDir::read(entry.path().string()));
+  }
+  return files;
+}
+
+// Every .xml document of the tree but the hand-written toolkit files.
+std::vector<std::string> documents() {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
+    if (entry.is_regular_file() && entry.path().extension() == ".xml" && relative.rfind("sys/", 0) != 0) {
+      paths.push_back(relative);
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+class GameData : public testing::Test {
+protected:
+  GameData() : level(treeFiles(), treeFile("sys/settings.xml")) { CGameEngine::instance().setLevelPath(L""); }
+
+  int type(const wchar_t* name) { return level.config.getUnitTypeId(name); }
+
+  std::vector<UnitPtr> units(Game& game, const wchar_t* name) {
+    std::vector<UnitPtr> list;
+    for (auto r = game.getUnitsByType().equal_range(type(name)); r.first != r.second; ++r.first) {
+      list.push_back(r.first->second);
+    }
+    return list;
+  }
+
+  // A hero at the base finds a way to the unit.
+  static bool reachable(Game& game, const UnitPtr& target) {
+    return std::get<1>(game.findHeroPath(target, nullptr)) != nullptr;
+  }
+
+  // Parses a state and everything below it; counts the states reached.
+  int parseAll(const ViewStatePtr& state) {
+    int count = 1;
+    state->getControl(0);
+    for (const auto& sub : state->getSubStates()) count += parseAll(sub.second);
+    return count;
+  }
+
+  test::LevelRig level;
+};
+
+TEST_F(GameData, ConfigurationHoldsTheGeneratedValues) {
+  GameConfig& config = level.config;
+  EXPECT_EQ(config.LevelsCount, 2);
+  EXPECT_EQ(config.CellWidth, 32);
+  EXPECT_EQ(config.MapSize, cPoint(33, 25));
+  EXPECT_FLOAT_EQ(config.GoldSilverDeltaParam, 0.2f);
+  EXPECT_FLOAT_EQ(config.FinishLevelTime, 3.0f);
+  EXPECT_EQ(config.TutorialClicksNumber, 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(config.getResourceNames().getId(kResources[i]), i) << i;
+  EXPECT_EQ(config.getParkingRowCount(), 3u);
+  ASSERT_TRUE(config.getUnitType(type(L"hero")));
+  EXPECT_EQ(config.getUnitType(type(L"hero"))->Upgrades.size(), 3u);
+  ASSERT_TRUE(config.getFakeFireBarrier());
+  ASSERT_TRUE(config.getFakeDamagedUnit());
+  EXPECT_EQ(config.getUnitType(type(L"Puppy"))->BringTo, type(L"Hospital"));
+  EXPECT_EQ(config.getUnitType(type(L"Rocks"))->Attach, type(L"Shovel"));
+  EXPECT_GT(config.getUnitType(type(L"Hose"))->Distance, 0.0f);
+}
+
+TEST_F(GameData, EveryTypeHasADescriptionWhoseStatesAllParse) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : level.config.getUnitTypeNames()) names.push_back(entry.first);
+  ASSERT_EQ(names.size(), 23u);
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(Engine::toNarrow(name));
+    const UnitViewDescPtr description = UnitViewDescCache::instance().get(type(name.c_str()));
+    ASSERT_TRUE(description);
+    ASSERT_FALSE(description->viewStates.empty());
+    ASSERT_FALSE(description->upStatesMatrix.empty());
+    for (const auto& state : description->viewStates) EXPECT_GE(parseAll(state.second), 1);
+    // Every level of the type has a row whose idle look exists.
+    const size_t levels = level.config.getUnitType(type(name.c_str()))->Upgrades.size();
+    for (unsigned l = 0; l < levels; ++l) EXPECT_TRUE(description->getUpState(l, USTATE_IDLE)) << l;
+  }
+  // The templates reach the piles and tools with the copy's own picture.
+  const UnitViewDescPtr money = UnitViewDescCache::instance().get(type(L"Money"));
+  const auto idle = money->viewStates.find(L"idle");
+  ASSERT_NE(idle, money->viewStates.end());
+  EXPECT_TRUE(idle->second->getControl(0));
+  EXPECT_EQ(idle->second->soundId, "pile_pick");
+  // Each kind of state the descriptions use.
+  const UnitViewDescPtr hero = UnitViewDescCache::instance().get(type(L"hero"));
+  EXPECT_TRUE(hero->viewStates.at(L"cheer")->isRotate());
+  EXPECT_EQ(hero->viewStates.at(L"cheer")->getSubStates().size(), 4u);
+  EXPECT_TRUE(hero->viewStates.at(L"work")->getSubState(L"Rocks"));
+  for (float angle : {0.0f, 45.0f, 90.0f, 135.0f, 180.0f, -135.0f, -90.0f, -45.0f}) {
+    EXPECT_TRUE(hero->viewStates.at(L"walk")->getControlForAngle(angle)) << angle;
+  }
+  EXPECT_TRUE(UnitViewDescCache::instance().get(type(L"Mill"))->viewStates.at(L"turning")->isComplex());
+  EXPECT_TRUE(UnitViewDescCache::instance().get(type(L"Rocks"))->viewStates.at(L"clearing")->isPlayCycles());
+  const ViewStatePtr puppy = UnitViewDescCache::instance().get(type(L"Puppy"))->viewStates.at(L"look");
+  EXPECT_TRUE(puppy->isById());
+  EXPECT_TRUE(puppy->getById(L"spotted"));
+  EXPECT_TRUE(puppy->getById(L"default"));
+}
+
+TEST_F(GameData, LevelZeroStartsWithItsThreeUnitsAndAWayToTheRocks) {
+  Game& game = level.start();
+  game.startLevel(0);
+  game.initLevelView();
+  game.spawnHeroes();
+  ASSERT_TRUE(game.getBase());
+  EXPECT_EQ(game.getBase()->getTypeName(), L"Base");
+  EXPECT_EQ(game.getStock().getAmount(0), 10);
+  EXPECT_FLOAT_EQ(game.getGoldTime(), 60.0f);
+  EXPECT_FLOAT_EQ(game.getSilverTime(), 90.0f);
+  ASSERT_EQ(units(game, L"hero").size(), 1u);
+  const std::vector<UnitPtr> coins = units(game, L"Money");
+  const std::vector<UnitPtr> rocks = units(game, L"Rocks");
+  ASSERT_EQ(coins.size(), 1u);
+  ASSERT_EQ(rocks.size(), 1u);
+  EXPECT_EQ(coins[0]->getCell(), cPoint(10, 12));
+  EXPECT_EQ(rocks[0]->getCell(), cPoint(18, 12));
+  EXPECT_EQ(coins[0]->getResources().getAmount(0), 15) << "the pile's size comes from FallingCount";
+  EXPECT_EQ(rocks[0]->getGoalCategory(), "clear");
+  for (const UnitPtr& target : {coins[0], rocks[0]}) {
+    SCOPED_TRACE(Engine::toNarrow(target->getTypeName()));
+    EXPECT_TRUE(reachable(game, target));
+  }
+  EXPECT_EQ(game.getBase()->getBriefId(), "start");
+}
+
+TEST_F(GameData, LevelOneStartsWithEveryFeatureAndTheRoadOpensTheFarBank) {
+  Game& game = level.start();
+  game.startLevel(1);
+  game.initLevelView();
+  game.spawnHeroes();
+  EXPECT_EQ(game.getCataclysms().size(), 1u);
+  EXPECT_EQ(units(game, L"Tree").size(), 4u);
+  ASSERT_EQ(units(game, L"Puppy").size(), 1u);
+  EXPECT_EQ(units(game, L"Puppy")[0]->getViewStateId(), L"spotted");
+  ASSERT_EQ(units(game, L"House").size(), 1u);
+  EXPECT_TRUE(units(game, L"House")[0]->isBurning());
+  ASSERT_EQ(units(game, L"Hospital").size(), 1u);
+  EXPECT_EQ(units(game, L"Hospital")[0]->getLevel(), 1);
+  // The briefing is the base's alone.
+  for (const auto& entry : game.getUnitsByType()) {
+    if (entry.second == game.getBase()) continue;
+    EXPECT_TRUE(entry.second->getBriefId().empty()) << Engine::toNarrow(entry.second->getTypeName());
+  }
+  const UnitPtr mill = units(game, L"Mill")[0];
+  const UnitPtr puppy = units(game, L"Puppy")[0];
+  const UnitPtr house = units(game, L"House")[0];
+  const UnitPtr road = units(game, L"Road")[0];
+  const std::pair<UnitPtr, cPoint> placed[] = {{mill, cPoint(22, 7)},   {house, cPoint(24, 12)},
+                                               {puppy, cPoint(26, 17)}, {road, cPoint(16, 12)},
+                                               {units(game, L"Hospital")[0], cPoint(8, 17)}};
+  for (const auto& unit : placed) {
+    EXPECT_EQ(unit.first->getCell(), unit.second) << Engine::toNarrow(unit.first->getTypeName());
+  }
+  EXPECT_FALSE(reachable(game, mill)) << "the river is in the way";
+  EXPECT_TRUE(reachable(game, road));
+  EXPECT_TRUE(reachable(game, units(game, L"Hospital")[0]));
+  // The built road's level makes its cell walkable.
+  road->setLevel(1, USTATE_IDLE, false);
+  for (const UnitPtr& target : {mill, puppy, house}) {
+    SCOPED_TRACE(Engine::toNarrow(target->getTypeName()));
+    EXPECT_TRUE(reachable(game, target));
+  }
+  // And so is every unit a click can send a hero to.
+  for (const auto& entry : game.getUnitsByType()) {
+    const UnitPtr& unit = entry.second;
+    const std::wstring kind = level.config.getKindNames().getName(unit->getType()->KindId);
+    if (kind == L"hero" || kind == L"attach" || kind == L"ambient" || unit == game.getBase()) continue;
+    EXPECT_TRUE(reachable(game, unit)) << Engine::toNarrow(unit->getTypeName());
+  }
+}
+
+TEST_F(GameData, SavesOfBothLevelsResumeToTheSameBytes) {
+  level.rig.startProfile(L"Tester");
+  const std::string path = level.rig.dataFolder() + "/" + level.config.getSavePath();
+  for (int n : {0, 1}) {
+    SCOPED_TRACE(n);
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", n);
+    Game& game = level.start();
+    game.startLevel(n);
+    game.initLevelView();
+    game.spawnHeroes();
+    const size_t unitCount = game.getUnitsByType().size();
+    game.saveLevel();
+    const std::string first = test::TempDir::read(path);
+    ASSERT_GT(first.size(), 12u);
+    Game& resumed = level.start();
+    resumed.loadSavedLevel();
+    EXPECT_EQ(resumed.getLevelPath(), getLevelPath(n));
+    EXPECT_EQ(resumed.getUnitsByType().size(), unitCount);
+    resumed.saveLevel();
+    EXPECT_EQ(test::TempDir::read(path), first);
+    level.stop();
+  }
+}
+
+TEST_F(GameData, EveryDocumentLoadsAndTheCounterTextIsHashKeyed) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  for (const std::string& path : documents()) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(resources->getDocument(path, true));
+  }
+  const std::string bytes = treeFile("Resources/ResText.xml");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes[0], '>');
+  const Engine::XmlNodePtr text = resources->getDocument("Resources/ResText.xml", true);
+  EXPECT_EQ(text->getAttribute(L"position"), L"512 688");
+  EXPECT_EQ(text->getAttribute(L"size"), L"1024 60");
+  EXPECT_TRUE(text->getAttribute(L"String").empty());
+}
+
+// The level's layouts through the controls that read them now; the screens
+// whose classes are still to come are read as documents above.
+TEST_F(GameData, LayoutsLoadIntoTheControlsThatReadThem) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  auto layout = [&](const char* path) { return resources->getDocument(path, true); };
+  Engine::cView root;
+  cArrowHint obstacle(Engine::cVector2(100.0f, 100.0f), &root);
+  obstacle.loadXML(layout("Effects/ObstacleArrow.xml"));
+  cArrowHint goal(Engine::cVector2(900.0f, 600.0f), &root);
+  goal.loadXML(layout("UI/GoalArrow.xml"));
+  for (const char* path : {"UI/unitprogress.xml", "UI/autoProgress.xml"}) {
+    cUnitProgress bar(&root, false);
+    bar.loadXML(layout(path));
+    EXPECT_GT(bar.getMaxValue(), 0.0f) << path;
+  }
+  cMiniBriefing* mini = cMiniBriefing::show(L"Click the coins to collect them");
+  ASSERT_NE(mini, nullptr);
+  delete mini;
+  const Engine::XmlNodePtr tooltips = layout("UI/Tooltip.xml");
+  for (const wchar_t* tip : {L"ProduceTip", L"MillTip", L"PlaceTip", L"UpgradeTip", L"NoWayTip",
+                             L"NoBringToTooltipTip", L"NotEnoughTip", L"NoFreeHeroesTip", L"BarrierTip",
+                             L"ResourceTip", L"GarbageResTip", L"SaveTip", L"BaseTip", L"BonusTip", L"InFireTip",
+                             L"DamagedTip"}) {
+    SCOPED_TRACE(Engine::toNarrow(tip));
+    Engine::XmlNodePtr node;
+    ASSERT_TRUE(tooltips->getChild(tip, node));
+    cTooltipView view(&root);
+    view.loadXML(node);
+    EXPECT_EQ(view.getSize(), Engine::cVector2(220.0f, 110.0f)) << "the shared panel style";
+  }
+  Engine::cForm status(&root);
+  status.loadXML(layout("UI/PanelStatus.xml"));
+  Engine::cForm* counters = dynamic_cast<Engine::cForm*>(status.findSubView(L"Resources"));
+  ASSERT_NE(counters, nullptr);
+  for (const wchar_t* name : kResources) {
+    EXPECT_NE(counters->findSubView(name), nullptr);
+    EXPECT_NE(counters->findSubView(std::wstring(name) + L"Count"), nullptr);
+  }
+  for (const wchar_t* name : {L"TimeText", L"TimeProgress", L"MenuButton", L"PerfectGoldPicture"}) {
+    EXPECT_NE(status.findSubView(name), nullptr) << Engine::toNarrow(name);
+  }
+  Engine::cForm finish(&root);
+  finish.loadXML(layout("UI/PanelLevelFinish.xml"));
+  for (const wchar_t* name : {L"OkButton", L"PrizeProto", L"PrizeText"}) {
+    EXPECT_NE(finish.findSubView(name), nullptr) << Engine::toNarrow(name);
+  }
+  Engine::cLightButton upgrade(&root);
+  upgrade.loadXML(layout("Common/upgradeButton.xml"));
+  EXPECT_EQ(layout("Common/upgradeIndicators.xml")->getChildCount(), 3u);
+  Engine::cView::processDeferredDeletes();
+}
+
+TEST(GameDataArt, AtlasesPicturesAndEffectsLoad) {
+  test::ScopedDataHome home;
+  test::GraphicsConfig config;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
+    if (relative[0] != '.') config.files.push_back({relative, test::TempDir::read(entry.path().string())});
+  }
+  test::GraphicsRig graphics(config);
+  for (const char* path : {"Textures/units.atlas", "Textures/level.atlas"}) {
+    SCOPED_TRACE(path);
+    auto atlas = graphics.resources().getAtlas(path);
+    ASSERT_TRUE(atlas);
+    EXPECT_GT(atlas->getFrames().size(), 40u);
+    EXPECT_LE(atlas->getTextureWidth(), 512);
+    EXPECT_LE(atlas->getTextureHeight(), 512);
+  }
+  Engine::cAtlasFrame frame;
+  EXPECT_TRUE(graphics.resources().getAtlas("Textures/units.atlas")->getFrame("hero_walk0#1.png", frame));
+  for (const char* path : {"Textures/bg/level0.png", "Textures/bg/level1.png", "Textures/water/wave0.png",
+                           "Textures/water/wave2.png", "Units/Icons/Money.jpg", "Units/Icons/Brick.jpg"}) {
+    SCOPED_TRACE(path);
+    auto texture = graphics.resources().getTexture(path);
+    EXPECT_TRUE(texture && texture->getAtlas());
+  }
+  test::RecordingDevice device;
+  host::fx::Library* library = host::fx::createLibrary(host::fx::kLibraryVersion, 0);
+  ASSERT_NE(library, nullptr);
+  library->setDevice(&device);
+  for (const char* name : {"burst", "firework", "glow", "dust", "flame", "water", "hearts"}) {
+    SCOPED_TRACE(name);
+    test::MemoryFileIO io(test::TempDir::read(kTree + "Effects/fx/" + name + ".ptfx"));
+    host::fx::EffectFile* file = library->loadFile(io);
+    ASSERT_NE(file, nullptr);
+    device.loaded.clear();
+    file->prepare();
+    ASSERT_FALSE(device.loaded.empty());
+    EXPECT_EQ(device.loaded[0].rfind("Textures/level.atlas:p_", 0), 0u) << device.loaded[0];
+  }
+  library->shutdown();
+  host::fx::destroyLibrary(library);
+}
+
+TEST(GameDataPositions, NameTheGeneratedPoints) {
+  std::map<std::string, std::pair<int, int>> points;
+  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    int x = -1, y = -1;
+    fields >> name >> x >> y;
+    ASSERT_FALSE(fields.fail()) << line;
+    points[name] = {x, y};
+  }
+  EXPECT_EQ(points["level0.coins"], std::make_pair(336, 400));
+  EXPECT_EQ(points["level0.rocks"], std::make_pair(592, 400));
+  EXPECT_EQ(points.count("modal_tip.ok"), 1u);
+  EXPECT_EQ(points.count("level_finish.ok"), 1u);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+"""The game's data rules of the validator (tools/check_game_data.py) over the
+generated game data: the data passes as generated, and each seeded mistake
+(one per rule group) fails naming its file and element. Also the generator's
+guard against two parts writing one path."""
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
+
+import check_data  # noqa: E402
+import gen_data  # noqa: E402
+from datagen import content  # noqa: E402
+
+GENERATED = None
+
+
+def generated():
+    """The whole data root as the build makes it (made once: the music takes a while)."""
+    global GENERATED
+    if GENERATED is None:
+        tree = gen_data.read_tree(os.path.join(CHECKOUT, "data"))
+        tree.update(content.build())
+        GENERATED = tree
+    return GENERATED
+
+
+def replaced(path, old, new):
+    data = generated()[path]
+    encoding = "utf-16-le" if data[:2] == b"\xff\xfe" else "utf-8"
+    old_bytes, new_bytes = old.encode(encoding), new.encode(encoding)
+    assert old_bytes in data, (path, old)
+    return {path: data.replace(old_bytes, new_bytes, 1)}
+
+
+class GameRulesTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def check(self, changes=None):
+        tree = dict(generated())
+        tree.update(changes or {})
+        root = os.path.join(self.folder, "Data")
+        shutil.rmtree(root, ignore_errors=True)
+        for rel, data in tree.items():
+            full = os.path.join(root, *rel.split("/"))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        return check_data.check(root)
+
+    def testGeneratedDataPasses(self):
+        self.assertEqual(self.check(), [])
+
+    def testSeededMistakesFailNamingFileAndElement(self):
+        cases = [
+            ("mixed-name list", replaced("GameSounds.xml", '<Sound id="base_fall"', '<Noise id="base_fall"'),
+             "GameSounds.xml: <Sounds>", "mixes element names"),
+            ("undeclared sound id", replaced("Units/Rocks.xml", 'sound_id="rocks_crack"', 'sound_id="rocks_roll"'),
+             "Units/Rocks.xml: <S> line", 'sound id "rocks_roll" is not declared'),
+            ("briefing that does not exist", replaced("Levels/n0.xml", 'BreafId="start"', 'BreafId="intro"'),
+             "Levels/n0.xml: <B> line", 'BreafId="intro"'),
+            ("particle layout without effect file",
+             replaced("Effects/Fall.xml", 'pyro_file="Effects/fx/dust.ptfx"', 'pyro_file=""'),
+             "Effects/Fall.xml: <Fall>", "names no effect file"),
+            ("selection beyond the sets", replaced("Units/Units.xml", 'Selection="2"', 'Selection="3"'),
+             "Units/Units.xml: <L> line", "Selection 3: there are 2 selection sets"),
+            ("level count beyond the files", replaced("Game/Game.xml", "<LevelsCount>2<", "<LevelsCount>3<"),
+             "Game/Game.xml: <Game>", "Levels/n2.xml is missing"),
+            ("uncovered character", replaced("UI/PanelStatus.xml", 'String="Menu"', 'String="\u0416"'),
+             "UI/PanelStatus.xml: <Text> line", "U+0416"),
+            ("tip text the font lacks", replaced("Levels/n0.xml", "Now clear the rocks", "Now clear the \u0416"),
+             "Levels/n0.xml: <T> line", "U+0416"),
+            ("Class on a data element", replaced("UI/PanelStatus.xml", '<Aim ', '<Aim Class="Form" '),
+             "UI/PanelStatus.xml: <Aim> line", "no Class"),
+            ("modal tip view below the tips", replaced("UI/ModalTutorView.xml", 'deep="9800"', 'deep="8000"'),
+             "UI/ModalTutorView.xml: <ModalTutorView>", "outside its band"),
+            ("type a level does not configure", replaced("Levels/n0.xml", 'Type="Rocks"', 'Type="Boulder"'),
+             "Levels/n0.xml: <B> line", 'Type="Boulder"'),
+            ("matrix cell without a state", replaced("Units/Road.xml", 'idle="bridge"', 'idle="span"'),
+             "Units/Road.xml: <L> line", 'idle="span"'),
+            ("second tip of one event type", replaced("Levels/n0.xml", 'tip_type="2" event_type="5"',
+                                                      'tip_type="2" event_type="5"/><T tip_type="0" event_type="5"'),
+             "Levels/n0.xml: <T> line", "second tip of event type 5"),
+            ("cataclysm index beyond the list", replaced("Levels/n1.xml", 'AppearOnCataclysm="0"',
+                                                         'AppearOnCataclysm="1"'),
+             "Levels/n1.xml: <B> line", "AppearOnCataclysm=1: the level has 1 cataclysms"),
+            ("alternative the puppy lacks", replaced("Levels/n1.xml", 'ViewStateId="spotted"', 'ViewStateId="curly"'),
+             "Levels/n1.xml: <B> line", 'ViewStateId="curly"'),
+            ("period of zero", replaced("UI/BreafPanel.xml", 'ColorPeriod="1.2"', 'ColorPeriod="0"'),
+             "UI/BreafPanel.xml: <BreafPanel>", "ColorPeriod must be given"),
+            ("silver share of one", replaced("Game/Game.xml", "<GoldSilverDeltaParam>0.2<",
+                                             "<GoldSilverDeltaParam>1<"),
+             "Game/Game.xml: <Game>", "GoldSilverDeltaParam"),
+        ]
+        for name, changes, where, problem in cases:
+            with self.subTest(name):
+                lines = self.check(changes)
+                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+
+
+class GeneratorPartsTest(unittest.TestCase):
+    def testTwoPartsWritingOnePathStopTheGenerator(self):
+        files = {"Units/Mill.xml": b"a"}
+        with self.assertRaisesRegex(ValueError, "units/mill.xml|Units/MILL.xml"):
+            content.add_part(files, "second", {"Units/MILL.xml": b"b"})
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,438 @@
+"""The game's own rules over a data tree that holds Game/Game.xml: the
+configuration, the unit types and their view descriptions, the levels, the
+sound table and the level's screens agree with each other. Called by
+check_data.check; every failure names the file and the element."""
+import re
+
+RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
+FIXED_SOUNDS = ["main_menu_music", "map_music", "brief_music", "winter_music", "town_music", "village_music",
+                "give_resource", "auto_give_resource", "add_unit_goal", "base_fall", "bonus_finish", "finish_level",
+                "gold_fanfars", "silver_fanfars", "simple_fanfars", "save_animal"]
+REQUIRED_TYPES = ["hero", "FakeFireBarrier", "FakeDamagedUnit", "BarrierFireAttach"]
+RESERVED_TYPE_NAMES = ("units", "startpoint", "icons")
+RESOURCE_SETS = ("UpIn", "ResIn", "ResOut", "AutoResOut", "RepairRes", "InitialResources")
+STATE_NAMES = ["idle", "upgrade", "produce", "move", "carry", "harvest", "destroy", "falling", "hidden", "prepare",
+               "moveTo", "moveBack", "fireIdle", "fireDestroy", "afterFire", "damageIdle", "damageRepair"]
+# Named elements of forms that are read as data, not made into controls.
+DATA_ELEMENTS = ("Aim", "GoalCategories", "PyroEffect", "Prizes")
+# Layout file: (required elements, found as a child element name or a Tag).
+REQUIRED = {
+    "UI/PanelStatus.xml": ["Aim", "Resources", "MenuButton"],
+    "UI/BreafPanel.xml": ["Lips"],
+    "UI/Tooltip.xml": ["Strings"],
+    "UI/PanelLevelFinish.xml": ["OkButton", "PrizeProto", "PrizeText"],
+}
+# (file, element or None for the root, attribute): values the game divides by.
+POSITIVE = [
+    ("UI/BreafPanel.xml", None, "ColorPeriod"), ("UI/BreafPanel.xml", None, "PointerPeriod"),
+    ("UI/ModalTutorView.xml", None, "PointerPeriod"),
+    ("UI/GoalArrow.xml", None, "PointerPeriod"), ("Effects/ObstacleArrow.xml", None, "PointerPeriod"),
+    ("Effects/FlyingIconText.xml", None, "fly_up_time"), ("Effects/BonusEffect.xml", None, "Speed"),
+    ("Effects/BonusEffectGold.xml", None, "Speed"),
+]
+# Root layouts whose particle control is the root itself.
+PARTICLE_ROOTS = ("Effects/Fall.xml", "Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xml",
+                  "Effects/CompleteSubTaskEffect.xml", "Effects/BonusEffect.xml", "Effects/BonusEffectGold.xml")
+# Depth bands: (file, lowest, highest) for the root's "deep".
+DEPTHS = [
+    ("UI/PanelStatus.xml", 6001, 8999), ("UI/BreafPanel.xml", 9001, 11999), ("UI/ModalTutorView.xml", 9001, 11999),
+    ("UI/PanelLevelFinish.xml", 12000, 14999),
+    ("UI/MiniBreafing.xml", 9001, 11999),
+    ("Common/upgradeButton.xml", 6000, 6000), ("Common/goalTick.xml", 6000, 6000),
+]
+TOOLTIP_BAND = (9000, 9999)
+NO_WORK = ("hero", "attach", "ambient")
+
+
+def number(text):
+    try:
+        return float(text.split()[0])
+    except (ValueError, IndexError, AttributeError):
+        return None
+
+
+def first_word(text):
+    return text.split()[0] if text and text.split() else ""
+
+
+class GameRules:
+    def __init__(self, tree, report):
+        self.tree, self.report = tree, report
+        self.docs = {p.lower(): (p, d) for p, d in tree.documents.items()}
+
+    def doc(self, path):
+        found = self.docs.get(path.lower())
+        return found if found else (path, None)
+
+    def fail(self, path, node, problem):
+        self.report.fail(path, node.label() if node is not None else "(file)", problem)
+
+    # --- configuration --------------------------------------------------------
+
+    def read_types(self):
+        path, units = self.doc("Units/Units.xml")
+        self.types = {}
+        if units is None:
+            self.fail(path, None, "the unit types are missing")
+            return
+        for n in units.children:
+            name = n.attrs.get("Name", "")
+            if not name or name.lower() in RESERVED_TYPE_NAMES or name.startswith("_"):
+                self.fail(path, n, 'type name "%s": not empty, not "Units", "StartPoint" or "Icons", '
+                                   'and not starting with "_"' % name)
+                continue
+            upgrades = next((c for c in n.children if c.name == "Upgrades"), None)
+            levels = upgrades.children if upgrades is not None and upgrades.children else [None]
+            self.types.setdefault(name, (n.attrs.get("Category", ""), levels, n))
+        for name in REQUIRED_TYPES:
+            if name not in self.types:
+                self.fail(path, units, 'the type "%s" is missing' % name)
+        for name, (_, levels, n) in self.types.items():
+            for attr in ("Attach", "BringTo"):
+                ref = n.attrs.get(attr, "")
+                if ref and ref not in self.types:
+                    self.fail(path, n, '%s="%s": no such type' % (attr, ref))
+            for level in levels:
+                if level is not None:
+                    self.check_sets(path, level)
+
+    def check_sets(self, path, node):
+        for n in node.walk():
+            if n.name in RESOURCE_SETS:
+                for entry in n.children:
+                    if entry.attrs.get("Name") not in RESOURCES:
+                        self.fail(path, entry, 'resource "%s" is none of the six' % entry.attrs.get("Name", ""))
+
+    def check_config(self):
+        path, game = self.doc("Game/Game.xml")
+        values = {c.name: c.text.strip() for c in game.children} if game is not None else {}
+        delta = number(values.get("GoldSilverDeltaParam", "1"))
+        if delta is None or not 0 <= delta < 1:
+            self.fail(path, game, "GoldSilverDeltaParam must lie in [0, 1)")
+        self.levels_count = int(number(values.get("LevelsCount", "1")) or 1)
+        for i in range(self.levels_count + 1):
+            exists = self.doc("Levels/n%d.xml" % i)[1] is not None
+            if exists != (i < self.levels_count):
+                self.fail(path, game, "LevelsCount %d: Levels/n%d.xml %s" % (
+                    self.levels_count, i, "is missing" if i < self.levels_count else "is beyond the count"))
+        rpath, res = self.doc("Resources/Resources.xml")
+        names = [c.attrs.get("Name", "") for c in res.children] if res is not None else []
+        if names != RESOURCES:
+            self.fail(rpath, res, "the resources must be %s in this order" % ", ".join(RESOURCES))
+        spath, start = self.doc("Units/StartPoint.xml")
+        parking = next((c for c in start.children if c.name == "Parking"), None) if start is not None else None
+        rows = len(parking.children) if parking is not None else 0
+        for name, (kind, levels, n) in self.types.items():
+            if kind == "base" and len(levels) > rows:
+                self.fail(spath, parking or start, "Parking has %d rows, the base %s has %d levels"
+                          % (rows, name, len(levels)))
+        selections = self.doc("UI/selections.xml")[1]
+        self.selection_sets = len(selections.children) if selections is not None else 0
+        upath = self.doc("Units/Units.xml")[0]
+        for name, (kind, levels, n) in self.types.items():
+            for level in levels:
+                if level is not None and (number(level.attrs.get("Selection", "0")) or 0) > self.selection_sets:
+                    self.fail(upath, level, "Selection %s: there are %d selection sets"
+                              % (level.attrs["Selection"], self.selection_sets))
+        ipath, indicators = self.doc("Common/upgradeIndicators.xml")
+        highest = max([len(levels) - 1 for kind, levels, _ in self.types.values() if kind in ("base", "mill", "plant")]
+                      or [0])
+        if indicators is not None and len(indicators.children) < highest + 1:
+            self.fail(ipath, indicators, "%d indicators for levels up to %d" % (len(indicators.children), highest))
+
+    # --- sounds ---------------------------------------------------------------
+
+    def check_sounds(self):
+        path, table = self.doc("GameSounds.xml")
+        if table is None:
+            self.fail(path, None, "the sound table is missing")
+            return
+        names = {c.name for c in table.children}
+        if len(names) > 1:
+            self.fail(path, table, "a list mixes element names (%s): use one name" % ", ".join(sorted(names)))
+        declared = {}
+        for c in table.children:
+            sid = first_word(c.attrs.get("id", ""))
+            if sid in declared:
+                self.fail(path, c, 'sound id "%s" is declared twice' % sid)
+            declared[sid] = c
+            if c.attrs.get("path"):
+                self.tree.exists(c.attrs["path"], path, c, "path")
+            else:
+                self.fail(path, c, "a sound needs a path")
+        wanted = [(s, path, table) for s in FIXED_SOUNDS]
+        for p, d in sorted(self.tree.documents.items()):
+            if self.is_description(p):
+                for n in d.walk():
+                    if n.attrs.get("sound_id"):
+                        wanted.append((first_word(n.attrs["sound_id"]), p, n))
+        for sid, p, n in wanted:
+            if sid not in declared:
+                self.fail(p, n, 'sound id "%s" is not declared in GameSounds.xml' % sid)
+
+    # --- view descriptions ----------------------------------------------------
+
+    @staticmethod
+    def is_description(path):
+        low = path.lower()
+        return low.startswith("units/") and low.count("/") == 1 and low not in ("units/units.xml",
+                                                                                 "units/startpoint.xml")
+
+    def descriptions(self):
+        out = {}
+        for name in self.types:
+            path, d = self.doc("Units/%s.xml" % name)
+            if d is not None:
+                out[name] = (path, d)
+        return out
+
+    def states_of(self, d):
+        states = next((c for c in d.children if c.name == "ViewStates"), None)
+        return {c.attrs.get("Name", ""): c for c in states.children} if states is not None else {}
+
+    def check_descriptions(self):
+        for name, (path, d) in self.descriptions().items():
+            states = self.states_of(d)
+            view_states = next((c for c in d.children if c.name == "ViewStates"), None)
+            for n in view_states.walk() if view_states is not None else []:
+                inside_effects = n.parent is not None and n.parent.name == "PyroEffects"
+                if "Visible" in n.attrs and not inside_effects:
+                    self.fail(path, n, "a view-state prototype carries no Visible: the unit view shows it")
+            for s in states.values():
+                ordered = "FirstStateAngle" in s.attrs or s.attrs.get("Complex") == "1"
+                if ordered and len({c.name for c in s.children}) > 1:
+                    self.fail(path, s, "directions and parts are taken in order: use one element name")
+            matrix = next((c for c in d.children if c.name == "UpStatesMatrix"), None)
+            for row in matrix.children if matrix is not None else []:
+                for attr, value in row.attrs.items():
+                    if attr in STATE_NAMES and value not in states:
+                        self.fail(path, row, '%s="%s": the description has no such state' % (attr, value))
+            selection = next((c for c in d.children if c.name == "Selection"), None)
+            for s in selection.children if selection is not None else []:
+                if (number(s.attrs.get("number", "0")) or 0) > self.selection_sets:
+                    self.fail(path, s, "Selection number %s: there are %d selection sets"
+                              % (s.attrs.get("number"), self.selection_sets))
+        for p, d in self.tree.documents.items():
+            for n in d.walk():
+                ref = n.attrs.get("copy")
+                if ref is not None:
+                    self.check_copy(p, n, ref)
+
+    def check_copy(self, path, node, ref):
+        file, bar, inner = ref.partition("|")
+        if not bar:
+            file, inner = path, ref
+        fpath, source = self.doc(file)
+        if source is None:
+            self.fail(path, node, 'copy="%s": no such document' % ref)
+            return
+        for part in [p for p in re.split(r"[/\\]+", inner) if p]:
+            source = next((c for c in source.children if c.name == part), None)
+            if source is None:
+                self.fail(path, node, 'copy="%s": the document has no element "%s"' % (ref, part))
+                return
+
+    def by_id_alternatives(self, name):
+        path, d = self.descriptions().get(name, (None, None))
+        if d is None:
+            return None
+        for s in self.states_of(d).values():
+            if s.attrs.get("ById") == "1":
+                return {c.attrs.get("Id", "") for c in s.children}
+        return None
+
+    def work_states(self):
+        path, d = self.descriptions().get("hero", (None, None))
+        if d is None:
+            return path, d, None
+        for s in self.states_of(d).values():
+            subs = [c.attrs.get("Name", "") for c in s.children]
+            if s.children and all(subs) and s.attrs.get("Rotate") != "1" and s.attrs.get("Complex") != "1" \
+                    and "FirstStateAngle" not in s.attrs and s.attrs.get("ByAngles") != "1":
+                return path, s, set(subs)
+        return path, d, None
+
+    # --- levels ---------------------------------------------------------------
+
+    def check_levels(self):
+        _, panel = self.doc("UI/PanelStatus.xml")
+        categories, slots = set(), 0
+        if panel is not None:
+            for c in panel.children:
+                if c.name == "GoalCategories":
+                    categories = {first_word(g.attrs.get("id", "")) for g in c.children}
+                if c.name == "Aim":
+                    slots = len(c.children)
+        hpath, work, covered = self.work_states()
+        for i in range(self.levels_count):
+            path, level = self.doc("Levels/n%d.xml" % i)
+            if level is not None:
+                self.check_level(path, level, categories, slots, hpath, work, covered)
+
+    def check_level(self, path, level, categories, slots, hpath, work, covered):
+        child = {c.name: c for c in level.children}
+        cataclysms = child["Cataclysmes"].children if "Cataclysmes" in child else []
+        for c in cataclysms:
+            for attr in ("Duration", "RichterPoints"):
+                if number(c.attrs.get(attr, "")) is None:
+                    self.fail(path, c, "a cataclysm needs %s" % attr)
+        briefs = set()
+        if "BreafData" in child:
+            for b in child["BreafData"].children:
+                briefs.add(first_word(b.attrs.get("id", "")))
+                for a in b.children:
+                    if a.attrs.get("type") not in ("0", "1", "2", "3"):
+                        self.fail(path, a, 'briefing action type "%s": 0 to 3' % a.attrs.get("type", ""))
+                    self.check_level_text(path, a)
+                    for attr in ("start", "duration", "shape"):
+                        if attr not in a.attrs:
+                            self.fail(path, a, "a briefing action needs %s" % attr)
+        self.check_sets(path, level)
+        used = set()
+        for b in child["Buildings"].children if "Buildings" in child else []:
+            name = b.attrs.get("Type", "")
+            if not name or name == "BackGroundTree":
+                continue
+            if name not in self.types:
+                self.fail(path, b, 'Type="%s": no such type in Units/Units.xml' % name)
+                continue
+            kind, levels, _ = self.types[name]
+            for attr in ("Level", "MaxLevel"):
+                v = number(b.attrs.get(attr, ""))
+                if v is not None and not (attr == "MaxLevel" and v == -1) and not 0 <= v < len(levels):
+                    self.fail(path, b, "%s=%s: the type %s has %d levels" % (attr, b.attrs[attr], name, len(levels)))
+            for attr in ("AppearOnCataclysm", "DisappearOnCataclysm", "TriggerCataclysm"):
+                v = number(b.attrs.get(attr, ""))
+                if v is not None and v != -1 and not 0 <= v < len(cataclysms):
+                    self.fail(path, b, "%s=%s: the level has %d cataclysms" % (attr, b.attrs[attr], len(cataclysms)))
+            brief = first_word(b.attrs.get("BreafId", ""))
+            if brief and brief not in briefs:
+                self.fail(path, b, 'BreafId="%s": the level has no such briefing' % brief)
+            category = first_word(b.attrs.get("GoalCategory", ""))
+            if category:
+                used.add(category)
+                if category not in categories:
+                    self.fail(path, b, 'GoalCategory="%s": UI/PanelStatus.xml lists no such category' % category)
+            for tag, template in (("Upgrades", name), ("FireUpgrades", "FakeFireBarrier"),
+                                  ("RepairUpgrades", "FakeDamagedUnit")):
+                o = next((c for c in b.children if c.name == tag), None)
+                if o is not None and template in self.types and len(o.children) != len(self.types[template][1]):
+                    self.fail(path, o, "%d levels where %s has %d" % (len(o.children), template,
+                                                                       len(self.types[template][1])))
+            self.check_tips(path, b)
+            alternatives = self.by_id_alternatives(name)
+            if alternatives is not None and (b.attrs.get("ViewStateId") or "default") not in alternatives:
+                self.fail(path, b, 'ViewStateId="%s": the type\'s ById state has no such alternative'
+                          % b.attrs.get("ViewStateId", "default"))
+            elif alternatives is None and b.attrs.get("ViewStateId") and name != "BarrierFlood":
+                self.fail(path, b, 'ViewStateId="%s": the type has no ById state' % b.attrs["ViewStateId"])
+            if covered is not None and kind not in NO_WORK and name not in covered:
+                self.fail(hpath, work, 'the hero\'s work state has no sub-state for "%s" (%s)' % (name, path))
+        if len(used) > slots:
+            self.fail(path, level, "%d goal categories, the status panel has %d slots" % (len(used), slots))
+
+    def tip_font(self):
+        """The font the tips and the briefing write level texts in: the mini briefing's text."""
+        _, mini = self.doc("UI/MiniBreafing.xml")
+        text = next((c for c in mini.children if c.name == "Text"), None) if mini is not None else None
+        font = text.attrs.get("Font", "") if text is not None else ""
+        return font, (self.tree.font(font) if font else None)
+
+    def check_level_text(self, path, node):
+        font, ranges = self.tip_font()
+        if ranges is None:
+            return
+        for ch in sorted(set(node.attrs.get("text", ""))):
+            if not any(first <= ord(ch) <= last for first, last in ranges):
+                self.fail(path, node, 'character "%s" (U+%04X) is not in font %s' % (ch, ord(ch), font))
+
+    def check_tips(self, path, building):
+        tips = next((c for c in building.children if c.name == "Tutorial"), None)
+        seen = set()
+        for t in tips.children if tips is not None else []:
+            tip, event = t.attrs.get("tip_type", "0"), t.attrs.get("event_type", "0")
+            if tip not in ("0", "1", "2"):
+                self.fail(path, t, 'tip_type "%s": 0 to 2' % tip)
+            if event not in ("0", "1", "2", "3", "4", "5"):
+                self.fail(path, t, 'event_type "%s": 0 to 5' % event)
+            if event in seen:
+                self.fail(path, t, "a second tip of event type %s on one unit" % event)
+            seen.add(event)
+            self.check_level_text(path, t)
+
+    # --- screens --------------------------------------------------------------
+
+    def check_screens(self):
+        for file, names in REQUIRED.items():
+            path, d = self.doc(file)
+            if d is None:
+                self.fail(path, None, "the layout is missing")
+                continue
+            present = {c.name for c in d.children} | {c.attrs.get("Tag") for c in d.children}
+            for name in names:
+                if name not in present:
+                    self.fail(path, d, 'the required element "%s" is missing' % name)
+        path, panel = self.doc("UI/PanelStatus.xml")
+        if panel is not None:
+            for c in panel.children:
+                if c.name == "Aim":
+                    for slot in c.children:
+                        if not any(s.attrs.get("Tag") == "AimButton" for s in slot.children):
+                            self.fail(path, slot, 'an aim slot needs "AimButton"')
+                if c.attrs.get("Tag") == "Resources":
+                    tags = {s.attrs.get("Tag") for s in c.children}
+                    for r in RESOURCES:
+                        for tag in (r, r + "Count"):
+                            if tag not in tags:
+                                self.fail(path, c, 'the counter "%s" is missing' % tag)
+        for p, d in self.tree.documents.items():
+            if p.lower().startswith(("ui/", "common/", "effects/")) and not p.lower().endswith(".ptfx"):
+                for n in d.walk():
+                    if n.name in DATA_ELEMENTS and ("Class" in n.attrs or "class" in n.attrs):
+                        self.fail(p, n, "%s is read as data, not made into a control: no Class" % n.name)
+                    is_particle = (n.name in ("PyroEffect", "Effect") or
+                                   (n.parent is not None and n.parent.name == "PyroEffects"))
+                    if is_particle and not n.attrs.get("pyro_file"):
+                        self.fail(p, n, "a particle layout names no effect file")
+        for p, d in self.tree.documents.items():
+            if self.is_description(p):
+                for n in d.walk():
+                    if n.parent is not None and n.parent.name == "PyroEffects" and not n.attrs.get("pyro_file"):
+                        self.fail(p, n, "a particle layout names no effect file")
+        for file in PARTICLE_ROOTS:
+            path, d = self.doc(file)
+            if d is not None and not d.attrs.get("pyro_file"):
+                self.fail(path, d, "a particle layout names no effect file")
+        for file, element, attr in POSITIVE:
+            path, d = self.doc(file)
+            if d is None:
+                continue
+            v = number(d.attrs.get(attr, ""))
+            if v is None or v <= 0:
+                self.fail(path, d, "%s must be given and above 0" % attr)
+        # Depths are absolute: a child's "deep" lies in its layout's band too.
+        for file, low, high in DEPTHS + [("UI/Tooltip.xml",) + TOOLTIP_BAND]:
+            path, d = self.doc(file)
+            if d is None:
+                continue
+            if file != "UI/Tooltip.xml" and number(d.attrs.get("deep", "")) is None:
+                self.fail(path, d, "deep (none) lies outside its band %d to %d" % (low, high))
+            for n in d.walk():
+                v = number(n.attrs.get("deep", ""))
+                if v is not None and not low <= v <= high:
+                    self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
+
+    def run(self):
+        self.read_types()
+        self.check_config()
+        self.check_sounds()
+        self.check_descriptions()
+        self.check_levels()
+        self.check_screens()
+
+
+def check(tree, report):
+    """Runs the game's rules when the tree holds the game's configuration."""
+    if tree.files.get("game/game.xml") is None:
+        return
+    GameRules(tree, report).run()

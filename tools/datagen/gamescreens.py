@@ -1,0 +1,441 @@
+"""The level's screens, widgets and effects: the layouts under UI/, Common/ and
+Effects/, the pictures they use packed into Textures/level.atlas (particle
+sprites included), the two level backgrounds, the three water frames, the
+level's particle effects (Effects/fx/*.ptfx), freecell.xml and the hash-keyed
+binary Resources/ResText.xml. Depths: units 4000-5900, widgets 6000, the status
+panel 8000, tooltips 9000, the briefing, the mini briefing and the tips (pointer and modal, one layout) 9500-9900."""
+import math
+
+from . import atlas
+from .draw import Canvas, png_bytes, rgba
+from .effects import effect_bytes
+from .gameconfig import GOAL_CATEGORIES, RESOURCES
+from .xmlout import E, binary_bytes, utf8_bytes, utf16_bytes
+
+LEVEL_ATLAS = "Textures/level.atlas"
+FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
+SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
+STATUS_DEPTH, TOOLTIP_DEPTH, TIP_DEPTH, MODAL_DEPTH, BRIEF_DEPTH = 8000, 9000, 9500, 9800, 9900
+# Points the scripted runs click (also written to .positions).
+MODAL_OK = (512, 440)
+FINISH_OK = (512, 500)
+TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoBringToTooltipTip", "NotEnoughTip",
+             "NoFreeHeroesTip", "BarrierTip", "ResourceTip", "GarbageResTip", "SaveTip", "BaseTip", "BonusTip",
+             "InFireTip", "DamagedTip"]
+EFFECT_FILES = ["burst", "firework", "glow", "dust", "flame", "water", "hearts"]
+
+
+def L(name):
+    return LEVEL_ATLAS + ":" + name
+
+
+def text(string, **more):
+    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
+    a.update(FONT)
+    a.update(more)
+    return a
+
+
+# --- pictures ---------------------------------------------------------------------
+
+def panel_picture(w, h, top="3A4E6B", bottom="1F2B3D", edge="E8D9A8"):
+    c = Canvas(w, h)
+    c.panel(1, 1, w - 1, h - 1, min(12, h // 3), 2, edge, rgba(top, 0.95), rgba(bottom, 0.95))
+    return c.finish()
+
+
+def disc(d, fill, edge=None):
+    c = Canvas(d, d)
+    c.ellipse(1, 1, d - 1, d - 1, fill)
+    if edge:
+        c.outline("ellipse", 1, 1, d - 1, d - 1, 2, edge)
+    return c.finish()
+
+
+def ring(d, colour):
+    c = Canvas(d, d)
+    c.outline("ellipse", 2, d / 4, d - 2, d - 2, 3, colour)
+    return c.finish()
+
+
+def arrow(w, h, colour):
+    c = Canvas(w, h)
+    c.polygon([(w / 2, h - 1), (1, h / 2), (w / 3, h / 2), (w / 3, 1), (2 * w / 3, 1), (2 * w / 3, h / 2),
+               (w - 1, h / 2)], colour)
+    return c.finish()
+
+
+def level_pictures():
+    p = {"status_band": panel_picture(128, 32), "slot": panel_picture(96, 48, "4A5E7B", "2F3B4D"),
+         "aim_button": disc(36, "5E7FA8", "E8D9A8"), "ready": disc(24, "4CB050", "FFFFFF"),
+         "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": panel_picture(200, 16, "4CB050",
+                                                                                            "2E7D32"),
+         "gold": disc(20, "F2C230", "7A5A10"), "silver": disc(20, "C8CCD0", "5A6068"),
+         "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
+         "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30"),
+         "tooltip_panel": panel_picture(110, 56), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
+         "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
+         "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
+         "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": panel_picture(48, 8, "8EE08A", "4CB050"),
+         "progress_back": panel_picture(48, 8, "404040", "202020"), "cell": ring(32, rgba("FFFFFF", 0.4)),
+         "reed": arrow(24, 32, "4A8A3A")}
+    for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
+        p["prize%d" % i] = disc(64, colour, "402A10")
+    for i in range(3):
+        c = Canvas(16, 16)
+        for k in range(i + 1):
+            c.rect(2 + 5 * k, 10 - 3 * k, 5 + 5 * k, 15, "F0B030")
+        p["indicator%d" % i] = c.finish()
+    for name, (body, shirt) in (("reporter_left", ("F1C9A0", "C04040")), ("reporter_right", ("D8A880", "3060A0"))):
+        c = Canvas(48, 64)
+        c.ellipse(4, 40, 44, 80, shirt)
+        c.ellipse(9, 3, 39, 43, body)
+        p[name] = c.finish()
+    for f in range(2):
+        c = Canvas(40, 16)
+        h = 12 if f == 0 else 2
+        for x in (4, 24):
+            c.ellipse(x, 8 - h / 2, x + 12, 8 + h / 2, "202020")
+        p["eyes#%d.png" % f] = c.finish()
+    for i, h in enumerate((2, 8, 14)):
+        c = Canvas(32, 16)
+        c.ellipse(4, 8 - h / 2, 28, 8 + h / 2 + 1, "8A2020")
+        p["mouth%d" % i] = c.finish()
+    for colour, prefix in (("4CB050", "sel0_"), ("F0E060", "sel1_")):
+        for name, c in (("green", colour), ("red", "E04040"), ("blue", "4080E0"), ("orange", "F09020")):
+            p[prefix + name] = ring(48, c)
+    # Particle sprites.
+    for name, colour in (("flame", "FF9020"), ("drop", "60A0FF"), ("dust", "B0A080"), ("spark", "FFFFFF")):
+        p["p_" + name] = disc(16, colour)
+    heart = Canvas(16, 16)
+    heart.ellipse(1, 2, 9, 10, "FF4070")
+    heart.ellipse(7, 2, 15, 10, "FF4070")
+    heart.polygon([(1, 7), (15, 7), (8, 15)], "FF4070")
+    p["p_heart"] = heart.finish()
+    return p
+
+
+def background(seed_colour, river=False):
+    w, h = 512, 384
+    c = Canvas(w, h, supersample=1)
+    c.rect(0, 0, w, h, c.gradient("7FB85A", seed_colour))
+    c.rect(0, 0, w, 32, "3A4E6B")
+    for i in range(24):
+        x, y = (i * 97) % w, 40 + (i * 53) % (h - 80)
+        c.ellipse(x, y, x + 10, y + 6, rgba("FFFFFF", 0.15))
+    if river:
+        c.rect(256, 32, 272, 336, "3C78B4")
+    return c.finish()
+
+
+def wave(i):
+    c = Canvas(32, 64, supersample=1)
+    c.rect(0, 0, 32, 64, rgba("3C78B4", 0.0))
+    for k in range(4):
+        y = 8 + 16 * k + 4 * math.sin(i * 2 * math.pi / 3 + k)
+        c.line([(4, y), (16, y - 3), (28, y)], 2, rgba("FFFFFF", 0.6))
+    return c.finish()
+
+
+# --- layouts ----------------------------------------------------------------------
+
+def item(tag, klass, *children, **attrs):
+    return E(tag, *children, Class=klass, Tag=tag, **attrs)
+
+
+def status_panel():
+    root = E("PanelStatus", Visible="1", Enable="1", position="512 32", size="1024 64", deep=str(STATUS_DEPTH),
+             Picture=L("status_band"), GoldColor="0xFFF2C230", SilverColor="0xFFC8CCD0")
+    root.add(E("GoalCategories", *[E("Category", id=cid, text=t) for cid, t in GOAL_CATEGORIES]))
+    slots = E("Aim", FirstAimOffset="360 32", AimStep="110 0")
+    for i in range(3):
+        slots.add(E("Slot", item("AimButton", "Btn", Visible="1", Enable="1", position="-28 0", size="36 36",
+                                 deep="8001", Picture=L("aim_button")),
+                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="8002",
+                         Picture=L("ready")),
+                    item("Text", "TextLine", position="16 0", deep="8002", **text("0")),
+                    item("Desc", "MultiLineText", position="0 56", size="200 40", deep="8003", WrapText="1",
+                         Interlinear="18", **text("")),
+                    Visible="1", Enable="1", position="0 0", size="96 48", deep="8001", Picture=L("slot")))
+    root.add(slots)
+    root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005"))
+    res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="1024 64", deep="8001")
+    for i, name in enumerate(RESOURCES):
+        x = 24 + 52 * i
+        res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="8002",
+                     Picture="Units/Icons/%s.jpg" % name))
+        res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
+    root.add(res)
+    root.add(item("TimeText", "TextLine", position="800 16", deep="8002", **text("00:00")))
+    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="800 44", size="200 16", deep="8002",
+                  Picture=L("time_bar"), ProgressMaxValue="100", ProgressCurrentValue="100", Side="0"))
+    for medal in ("Gold", "Silver"):
+        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="800 44", size="20 20", deep="8003",
+                      Picture=L(medal.lower())))
+        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="800 60", deep="8003", **text("00:00")))
+    root.add(item("MenuButton", "TextButton", E("Text", **text("Menu")), SOUNDS, Visible="1", Enable="1",
+                  position="960 32", size="96 40", deep="8002", Picture=L("menu_button")))
+    return root
+
+
+def finish_panel():
+    root = E("PanelLevelFinish", Visible="1", Enable="1", position="512 384", size="400 320", deep="12000",
+             Picture=L("finish_panel"))
+    root.add(item("Title", "TextLine", position="512 260", deep="12001", **dict(text("Level complete!"), **TITLE)))
+    root.add(item("PrizeProto", "Picture", Visible="1", position="512 360", size="64 64", deep="12001",
+                  Picture=L("prize0")))
+    root.add(item("PrizeText", "TextLine", position="512 430", deep="12001", **text("")))
+    root.add(item("OkButton", "TextButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1",
+                  position=pair(FINISH_OK), size="128 44", deep="12001", Picture=L("ok_button")))
+    root.add(E("Prizes", *[E("Prize", Picture=L("prize%d" % i), Color=c, Name=n) for i, (c, n) in
+                           enumerate((("FFF2C230", "Gold"), ("FFC8CCD0", "Silver"), ("FFB87333", "Well done")))]))
+    return root
+
+
+def pair(p):
+    return "%d %d" % p
+
+
+def brief_panel():
+    root = E("BreafPanel", Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(BRIEF_DEPTH),
+             EyePlayTime="1.5 3", LipTime="0.1 0.25", ColorParams="0.6 1", ColorPeriod="1.2",
+             ReporterLeftBound="0 384 512 768", BubleDownBound="0 0 1024 384", PointerLeftUp="-10 -40",
+             PointerRightDown="10 -24", PointerPeriod="0.8", StringNext="Play")
+    root.add(E("PressAnyKey", **text("Press any key", position="512 740", deep="9903")))
+    root.add(E("FwdButton", E("Text", **text("Next")), SOUNDS, Visible="1", Enable="1", position="920 720",
+               size="128 48", deep="9903", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
+               frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
+    for side, x in (("Left", 80), ("Right", 944)):
+        lower = side.lower()
+        root.add(E("Reporter" + side, Visible="1", position="%d 680" % x, size="96 128", deep="9901",
+                   Picture=L("reporter_" + lower)))
+        root.add(E("ReporterEye" + side, Visible="1", position="%d 650" % x, size="40 16", deep="9902",
+                   Picture=L("eyes.png"), frames_count="2", anim_columns="2", anim_length="0.2"))
+        root.add(E("ReporterLips" + side, Visible="1", position="%d 690" % x, size="32 16", deep="9902",
+                   Picture=L("mouth0")))
+    root.add(E("Lips", *[E("Lip", Picture=L("mouth%d" % i)) for i in range(3)]))
+    for where, y in (("Down", 640), ("Up", 120)):
+        root.add(E("Buble" + where, Visible="1", position="512 %d" % y, size="360 110", deep="9902",
+                   Picture=L("bubble")))
+        root.add(E("Text" + where, position="512 %d" % y, size="320 90", deep="9903", WrapText="1",
+                   Interlinear="20", **dict(text(""), Color="202020")))
+    root.add(E("Camera", Visible="1", position="512 384", size="64 64", deep="9902", Picture=L("camera")))
+    root.add(E("Pointer", Visible="1", position="512 384", size="24 32", deep="9904", Picture=L("pointer")))
+    return root
+
+
+def tip_view_keys(root, depth):
+    root.add(E("Text", position="512 360", size="260 100", deep=str(depth + 1), WrapText="1", Interlinear="18",
+               **dict(text(""), Color="302010")))
+    root.add(E("Pointer", Visible="1", position="512 250", size="24 32", deep=str(depth + 2), Picture=L("pointer")))
+    return root
+
+
+def modal_tip():
+    root = E("ModalTutorView", Visible="1", Enable="1", position="512 384", size="300 200", deep=str(MODAL_DEPTH),
+             Picture=L("tip_panel"), PointerLeftUp="0 -70", PointerRightDown="0 -60", PointerPeriod="0.8",
+             Offset="16 16")
+    tip_view_keys(root, MODAL_DEPTH)
+    root.add(E("OkButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1", position=pair(MODAL_OK),
+               size="128 48", deep=str(MODAL_DEPTH + 3), Picture="UI/art/button.png", anim_columns="4",
+               frames_count="4", frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
+    return root
+
+
+def mini_briefing():
+    return E("MiniBreafing", E("Text", position="512 120", size="300 60", deep="9501", WrapText="1", Interlinear="18",
+                               **dict(text(""), Color="302010")),
+             Visible="1", position="512 120", size="320 80", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
+             ShowTime="4")
+
+
+def icon_list(y):
+    return dict(ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
+                EnableTextColor="FFFFFF", DisableTextColor="FF6060")
+
+
+def tooltip():
+    root = E("Tooltip")
+    root.add(E("Strings", Income="Income", Place="Build", NotEnough="Not enough", NoWay="No way",
+               NoFreeHeroes="No free heroes", Upgrade="Upgrade"))
+    root.add(E("tooltiptext", position="512 720", size="600 40", deep=str(TOOLTIP_DEPTH), WrapText="1",
+               Interlinear="18", **text("")))
+    root.add(E("PanelStyle", Visible="1", Picture=L("tooltip_panel"), size="220 110", deep=str(TOOLTIP_DEPTH),
+               Offset="12 12"))
+    for name in TIP_NAMES:
+        texts = [E("M", Tag="UnitName", position="0 -40", size="200 20", deep="9001", **text(""))]
+        pics = []
+        if name in ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
+                    "MillTip", "PlaceTip", "UpgradeTip", "BaseTip"):
+            texts += [E("M", Tag="in", position="-60 -10", size="80 20", deep="9001", **text("Needs")),
+                      E("M", Tag="out", position="-60 20", size="80 20", deep="9001", **text("Gives"))]
+        if name == "ProduceTip":
+            pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="9001",
+                          Picture=L("pointer")))
+        if name == "BonusTip":
+            texts += [E("M", Tag=t, position="0 0", size="200 20", deep="9001", **text("Faster heroes"))
+                      for t in ("BonusSpeedHero", "BonusSpeedMan", "BonusSpeedMills", "BonusSpeedUpgrades")]
+            texts += [E("M", Tag="Num%d" % i, position="%d 30" % (-60 + 40 * i), size="30 20", deep="9001",
+                        **text("")) for i in range(1, 5)]
+            texts.append(E("M", Tag="WhatNum", position="60 30", size="30 20", deep="9001", **text("")))
+            for i in range(1, 5):
+                pics.append(E("Q", Tag="From%d" % i, Visible="1", position="%d 30" % (-70 + 40 * i), size="16 16",
+                              deep="9001", Picture="Units/Icons/Money.jpg"))
+                pics.append(E("Q", Tag="x%d" % i, Visible="1", position="%d 30" % (-56 + 40 * i), size="8 8",
+                              deep="9001", Picture=L("p_spark")))
+            pics.append(E("Q", Tag="What", Visible="1", position="80 30", size="16 16", deep="9001",
+                          Picture="Units/Icons/Money.jpg"))
+        tipnode = E(name, E("Panel", copy="PanelStyle"), E("Texts", *texts), ShowDelayTime="0.3")
+        if pics:
+            tipnode.add(E("Pics", *pics))
+        for tag, y in (("in_res", -10), ("out_res", 20)):
+            tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="9002",
+                                                Picture="Units/Icons/Money.jpg"),
+                                 position="0 0", deep="9002", **text("0")), **icon_list(y)))
+        root.add(tipnode)
+    return root
+
+
+def selections():
+    root = E("Selections")
+    for s in range(2):
+        root.add(E("Set", *[E(colour, Visible="1", size="48 48", deep="3999",
+                              Picture=L("sel%d_%s" % (s, colour.lower())))
+                            for colour in ("Green", "Red", "Blue", "Orange")]))
+    return root
+
+
+def simple(root_name, **attrs):
+    return E(root_name, **attrs)
+
+
+def unit_progress():
+    return E("UnitProgress", E("Substrate", Visible="1", size="48 8", deep="6099", Picture=L("progress_back")),
+             Visible="1", size="48 8", deep="6100", Picture=L("progress"), ProgressMaxValue="1",
+             ProgressCurrentValue="0", Side="0")
+
+
+def upgrade_indicators():
+    return E("UpgradeIndicators", *[E("Indicator", Visible="1", size="16 16", deep="6000",
+                                      Picture=L("indicator%d" % i)) for i in range(3)])
+
+
+def salutes():
+    return E("FinishLevelSaluts", E("Effect", Visible="1", Enable="1", pyro_file="Effects/fx/firework.ptfx",
+                                    deep="7000"),
+             E("PtList", *[E("Pt", position="%d %d" % (x, y)) for x, y in ((240, 220), (512, 160), (784, 220))]),
+             Visible="1", Enable="1", random_delay="0.2 0.8")
+
+
+def flying_icon_text():
+    return E("FlyingIconText", E("Text", position="20 0", deep="8501", **text("")),
+             E("Icons", *[E("Icon", Visible="1", size="24 24", deep="8501", Picture="Units/Icons/%s.jpg" % r)
+                          for r in RESOURCES]),
+             Visible="1", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2", random_radius="8")
+
+
+def pyro_layout(root_name, effect, **more):
+    a = {"Visible": "1", "Enable": "1", "pyro_file": "Effects/fx/%s.ptfx" % effect, "deep": "8600"}
+    a.update(more)
+    return E(root_name, **a)
+
+
+def path_effect(root_name, effect):
+    """Flies from the picked bonus up to the bonus icon under the status panel."""
+    layout = pyro_layout(root_name, effect, Speed="400", Delay="0.3")
+    layout.add(E("PtList", *[E("Pt", position="%d %d" % p) for p in ((0, 0), (-60, -120), (-200, -260))]))
+    return layout
+
+
+def res_text():
+    # No String: the level shows the stock in a copy of it.
+    attrs = dict(text(""), Color="FFE8A0")
+    del attrs["String"]
+    return E("ResText", position="512 688", size="1024 60", deep="0", **attrs)
+
+
+def effects():
+    def em(**a):
+        return a
+    fx = {
+        "burst": [em(name="burst", texture=L("p_spark"), blend="add", max="60", burst="40", duration="0.2",
+                     life="0.4 0.8", speed="80 200", spread="360", size="10 2", color_start="0xFFFFF0A0",
+                     color_end="0x00FF8020", seed="21")],
+        "firework": [em(name="shell", texture=L("p_spark"), blend="add", max="80", burst="60", duration="0.1",
+                        life="0.8 1.4", speed="60 180", spread="360", gravity="0 120", size="8 2",
+                        color_start="0xFFFFD040", color_end="0x00FF4080", seed="22"),
+                     em(name="trail", texture=L("p_spark"), blend="add", max="30", rate="30", duration="0.5",
+                        life="0.3 0.5", speed="10 30", angle="-90", spread="40", size="6 1", seed="23")],
+        "glow": [em(name="glow", texture=L("p_spark"), blend="add", max="10", burst="6", duration="0.3",
+                    life="0.5 0.9", size="30 60", color_start="0xA0FFE080", color_end="0x00FFE080", seed="24")],
+        "dust": [em(name="dust", texture=L("p_dust"), max="40", rate="25", duration="1", life="0.6 1.2",
+                    speed="10 40", angle="-90", spread="120", gravity="0 30", size="10 24", area="32 8",
+                    color_start="0xC0B0A080", color_end="0x00B0A080", seed="25")],
+        "flame": [em(name="flame", texture=L("p_flame"), blend="add", max="60", rate="40", life="0.4 0.9",
+                     speed="20 60", angle="-90", spread="30", size="16 4", area="24 6",
+                     color_start="0xFFFFB040", color_end="0x00FF3010", seed="26")],
+        "water": [em(name="water", texture=L("p_drop"), max="60", rate="50", duration="1", life="0.3 0.6",
+                     speed="120 200", angle="-60", spread="20", gravity="0 400", size="6 4", seed="27")],
+        "hearts": [em(name="hearts", texture=L("p_heart"), max="12", burst="8", duration="0.2", life="0.8 1.4",
+                      speed="30 60", angle="-90", spread="60", size="12 16", color_start="0xFFFFFFFF",
+                      color_end="0x00FFFFFF", seed="28")],
+    }
+    return {"Effects/fx/%s.ptfx" % n: effect_bytes(e, "Written by tools/gen_data.py.") for n, e in fx.items()}
+
+
+def layouts():
+    """{path: (root, encoding)}."""
+    out = {
+        "UI/PanelStatus.xml": status_panel(),
+        "UI/PanelLevelFinish.xml": finish_panel(),
+        "UI/BreafPanel.xml": brief_panel(),
+        "UI/MiniBreafing.xml": mini_briefing(),
+        "UI/ModalTutorView.xml": modal_tip(),
+        "UI/selections.xml": selections(),
+        "UI/GoalArrow.xml": E("GoalArrow", Visible="1", size="32 40", deep="6500", Picture=L("goal_arrow"),
+                              PointerLeftUp="0 -56", PointerRightDown="0 -40", PointerPeriod="0.9"),
+        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="8009",
+                                                   Picture=L("progress_back")),
+                                 Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
+                                 Picture=L("progress"), ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"),
+        "UI/unitprogress.xml": unit_progress(),
+        "Common/upgradeButton.xml": E("UpgradeButton", SOUNDS, Visible="1", Enable="1", size="32 32", deep="6000",
+                                      Picture=L("upgrade_button")),
+        "Common/upgradeIndicators.xml": upgrade_indicators(),
+        "Common/goalTick.xml": E("GoalTick", Visible="1", size="20 20", deep="6000", Picture=L("goal_tick")),
+        "Effects/Fall.xml": pyro_layout("Fall", "dust"),
+        "Effects/SaveAnimalEffect.xml": pyro_layout("SaveAnimalEffect", "hearts"),
+        "Effects/ObstacleArrow.xml": E("ObstacleArrow", Visible="1", size="32 40", deep="6500",
+                                       Picture=L("obstacle_arrow"), PointerLeftUp="0 -56", PointerRightDown="0 -40",
+                                       PointerPeriod="0.6"),
+        "Effects/FinishLevelSaluts.xml": salutes(),
+        "Effects/FlyingIconText.xml": flying_icon_text(),
+        "Effects/CompleteTaskEffect.xml": pyro_layout("CompleteTaskEffect", "burst"),
+        "Effects/CompleteSubTaskEffect.xml": pyro_layout("CompleteSubTaskEffect", "glow"),
+        "Effects/BonusEffect.xml": path_effect("BonusEffect", "glow"),
+        "Effects/BonusEffectGold.xml": path_effect("BonusEffectGold", "burst"),
+        "freecell.xml": E("Cell", Visible="1", position="0 0", size="32 32", deep="0", Picture=L("cell")),
+    }
+    return out
+
+
+# Written UTF-16LE with FF FE so the loader's UTF-16 path reads real data.
+UTF16 = {"UI/Tooltip.xml"}
+
+
+def build():
+    files = {}
+    art = atlas.pack(level_pictures(), "Textures/level.png", width=512)
+    files[LEVEL_ATLAS], files["Textures/level.png"] = art.document, png_bytes(art.image)
+    files["Textures/bg/level0.png"] = png_bytes(background("5A9040"))
+    files["Textures/bg/level1.png"] = png_bytes(background("4A8050", river=True))
+    for i in range(3):
+        files["Textures/water/wave%d.png" % i] = png_bytes(wave(i))
+    for path, root in layouts().items():
+        files[path] = utf8_bytes(root, "Written by tools/gen_data.py.")
+    files["UI/Tooltip.xml"] = utf16_bytes(tooltip(), "The sixteen tips share one panel style. Written by "
+                                                     "tools/gen_data.py.")
+    files["Resources/ResText.xml"] = binary_bytes(res_text(), hashed=True)
+    files.update(effects())
+    return files
