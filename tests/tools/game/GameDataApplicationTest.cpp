@@ -20,10 +20,11 @@
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
-#include "fakes/FakeTutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/Tutorial.h"
 #include "game/scene/UnitViewDescCache.h"
 #include "game/states/GameEngine.h"
 #include "host/FakeClock.h"
@@ -135,7 +136,7 @@ TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
     SCOPED_TRACE(level);
     fake_scene::reset();
     fake_controller::reset();
-    fake_tutorial::reset();
+    cTutorial::instance().reset();
     auto* levelView = new Engine::cView();
     levelView->show();
     fake_scene::state().levelView = levelView;
@@ -152,6 +153,9 @@ TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
     UnitViewDescCache::instance().clear();
     Engine::cView::processDeferredDeletes();
     delete levelView;
+    cTutorial::instance().reset();
+    cTutorial::instance().releaseView();
+    TooltipManager::releaseViews();
     fake_scene::reset();
   }
 }
