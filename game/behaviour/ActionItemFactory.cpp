@@ -14,7 +14,7 @@ ActionItemPtr createActionItem(int32_t kindId) {
   case 0:
     return boost::make_shared<BaseActionsItem>();
   default:
-    return ActionItemPtr();
+    return createLaterActionItem(kindId);
   }
 }
 

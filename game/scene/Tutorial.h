@@ -5,7 +5,10 @@
 // queued tips without owning them: a unit hands each tip to removeTip before it
 // deletes it.
 
+#include <boost/shared_ptr.hpp>
+
 class TutorialTip;
+class cUnit;
 
 class cTutorial {
 public:
@@ -21,6 +24,12 @@ public:
   bool showTip(TutorialTip* tip);
   // Ends the pointer tip on the screen.
   void hideTip();
+  // The unit the pointer tip on the screen points at; empty when none is shown
+  // or its unit is gone.
+  boost::shared_ptr<cUnit> getPointerTipUnit() const;
+  // True while the shown tip points at its unit's upgrade button (event type
+  // 4): clicks elsewhere wait for it.
+  bool isBlocking() const;
   // Per frame: timed tips and tips waiting for their unit.
   void update(float dt);
 };

@@ -94,4 +94,11 @@ void cTutorial::hideTip() {
   ++s.hides;
 }
 
+boost::shared_ptr<cUnit> cTutorial::getPointerTipUnit() const {
+  const fake_tutorial::State& s = fake_tutorial::state();
+  return s.pointerShown ? s.pointerTipUnit.lock() : boost::shared_ptr<cUnit>();
+}
+
+bool cTutorial::isBlocking() const { return fake_tutorial::state().blocking; }
+
 void cTutorial::update(float dt) { fake_tutorial::state().updated += dt; }

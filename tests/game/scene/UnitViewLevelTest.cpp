@@ -101,8 +101,9 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   button->clickSignal(button);
   EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonPressed Mill"), 1u);
   EXPECT_EQ(fake_scene::countTooltip("onUpgradeButtonReleased Mill"), 1u);
-  EXPECT_EQ(fake_controller::count("onUpgradeClicked Mill"), 1u);
-  EXPECT_EQ(fake_controller::count("onUnitClicked"), 0u);
+  // The upgrade order is evaluated (no base: a verdict against it), no unit click.
+  EXPECT_EQ(fake_scene::countTooltip("onUpgradeProblem"), 1u);
+  EXPECT_EQ(fake_scene::countTooltip("showProblemTip"), 0u);
 
   game.addResources(money(9));
   EXPECT_TRUE(button->hasInactiveLook());
