@@ -1,8 +1,8 @@
 // Fuzz target: the level save (a file in the per-user data folder that anyone
 // can edit) read back by the resume. Any bytes must end in a resumed level or a
 // refusal (cSaveFormatError, the file moved aside), never a crash, a hang or an
-// allocation larger than the file calls for. The scene and the goal controller
-// are the tests' stand-ins.
+// allocation larger than the file calls for. The scene and the goal
+// controller's later operations are the tests' stand-ins.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +54,7 @@ void setUp() {
     fuzz::writeFile(data + "/freecell.xml", "<Cell/>");
     fuzz::writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
     fuzz::writeFile(data + "/Resources/ResText.xml", "<Text/>");
+    fuzz::writeFile(data + "/Common/goalTick.xml", "<Tick/>");
     new Engine::cFileSystem(Engine::toWide(data), "pack");
     new Engine::cResourceManager;
     new Engine::cConstants("sys/constants.xml");

@@ -57,6 +57,9 @@ public:
   // is 0" (const char*) when the unit has no goal.
   virtual void updateActiveGoal(const UnitPtr& unit, bool noNextGoal);
   virtual void onIdle() {}
+  // True when the item walks or works with the unit: a resumed goal finds the
+  // loaded composite of its worker this way. Kinds that hold a unit say so.
+  virtual bool actsOn(const UnitPtr& /*unit*/) const { return false; }
 
   void finish();
   bool isRunning() const { return running_; }

@@ -29,7 +29,7 @@ ActionItemPtr createActionItem(int32_t kindId) {
   case UnParkActionItem::kKind:
     return boost::make_shared<UnParkActionItem>();
   default:
-    return ActionItemPtr();
+    return createLaterActionItem(kindId);
   }
 }
 

@@ -66,6 +66,14 @@ bool BaseActionsItem::update() {
   return false;
 }
 
+bool BaseActionsItem::actsOn(const UnitPtr& unit) const {
+  if (current_ && current_->actsOn(unit)) return true;
+  for (const ActionItemPtr& child : queue_) {
+    if (child->actsOn(unit)) return true;
+  }
+  return false;
+}
+
 void BaseActionsItem::cancel() {
   if (current_) {
     disconnectChild();

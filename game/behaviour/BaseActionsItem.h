@@ -28,6 +28,8 @@ public:
   void stop() override;
   bool update() override;
   void cancel() override;
+  // Through its current and queued children.
+  bool actsOn(const UnitPtr& unit) const override;
 
   void addItem(const ActionItemPtr& item);
   void removeItem(const ActionItemPtr& item);

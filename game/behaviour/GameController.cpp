@@ -1,18 +1,80 @@
-// The controller's life (built empty with its Game, gone with it) and why a
-// unit cannot be served now.
+// The order desk: clicks become waiting goals, waiting goals go to the nearest
+// free hero through the recipe for their target, and the started top-level
+// items run under ids until they end; the level save keeps both lists.
 #include "game/behaviour/GameController.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 
+#include <boost/make_shared.hpp>
+
+#include "engine/ui/ButtonPrototype.h"
+#include "game/behaviour/ActionItem.h"
+#include "game/behaviour/ActionItemFactory.h"
+#include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/Goal.h"
+#include "game/behaviour/ReleaseTargetActionItem.h"
+#include "game/behaviour/ReserveTargetActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/model/SaveStream.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
 
 namespace {
+
+// The smallest records of the block: an item's kind id and two flags; a goal's
+// target, worker, attach type, empty cost, state and upgrade flag.
+constexpr uint32_t kItemRecordBytes = 6;
+constexpr uint32_t kGoalRecordBytes = 24;
 
 bool takesOrders(eUnitState state) {
   return state == USTATE_IDLE || state == USTATE_FIRE_IDLE || state == USTATE_AFTER_FIRE ||
          state == USTATE_DAMAGE_IDLE;
+}
+
+std::wstring kindOf(const UnitPtr& unit) {
+  const UnitTypeRecordPtr type = unit->getType();
+  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
+}
+
+int attachOf(const UnitTypeRecordPtr& type) { return type ? type->Attach : -1; }
+
+UnitPtr unitOf(Engine::cView* view) {
+  auto* unitView = dynamic_cast<cUnitView*>(view);
+  return unitView ? unitView->getUnit() : UnitPtr();
+}
+
+// A unit that has left the level has no view worth touching any more.
+void showTick(const UnitPtr& unit, bool show) {
+  if (!unit || unit->isDisappeared() || unit->getView() == nullptr) return;
+  unit->getView()->showGoalTick(show);
+}
+
+bool isLetThrough(UnitProblem verdict) { return verdict == UnitProblem::None || verdict == UnitProblem::NoFreeHero; }
+
+// The tutorial's pointer tip holds clicks back: a blocking one (at an upgrade
+// button) every unit click, another one every click but on its own unit, which
+// hides it.
+bool passesUnitGate(const UnitPtr& unit) {
+  cTutorial& tutorial = cTutorial::instance();
+  const UnitPtr tipUnit = tutorial.getTipUnit();
+  if (!tipUnit) return true;
+  if (tutorial.isBlocking() || tipUnit != unit) return false;
+  tutorial.hideTip();
+  return true;
+}
+
+bool passesUpgradeGate(const UnitPtr& unit) {
+  cTutorial& tutorial = cTutorial::instance();
+  const UnitPtr tipUnit = tutorial.getTipUnit();
+  if (!tipUnit || !tutorial.isBlocking()) return true;
+  if (tipUnit != unit) return false;
+  tutorial.hideTip();
+  return true;
 }
 
 } // namespace
@@ -20,6 +82,453 @@ bool takesOrders(eUnitState state) {
 GameController::GameController() = default;
 
 GameController::~GameController() = default;
+
+// --- the level start ----------------------------------------------------------
+
+void GameController::startLevel() {
+  // A briefing that an aim opens during play closes here as well: a second run
+  // would add heroes, items and cataclysms again and drop the orders unpaid.
+  if (started_) return;
+  started_ = true;
+  Game* game = getGame();
+  game->spawnHeroes();
+  game->buildAims();
+  game->initLevelView();
+  startAutoProgress();
+  startAnimalUpgrades();
+  scheduleCataclysms();
+  goals.clear();
+}
+
+// --- clicks -------------------------------------------------------------------
+
+bool GameController::acceptVerdict(const UnitPtr& unit, UnitProblem verdict) {
+  if (isLetThrough(verdict)) return true;
+  unitProblemSignal(unit, verdict);
+  if (verdict == UnitProblem::NoPath) {
+    unit->showTutorialTip(3);
+    Game* game = getGame();
+    game->showObstacleArrow(game->findPathFromBase(unit));
+  } else if (verdict == UnitProblem::NotEnoughResources) {
+    unit->showTutorialTip(2);
+  }
+  return false;
+}
+
+void GameController::onUnitClicked(Engine::cView* view) {
+  Game* game = getGame();
+  if (game == nullptr || game->isFinished()) return;
+  const UnitPtr unit = unitOf(view);
+  if (!unit) return;
+  game->playUnitSound(unit);
+  const std::wstring kind = kindOf(unit);
+  if (kind == L"animal") return;
+  if (!passesUnitGate(unit)) return;
+  if (unit->getTypeName() == L"BarrierFlood") return;
+  cGameResources cost;
+  cPoint cell;
+  if (!acceptVerdict(unit, getUnitProblem(unit, cost, &cell))) return;
+  // A built mill with nothing to collect has nothing to order.
+  if (kind == L"mill" && unit->getLevel() > 0 && unit->getAttaches().empty() && !unit->isBurningOrDamaged()) return;
+  enqueueGoal(unit, cost, false);
+}
+
+void GameController::onAnimalClicked(Engine::cView* view) {
+  Game* game = getGame();
+  const UnitPtr unit = unitOf(view);
+  if (game == nullptr || !unit) return;
+  if (!passesUnitGate(unit)) return;
+  cGameResources cost;
+  cPoint cell;
+  if (!acceptVerdict(unit, getUnitProblem(unit, cost, &cell))) return;
+  const UnitTypeRecordPtr type = unit->getType();
+  const int bringTo = type ? type->BringTo : -1;
+  if (game->getUnitsByType().count(bringTo) == 0) {
+    enqueueGoal(unit, cost, false);
+    return;
+  }
+  // The bring-to unit must be reachable from where the hero meets the animal;
+  // an empty path means the animal is met in the base's own cell.
+  const UnitPtr& base = game->getBase();
+  cPoint start = base ? base->getCell() : unit->getCell();
+  if (base) {
+    const PathPtr path = std::get<0>(game->findPath(base, unit));
+    if (path && !path->empty()) start = path->back();
+  }
+  if (std::get<0>(game->findUnitWithPath(bringTo, start, true))) {
+    enqueueGoal(unit, cost, false);
+  } else {
+    unitProblemSignal(unit, UnitProblem::NoBringToPath);
+  }
+}
+
+void GameController::onUpgradeClicked(Engine::cView* view) {
+  Game* game = getGame();
+  auto* unitView = dynamic_cast<cUnitView*>(view);
+  const UnitPtr unit = unitView ? unitView->getUnit() : UnitPtr();
+  if (game == nullptr || !unit) return;
+  if (!passesUpgradeGate(unit)) return;
+  const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
+  const std::wstring kind = kindOf(unit);
+  if (!upgrade) return;
+  if (kind == L"base") {
+    upgradeBase(unit);
+    return;
+  }
+  if (kind != L"mill" && kind != L"plant") return;
+  cGameResources cost = upgrade->UpIn;
+  cPoint cell;
+  const UnitProblem verdict = getUpgradeProblem(unit, cost, false, &cell);
+  if (!isLetThrough(verdict)) {
+    upgradeProblemSignal(unit, verdict);
+    return;
+  }
+  if (unit->getState() != USTATE_IDLE && unit->getState() != USTATE_PRODUCE) {
+    upgradeProblemSignal(unit, UnitProblem::Busy);
+    return;
+  }
+  // A plant reserved for its supply may still be ordered to upgrade.
+  if (unit->isReserved() && unit->getReservation() != 2) {
+    upgradeProblemSignal(unit, UnitProblem::Reserved);
+    return;
+  }
+  const size_t before = goals.size();
+  enqueueGoal(unit, cost, true);
+  // A dropped order must not leave the unit looking as if its upgrade waited.
+  if (goals.size() == before) return;
+  unitView->enable();
+  unitView->setInactiveLook(true);
+}
+
+void GameController::upgradeBase(const UnitPtr& base) {
+  Game* game = getGame();
+  const cGameResources cost = base->getCurrentUpgrade()->UpIn;
+  cPoint cell;
+  const UnitProblem verdict = getUpgradeProblem(base, cost, true, &cell);
+  if (!isLetThrough(verdict)) {
+    upgradeProblemSignal(base, verdict);
+    return;
+  }
+  if (!game->getStock().isEnough(cost)) {
+    upgradeProblemSignal(base, UnitProblem::NotEnoughResources);
+    return;
+  }
+  game->spendResources(cost);
+  auto composite = boost::make_shared<BaseActionsItem>();
+  composite->addItem(makeReserveTargetItem(base, 1));
+  composite->addItem(makeUpgradeItem(UnitPtr(), base, UnitPtr()));
+  composite->addItem(makeReleaseTargetItem(base));
+  composite->connectStarted([this](ItemPtr item) { registerGoal(item); });
+  composite->start();
+  upgradeProblemSignal(base, UnitProblem::None);
+}
+
+GameController::ItemPtr GameController::makeReserveTargetItem(const UnitPtr& target, int32_t code) {
+  return boost::make_shared<ReserveTargetActionItem>(target, code);
+}
+
+GameController::ItemPtr GameController::makeReleaseTargetItem(const UnitPtr& target) {
+  return boost::make_shared<ReleaseTargetActionItem>(target);
+}
+
+// --- the goals list -----------------------------------------------------------
+
+void GameController::enqueueGoal(const UnitPtr& target, cGameResources cost, bool upgrade) {
+  Game* game = getGame();
+  GameConfig& config = getGameConfig();
+  const int baseLevel = game->getBase() ? game->getBase()->getLevel() : 0;
+  if (countWaitingGoals() >= (baseLevel + 1) * config.GoalsListLimit) return;
+  if (cGameSounds* sounds = getGameSounds()) sounds->play("add_unit_goal");
+  const auto goal = boost::make_shared<Goal>(target, cost);
+  goals.push_back(goal);
+  target->reserve(-1);
+  const std::wstring kind = kindOf(target);
+  int attach = attachOf(target->getType());
+  if (target->isBurning()) {
+    attach = attachOf(config.getFakeFireBarrier());
+  } else if (target->isDamaged()) {
+    attach = attachOf(config.getFakeDamagedUnit());
+  }
+  if (kind == L"mill" && upgrade && target->getLevel() > 0) attach = attachOf(config.getFakeDamagedUnit());
+  goal->setAttachType(attach);
+  game->spendResources(cost);
+  if (kind == L"mill" && !upgrade && !target->getAttaches().empty()) {
+    // The order collects the mill's produce: the ticks go on the piles.
+    for (const UnitPtr& attached : target->getAttaches()) {
+      if (kindOf(attached) != L"resource") continue;
+      showTick(attached, true);
+      goal->setAttachType(-1);
+    }
+  } else {
+    showTick(target, true);
+  }
+  goal->setUpgrade(upgrade);
+  assignNextGoal();
+}
+
+int32_t GameController::countWaitingGoals() const {
+  int32_t count = 0;
+  for (const GoalPtr& goal : goals) {
+    if (goal->getState() == Goal::Waiting) ++count;
+  }
+  return count;
+}
+
+void GameController::removeGoal(const GoalPtr& goal) {
+  const UnitPtr target = goal->getTarget();
+  showTick(target, false);
+  if (goal->getUpgrade() && target && !target->isDisappeared() && target->getView() != nullptr) {
+    target->getView()->setInactiveLook(false);
+  }
+  goals.remove(goal);
+}
+
+void GameController::clearGoalsList() {
+  // A copy: sending a hero home can make its tool disappear, which withdraws
+  // goals of its own while this walk runs.
+  const std::list<GoalPtr> walk = goals;
+  for (const GoalPtr& goal : walk) {
+    if (goal->getState() != Goal::Working) withdrawGoal(goal);
+  }
+}
+
+void GameController::withdrawGoal(const GoalPtr& goal) {
+  if (std::find(goals.begin(), goals.end(), goal) == goals.end()) return;
+  Game* game = getGame();
+  const UnitPtr target = goal->getTarget();
+  if (target) {
+    target->clearReservation();
+    if (kindOf(target) == L"mill") {
+      for (const UnitPtr& attached : target->getAttaches()) {
+        if (kindOf(attached) != L"resource") continue;
+        showTick(attached, false);
+        attached->clearReservation();
+      }
+    }
+  }
+  // Out of the list first (tick hidden, look given back), so that whatever the
+  // cancel and the trip home set off finds the goal gone.
+  removeGoal(goal);
+  game->addResources(goal->getCost());
+  if (goal->getState() != Goal::Assigned) return;
+  goal->cancel();
+  if (const UnitPtr worker = goal->getWorker()) {
+    assignGoHomeGoal(worker);
+    if (worker->getGoal() == goal) worker->resetGoal();
+  }
+}
+
+// --- heroes -------------------------------------------------------------------
+
+bool GameController::isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const {
+  if (hero->getGoal()) return false;
+  const std::vector<UnitPtr>& carried = hero->getAttaches();
+  if (carried.empty()) return getGame()->isParked(hero);
+  for (const UnitPtr& unit : carried) {
+    if (kindOf(unit) == L"attach") return unit->getTypeId() == goal->getAttachType();
+  }
+  return false;
+}
+
+void GameController::assignNextGoal() {
+  Game* game = getGame();
+  if (game == nullptr) return;
+  const int heroKind = getGameConfig().getKindNames().getId(L"hero");
+  const std::list<GoalPtr> walk = goals;
+  for (const GoalPtr& goal : walk) {
+    if (goal->getState() != Goal::Waiting) continue;
+    UnitPtr best;
+    float bestLength = 3.4e38f;
+    const auto heroes = game->getUnitsByKind().equal_range(heroKind);
+    for (auto it = heroes.first; it != heroes.second; ++it) {
+      const UnitPtr& hero = it->second;
+      if (!isFreeFor(hero, goal)) continue;
+      // A hero with no way to the target is no candidate: the recipes rely on it.
+      const PathPtr path = std::get<0>(game->findPath(hero, goal->getTarget()));
+      if (!path) continue;
+      const float length = getPathLength(path);
+      if (length < bestLength) {
+        bestLength = length;
+        best = hero;
+      }
+    }
+    if (!best) continue;
+    if (best->getHomewardItem()) best->syncCellFromView();
+    if (!assignGoal(best, goal)) continue;
+    best->setGoal(goal);
+    goal->setState(Goal::Assigned);
+    goal->setWorker(best);
+  }
+}
+
+bool GameController::assignGoal(const UnitPtr& hero, const GoalPtr& goal) {
+  const UnitPtr target = goal->getTarget();
+  const std::wstring kind = kindOf(target);
+  if (target->isBurning()) {
+    assignExtinguishGoal(hero, goal);
+  } else if (target->isDamaged()) {
+    assignRepairGoal(hero, goal);
+  } else if (goal->getUpgrade()) {
+    assignUpgradeGoal(hero, goal);
+  } else if (kind == L"mill") {
+    assignMillGoal(hero, goal);
+  } else if (kind == L"plant") {
+    assignPlantGoal(hero, goal);
+  } else if (kind == L"barrier") {
+    assignBarrierGoal(hero, goal);
+  } else if (kind == L"road" || kind == L"barrierroad") {
+    assignRoadGoal(hero, goal);
+  } else if (kind == L"resource") {
+    assignResourceGoal(hero, goal);
+  } else if (kind == L"animal") {
+    assignAnimalGoal(hero, goal);
+  } else if (kind == L"quest") {
+    assignQuestGoal(hero, goal);
+  } else if (kind == L"base" || kind == L"bonus") {
+    assignBonusGoal(hero, goal);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- running items ------------------------------------------------------------
+
+void GameController::registerGoal(const ItemPtr& item) {
+  const int32_t id = ++itemCounter;
+  runningItems[id] = item;
+  item->connectFinished([this, id](ItemPtr ended) { onGoalFinished(id, ended); });
+  item->connectCancelled([this, id](ItemPtr ended) { onGoalFinished(id, ended); });
+}
+
+void GameController::onGoalFinished(int32_t id, const ItemPtr&) { runningItems.erase(id); }
+
+void GameController::update() {
+  // A copy: items end and start others during the pass. One that ends before its
+  // turn is skipped by its flag; one started now waits for the next frame.
+  std::vector<ItemPtr> items;
+  items.reserve(runningItems.size());
+  for (const auto& entry : runningItems) items.push_back(entry.second);
+  for (const ItemPtr& item : items) {
+    if (item->isRunning()) item->update();
+  }
+}
+
+void GameController::stopAllGoals() {
+  std::vector<ItemPtr> items;
+  for (const auto& entry : runningItems) items.push_back(entry.second);
+  for (const ItemPtr& item : items) item->stop();
+}
+
+void GameController::releaseAll(const std::vector<UnitPtr>& units) {
+  for (const UnitPtr& unit : units) {
+    if (unit->getGoal()) unit->resetGoal();
+    unit->dropHomewardItem();
+  }
+  // Workers that left the level are in no index any more.
+  for (const GoalPtr& goal : goals) {
+    const UnitPtr worker = goal->getWorker();
+    if (worker && worker->getGoal()) worker->resetGoal();
+    goal->setItem(ItemPtr());
+  }
+  goals.clear();
+  runningItems.clear();
+  autoProgressItem.reset();
+}
+
+// --- unit signals -------------------------------------------------------------
+
+void GameController::onUnitLevelChanged(UnitPtr unit) {
+  Game* game = getGame();
+  if (game != nullptr && kindOf(unit) == L"base") {
+    const UnitPtr hero = game->addUnit(getGameConfig().getUnitTypeId(L"hero"), 0, -1, USTATE_IDLE, 0.0f,
+                                       game->cellToScreen(unit->getCell()), cUnit::FreeCells(), std::wstring());
+    game->parkUnit(hero);
+  }
+  triggerUnitCataclysm(unit);
+}
+
+void GameController::onUnitDisappeared(UnitPtr unit) {
+  // Orders on a unit that is gone would send a hero to nothing; those at work
+  // run on (their items pass over a missing target).
+  const std::list<GoalPtr> walk = goals;
+  for (const GoalPtr& goal : walk) {
+    if (goal->getTarget() == unit && goal->getState() != Goal::Working) withdrawGoal(goal);
+  }
+  if (kindOf(unit) == L"barrier") triggerUnitCataclysm(unit);
+}
+
+void GameController::triggerUnitCataclysm(const UnitPtr& unit) {
+  Game* game = getGame();
+  const int index = unit->getTriggerCataclysm();
+  if (game == nullptr || index < 0 || static_cast<size_t>(index) >= game->getCataclysms().size()) return;
+  buildCataclysmGoal(0.0f, index);
+}
+
+bool GameController::hasAutoProducingMill() {
+  Game* game = getGame();
+  const int millKind = getGameConfig().getKindNames().getId(L"mill");
+  const auto mills = game->getUnitsByKind().equal_range(millKind);
+  for (auto it = mills.first; it != mills.second; ++it) {
+    const UpgradeRecordPtr upgrade = it->second->getCurrentUpgrade();
+    if (upgrade && !upgrade->AutoResOut.isEmpty()) return true;
+  }
+  return false;
+}
+
+void GameController::resumeAutoProgress() {
+  if (autoProgressItem) autoProgressItem->resume();
+}
+
+// --- the level save -----------------------------------------------------------
+
+void GameController::save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds) {
+  cSaveStream::writeInt(stream, static_cast<int32_t>(runningItems.size()));
+  for (const auto& entry : runningItems) entry.second->save(stream, unitIds);
+  cSaveStream::writeInt(stream, static_cast<int32_t>(goals.size()));
+  for (const GoalPtr& goal : goals) goal->save(stream, unitIds);
+}
+
+void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+  started_ = true;
+  const int32_t itemCount = cSaveStream::readCount(stream, kItemRecordBytes);
+  for (int32_t i = 0; i < itemCount; ++i) registerGoal(readActionItem(stream, units));
+  const int32_t goalCount = cSaveStream::readCount(stream, kGoalRecordBytes);
+  std::vector<GoalPtr> loaded;
+  std::set<UnitPtr> workers;
+  for (int32_t i = 0; i < goalCount; ++i) {
+    const auto goal = boost::make_shared<Goal>();
+    goal->load(stream, units);
+    if (const UnitPtr worker = goal->getWorker()) {
+      if (kindOf(worker) != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
+      if (!workers.insert(worker).second || worker->getGoal()) {
+        cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that already has a goal");
+      }
+    }
+    loaded.push_back(goal);
+  }
+  for (const GoalPtr& goal : loaded) {
+    restoreGoal(goal);
+    const UnitPtr worker = goal->getWorker();
+    if (!worker) continue;
+    // The goal's composite came back among the running items; linking it again
+    // lets a withdrawal cancel it.
+    for (const auto& entry : runningItems) {
+      if (entry.second->getKindId() == 0 && entry.second->actsOn(worker)) {
+        goal->setItem(entry.second);
+        break;
+      }
+    }
+  }
+}
+
+void GameController::restoreGoal(const GoalPtr& goal) {
+  goals.push_back(goal);
+  if (const UnitPtr worker = goal->getWorker()) worker->setGoal(goal);
+  if (goal->getState() == Goal::Waiting) showTick(goal->getTarget(), true);
+}
+
+// --- unit problems --------------------------------------------------------------
 
 UnitProblem GameController::getUnitProblem(const UnitPtr& unit, cGameResources& cost, cPoint* cell) {
   const UnitTypeRecordPtr type = unit->getType();

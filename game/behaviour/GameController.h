@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include "game/model/GameResources.h"
+#include "game/model/Point.h"
 #include "game/model/Unit.h"
 
 namespace Engine {
@@ -37,28 +40,64 @@ enum class UnitProblem : int {
 class GameController {
 public:
   using ProblemSignal = boost::signals2::signal<void(UnitPtr, UnitProblem)>;
+  using ItemPtr = boost::shared_ptr<ActionItem>;
+  using GoalPtr = boost::shared_ptr<Goal>;
 
   GameController();
   ~GameController();
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
 
-  // Click handlers of every unit view, and of the views of kind "animal".
+  // Heroes, aims, level views and the level's own goals, once per level: a
+  // second call, or one after load, does nothing.
+  void startLevel();
+  bool isStarted() const { return started_; }
+
+  // Click handlers of every unit view, and of the views of kind "animal" (which
+  // runs first; the common handler then only plays the sound).
   void onUnitClicked(Engine::cView* view);
   void onAnimalClicked(Engine::cView* view);
-  // Click handler of a unit view's upgrade button (view: the unit view).
+  // Click handler of a unit view's upgrade button (view: the unit view). Mills
+  // and plants queue an upgrade order; the base upgrades itself at once.
   void onUpgradeClicked(Engine::cView* view);
+
+  // A new waiting goal: dropped silently beyond (base level + 1) x
+  // GoalsListLimit waiting goals; otherwise the target is reserved (-1), the
+  // cost spent, the goal tick shown and the goal offered to the heroes.
+  void enqueueGoal(const UnitPtr& target, cGameResources cost, bool upgrade);
+  int32_t countWaitingGoals() const;
+  // Takes the goal out of the goals list and hides its target's goal tick.
+  void removeGoal(const GoalPtr& goal);
+  // Withdraws every goal not yet at work (the secondary mouse button).
+  void clearGoalsList();
+  // One goal in state 0 or 1 leaves the list: reservations and ticks go, the
+  // cost comes back, its items are cancelled and its worker sent home. Nothing
+  // for a goal no longer in the list.
+  void withdrawGoal(const GoalPtr& goal);
+
+  // Hands every waiting goal to the nearest free hero, through its recipe.
+  void assignNextGoal();
+  // Calls the recipe for the goal's target; false when no recipe fits.
+  bool assignGoal(const UnitPtr& hero, const GoalPtr& goal);
+  // Keeps a started top-level item under the next id until it ends.
+  void registerGoal(const ItemPtr& item);
+  void onGoalFinished(int32_t id, const ItemPtr& item);
+  // Per frame: every running item, over a copy taken first; stopAllGoals
+  // stops each of them and keeps them.
+  void update();
+  void stopAllGoals();
+  // Lets go of every goal and item, and of the goals and homeward items the
+  // units hold: the level is over and nothing of it may stay alive.
+  void releaseAll(const std::vector<UnitPtr>& units);
+
   // Handlers of every unit's level and disappear signals.
   void onUnitLevelChanged(UnitPtr unit);
   void onUnitDisappeared(UnitPtr unit);
-  // Empties the goals that wait for heroes (the secondary mouse button).
-  void clearGoalsList();
-  // Hands waiting goals to free heroes.
-  void assignNextGoal();
-  // Takes the goal out of the goals list and hides its target's goal tick.
-  void removeGoal(const boost::shared_ptr<Goal>& goal);
-  // Hides the unit, waits delay seconds and lets it fall onto its cell.
-  void assignFallGoal(UnitPtr unit, float delay, float unused);
+  // Starts the cataclysm the unit's TriggerCataclysm names, now.
+  void triggerUnitCataclysm(const UnitPtr& unit);
+  bool hasAutoProducingMill();
+  void resumeAutoProgress();
+
   // Why a click on the unit makes no order now; cost becomes the resource set
   // the order would take (untouched when the answer comes first from kind, state
   // or reservation, or the unit has no upgrade record in force); cell the
@@ -69,18 +108,57 @@ public:
   UnitProblem getServeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
   // As getServeProblem, but nothing to do at the top level (unless damaged).
   UnitProblem getUpgradeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
-  // Per frame: the running items; stopAllGoals stops every one of them.
-  void update();
-  void stopAllGoals();
-  // The controller's block of the level save: running goals, then waiting goals,
-  // each list after its count; units as their indices in the save's table.
+
+  // The controller's block of the level save: uint32 item count, the running
+  // items by id, uint32 goal count, the goals in list order. load refuses
+  // (cSaveFormatError) counts beyond the bytes left, unknown item kinds, and a
+  // worker named by two goals or not of kind "hero", before any goal is
+  // restored; each goal with a worker gets back the loaded composite that acts
+  // on it, so withdrawing the goal reaches its items.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
+  void restoreGoal(const GoalPtr& goal);
+
+  // Recipes: the composite that carries the goal out with the hero.
+  void assignExtinguishGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignRepairGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignUpgradeGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignMillGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignPlantGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignBarrierGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignRoadGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignResourceGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignAnimalGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignQuestGoal(const UnitPtr& hero, const GoalPtr& goal);
+  void assignBonusGoal(const UnitPtr& hero, const GoalPtr& goal);
+  // The trip home of a hero outside any goal (its homeward item).
+  void assignGoHomeGoal(const UnitPtr& hero);
+  // The level's own goals.
+  void startAutoProgress();
+  void startAnimalUpgrades();
+  void scheduleCataclysms();
+  void buildCataclysmGoal(float delay, int index);
+  // Hides the unit, waits delay seconds and lets it fall onto its cell.
+  void assignFallGoal(UnitPtr unit, float delay, float unused);
+  // The three steps of the base's own upgrade: reserve it, upgrade it without
+  // a worker, release it.
+  static ItemPtr makeReserveTargetItem(const UnitPtr& target, int32_t code);
+  static ItemPtr makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
+  static ItemPtr makeReleaseTargetItem(const UnitPtr& target);
 
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;
   int32_t itemCounter = 0;
-  std::map<int32_t, boost::shared_ptr<ActionItem>> runningItems;
-  boost::shared_ptr<ActionItem> autoProgressItem;
-  std::list<boost::shared_ptr<Goal>> goals;
+  std::map<int32_t, ItemPtr> runningItems;
+  ItemPtr autoProgressItem;
+  std::list<GoalPtr> goals;
+
+private:
+  // Fires the signal for a verdict that makes no order (with the tips and the
+  // obstacle arrow for 1 and 3); true when the order may go on.
+  bool acceptVerdict(const UnitPtr& unit, UnitProblem verdict);
+  void upgradeBase(const UnitPtr& base);
+  bool isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const;
+
+  bool started_ = false;
 };

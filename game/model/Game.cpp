@@ -131,6 +131,7 @@ Game::Game() {
 }
 
 Game::~Game() {
+  releaseGoals();
   for (auto& connection : unitConnections_) connection.disconnect();
   pathGrid_.setOwner(nullptr);
   layoutGrid_.setOwner(nullptr);
@@ -748,6 +749,15 @@ void Game::leave() {
     }
   }
   controller_.stopAllGoals();
+  releaseGoals();
+}
+
+void Game::releaseGoals() {
+  // Unit, goal, composite and items hold each other (so do a hero and its
+  // homeward item): only this breaks those rings once the level is over.
+  std::vector<UnitPtr> units;
+  for (const auto& entry : typeIndex_) units.push_back(entry.second);
+  controller_.releaseAll(units);
 }
 
 void Game::saveLevel() {

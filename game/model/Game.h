@@ -143,6 +143,8 @@ public:
   // Leaving the level: drops the secondary-button binding; after some play either
   // records the won level (medal, next level, map page; the save deleted) or
   // writes the level save. Without a profile store or current profile neither.
+  // Then the running items are stopped and every goal and item let go (so does
+  // the destructor).
   void leave();
   // Writes the current profile's level save (nothing without a profile store or
   // current profile). A failed write keeps the previous save and logs one
@@ -251,6 +253,7 @@ private:
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();
   void readSavedLevel(cSaveStream& stream);
+  void releaseGoals();
   static void keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes);
   void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);

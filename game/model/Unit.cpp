@@ -8,6 +8,8 @@
 
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
+#include "game/behaviour/ActionItem.h"
+#include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/Tutorial.h"
@@ -158,6 +160,20 @@ void cUnit::setGoal(const boost::shared_ptr<Goal>& goal) {
 void cUnit::resetGoal() {
   if (!goal_) throw "cUnit::resetGoal(): goal is 0";
   goal_.reset();
+}
+
+void cUnit::syncCellFromView() {
+  if (homewardItem_) {
+    // Dropped before the cancel runs: the item's end must not find itself here.
+    const boost::shared_ptr<ActionItem> item = homewardItem_;
+    homewardItem_.reset();
+    item->cancel();
+  }
+  Game* game = getGame();
+  if (game == nullptr || view_ == nullptr) return;
+  const Engine::cVector2 position = view_->getPosition();
+  const cPoint cell = game->getPathGrid().getCell(game->screenToCell(position));
+  setCell(cell, position - game->cellToScreen(cell));
 }
 
 void cUnit::reserve(int code) {

@@ -151,6 +151,10 @@ public:
   void setHomewardItem(const boost::shared_ptr<ActionItem>& item) { homewardItem_ = item; }
   // Lets go of the homeward item without cancelling it (parking).
   void dropHomewardItem() { homewardItem_.reset(); }
+  // Cancels and drops the homeward item, then takes the cell under the view's
+  // position with the offset from that cell's centre (moved), so that a new
+  // route starts where the unit is drawn. Needs the level and the view.
+  void syncCellFromView();
 
   void reserve(int code);
   void clearReservation();

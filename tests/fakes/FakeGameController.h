@@ -1,23 +1,57 @@
 #pragma once
-// What the stand-in operations of the goal controller were asked, in order, as
-// "<operation>" or "<operation> <unit type name>", until the goal machinery
-// exists.
+// What the stand-ins of the goal controller's later operations (recipes, the
+// trip home, the level's own goals, the base upgrade's steps) were asked, in
+// order, as "<operation>" or "<operation> <unit type name>", and the probe
+// items they start in place of the real ones.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "game/behaviour/ActionItem.h"
+
+class GameController;
 
 namespace fake_controller {
 
 struct State {
   std::vector<std::string> calls;
-  // Run by assignNextGoal after it is noted (a test hands out a goal there).
-  std::function<void()> onAssignNextGoal;
+  // Run by a recipe stand-in after it started its composite (a test makes the
+  // recipe misbehave there).
+  std::function<void(const UnitPtr& hero)> onRecipe;
 };
 
 State& state();
 void reset();
 // How many calls start with prefix.
 size_t count(const std::string& prefix);
+
+// A stand-in step of kind kindId done with unit: it runs until finished or
+// cancelled, counts its updates and stops, and saves the unit's number behind
+// the header. The factory makes one for every kind not built yet.
+class ProbeItem : public ActionItem {
+public:
+  explicit ProbeItem(int32_t kindId, UnitPtr unit = UnitPtr()) : ActionItem(kindId), unit_(std::move(unit)) {}
+  void save(Engine::cStream& stream, const UnitIds& unitIds) override;
+  void load(Engine::cStream& stream, const Units& units) override;
+  bool update() override;
+  void stop() override { ++stops; }
+  bool actsOn(const UnitPtr& unit) const override { return unit && unit == unit_; }
+  const UnitPtr& getUnit() const { return unit_; }
+
+  int updates = 0;
+  int stops = 0;
+
+private:
+  UnitPtr unit_;
+};
+
+// A started probe registered with the controller, as a running item is.
+boost::shared_ptr<ProbeItem> runProbe(GameController& controller, int32_t kindId = 13, UnitPtr unit = UnitPtr());
+
+// The walk a recipe or a trip home starts in place of the real composite: a
+// composite around one running probe (kind 13) done with the hero.
+ActionItemPtr makeWalk(const UnitPtr& hero);
 
 } // namespace fake_controller

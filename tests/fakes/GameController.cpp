@@ -1,13 +1,19 @@
-// Recording stand-ins of the goal controller's operations. save writes the empty
-// block (no running goal, no waiting goal) and load reads it back.
+// Stand-ins of the goal controller's operations that later work builds: the
+// recipes, the trip home, the level's own goals and the steps of the base's own
+// upgrade. Each notes its call; the recipes and the trip home start a probe
+// walk, registered as the real composites are. Items of kinds not built yet
+// come from the factory as probes.
 #include <algorithm>
 
-#include "engine/core/Stream.h"
+#include <boost/make_shared.hpp>
+
 #include "engine/core/String.h"
 #include "fakes/FakeGameController.h"
+#include "game/behaviour/ActionItemFactory.h"
+#include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
+#include "game/behaviour/Goal.h"
 #include "game/model/SaveStream.h"
-#include "game/scene/UnitView.h"
 
 namespace fake_controller {
 
@@ -24,6 +30,34 @@ size_t count(const std::string& prefix) {
                        [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; });
 }
 
+void ProbeItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
+  ActionItem::save(stream, unitIds);
+  writeUnit(stream, unitIds, unit_);
+}
+
+void ProbeItem::load(Engine::cStream& stream, const Units& units) {
+  ActionItem::load(stream, units);
+  unit_ = readUnit(stream, units, true);
+}
+
+bool ProbeItem::update() {
+  if (!isPaused()) ++updates;
+  return isPaused();
+}
+
+boost::shared_ptr<ProbeItem> runProbe(GameController& controller, int32_t kindId, UnitPtr unit) {
+  auto probe = boost::make_shared<ProbeItem>(kindId, std::move(unit));
+  probe->connectStarted([&controller](ActionItemPtr item) { controller.registerGoal(item); });
+  probe->start();
+  return probe;
+}
+
+ActionItemPtr makeWalk(const UnitPtr& hero) {
+  auto composite = boost::make_shared<BaseActionsItem>();
+  composite->addItem(boost::make_shared<ProbeItem>(13, hero));
+  return composite;
+}
+
 } // namespace fake_controller
 
 namespace {
@@ -34,42 +68,63 @@ void note(const std::string& operation, const UnitPtr& unit = UnitPtr()) {
   fake_controller::state().calls.push_back(call);
 }
 
-UnitPtr unitOf(Engine::cView* view) {
-  auto* unitView = dynamic_cast<cUnitView*>(view);
-  return unitView ? unitView->getUnit() : UnitPtr();
+ActionItemPtr startWalk(GameController& controller, const UnitPtr& hero) {
+  const ActionItemPtr walk = fake_controller::makeWalk(hero);
+  walk->connectStarted([&controller](ActionItemPtr item) { controller.registerGoal(item); });
+  walk->start();
+  return walk;
+}
+
+void recipe(const char* name, GameController& controller, const UnitPtr& hero,
+            const boost::shared_ptr<Goal>& goal) {
+  note(name, goal->getTarget());
+  goal->setItem(startWalk(controller, hero));
+  if (fake_controller::state().onRecipe) fake_controller::state().onRecipe(hero);
 }
 
 } // namespace
 
-void GameController::onUnitClicked(Engine::cView* view) { note("onUnitClicked", unitOf(view)); }
-void GameController::onAnimalClicked(Engine::cView* view) { note("onAnimalClicked", unitOf(view)); }
-void GameController::onUpgradeClicked(Engine::cView* view) { note("onUpgradeClicked", unitOf(view)); }
-void GameController::onUnitLevelChanged(UnitPtr unit) { note("onUnitLevelChanged", unit); }
-void GameController::onUnitDisappeared(UnitPtr unit) { note("onUnitDisappeared", unit); }
-void GameController::clearGoalsList() { note("clearGoalsList"); }
-void GameController::assignNextGoal() {
-  note("assignNextGoal");
-  if (fake_controller::state().onAssignNextGoal) fake_controller::state().onAssignNextGoal();
+ActionItemPtr createLaterActionItem(int32_t kindId) {
+  if (kindId < 1 || kindId >= ActionItem::kKindCount) return ActionItemPtr();
+  return boost::make_shared<fake_controller::ProbeItem>(kindId);
 }
-void GameController::removeGoal(const boost::shared_ptr<Goal>& goal) {
-  note("removeGoal");
-  goals.remove(goal);
+
+void GameController::assignExtinguishGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignExtinguishGoal", *this, h, g); }
+void GameController::assignRepairGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRepairGoal", *this, h, g); }
+void GameController::assignUpgradeGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignUpgradeGoal", *this, h, g); }
+void GameController::assignMillGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignMillGoal", *this, h, g); }
+void GameController::assignPlantGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignPlantGoal", *this, h, g); }
+void GameController::assignBarrierGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBarrierGoal", *this, h, g); }
+void GameController::assignRoadGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRoadGoal", *this, h, g); }
+void GameController::assignResourceGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignResourceGoal", *this, h, g); }
+void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignAnimalGoal", *this, h, g); }
+void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
+void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
+
+void GameController::assignGoHomeGoal(const UnitPtr& hero) {
+  note("assignGoHomeGoal", hero);
+  hero->setHomewardItem(startWalk(*this, hero));
 }
+
+void GameController::startAutoProgress() {
+  note("startAutoProgress");
+  autoProgressItem = boost::make_shared<fake_controller::ProbeItem>(6);
+  autoProgressItem->connectStarted([this](ActionItemPtr item) { registerGoal(item); });
+  autoProgressItem->start();
+}
+
+void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
+void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }
+void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysmGoal " + std::to_string(index)); }
+
 void GameController::assignFallGoal(UnitPtr unit, float, float) {
   unit->setState(USTATE_HIDDEN);
   note("assignFallGoal", unit);
 }
-void GameController::update() { note("update"); }
-void GameController::stopAllGoals() { note("stopAllGoals"); }
 
-void GameController::save(Engine::cStream& stream, const std::map<UnitPtr, int>&) {
-  note("save");
-  cSaveStream::writeInt(stream, 0);
-  cSaveStream::writeInt(stream, 0);
+GameController::ItemPtr GameController::makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target,
+                                                        const UnitPtr& attach) {
+  note(std::string("makeUpgradeItem") + (worker ? " worker" : "") + (attach ? " attach" : ""), target);
+  return boost::make_shared<fake_controller::ProbeItem>(12, target);
 }
 
-void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>&) {
-  note("load");
-  cSaveStream::readInt(stream);
-  cSaveStream::readInt(stream);
-}

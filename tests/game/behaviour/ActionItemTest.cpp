@@ -16,6 +16,7 @@
 #include "game/model/Game.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
+#include "game/scene/UnitProgress.h"
 #include "support/ThrownText.h"
 #include "support/game/LevelRig.h"
 #include "support/game/ProbeItem.h"
@@ -24,7 +25,11 @@ namespace {
 
 test::GameDataFiles gameFiles() {
   test::GameDataFiles files;
-  files.units = "<Units><Unit Name=\"Hero\" Category=\"hero\"/><Unit Name=\"Mill\" Category=\"mill\"/></Units>";
+  files.units = "<Units><Unit Name=\"Hero\" Category=\"hero\"/><Unit Name=\"Mill\" Category=\"mill\"/>"
+                "<Unit Name=\"Base\" Category=\"base\"/></Units>";
+  files.extra.emplace_back("Units/Hero.xml", "<D progressOffset=\"5 -20\"><ViewStates><S Name=\"idle\" size=\"1 1\"/>"
+                                             "</ViewStates><UpStatesMatrix><R idle=\"idle\"/></UpStatesMatrix></D>");
+  files.extra.emplace_back("ui/unitprogress.xml", "<Bar ProgressMaxValue=\"10\"><Substrate size=\"5 6\"/></Bar>");
   return test::withLevelLayouts(files);
 }
 
@@ -123,38 +128,75 @@ TEST_F(ActionItemTest, FindRunningItemLooksAtCurrentStepsInIdOrder) {
 }
 
 TEST_F(ActionItemTest, UpdateActiveGoalEndsTheGoalAndHandsOutTheNext) {
+  game_.getPathGrid().setRectFlags(cPoint(0, 0), cPoint(9, 9), 0);
+  const UnitPtr base = level_.add(L"Base", 0, cPoint(1, 1));
   const UnitPtr hero = level_.add(L"Hero", 0, cPoint(1, 1));
+  const UnitPtr mill = level_.add(L"Mill", 0, cPoint(5, 5));
   const struct {
     const char* name;
     bool noNextGoal;
-    bool nextGoalForHero;
-    int assigned;
+    bool nextWaits;  // else another hero works at it
+    bool nextForHero;
     int idle;
-  } cases[] = {{"no next goal", false, false, 1, 1},
-               {"next goal for the unit", false, true, 1, 0},
-               {"second argument true", true, true, 0, 0}};
+  } cases[] = {{"no next goal", false, false, false, 1},
+               {"next goal for the unit", false, true, true, 0},
+               {"second argument true", true, true, false, 0}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    fake_controller::reset();
-    const auto goal = boost::make_shared<Goal>();
-    const auto next = boost::make_shared<Goal>();
+    base->attachUnit(hero);  // parked, so free for the next goal
+    const auto goal = boost::make_shared<Goal>(mill, cGameResources());
+    const auto next = boost::make_shared<Goal>(mill, cGameResources());
+    if (!test.nextWaits) next->setState(Goal::Working);
     GameController& controller = game_.getController();
     controller.goals = {goal, next};
     hero->setGoal(goal);
-    if (test.nextGoalForHero) fake_controller::state().onAssignNextGoal = [&] { hero->setGoal(next); };
     auto item = boost::make_shared<IdleProbe>("I", log_);
     item->updateActiveGoal(hero, test.noNextGoal);
     EXPECT_EQ(controller.goals, (std::list<boost::shared_ptr<Goal>>{next}));
-    EXPECT_EQ(fake_controller::count("assignNextGoal"), static_cast<size_t>(test.assigned));
     EXPECT_EQ(item->idle, test.idle);
-    EXPECT_EQ(hero->getGoal(), test.nextGoalForHero && !test.noNextGoal ? next : boost::shared_ptr<Goal>());
+    EXPECT_EQ(hero->getGoal(), test.nextForHero ? next : boost::shared_ptr<Goal>());
+    EXPECT_EQ(next->getState(), test.nextForHero ? Goal::Assigned : test.nextWaits ? Goal::Waiting : Goal::Working);
     if (hero->getGoal()) hero->resetGoal();
   }
-  fake_controller::reset();
-  game_.getController().goals = {boost::make_shared<Goal>()};
+  game_.getController().goals = {boost::make_shared<Goal>(mill, cGameResources())};
   auto item = boost::make_shared<IdleProbe>("I", log_);
   EXPECT_EQ(test::thrownText([&] { item->updateActiveGoal(hero, false); }),
             "ActionItem::updateActiveGoal(): active goal is 0");
   EXPECT_EQ(game_.getController().goals.size(), 1u);
-  EXPECT_EQ(fake_controller::count("removeGoal"), 0u);
+}
+
+TEST_F(ActionItemTest, ProgressBarStandsOverItsUnit) {
+  const UnitPtr hero = level_.add(L"Hero", 0, cPoint(3, 3));
+  auto item = boost::make_shared<test::ProbeItem>("P", log_);
+  item->progressOn(hero);
+  cUnitProgress* bar = item->getProgressBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getParent(), level_.levelView);
+  EXPECT_EQ(bar->getPosition(), game_.getUnitPosition(hero) + Engine::cVector2(5.0f, -20.0f));
+  EXPECT_TRUE(bar->getVisibleFlag());
+  // The item hands every value to the bar as it is: above the maximum the bar
+  // is full, below 0 it does what a bar given that value does.
+  for (float value : {4.0f, 15.0f, -3.0f}) {
+    SCOPED_TRACE(value);
+    cUnitProgress same(nullptr, false);
+    same.loadXML(test::parseXml("<Bar ProgressMaxValue=\"10\"><Substrate size=\"5 6\"/></Bar>"));
+    same.setProgress(value);
+    item->setProgress(value);
+    EXPECT_FLOAT_EQ(bar->getValue(), same.getValue());
+    EXPECT_FLOAT_EQ(bar->getProgress(), same.getProgress());
+    if (value > 10.0f) {
+      EXPECT_FLOAT_EQ(bar->getValue(), 10.0f);
+    }
+  }
+  item->progressOff();
+  EXPECT_EQ(item->getProgressBar(), nullptr);
+  item->setProgress(2.0f);  // without a bar: nothing
+
+  const UnitPtr mill = level_.add(L"Mill", 0, cPoint(1, 1));
+  EXPECT_EQ(test::thrownText([&] { item->progressOn(mill); }),
+            "ActionItem::progressOn(): unit's view type is not defined");
+  const UnitPtr gone = level_.add(L"Hero", 0, cPoint(5, 5));
+  gone->disappear();
+  item->progressOn(gone);
+  EXPECT_EQ(item->getProgressBar(), nullptr) << "no bar over a unit that left the level";
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeGameController.h"
+#include "game/behaviour/GameController.h"
+#include "game/behaviour/Goal.h"
 #include "game/model/Game.h"
+#include "game/model/GameConfig.h"
 #include "support/game/WalkRig.h"
 
 TEST(ParkActionItem, StartDropsTheToolAndTheUpdateParksTheHero) {
@@ -18,6 +21,10 @@ TEST(ParkActionItem, StartDropsTheToolAndTheUpdateParksTheHero) {
   item->start();
   EXPECT_TRUE(tool->isDisappeared());
   EXPECT_TRUE(hero->getAttaches().empty());
+  // A waiting order, which the parked hero is to take.
+  rig.level.config.GoalsListLimit = 10;
+  rig.game.getController().enqueueGoal(rig.add(L"Mill", cPoint(6, 6)), cGameResources(), false);
+  ASSERT_EQ(rig.game.getController().goals.size(), 1u);
   item->pause();
   item->update();
   EXPECT_FALSE(rig.game.isParked(hero));
@@ -26,7 +33,7 @@ TEST(ParkActionItem, StartDropsTheToolAndTheUpdateParksTheHero) {
   EXPECT_TRUE(rig.game.isParked(hero));
   EXPECT_EQ(hero->getLevel(), 0);
   EXPECT_EQ(hero->getState(), USTATE_IDLE);
-  EXPECT_EQ(fake_controller::count("assignNextGoal"), 1u);
+  EXPECT_EQ(rig.game.getController().goals.front()->getWorker(), hero) << "parked, it takes the waiting goal";
   EXPECT_FALSE(item->isRunning());
 
   const std::vector<uint8_t> bytes = test::recordOf(*item, {{rig.base, 0}, {hero, 1}});

@@ -214,6 +214,7 @@ TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
     level_.stop();
     Game& game = level_.start();
     fake_controller::reset();
+    const auto running = fake_controller::runProbe(game.getController());
     std::string root = "<Level><MetaData GoldTime=\"1\"/><CheatPoints>";
     for (int i = 0; i < c.cheatPoints; ++i) root += "<P Pos=\"" + std::to_string(5 + i) + " 7\"/>";
     game.loadLevelXML(test::parseXml(root + "</CheatPoints></Level>"));
@@ -224,7 +225,7 @@ TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
     game.update();  // elapsed 1.0: the gold time
     EXPECT_TRUE(game.isHelpStarted());
     for (int frame = 0; frame < 4; ++frame) game.update();
-    EXPECT_EQ(fake_controller::count("update"), 8u);
+    EXPECT_EQ(running->updates, 8);
     std::vector<std::pair<std::wstring, int>> falling;
     for (const std::string& call : fake_controller::state().calls) {
       if (call.rfind("assignFallGoal ", 0) != 0) continue;
@@ -262,6 +263,7 @@ TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
 
 TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame) {
   const UnitPtr base = level_.add(L"Base", 0, cPoint(6, 6));
+  const auto running = fake_controller::runProbe(game_.getController());
   game_.update();
   const float elapsed = game_.getElapsed();
   TooltipManager* tooltips = TooltipManager::instance();
@@ -271,12 +273,12 @@ TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame
   EXPECT_EQ(framesToFinish(), 13) << "frame 1 starts it, 12 frames of 0.25 s make 3 s";
   EXPECT_FLOAT_EQ(game_.getElapsed(), elapsed) << "no clock after the finish";
   EXPECT_FLOAT_EQ(sounds_->getCooldown("finish_level"), 0.0f);
-  EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+  EXPECT_EQ(running->stops, 1);
   EXPECT_EQ(tooltips->getActiveTip(), nullptr) << "the tooltips were reset";
   EXPECT_EQ(fake_scene::state().salutes, (std::vector<Engine::cView*>{base->getView()}));
   EXPECT_FALSE(game_.isFinishPending());
   EXPECT_EQ(framesToFinish(20), -1) << "fires once";
-  EXPECT_EQ(fake_controller::count("update"), 1u);
+  EXPECT_EQ(running->updates, 1);
 }
 
 namespace {
@@ -290,10 +292,11 @@ protected:
 
 TEST_F(GameQuickFinishTest, ZeroFinishTimeEndsAtTheNextFrameWithoutABase) {
   level_.config.FinishLevelTime = 0.0f;
+  const auto running = fake_controller::runProbe(game_.getController());
   game_.buildAims();
   ASSERT_TRUE(game_.updateAims());
   EXPECT_EQ(framesToFinish(), 2);
-  EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+  EXPECT_EQ(running->stops, 1);
   EXPECT_TRUE(fake_scene::state().salutes.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/Goal.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
 #include "game/scene/Tutorial.h"
@@ -248,13 +249,19 @@ TEST_F(GameLevelTest, ParkingLaysHeroesOutOnTheBaseLevelsRow) {
     if (i == 1) base->attachUnit(level_.add(L"Shovel", 0, cPoint(1, 1)));
   }
   heroes[0]->setHomewardItem(boost::make_shared<BaseActionsItem>());
+  // Each parking hands out the waiting goals: the first parked hero takes this one.
+  game_.getPathGrid().setRectFlags(cPoint(0, 0), cPoint(9, 9), 0);
+  const auto goal = boost::make_shared<Goal>(level_.add(L"Tree", 0, cPoint(8, 8)), cGameResources());
+  goal->setUpgrade(true);
+  game_.getController().goals.push_back(goal);
   auto levelSignal = heroes[0]->connectLevelChanged([&](UnitPtr) { signals.push_back("level"); });
   auto stateSignal = heroes[0]->connectStateChanged([&](UnitPtr) { signals.push_back("state"); });
   for (const UnitPtr& hero : heroes) game_.parkUnit(hero);
 
   EXPECT_EQ(signals, (std::vector<std::string>{"state"}));
   EXPECT_FALSE(heroes[0]->getHomewardItem());
-  EXPECT_EQ(fake_controller::count("assignNextGoal"), 5u);
+  EXPECT_EQ(goal->getWorker(), heroes[0]);
+  EXPECT_EQ(fake_controller::count("assignUpgradeGoal"), 1u);
   const float places[] = {1, 2, 3, 4, 4};  // a fifth hero takes the last place
   for (size_t i = 0; i < heroes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -286,7 +293,6 @@ TEST_F(GameLevelTest, ParkingWithoutBaseOnlyResetsTheUnit) {
   EXPECT_EQ(hero->getState(), USTATE_IDLE);
   EXPECT_FALSE(hero->getOwner());
   EXPECT_FALSE(game_.isParked(hero));
-  EXPECT_EQ(fake_controller::count("assignNextGoal"), 1u);
 }
 
 // --- the level file ------------------------------------------------------------

@@ -235,9 +235,10 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
       game.buildAims();
       ASSERT_TRUE(game.updateAims());
     }
-    fake_controller::reset();
+    const auto running = fake_controller::runProbe(game.getController());
     game.leave();
-    EXPECT_EQ(fake_controller::count("stopAllGoals"), 1u);
+    EXPECT_EQ(running->stops, 1);
+    EXPECT_TRUE(game.getController().runningItems.empty()) << "let go after the stop";
     EXPECT_EQ(fake_scene::state().levelResults, c.results);
     EXPECT_EQ(fake_scene::state().advances, c.results);
     level_.rig.startProfile(L"Ann");
@@ -323,7 +324,7 @@ TEST_F(GameResumeTest, SaveResumeSaveGivesTheSameBytes) {
   ASSERT_TRUE(base);
   ASSERT_EQ(base->getAttaches().size(), 1u);
   EXPECT_EQ(base->getAttaches()[0]->getOwner(), base);
-  EXPECT_EQ(fake_controller::count("load"), 1u);
+  EXPECT_TRUE(game.getController().isStarted()) << "the controller's block was read";
   game.saveLevel();
   EXPECT_EQ(saved(), file_);
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/View.h"
 #include "game/scene/ArrowHint.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/Goal.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
 #include "game/model/GameConfig.h"
@@ -37,7 +38,7 @@ test::GameDataFiles gameFiles() {
   files.units =
       "<Units>"
       "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
-      "<Unit Name=\"Hero\" Category=\"hero\"/>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
       "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"1\"/><L FreeCell=\"2\"/>"
       "</Upgrades></Unit>"
       "<Unit Name=\"House\" Category=\"service\" Attach=\"Shovel\"><Upgrades><L FreeCell=\"0\"/><L/></Upgrades></Unit>"
@@ -134,28 +135,32 @@ TEST_F(GameTest, WalkingSpeedsFollowTheBonusFlags) {
 TEST_F(GameTest, SecondaryButtonClearsTheWaitingGoals) {
   test::UiInputRig input;
   game_.initLevelView();
-  auto clears = [] { return fake_controller::count("clearGoalsList"); };
-  input.devices->mouseButton(0, true);
-  input.frame();
-  input.devices->mouseButton(0, false);
-  input.frame();
-  EXPECT_EQ(clears(), 0u);
-  input.devices->mouseButton(1, true);
-  input.frame();
-  EXPECT_EQ(clears(), 1u);
+  const UnitPtr road = level_.add(L"Road", 0, cPoint(2, 2));
+  GameController& controller = game_.getController();
+  int clears = 0;
+  // One waiting goal before each press; a press that clears takes it away.
+  auto press = [&](int button, bool down) {
+    if (controller.goals.empty()) controller.goals.push_back(boost::make_shared<Goal>(road, cGameResources()));
+    input.devices->mouseButton(button, down);
+    input.frame();
+    if (controller.goals.empty()) ++clears;
+  };
+  press(0, true);
+  press(0, false);
+  EXPECT_EQ(clears, 0);
+  press(1, true);
+  EXPECT_EQ(clears, 1);
   input.devices->mouseButton(1, false);
   input.devices->setButtonsSwapped(true);
-  input.devices->mouseButton(0, true);
-  input.frame();
-  EXPECT_EQ(clears(), 2u);
-  input.devices->mouseButton(0, false);
-  input.frame();
+  press(0, true);
+  EXPECT_EQ(clears, 2);
+  press(0, false);
 
   // Released without leaving: the input service must not reach the old level.
   level_.stop();
   input.devices->mouseButton(0, true);
   input.frame();
-  EXPECT_EQ(clears(), 2u);
+  EXPECT_EQ(clears, 2);
 }
 
 TEST_F(GameTest, LevelViewShowsTheStockAndRefreshesOnChange) {
@@ -185,36 +190,24 @@ TEST_F(GameTest, LevelViewShowsTheStockAndRefreshesOnChange) {
 // --- the registry -------------------------------------------------------------
 
 TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
+  // The slots show through what they do: a press of a unit the player serves
+  // reaches the tooltips, a level change and a barrier's end start the unit's
+  // cataclysm, and a base's rise adds a hero.
   struct Case {
     const wchar_t* type;
-    std::vector<std::string> controller;  // after click, level change, disappear
-    bool pressable;                       // its press reaches the tooltips
+    bool pressable;     // its press reaches the tooltips
+    size_t cataclysms;  // started by its level change and, for a barrier, its end
   };
   const Case cases[] = {
-      {L"Cow",
-       {"onAnimalClicked Cow", "onUnitClicked Cow", "onUnitLevelChanged Cow", "onUnitDisappeared Cow"},
-       true},
-      {L"Mill",
-       {"onUnitClicked Mill", "onUnitLevelChanged Mill", "onUnitDisappeared Mill"},
-       true},
-      {L"Hero",
-       {"onUnitClicked Hero", "onUnitLevelChanged Hero", "onUnitDisappeared Hero"},
-       false},
-      {L"Tree", {"onUnitClicked Tree", "onUnitLevelChanged Tree", "onUnitDisappeared Tree"},
-       false},
-      {L"Shovel", {"onUnitClicked Shovel", "onUnitLevelChanged Shovel", "onUnitDisappeared Shovel"},
-       false},
-      {L"BarrierFlood",
-       {"onUnitClicked BarrierFlood", "onUnitLevelChanged BarrierFlood", "onUnitDisappeared BarrierFlood"},
-       false},
-      {L"Base",
-       {"onUnitClicked Base", "onUnitLevelChanged Base", "onUnitDisappeared Base"},
-       true},
+      {L"Cow", true, 1},   {L"Mill", true, 1},           {L"hero", false, 1}, {L"Tree", false, 1},
+      {L"Shovel", false, 1}, {L"BarrierFlood", false, 2}, {L"Base", true, 1},
   };
+  game_.getCataclysms().resize(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
     fake_controller::reset();
     const UnitPtr unit = level_.add(c.type, 0, cPoint(3, 3));
+    unit->setTriggerCataclysm(0);
     auto* view = unit->getView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getLayer(), 5);
@@ -228,16 +221,15 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     EXPECT_FALSE(tooltips->getHoveredUnit());
     // Held again, the unit's disappearance lets go of it.
     view->pressSignal(view);
-    if (std::wstring(c.type) == L"Base") unit->attachUnit(level_.add(L"Hero", 0, cPoint(1, 1)));
+    const bool base = std::wstring(c.type) == L"Base";
+    if (base) unit->attachUnit(level_.add(L"hero", 0, cPoint(1, 1)));
     unit->setLevel(1, USTATE_IDLE);
+    if (base) {
+      EXPECT_EQ(unit->getAttaches().size(), 2u) << "a parked hero more";
+    }
     unit->disappear();
     EXPECT_FALSE(tooltips->getHoveredUnit());
-    std::vector<std::string> controller = fake_controller::state().calls;
-    auto notHero = [](const std::string& call) { return call.find(" Hero") != std::string::npos; };
-    if (std::wstring(c.type) != L"Hero") {
-      controller.erase(std::remove_if(controller.begin(), controller.end(), notHero), controller.end());
-    }
-    EXPECT_EQ(controller, c.controller);
+    EXPECT_EQ(fake_controller::count("buildCataclysmGoal 0"), c.cataclysms);
   }
   EXPECT_EQ(level_.add(L"Road", 0, cPoint(2, 2))->getView()->getLayer(), 4);
 }
@@ -344,7 +336,7 @@ TEST_F(GameTest, CreateFakeUnitPicksTheAttachType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const UnitPtr hero = level_.add(L"Hero", 0, cPoint(1, 1));
+    const UnitPtr hero = level_.add(L"hero", 0, cPoint(1, 1));
     const UnitPtr target = level_.add(c.target, c.level, cPoint(8, 8));
     target->setBurning(c.burning);
     target->setDamaged(c.damaged);
@@ -478,7 +470,7 @@ TEST_F(GameTest, BuildRouteNearAndOutOfReach) {
 
 TEST_F(GameTest, FindPathStartsFromTheViewWhileGoingHome) {
   open(0, 0, 20, 10);
-  const UnitPtr hero = level_.add(L"Hero", 0, cPoint(1, 1));
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(1, 1));
   const UnitPtr target = level_.add(L"Mill", 1, cPoint(5, 1));
   target->getCameOffsetPoints() = {arrivalAt(0.0f, 20.0f)};
   auto first = [&] { return std::get<0>(game_.findPath(hero, target))->front(); };
@@ -515,7 +507,7 @@ TEST_F(GameTest, FindHeroPathStartsAtTheBase) {
   EXPECT_FALSE(std::get<1>(noBase));
   const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
   const UnitPtr shovel = level_.add(L"Shovel", 0, cPoint(1, 1));
-  const UnitPtr hero = level_.add(L"Hero", 0, cPoint(1, 1));
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(1, 1));
   base->attachUnit(shovel);
   base->attachUnit(hero);
   const auto route = game_.findHeroPath(target, nullptr);

@@ -108,8 +108,10 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   button->releaseSignal(button);
   EXPECT_FALSE(upgradeTip->getVisibleFlag());
   button->clickSignal(button);
-  EXPECT_EQ(fake_controller::count("onUpgradeClicked Mill"), 1u);
-  EXPECT_EQ(fake_controller::count("onUnitClicked"), 0u);
+  // The click is an upgrade order, evaluated and refused here (no base to
+  // upgrade from), and no unit click: that would queue a goal on the mill.
+  EXPECT_TRUE(game.getController().goals.empty());
+  EXPECT_FALSE(mill->isReserved());
 
   game.addResources(money(9));
   EXPECT_TRUE(button->hasInactiveLook());

@@ -18,6 +18,7 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   files.extra.emplace_back("freecell.xml", "<Cell position=\"0 5\"/>");
   files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow PointerRightDown=\"10 0\"/>");
   files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
+  files.extra.emplace_back("Common/goalTick.xml", "<Tick/>");
   const auto absent = [&files](const std::string& path) {
     for (const auto& file : files.extra) {
       if (file.first == path) return false;

@@ -20,8 +20,9 @@ class GameConfig;
 
 namespace test {
 
-// files plus the layouts of the free-cell overlay, the obstacle arrow and the
-// resource texts, and the tooltips' two layouts unless files has them.
+// files plus the layouts of the free-cell overlay, the obstacle arrow, the
+// resource texts and the goal tick, and the tooltips' two layouts unless files
+// has them.
 GameDataFiles withLevelLayouts(GameDataFiles files);
 
 class LevelRig {

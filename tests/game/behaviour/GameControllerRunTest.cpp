@@ -1,0 +1,318 @@
+// GameController: waiting goals handed to the nearest free hero, the running
+// items stepped over a copy, unit signals, and the controller's save block.
+#include "game/behaviour/GameController.h"
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "fakes/FakeGameController.h"
+#include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/Goal.h"
+#include "engine/core/String.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/SaveFormatError.h"
+#include "game/model/SaveStream.h"
+#include "game/scene/UnitView.h"
+#include "support/game/ControllerLevel.h"
+
+namespace {
+
+using GoalPtr = boost::shared_ptr<Goal>;
+
+class GameControllerRunTest : public ::testing::Test {
+protected:
+  GameControllerRunTest() { level_.rig.config.GoalsListLimit = 100; }
+
+  GoalPtr order(const wchar_t* type, const cPoint& cell) {
+    level_.controller.enqueueGoal(level_.add(type, 0, cell), cGameResources(), false);
+    return level_.controller.goals.back();
+  }
+
+  test::ControllerLevel level_;
+};
+
+// An item whose update runs a step of the test.
+class StepItem : public ActionItem {
+public:
+  explicit StepItem(std::function<void()> step = nullptr) : ActionItem(13), step_(std::move(step)) {}
+  bool update() override {
+    ++updates;
+    if (step_) step_();
+    return false;
+  }
+  int updates = 0;
+
+private:
+  std::function<void()> step_;
+};
+
+} // namespace
+
+TEST_F(GameControllerRunTest, NearestFreeHeroTakesTheGoal) {
+  const struct {
+    const char* name;
+    cPoint first, second;
+    int winner;
+  } cases[] = {
+      {"shorter way wins", cPoint(16, 5), cPoint(12, 5), 1},
+      {"equal ways: the earlier hero", cPoint(10, 3), cPoint(10, 7), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UnitPtr heroes[] = {level_.heroWithTool(c.first, L"Saw"), level_.heroWithTool(c.second, L"Saw")};
+    const GoalPtr goal = order(L"Fence", cPoint(8, 5));
+    EXPECT_EQ(goal->getState(), Goal::Assigned);
+    EXPECT_EQ(goal->getWorker(), heroes[c.winner]);
+    EXPECT_EQ(heroes[c.winner]->getGoal(), goal);
+    EXPECT_FALSE(heroes[1 - c.winner]->getGoal());
+    for (const UnitPtr& hero : heroes) hero->disappear();
+  }
+}
+
+TEST_F(GameControllerRunTest, CandidatesByWhatTheyCarry) {
+  // The fence needs a saw; the road no tool at all.
+  const UnitPtr carrier = level_.heroWithTool(cPoint(6, 5), L"Saw");
+  const UnitPtr loaded = level_.add(L"hero", 0, cPoint(5, 5));
+  loaded->attachUnit(level_.add(L"Pile", 0, cPoint(5, 5)));
+  const GoalPtr road = order(L"Road", cPoint(7, 5));
+  EXPECT_EQ(road->getState(), Goal::Waiting) << "a goal needing no tool never goes to a carrier";
+  const UnitPtr parked = level_.parkedHero();
+  EXPECT_EQ(road->getWorker(), parked);
+  const GoalPtr fence = order(L"Fence", cPoint(6, 6));
+  EXPECT_EQ(fence->getWorker(), carrier);
+  EXPECT_FALSE(loaded->getGoal()) << "a hero carrying a resource is no candidate";
+}
+
+TEST_F(GameControllerRunTest, HeroWalkingHomeIsSentOnFromWhereItIsDrawn) {
+  const UnitPtr hero = level_.heroWithTool(cPoint(14, 5), L"Saw");
+  const ActionItemPtr homeward = fake_controller::makeWalk(hero);
+  homeward->start();
+  hero->setHomewardItem(homeward);
+  int moved = 0;
+  auto watch = hero->connectMoved([&](UnitPtr) { ++moved; });
+  const Engine::cVector2 drawn = level_.game.cellToScreen(cPoint(11, 6)) + Engine::cVector2(3.0f, 2.0f);
+  hero->getView()->setPosition(drawn);
+  const GoalPtr goal = order(L"Fence", cPoint(8, 5));
+  EXPECT_EQ(goal->getWorker(), hero);
+  EXPECT_FALSE(homeward->isRunning()) << "cancelled";
+  EXPECT_FALSE(hero->getHomewardItem());
+  EXPECT_EQ(hero->getCell(), cPoint(11, 6));
+  EXPECT_EQ(hero->getCellOffset(), Engine::cVector2(3.0f, 2.0f));
+  EXPECT_EQ(moved, 1);
+}
+
+TEST_F(GameControllerRunTest, HeroWithoutAWayIsPassedOver) {
+  level_.wall(10);
+  const UnitPtr walled = level_.heroWithTool(cPoint(12, 5), L"Saw");
+  const GoalPtr goal = order(L"Fence", cPoint(8, 5));
+  EXPECT_EQ(goal->getState(), Goal::Waiting);
+  const UnitPtr free = level_.heroWithTool(cPoint(3, 9), L"Saw");
+  level_.controller.assignNextGoal();
+  EXPECT_EQ(goal->getWorker(), free);
+  EXPECT_FALSE(walled->getGoal());
+}
+
+TEST_F(GameControllerRunTest, WaitingGoalsGetTheirTurnWhenHeroesComeFree) {
+  level_.parkedHero();
+  level_.parkedHero();
+  const GoalPtr goals[] = {order(L"Road", cPoint(7, 5)), order(L"Road", cPoint(8, 5)), order(L"Road", cPoint(9, 5))};
+  EXPECT_EQ(goals[0]->getState(), Goal::Assigned);
+  EXPECT_EQ(goals[1]->getState(), Goal::Assigned);
+  EXPECT_NE(goals[0]->getWorker(), goals[1]->getWorker());
+  EXPECT_EQ(goals[2]->getState(), Goal::Waiting);
+
+  // The base rising a level brings a hero more, parked, who takes the third.
+  const int heroKind = level_.rig.config.getKindNames().getId(L"hero");
+  level_.base->setLevel(1, USTATE_IDLE);
+  EXPECT_EQ(level_.game.getUnitsByKind().count(heroKind), 3u);
+  const UnitPtr fresh = goals[2]->getWorker();
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(level_.game.isParked(fresh));
+  EXPECT_EQ(fresh->getLevel(), 0);
+  EXPECT_EQ(fresh->getState(), USTATE_IDLE);
+  EXPECT_EQ(fake_controller::count("assignRoadGoal Road"), 3u);
+}
+
+TEST_F(GameControllerRunTest, DispatchCallsTheRecipeForTheTarget) {
+  const struct {
+    const wchar_t* type;
+    int level;
+    bool upgrade;
+    std::function<void(const UnitPtr&)> prepare;
+    const char* recipe;  // null: none fits
+  } cases[] = {
+      {L"Fence", 0, false, [](const UnitPtr& u) { u->setBurning(true); }, "assignExtinguishGoal"},
+      {L"Mill", 1, true, [](const UnitPtr& u) { u->setDamaged(true); }, "assignRepairGoal"},
+      {L"Mill", 1, true, nullptr, "assignUpgradeGoal"},
+      {L"Mill", 0, false, nullptr, "assignMillGoal"},
+      {L"Plant", 1, false, nullptr, "assignPlantGoal"},
+      {L"Fence", 0, false, nullptr, "assignBarrierGoal"},
+      {L"Road", 0, false, nullptr, "assignRoadGoal"},
+      {L"Pile", 0, false, nullptr, "assignResourceGoal"},
+      {L"Goat", 0, false, nullptr, "assignAnimalGoal"},
+      {L"Base", 0, false, nullptr, "assignBonusGoal"},
+      {L"Tree", 0, false, nullptr, nullptr},
+      {L"Barn", 1, false, nullptr, nullptr},
+  };
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.type));
+    fake_controller::reset();
+    const UnitPtr target = level_.add(c.type, c.level, cPoint(8, 8));
+    if (c.prepare) c.prepare(target);
+    const auto goal = boost::make_shared<Goal>(target, cGameResources());
+    goal->setUpgrade(c.upgrade);
+    EXPECT_EQ(level_.controller.assignGoal(hero, goal), c.recipe != nullptr);
+    EXPECT_EQ(fake_controller::state().calls,
+              c.recipe ? std::vector<std::string>{c.recipe + (" " + Engine::toNarrow(c.type))}
+                       : std::vector<std::string>());
+  }
+}
+
+TEST_F(GameControllerRunTest, UpdateStepsTheRunningItemsOverACopy) {
+  GameController& controller = level_.controller;
+  auto later = boost::make_shared<StepItem>();
+  auto started = boost::make_shared<StepItem>();
+  auto ender = boost::make_shared<StepItem>([&] { later->finish(); });
+  auto starter = boost::make_shared<StepItem>([&] {
+    if (started->isRunning()) return;
+    started->connectStarted([&](ActionItemPtr item) { controller.registerGoal(item); });
+    started->start();
+  });
+  for (const auto& item : {ender, later, starter}) {
+    item->connectStarted([&](ActionItemPtr i) { controller.registerGoal(i); });
+    item->start();
+  }
+  controller.update();
+  EXPECT_EQ(ender->updates, 1);
+  EXPECT_EQ(later->updates, 0) << "ended before its turn";
+  EXPECT_EQ(starter->updates, 1);
+  EXPECT_EQ(started->updates, 0) << "started during the pass: next frame";
+  EXPECT_EQ(controller.runningItems.size(), 3u);
+  EXPECT_EQ(controller.runningItems.rbegin()->first, 4);
+  controller.update();
+  EXPECT_EQ(started->updates, 1);
+
+  controller.stopAllGoals();
+  EXPECT_EQ(controller.runningItems.size(), 3u) << "stopped items stay";
+  ender->cancel();
+  EXPECT_EQ(controller.runningItems.count(1), 0u);
+}
+
+TEST_F(GameControllerRunTest, CataclysmTriggerIndexMustNameARecord) {
+  level_.game.getCataclysms().resize(1);
+  for (int index : {-1, 0, 1}) {
+    SCOPED_TRACE(index);
+    fake_controller::reset();
+    const UnitPtr fence = level_.add(L"Fence", 0, cPoint(9, 9));
+    fence->setTriggerCataclysm(index);
+    fence->disappear();
+    const UnitPtr road = level_.add(L"Road", 0, cPoint(9, 9));
+    road->setTriggerCataclysm(index);
+    road->setLevel(1, USTATE_IDLE);
+    road->disappear();  // only a barrier's end starts one
+    EXPECT_EQ(fake_controller::count("buildCataclysmGoal 0"), index == 0 ? 2u : 0u);
+    EXPECT_EQ(fake_controller::count("buildCataclysmGoal"), index == 0 ? 2u : 0u);
+  }
+}
+
+TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
+  GameController& controller = level_.controller;
+  const UnitPtr hero = level_.parkedHero();
+  const UnitPtr worker = level_.heroWithTool(cPoint(12, 5), L"Saw");
+  const GoalPtr given = order(L"Road", cPoint(7, 5));  // the walk: item 1
+  const GoalPtr waiting = order(L"Road", cPoint(8, 5));
+  const auto working = boost::make_shared<Goal>(level_.add(L"Fence", 0, cPoint(9, 5)), cGameResources());
+  working->setState(Goal::Working);
+  working->setWorker(worker);
+  worker->setGoal(working);
+  controller.goals.push_back(working);
+  fake_controller::runProbe(controller, 6);  // item 2
+  ASSERT_EQ(controller.runningItems.size(), 2u);
+
+  std::map<UnitPtr, int> unitIds;
+  std::vector<UnitPtr> units;
+  for (const auto& entry : level_.game.getUnitsByType()) {
+    unitIds.emplace(entry.second, static_cast<int>(units.size()));
+    units.push_back(entry.second);
+  }
+  cSaveStream saved;
+  controller.save(saved, unitIds);
+  const std::vector<uint8_t>& bytes = saved.bytes();
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+  for (const UnitPtr& unit : units) {
+    if (unit->getView() != nullptr) unit->getView()->showGoalTick(false);
+  }
+  controller.releaseAll(units);
+
+  GameController loaded;
+  saved.seek(0, 0);
+  loaded.load(saved, units);
+  EXPECT_TRUE(loaded.isStarted());
+  ASSERT_EQ(loaded.runningItems.size(), 2u);
+  EXPECT_EQ(loaded.runningItems.begin()->first, 1);
+  EXPECT_EQ(loaded.runningItems.rbegin()->first, 2);
+  ASSERT_EQ(loaded.goals.size(), 3u);
+  const GoalPtr again[] = {loaded.goals.front(), *std::next(loaded.goals.begin()), loaded.goals.back()};
+  EXPECT_EQ(hero->getGoal(), again[0]);
+  EXPECT_EQ(worker->getGoal(), again[2]);
+  EXPECT_FALSE(level_.tickShown(again[0]->getTarget()));
+  EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "only waiting goals get their tick back";
+  EXPECT_FALSE(level_.tickShown(again[2]->getTarget()));
+
+  // The given goal holds its loaded walk again: withdrawing it ends the walk,
+  // and nothing of the walk reaches the hero's goal later.
+  const ActionItemPtr walk = loaded.runningItems.begin()->second;
+  EXPECT_EQ(again[0]->getItem(), walk);
+  EXPECT_FALSE(again[2]->getItem()) << "no loaded composite acts on that worker";
+  loaded.clearGoalsList();
+  EXPECT_FALSE(walk->isRunning());
+  EXPECT_EQ(loaded.runningItems.count(1), 0u);
+  EXPECT_FALSE(hero->getGoal());
+  EXPECT_NO_THROW(loaded.update());
+  loaded.releaseAll(units);
+  (void)given;
+  (void)waiting;
+}
+
+TEST_F(GameControllerRunTest, LoadRefusesGoalsTheGameNeverWrites) {
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(5, 5));
+  const UnitPtr road = level_.add(L"Road", 0, cPoint(7, 5));
+  const std::vector<UnitPtr> units = {hero, road};
+  const std::map<UnitPtr, int> unitIds = {{hero, 0}, {road, 1}};
+  auto given = [&](const UnitPtr& worker) {
+    Goal goal(road, cGameResources());
+    goal.setWorker(worker);
+    goal.setState(Goal::Assigned);
+    return goal;
+  };
+  auto block = [&](std::vector<Goal> goals, int32_t itemCount) {
+    cSaveStream stream;
+    cSaveStream::writeInt(stream, itemCount);
+    cSaveStream::writeInt(stream, static_cast<int32_t>(goals.size()));
+    for (Goal& goal : goals) goal.save(stream, unitIds);
+    return stream.bytes();
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"one hero working two goals", block({given(hero), given(hero)}, 0)},
+      {"a worker that is no hero", block({given(road)}, 0)},
+      {"more items than bytes", block({}, 1000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameController loaded;
+    cSaveStream stream(c.bytes);
+    EXPECT_THROW(loaded.load(stream, units), cSaveFormatError);
+    EXPECT_TRUE(loaded.goals.empty()) << "refused before any goal is restored";
+    EXPECT_FALSE(hero->getGoal());
+  }
+}
