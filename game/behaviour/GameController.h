@@ -69,6 +69,8 @@ public:
   UnitProblem getServeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
   // As getServeProblem, but nothing to do at the top level (unless damaged).
   UnitProblem getUpgradeProblem(const UnitPtr& unit, const cGameResources& cost, bool checkState, cPoint* cell);
+  // Starts the level once its briefing is over: heroes, goals, cataclysms.
+  void startLevel();
   // Per frame: the running items; stopAllGoals stops every one of them.
   void update();
   void stopAllGoals();

@@ -13,6 +13,11 @@ public:
   void updateAims();
   // Refreshes the time text and bar from the level's clock and target times.
   void updateTime();
+  // Shown over the level; hidden while a briefing plays.
+  void show();
+  void hide();
+  // 0 gold, 1 silver, 2 no medal; -1 before the first evaluation.
+  int getMedal();
 };
 
 // The panel; null when no level is loaded.

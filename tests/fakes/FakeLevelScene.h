@@ -36,8 +36,6 @@ struct State {
     std::string layout;
   };
   std::vector<FlyingText> flyingTexts;
-  // The child count of every "BreafData" node handed to the briefing view.
-  std::vector<std::wstring> briefings;
   // Play state: every briefing shown, level results stored, levels advanced.
   std::vector<std::string> briefingsShown;
   int levelResults = 0;

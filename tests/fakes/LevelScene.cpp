@@ -14,6 +14,7 @@
 #include "engine/core/Profiles.h"
 #include "game/model/GameConfig.h"
 #include "game/states/Map.h"
+#include "game/states/BriefState.h"
 #include "game/states/PlayState.h"
 
 namespace fake_scene {
@@ -88,14 +89,7 @@ CPlayState& CPlayState::instance() {
 
 Engine::cView* CPlayState::getLevelView() { return fake_scene::state().levelView; }
 
-cBriefing* CPlayState::getBriefing() {
-  static cBriefing briefing;
-  return &briefing;
-}
-
-void cBriefing::loadBriefData(const Engine::XmlNodePtr& node) {
-  fake_scene::state().briefings.push_back(std::to_wstring(node ? node->getChildCount() : 0));
-}
+cBriefing* CPlayState::getBriefing() { return BriefState::instance()->getView(); }
 
 cFlyingIconText::cFlyingIconText(Engine::cView* parent, const Engine::cVector2& position, const std::wstring& text,
                                  int resourceId, bool scatter, const std::string& layout)

@@ -18,8 +18,10 @@
 #include "fakes/FakeTutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
+#include "game/scene/Briefing.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/UnitView.h"
+#include "game/states/BriefState.h"
 #include "game/states/GameEngine.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
@@ -300,15 +302,20 @@ TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
 }
 
 TEST_F(GameLevelTest, NoFreeCellsMeansNoWay) {
+  BriefState::instance()->Create();
+  cBriefing* briefing = BriefState::instance()->getView();
+  briefing->loadBriefData(root("<BreafData><B id=\"old\"/></BreafData>"));
   game_.loadLevelXML(root("<Level/>"));
   const UnitPtr target = level_.add(L"House", 1, cPoint(6, 6));
   EXPECT_FALSE(std::get<0>(game_.buildRoute(target, cPoint(1, 1), nullptr)));
   EXPECT_TRUE(game_.getCheatPoints().empty());
   EXPECT_TRUE(game_.getCataclysms().empty());
-  EXPECT_TRUE(fake_scene::state().briefings.empty());
+  EXPECT_TRUE(briefing->hasBriefing("old")) << "no briefing data handed over";
+  BriefState::instance()->Destroy();
 }
 
 TEST_F(GameLevelTest, BackgroundDepthsWavesCataclysmsAndBriefings) {
+  BriefState::instance()->Create();
   game_.loadLevelXML(root(
       "<Level><Waves><W position=\"1 1\"/><W/></Waves><FloodWaves><W/></FloodWaves>"
       "<BackGround><G><P position=\"0 10\"/></G><G><P position=\"0 10\"/></G><G><P position=\"0 10\"/></G>"
@@ -339,7 +346,10 @@ TEST_F(GameLevelTest, BackgroundDepthsWavesCataclysmsAndBriefings) {
   const CataclysmRecord& bare = game_.getCataclysms()[1];
   EXPECT_EQ(std::vector<int>({bare.Type, bare.StartTime, bare.Duration, bare.RichterPoints}),
             (std::vector<int>{0, -1, 0, 0}));
-  EXPECT_EQ(fake_scene::state().briefings, (std::vector<std::wstring>{L"2"}));
+  cBriefing* briefing = BriefState::instance()->getView();
+  EXPECT_TRUE(briefing->hasBriefing("a"));
+  EXPECT_TRUE(briefing->hasBriefing("b"));
+  BriefState::instance()->Destroy();
 }
 
 // --- buildings -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "fakes/FakeLevelScene.h"
+#include "fakes/FakeStatusPanelView.h"
 #include "fakes/FakeTutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
@@ -17,6 +18,7 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   files.extra.emplace_back("freecell.xml", "<Cell position=\"0 5\"/>");
   files.extra.emplace_back("Effects/ObstacleArrow.xml", "<Arrow PointerRightDown=\"10 0\"/>");
   files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
+  files.extra.emplace_back("UI/BreafPanel.xml", "<Brief><Lips/></Brief>");
   return files;
 }
 
@@ -25,6 +27,7 @@ LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
   fake_scene::reset();
   fake_controller::reset();
   fake_tutorial::reset();
+  fake_status_panel::reset();
   levelView = new Engine::cView();
   levelView->show();
   fake_scene::state().levelView = levelView;
@@ -39,6 +42,7 @@ LevelRig::~LevelRig() {
   fake_scene::reset();
   fake_controller::reset();
   fake_tutorial::reset();
+  fake_status_panel::reset();
 }
 
 Game& LevelRig::start() {

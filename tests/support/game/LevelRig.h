@@ -20,8 +20,8 @@ class GameConfig;
 
 namespace test {
 
-// files plus the layouts of the free-cell overlay, the obstacle arrow and the
-// resource texts.
+// files plus the layouts of the free-cell overlay, the obstacle arrow, the
+// resource texts and the smallest briefing panel.
 GameDataFiles withLevelLayouts(GameDataFiles files);
 
 class LevelRig {
