@@ -27,21 +27,10 @@ struct State {
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
   bool levelRunning = false;           // CPlayState::isLevelRunning
   int tooltipRefreshes = 0;
-  // One per cFlyingIconText made.
-  struct FlyingText {
-    Engine::cVector2 position;
-    std::wstring text;
-    int resourceId;
-    bool scatter;
-    std::string layout;
-  };
-  std::vector<FlyingText> flyingTexts;
   // Play state: every briefing shown, level results stored, levels advanced.
   std::vector<std::string> briefingsShown;
   int levelResults = 0;
   int advances = 0;
-  // Finish salutes made, with their parent views.
-  std::vector<Engine::cView*> salutes;
 };
 
 State& state();

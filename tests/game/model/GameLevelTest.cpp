@@ -2,6 +2,7 @@
 // its buildings and the fresh start.
 #include "game/model/Game.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "engine/core/String.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
 #include "game/behaviour/BaseActionsItem.h"
@@ -19,6 +21,7 @@
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/Briefing.h"
+#include "game/scene/FlyingIconText.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/UnitView.h"
 #include "game/states/BriefState.h"
@@ -138,24 +141,28 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   mill->getView()->setPosition(Engine::cVector2(100.0f, 80.0f));
   game_.produceResources(mill);
   EXPECT_EQ(game_.getStock().getAmount(resource(L"Money")), 30);
-  const auto& texts = fake_scene::state().flyingTexts;
+  std::vector<cFlyingIconText*> texts;
+  for (Engine::cView* child : level_.levelView->getChildren()) {
+    if (auto* text = dynamic_cast<cFlyingIconText*>(child)) texts.push_back(text);
+  }
+  std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->getPosition().x < b->getPosition().x; });
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].text, L"+30");
-  EXPECT_EQ(texts[0].resourceId, resource(L"Money"));
-  EXPECT_EQ(texts[0].position, Engine::cVector2(100.0f, 80.0f));
-  EXPECT_EQ(texts[1].text, L"+0");
-  EXPECT_EQ(texts[1].position, Engine::cVector2(150.0f, 80.0f));
-  EXPECT_EQ(texts[1].layout, "Effects/FlyingIconText.xml");
-  EXPECT_FALSE(texts[1].scatter);
+  EXPECT_EQ(texts[0]->getText()->getText(), L"+30");
+  EXPECT_EQ(texts[0]->getIconIndex(), resource(L"Money"));
+  EXPECT_EQ(texts[0]->getPosition(), Engine::cVector2(100.0f, 80.0f)) << "not scattered";
+  EXPECT_EQ(texts[1]->getText()->getText(), L"+0");
+  EXPECT_EQ(texts[1]->getPosition(), Engine::cVector2(150.0f, 80.0f));
+  EXPECT_EQ(texts[1]->getVelocity(), Engine::cVector2(0.0f, -40.0f)) << "the layout of the resource texts";
   EXPECT_FLOAT_EQ(sounds().getCooldown("give_resource"), 0.1f);
   EXPECT_EQ(fake_scene::state().resourceEffects.size(), 1u);
   EXPECT_EQ(fake_scene::state().tooltipRefreshes, 1);
 
+  const size_t children = level_.levelView->getChildren().size();
   for (int level : {1, 2}) {  // only zeros; nothing at all
     SCOPED_TRACE(level);
     mill->setLevel(level, USTATE_IDLE);
     game_.produceResources(mill);
-    EXPECT_EQ(texts.size(), 2u);
+    EXPECT_EQ(level_.levelView->getChildren().size(), children);
     EXPECT_EQ(fake_scene::state().resourceEffects.size(), 1u);
     EXPECT_EQ(fake_scene::state().tooltipRefreshes, 1);
   }

@@ -41,7 +41,7 @@ const char* const kLayout =
     "<BubleDown Visible=\"1\" Enable=\"1\"/><TextDown Visible=\"1\" Enable=\"1\"/>"
     "<BubleUp Visible=\"1\" Enable=\"1\"/><TextUp Visible=\"1\" Enable=\"1\"/>"
     "<Pointer Visible=\"1\" Enable=\"1\"/><Camera Visible=\"1\" Enable=\"1\"/>"
-    "<Lips><L frames_count=\"1\"/><L frames_count=\"2\"/><L frames_count=\"3\"/></Lips></Brief>";
+    "<Lips><L frames_count=\"1\"/><L anim_columns=\"2\" frames_count=\"2\"/><L anim_columns=\"3\" frames_count=\"3\"/></Lips></Brief>";
 
 // The play state below the briefing.
 class LevelState : public CGameState {

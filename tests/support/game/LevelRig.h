@@ -21,7 +21,8 @@ class GameConfig;
 namespace test {
 
 // files plus the layouts of the free-cell overlay, the obstacle arrow, the
-// resource texts and the smallest briefing panel.
+// resource texts, the flying resource texts, the finish salutes and the
+// smallest briefing panel.
 GameDataFiles withLevelLayouts(GameDataFiles files);
 
 class LevelRig {
