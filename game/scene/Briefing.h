@@ -64,6 +64,7 @@ public:
   // The current briefing's actions; throws a std::string for an unknown id.
   const Actions& actions() const;
   bool hasBriefing(const std::string& id) const { return briefings_.count(id) != 0; }
+  const std::map<std::string, Actions>& getBriefings() const { return briefings_; }
   bool isFinished() const;
   bool isSpeechOver() const;
 

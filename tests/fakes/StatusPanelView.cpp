@@ -1,7 +1,6 @@
-// Stand-ins of the status panel's visibility and medal and of the controller's
-// level start, for the briefing and finish panel tests.
+// Stand-ins of the status panel's visibility and medal, for the briefing and
+// finish panel tests.
 #include "fakes/FakeStatusPanelView.h"
-#include "game/behaviour/GameController.h"
 #include "game/scene/StatusPanel.h"
 
 namespace fake_status_panel {
@@ -26,5 +25,3 @@ void cStatusPanel::hide() {
 }
 
 int cStatusPanel::getMedal() { return fake_status_panel::state().medal; }
-
-void GameController::startLevel() { ++fake_status_panel::state().levelStarts; }
