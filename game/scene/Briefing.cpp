@@ -123,6 +123,8 @@ void cBriefing::loadXML(const Engine::XmlNodePtr& node) {
 }
 
 void cBriefing::loadBriefData(const Engine::XmlNodePtr& node, const std::string& source) {
+  // The running slots point into the briefings about to go.
+  running_.fill(nullptr);
   briefings_.clear();
   if (!node) return;
   for (uint32_t i = 0; i < node->getChildCount(); ++i) {
