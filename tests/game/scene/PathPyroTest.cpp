@@ -81,5 +81,7 @@ TEST_F(PathPyroTest, PathShapesAndMissingValues) {
     EXPECT_EQ(pyro->getPosition(), c.afterOne);
     Engine::cView::deleteLater(pyro);
   }
-  EXPECT_EQ(make(L"", point(0, 0))->getDelay(), 0.0f);
+  cPathPyro* bare = make(L"", point(0, 0));
+  EXPECT_EQ(bare->getDelay(), 0.0f);
+  Engine::cView::deleteLater(bare);
 }
