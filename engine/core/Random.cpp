@@ -35,4 +35,6 @@ float randomFloat(float min, float max, int seed) {
   return min + r * (max - min) / 32767.0f;
 }
 
+float randomSigned() { return static_cast<float>(nextRandom()) * 2.0f / 32767.0f - 1.0f; }
+
 } // namespace Engine

@@ -22,4 +22,7 @@ int randomInRange(int min, int max, int seed = 0);
 // can come out (min when r is 0, max when r is 32767). A seed above 0 reseeds first.
 float randomFloat(float min, float max, int seed = 0);
 
+// r * 2 / 32767 - 1 with r the generator's next value: -1 to 1, both included.
+float randomSigned();
+
 } // namespace Engine

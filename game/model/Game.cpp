@@ -279,7 +279,7 @@ void Game::loadCataclysms(const Engine::XmlNodePtr& root) {
 
 void Game::loadBriefData(const Engine::XmlNodePtr& root) {
   if (const Engine::XmlNodePtr briefing = child(root, L"BreafData")) {
-    if (cBriefing* view = CPlayState::instance().getBriefing()) view->loadBriefData(briefing);
+    if (cBriefing* view = CPlayState::instance().getBriefing()) view->loadBriefData(briefing, Engine::toNarrow(levelPath_));
   }
 }
 

@@ -54,6 +54,8 @@ public:
   void setMusic(const Engine::SoundResourcePtr& sound, bool force);
   // Lets the music channel go, which stops it.
   void stopMusic();
+  // Whether a music channel is held.
+  bool hasMusic() const { return static_cast<bool>(music_); }
   // New looped channels the caller owns, in the sound or the music group; the
   // table's music is untouched. Unknown ids throw as getSound.
   Engine::SoundChannelPtr playLoop(const std::string& id);

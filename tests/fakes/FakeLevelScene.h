@@ -19,23 +19,10 @@ namespace fake_scene {
 struct State {
   Engine::cView* levelView = nullptr;  // CPlayState::getLevelView
   bool levelRunning = false;           // CPlayState::isLevelRunning
-  // One per cFlyingIconText made.
-  struct FlyingText {
-    Engine::cVector2 position;
-    std::wstring text;
-    int resourceId;
-    bool scatter;
-    std::string layout;
-  };
-  std::vector<FlyingText> flyingTexts;
-  // The child count of every "BreafData" node handed to the briefing view.
-  std::vector<std::wstring> briefings;
   // Play state: every briefing shown, level results stored, levels advanced.
   std::vector<std::string> briefingsShown;
   int levelResults = 0;
   int advances = 0;
-  // Finish salutes made, with their parent views.
-  std::vector<Engine::cView*> salutes;
 };
 
 State& state();

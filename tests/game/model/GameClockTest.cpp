@@ -19,6 +19,7 @@
 #include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/ArrowHint.h"
+#include "game/scene/FinishLevelSaluts.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/UnitView.h"
 #include "game/states/CurrentMap.h"
@@ -33,6 +34,15 @@
 #include "support/game/StatusPanelLayout.h"
 
 namespace {
+
+// The finish salutes anywhere below view.
+size_t salutesUnder(const Engine::cView* view) {
+  size_t count = 0;
+  for (const Engine::cView* child : view->getChildren()) {
+    count += (dynamic_cast<const cFinishLevelSaluts*>(child) != nullptr ? 1 : 0) + salutesUnder(child);
+  }
+  return count;
+}
 
 test::GameDataFiles clockFiles(const std::string& game) {
   test::GameDataFiles files;
@@ -275,7 +285,7 @@ TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame
   EXPECT_FLOAT_EQ(sounds_->getCooldown("finish_level"), 0.0f);
   EXPECT_EQ(running->stops, 1);
   EXPECT_EQ(tooltips->getActiveTip(), nullptr) << "the tooltips were reset";
-  EXPECT_EQ(fake_scene::state().salutes, (std::vector<Engine::cView*>{base->getView()}));
+  EXPECT_EQ(salutesUnder(base->getView()), 1u);
   EXPECT_FALSE(game_.isFinishPending());
   EXPECT_EQ(framesToFinish(20), -1) << "fires once";
   EXPECT_EQ(running->updates, 1);
@@ -297,7 +307,7 @@ TEST_F(GameQuickFinishTest, ZeroFinishTimeEndsAtTheNextFrameWithoutABase) {
   ASSERT_TRUE(game_.updateAims());
   EXPECT_EQ(framesToFinish(), 2);
   EXPECT_EQ(running->stops, 1);
-  EXPECT_TRUE(fake_scene::state().salutes.empty());
+  EXPECT_EQ(salutesUnder(level_.levelView), 0u);
 }
 
 TEST_F(GameClockTest, FinishedHeroesLineUpBesideTheBase) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/String.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextureAnimation.h"
 #include "engine/ui/View.h"
 #include "game/behaviour/BaseActionsItem.h"
@@ -20,8 +21,11 @@
 #include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/FlyingIconText.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/UnitView.h"
+#include "game/states/BriefState.h"
 #include "game/states/GameEngine.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
@@ -170,25 +174,29 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   tooltips->hideTips();
   game_.produceResources(mill);
   EXPECT_EQ(game_.getStock().getAmount(resource(L"Money")), 30);
-  const auto& texts = fake_scene::state().flyingTexts;
+  std::vector<cFlyingIconText*> texts;
+  for (Engine::cView* child : level_.levelView->getChildren()) {
+    if (auto* text = dynamic_cast<cFlyingIconText*>(child)) texts.push_back(text);
+  }
+  std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->getPosition().x < b->getPosition().x; });
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].text, L"+30");
-  EXPECT_EQ(texts[0].resourceId, resource(L"Money"));
-  EXPECT_EQ(texts[0].position, Engine::cVector2(100.0f, 80.0f));
-  EXPECT_EQ(texts[1].text, L"+0");
-  EXPECT_EQ(texts[1].position, Engine::cVector2(150.0f, 80.0f));
-  EXPECT_EQ(texts[1].layout, "Effects/FlyingIconText.xml");
-  EXPECT_FALSE(texts[1].scatter);
+  EXPECT_EQ(texts[0]->getText()->getText(), L"+30");
+  EXPECT_EQ(texts[0]->getIconIndex(), resource(L"Money"));
+  EXPECT_EQ(texts[0]->getPosition(), Engine::cVector2(100.0f, 80.0f)) << "not scattered";
+  EXPECT_EQ(texts[1]->getText()->getText(), L"+0");
+  EXPECT_EQ(texts[1]->getPosition(), Engine::cVector2(150.0f, 80.0f));
+  EXPECT_EQ(texts[1]->getVelocity(), Engine::cVector2(0.0f, -40.0f)) << "the layout of the resource texts";
   EXPECT_FLOAT_EQ(sounds().getCooldown("give_resource"), 0.1f);
   EXPECT_EQ(panelFlashes(panel), 1) << "Money's counter; Steel has none";
   EXPECT_TRUE(place->getVisibleFlag()) << "refreshed";
 
+  const size_t children = level_.levelView->getChildren().size();
   for (int level : {1, 2}) {  // only zeros; nothing at all
     SCOPED_TRACE(level);
     mill->setLevel(level, USTATE_IDLE);
     tooltips->hideTips();
     game_.produceResources(mill);
-    EXPECT_EQ(texts.size(), 2u);
+    EXPECT_EQ(level_.levelView->getChildren().size(), children);
     EXPECT_EQ(panelFlashes(panel), 1);
     for (int i = 0; i < TooltipManager::TIP_COUNT; ++i) {
       EXPECT_FALSE(tooltips->getTip(static_cast<TooltipManager::Tip>(i))->getVisibleFlag()) << "no refresh";
@@ -351,15 +359,20 @@ TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
 }
 
 TEST_F(GameLevelTest, NoFreeCellsMeansNoWay) {
+  BriefState::instance()->Create();
+  cBriefing* briefing = BriefState::instance()->getView();
+  briefing->loadBriefData(root("<BreafData><B id=\"old\"/></BreafData>"));
   game_.loadLevelXML(root("<Level/>"));
   const UnitPtr target = level_.add(L"House", 1, cPoint(6, 6));
   EXPECT_FALSE(std::get<0>(game_.buildRoute(target, cPoint(1, 1), nullptr)));
   EXPECT_TRUE(game_.getCheatPoints().empty());
   EXPECT_TRUE(game_.getCataclysms().empty());
-  EXPECT_TRUE(fake_scene::state().briefings.empty());
+  EXPECT_TRUE(briefing->hasBriefing("old")) << "no briefing data handed over";
+  BriefState::instance()->Destroy();
 }
 
 TEST_F(GameLevelTest, BackgroundDepthsWavesCataclysmsAndBriefings) {
+  BriefState::instance()->Create();
   game_.loadLevelXML(root(
       "<Level><Waves><W position=\"1 1\"/><W/></Waves><FloodWaves><W/></FloodWaves>"
       "<BackGround><G><P position=\"0 10\"/></G><G><P position=\"0 10\"/></G><G><P position=\"0 10\"/></G>"
@@ -390,7 +403,10 @@ TEST_F(GameLevelTest, BackgroundDepthsWavesCataclysmsAndBriefings) {
   const CataclysmRecord& bare = game_.getCataclysms()[1];
   EXPECT_EQ(std::vector<int>({bare.Type, bare.StartTime, bare.Duration, bare.RichterPoints}),
             (std::vector<int>{0, -1, 0, 0}));
-  EXPECT_EQ(fake_scene::state().briefings, (std::vector<std::wstring>{L"2"}));
+  cBriefing* briefing = BriefState::instance()->getView();
+  EXPECT_TRUE(briefing->hasBriefing("a"));
+  EXPECT_TRUE(briefing->hasBriefing("b"));
+  BriefState::instance()->Destroy();
 }
 
 // --- buildings -------------------------------------------------------------------

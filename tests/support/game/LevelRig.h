@@ -21,7 +21,8 @@ class GameConfig;
 namespace test {
 
 // files plus the layouts of the free-cell overlay, the obstacle arrow, the
-// resource texts and the goal tick, and the tooltips' two layouts unless files
+// resource texts, the goal tick, the flying resource texts, the finish salutes
+// and the smallest briefing panel, and the tooltips' two layouts unless files
 // has them.
 GameDataFiles withLevelLayouts(GameDataFiles files);
 
