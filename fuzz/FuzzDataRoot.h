@@ -23,6 +23,23 @@ inline void writeFile(const std::string& path, const std::string& text) {
   }
 }
 
+// The smallest layouts a level and its scene read: the free-cell overlay, the
+// obstacle arrow, the resource texts, the goal tick, the tooltips, the briefing
+// panel, flying texts and the finish salutes.
+inline void writeLevelLayouts(const std::string& data) {
+  writeFile(data + "/freecell.xml", "<Cell/>");
+  writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
+  writeFile(data + "/Resources/ResText.xml", "<Text/>");
+  writeFile(data + "/Common/goalTick.xml", "<Tick/>");
+  // The level's scene: tooltips, the briefing panel, flying texts, salutes.
+  writeFile(data + "/UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
+  writeFile(data + "/UI/selections.xml", "<Selections/>");
+  writeFile(data + "/UI/BreafPanel.xml", "<Brief><Lips/></Brief>");
+  writeFile(data + "/Effects/FlyingIconText.xml", "<Fly Visible=\"1\" Enable=\"1\" fly_up_dir=\"0 -40\"/>");
+  writeFile(data + "/Effects/FinishLevelSaluts.xml",
+            "<Saluts Visible=\"1\" Enable=\"1\"><PtList><P position=\"0 0\"/></PtList></Saluts>");
+}
+
 // "/tmp/qm-<name>-fuzz-XXXXXX", made on the first call; aborts when no folder
 // can be made, since no input could then be judged.
 inline const std::string& dataRoot(const char* name) {

@@ -51,17 +51,7 @@ void setUp() {
               "</Units>");
     fuzz::writeFile(data + "/Levels/n0.xml", "<Level><CheatPoints><P Pos=\"3 3\"/></CheatPoints></Level>");
     fuzz::writeFile(data + "/Levels/n1.xml", "<Level FieldOffset=\"5 5\"/>");
-    fuzz::writeFile(data + "/freecell.xml", "<Cell/>");
-    fuzz::writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
-    fuzz::writeFile(data + "/Resources/ResText.xml", "<Text/>");
-    fuzz::writeFile(data + "/Common/goalTick.xml", "<Tick/>");
-    // The level's scene: tooltips, the briefing panel, flying texts, salutes.
-    fuzz::writeFile(data + "/UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
-    fuzz::writeFile(data + "/UI/selections.xml", "<Selections/>");
-    fuzz::writeFile(data + "/UI/BreafPanel.xml", "<Brief><Lips/></Brief>");
-    fuzz::writeFile(data + "/Effects/FlyingIconText.xml", "<Fly Visible=\"1\" Enable=\"1\" fly_up_dir=\"0 -40\"/>");
-    fuzz::writeFile(data + "/Effects/FinishLevelSaluts.xml",
-                    "<Saluts Visible=\"1\" Enable=\"1\"><PtList><P position=\"0 0\"/></PtList></Saluts>");
+    fuzz::writeLevelLayouts(data);
     new Engine::cFileSystem(Engine::toWide(data), "pack");
     new Engine::cResourceManager;
     new Engine::cConstants("sys/constants.xml");
