@@ -23,32 +23,13 @@
 
 #include <boost/make_shared.hpp>
 
+#include "AllocationCounter.h"
 #include "engine/core/Constants.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
 #include "engine/platform/ResourceManager.h"
 #include "game/model/CellGrid.h"
 #include "game/model/GameConfig.h"
-
-// Every heap allocation of the program passes here.
-namespace {
-size_t gAllocations = 0;
-}
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -333,16 +314,16 @@ void runCase(benchmark::State& state, const Case& c, bool cold) {
     const Pair& pair = pairs[index++ % pairs.size()];
     cPoint nearest;
     if (cold) grid.invalidate();
-    size_t before = gAllocations;
+    size_t before = bench::allocationCount();
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(grid.findPath(pair.first, pair.second, path, nearest));
     const auto t1 = Clock::now();
-    finderAllocs += gAllocations - before;
-    before = gAllocations;
+    finderAllocs += bench::allocationCount() - before;
+    before = bench::allocationCount();
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(textbook.findPath(pair.first, pair.second, other, nearest));
     const auto t3 = Clock::now();
-    textbookAllocs += gAllocations - before;
+    textbookAllocs += bench::allocationCount() - before;
     benchmark::DoNotOptimize(octile.findPath(pair.first, pair.second, other, nearest));
     const auto t4 = Clock::now();
     const double finder = std::chrono::duration<double>(t1 - t0).count();

@@ -16,30 +16,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include "AllocationCounter.h"
 #include "RatioReporter.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/model/CellGrid.h"
 #include "game/model/Game.h"
 #include "support/game/WalkRig.h"
-
-namespace {
-size_t gAllocations = 0;
-}
-void* operator new(size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -146,11 +128,11 @@ void countAllocations() {
     }
   }
   constexpr int kFrames = 600;
-  const size_t before = gAllocations;
+  const size_t before = bench::allocationCount();
   for (int frame = 0; frame < kFrames; ++frame) {
     for (Walker& walker : field.walkers) walker.move->update();
   }
-  const size_t allocations = gAllocations - before;
+  const size_t allocations = bench::allocationCount() - before;
   for (const Walker& walker : field.walkers) {
     if (!walker.move->isRunning()) std::abort();
   }
