@@ -8,6 +8,7 @@
 
 #include "game/behaviour/AutoProgressActionItem.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/FallActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ProduceActionItem.h"
@@ -34,6 +35,8 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<ProduceActionItem>();
   case AutoProgressActionItem::kKind:
     return boost::make_shared<AutoProgressActionItem>();
+  case FallActionItem::kKind:
+    return boost::make_shared<FallActionItem>();
   default:
     return createLaterActionItem(kindId);
   }
