@@ -58,8 +58,12 @@ void AutoProgressActionItem::load(Engine::cStream& stream, const Units& units) {
 }
 
 void AutoProgressActionItem::progressOn(const UnitPtr&) {
-  auto* bar = new cUnitProgress(CPlayState::instance().getLevelView(), false);
-  bar->loadXML(Engine::getResourceManager()->getDocument("UI/autoProgress.xml", true));
+  Engine::cView* levelView = CPlayState::instance().getLevelView();
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  // A record read outside a level (checked on its own) has nowhere to show.
+  if (levelView == nullptr || resources == nullptr) return;
+  auto* bar = new cUnitProgress(levelView, false);
+  bar->loadXML(resources->getDocument("UI/autoProgress.xml", true));
   setProgressBar(bar);
   bar->show();
 }

@@ -75,7 +75,7 @@ void FallActionItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   cSaveStream::writeFloat(stream, groundHeight_);
   cSaveStream::writeFloat(stream, fallDistance_);
   cSaveStream::writeFloat(stream, startHeight_);
-  cSaveStream::writeFloat(stream, shadow_ != nullptr ? shadow_->getAlpha() : 0.0f);
+  cSaveStream::writeFloat(stream, shadow_ != nullptr ? shadow_->getAlpha() : shadowAlpha_);
 }
 
 void FallActionItem::load(Engine::cStream& stream, const Units& units) {
@@ -84,10 +84,13 @@ void FallActionItem::load(Engine::cStream& stream, const Units& units) {
   groundHeight_ = readFinite(stream, "ground height");
   fallDistance_ = readFinite(stream, "distance");
   startHeight_ = readFinite(stream, "start height");
-  const float alpha = readFinite(stream, "shadow alpha");
+  shadowAlpha_ = readFinite(stream, "shadow alpha");
+  // A record read outside a level (checked on its own) has nothing to show.
+  Game* game = getGame();
+  if (game == nullptr) return;
   readConfiguration();
-  shadow_->setPosition(getGame()->getUnitPosition(unit_));
-  shadow_->setAlpha(alpha);
+  shadow_->setPosition(game->getUnitPosition(unit_));
+  shadow_->setAlpha(shadowAlpha_);
   shadow_->setVisible(isRunning());
 }
 

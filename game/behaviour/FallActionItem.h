@@ -29,7 +29,8 @@ public:
 
   void save(Engine::cStream& stream, const UnitIds& unitIds) override;
   // cSaveFormatError for a missing unit or a float that is not finite; then
-  // the configuration is read again (a new speed may be drawn).
+  // the configuration is read again (a new speed may be drawn). Outside a level
+  // only the record is kept.
   void load(Engine::cStream& stream, const Units& units) override;
   void start() override;
   bool update() override;
@@ -62,5 +63,7 @@ private:
   Engine::cVector2 fallingHeight_;
   float fallingSpeed_ = 0.0f;
   Engine::cPicture* shadow_ = nullptr;
+  // The alpha a record brought, kept for a record read outside a level.
+  float shadowAlpha_ = 0.0f;
   Engine::cPyro* dust_ = nullptr;
 };
