@@ -106,13 +106,6 @@ void GameController::assignGoHomeGoal(const UnitPtr& hero) {
   hero->setHomewardItem(startWalk(*this, hero));
 }
 
-void GameController::startAutoProgress() {
-  note("startAutoProgress");
-  autoProgressItem = boost::make_shared<fake_controller::ProbeItem>(6);
-  autoProgressItem->connectStarted([this](ActionItemPtr item) { registerGoal(item); });
-  autoProgressItem->start();
-}
-
 void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
 void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }
 void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysmGoal " + std::to_string(index)); }
