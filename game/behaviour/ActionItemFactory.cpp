@@ -7,6 +7,8 @@
 #include <boost/make_shared.hpp>
 
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/BonusSpeedActionItem.h"
+#include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
@@ -28,6 +30,10 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<ParkActionItem>();
   case UnParkActionItem::kKind:
     return boost::make_shared<UnParkActionItem>();
+  case CataclysmActionItem::kKind:
+    return boost::make_shared<CataclysmActionItem>();
+  case BonusSpeedActionItem::kKind:
+    return boost::make_shared<BonusSpeedActionItem>();
   default:
     return createLaterActionItem(kindId);
   }
