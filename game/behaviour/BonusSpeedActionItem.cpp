@@ -48,7 +48,8 @@ BonusSpeedActionItem::BonusSpeedActionItem(const std::wstring& name, float durat
   makeViews();
 }
 
-BonusSpeedActionItem::~BonusSpeedActionItem() = default;
+// A level let go without stopping its items still owes the views back.
+BonusSpeedActionItem::~BonusSpeedActionItem() { dropViews(); }
 
 void BonusSpeedActionItem::makeViews() {
   icon_ = new Engine::cPicture(nullptr);
@@ -100,12 +101,14 @@ void BonusSpeedActionItem::save(Engine::cStream& stream, const UnitIds& unitIds)
 void BonusSpeedActionItem::load(Engine::cStream& stream, const Units& units) {
   ActionItem::load(stream, units);
   hero_ = readUnit(stream, units, true);
-  target_ = readUnit(stream, units, true);
+  // A pickup needs its bonus: without one it would read as a timer and never
+  // end its hero's goal.
+  target_ = readUnit(stream, units, !hero_);
   remaining_ = cSaveStream::readFloat(stream);
   if (!std::isfinite(remaining_)) cSaveStream::refuse(stream, "bonus item's remaining time is not finite");
   name_ = cSaveStream::readByteCountedText(stream);
   duration_ = 0.0f;
-  if (!isRunning() || !isTimer()) return;
+  if (!isRunning() || !isTimer() || getGame() == nullptr) return;
   // The flags are not saved: a running timer switches its own on again and
   // shows what is left of it.
   duration_ = remaining_ > 0.0f ? remaining_ : 0.0f;

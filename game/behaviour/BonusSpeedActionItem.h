@@ -25,13 +25,15 @@ public:
   // The icon and bar come from the "Icon" and "Progress" children of
   // "Units/" + name + ".xml" when the file has them.
   BonusSpeedActionItem(const std::wstring& name, float duration);
-  // The icon and the bar belong to the view tree; finish and stop hand them back.
+  // The icon and the bar belong to the view tree: finish and stop hand them to
+  // the deferred removal, and so does the destructor when they are still held.
   ~BonusSpeedActionItem() override;
 
   void save(Engine::cStream& stream, const UnitIds& unitIds) override;
   // cSaveFormatError for a unit number outside the units read, a remaining time
-  // that is not finite or a bad name. A running timer comes back with its flag
-  // on, its icon, and its bar counting the time left.
+  // that is not finite or a bad name; a hero without its bonus reads as a bonus
+  // that left the level. A running timer of a level in play comes back with its
+  // flag on, its icon, and its bar counting the time left.
   void load(Engine::cStream& stream, const Units& units) override;
   void start() override;
   void stop() override;

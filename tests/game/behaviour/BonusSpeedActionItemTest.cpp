@@ -230,6 +230,17 @@ TEST_F(BonusLevel, ARunningTimerReadBackSwitchesItsFlagOnAndShowsWhatIsLeft) {
   EXPECT_EQ(read->getTarget(), bonus);
   EXPECT_EQ(read->getIcon(), nullptr);
   EXPECT_TRUE(read->actsOn(hero));
+
+  // A pickup whose bonus left the level before the save reads as one naming a
+  // unit that is gone, which the controller then drops; it is no timer.
+  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const std::vector<uint8_t> goneBytes = test::recordOf(pickup, {{hero, 0}});
+  const auto orphan = boost::dynamic_pointer_cast<BonusSpeedActionItem>(test::readRecord(goneBytes, {hero}));
+  ASSERT_TRUE(orphan);
+  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  ASSERT_TRUE(orphan->getTarget());
+  EXPECT_TRUE(orphan->getTarget()->isDisappeared());
+  EXPECT_FALSE(orphan->isTimer());
 }
 
 TEST_F(BonusLevel, RecordsWithBadNumbersTimesOrNamesAreRefused) {
