@@ -46,11 +46,13 @@ void ActionItem::load(Engine::cStream& stream, const Units&) {
 }
 
 void ActionItem::progressOn(const UnitPtr& unit) {
+  // The unit's view deletes itself once the unit is gone; a bar would hang there.
+  // A resumed item may also hold the stand-in of a unit that had left the level,
+  // which has no view at all.
+  if (unit->isDisappeared()) return;
   cUnitView* view = unit->getView();
   const UnitViewDescPtr description = view ? view->getDescription() : UnitViewDescPtr();
   if (!description) throw "ActionItem::progressOn(): unit's view type is not defined";
-  // The unit's view deletes itself once the unit is gone; a bar would hang there.
-  if (unit->isDisappeared()) return;
   Engine::cVector2 position = getGame()->getUnitPosition(unit);
   position += description->progressOffset;
   auto* bar = new cUnitProgress(CPlayState::instance().getLevelView(), false);

@@ -39,9 +39,9 @@ public:
   virtual void save(Engine::cStream& stream, const UnitIds& unitIds);
   // The two flags (the kind id was read by whoever made the item).
   virtual void load(Engine::cStream& stream, const Units& units);
-  // A bar over the unit under the level view. Throws "ActionItem::progressOn():
-  // unit's view type is not defined" (const char*) without a view description;
-  // makes no bar for a unit that has left the level.
+  // A bar over the unit under the level view. Makes no bar for a unit that has
+  // left the level; otherwise throws "ActionItem::progressOn(): unit's view type
+  // is not defined" (const char*) without a view description.
   virtual void progressOn(const UnitPtr& unit);
   virtual void setProgress(float value);
   virtual void progressOff();

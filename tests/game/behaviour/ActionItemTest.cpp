@@ -216,4 +216,10 @@ TEST_F(ActionItemTest, ProgressBarStandsOverItsUnit) {
   gone->disappear();
   item->progressOn(gone);
   EXPECT_EQ(item->getProgressBar(), nullptr) << "no bar over a unit that left the level";
+  // Nor over the stand-in a resumed record reads for such a unit (no view at all).
+  cSaveStream none;
+  cSaveStream::writeInt(none, -1);
+  none.seek(0, 0);
+  item->progressOn(ActionItem::readUnit(none, {}, false));
+  EXPECT_EQ(item->getProgressBar(), nullptr);
 }
