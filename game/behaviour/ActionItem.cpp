@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "engine/core/Stream.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/View.h"
@@ -17,6 +19,9 @@
 #include "game/scene/UnitViewDesc.h"
 
 namespace {
+
+// References read as units that had left the level, ever (one thread).
+uint64_t lostUnitsRead = 0;
 
 void writeByte(Engine::cStream& stream, bool value) {
   const uint8_t byte = value ? 1 : 0;
@@ -41,11 +46,13 @@ void ActionItem::load(Engine::cStream& stream, const Units&) {
 }
 
 void ActionItem::progressOn(const UnitPtr& unit) {
+  // The unit's view deletes itself once the unit is gone; a bar would hang there.
+  // A resumed item may also hold the stand-in of a unit that had left the level,
+  // which has no view at all.
+  if (unit->isDisappeared()) return;
   cUnitView* view = unit->getView();
   const UnitViewDescPtr description = view ? view->getDescription() : UnitViewDescPtr();
   if (!description) throw "ActionItem::progressOn(): unit's view type is not defined";
-  // The unit's view deletes itself once the unit is gone; a bar would hang there.
-  if (unit->isDisappeared()) return;
   Engine::cVector2 position = getGame()->getUnitPosition(unit);
   position += description->progressOffset;
   auto* bar = new cUnitProgress(CPlayState::instance().getLevelView(), false);
@@ -110,12 +117,21 @@ void ActionItem::writeUnit(Engine::cStream& stream, const UnitIds& unitIds, cons
 UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool allowNone) {
   const int32_t number = cSaveStream::readInt(stream);
   if (number == -1 && allowNone) return UnitPtr();
+  if (number == -1) {
+    // Kinds may look at their units while they read: they get one that is gone.
+    ++lostUnitsRead;
+    const UnitPtr gone = boost::make_shared<cUnit>(-1);
+    gone->disappear();
+    return gone;
+  }
   if (number < 0 || static_cast<size_t>(number) >= units.size()) {
     cSaveStream::refuse(stream, "unit number " + std::to_string(number) + " is not one of the " +
                                     std::to_string(units.size()) + " units read");
   }
   return units[number];
 }
+
+uint64_t ActionItem::countLostUnitsRead() { return lostUnitsRead; }
 
 void callIgnoringItem(const ActionItemPtr&, const std::function<void()>& function) { function(); }
 

@@ -39,9 +39,9 @@ public:
   virtual void save(Engine::cStream& stream, const UnitIds& unitIds);
   // The two flags (the kind id was read by whoever made the item).
   virtual void load(Engine::cStream& stream, const Units& units);
-  // A bar over the unit under the level view. Throws "ActionItem::progressOn():
-  // unit's view type is not defined" (const char*) without a view description;
-  // makes no bar for a unit that has left the level.
+  // A bar over the unit under the level view. Makes no bar for a unit that has
+  // left the level; otherwise throws "ActionItem::progressOn(): unit's view type
+  // is not defined" (const char*) without a view description.
   virtual void progressOn(const UnitPtr& unit);
   virtual void setProgress(float value);
   virtual void progressOff();
@@ -60,6 +60,9 @@ public:
   // True when the item walks or works with the unit: a resumed goal finds the
   // loaded composite of its worker this way. Kinds that hold a unit say so.
   virtual bool actsOn(const UnitPtr& /*unit*/) const { return false; }
+  // The item was read back but is dropped unstarted (a unit it needs has left
+  // the level): kinds let go of what they put on the field for it.
+  virtual void discard() {}
 
   void finish();
   bool isRunning() const { return running_; }
@@ -72,10 +75,14 @@ public:
   boost::signals2::connection connectCancelled(const ItemSignal::slot_type& slot);
 
   // A unit reference of a record: its number in the save, -1 for none where
-  // allowed. Reading refuses a number outside the units read back (and -1 where
-  // no unit is allowed) with cSaveFormatError.
+  // allowed, and -1 too for a unit that has left the level. Reading refuses a
+  // number outside the units read back with cSaveFormatError. A -1 where the
+  // record needs a unit reads as a stand-in unit that has already left the
+  // level, and is counted: whoever reads a goal or a top-level item drops it
+  // when the count grew meanwhile.
   static void writeUnit(Engine::cStream& stream, const UnitIds& unitIds, const UnitPtr& unit);
   static UnitPtr readUnit(Engine::cStream& stream, const Units& units, bool allowNone);
+  static uint64_t countLostUnitsRead();
 
 protected:
   void setRunning(bool running) { running_ = running; }

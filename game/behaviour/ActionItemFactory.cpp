@@ -8,6 +8,8 @@
 
 #include "game/behaviour/AutoProgressActionItem.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/BonusSpeedActionItem.h"
+#include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/FallActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
@@ -37,6 +39,10 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<AutoProgressActionItem>();
   case FallActionItem::kKind:
     return boost::make_shared<FallActionItem>();
+  case CataclysmActionItem::kKind:
+    return boost::make_shared<CataclysmActionItem>();
+  case BonusSpeedActionItem::kKind:
+    return boost::make_shared<BonusSpeedActionItem>();
   default:
     return createLaterActionItem(kindId);
   }

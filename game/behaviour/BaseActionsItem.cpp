@@ -2,6 +2,8 @@
 // start, so the composite's own flags are settled only after the child returns.
 #include "game/behaviour/BaseActionsItem.h"
 
+#include <algorithm>
+
 #include <boost/bind/bind.hpp>
 
 #include "game/behaviour/ActionItemFactory.h"
@@ -72,6 +74,11 @@ bool BaseActionsItem::actsOn(const UnitPtr& unit) const {
     if (child->actsOn(unit)) return true;
   }
   return false;
+}
+
+void BaseActionsItem::discard() {
+  if (current_ && std::find(queue_.begin(), queue_.end(), current_) == queue_.end()) current_->discard();
+  for (const ActionItemPtr& child : queue_) child->discard();
 }
 
 void BaseActionsItem::cancel() {

@@ -30,6 +30,8 @@ public:
   void cancel() override;
   // Through its current and queued children.
   bool actsOn(const UnitPtr& unit) const override;
+  // Through its current and queued children.
+  void discard() override;
 
   void addItem(const ActionItemPtr& item);
   void removeItem(const ActionItemPtr& item);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <string>
 #include <tuple>
 
@@ -298,16 +299,7 @@ void GameController::withdrawGoal(const GoalPtr& goal) {
   if (std::find(goals.begin(), goals.end(), goal) == goals.end()) return;
   Game* game = getGame();
   const UnitPtr target = goal->getTarget();
-  if (target) {
-    target->clearReservation();
-    if (kindOf(target) == L"mill") {
-      for (const UnitPtr& attached : target->getAttaches()) {
-        if (kindOf(attached) != L"resource") continue;
-        showTick(attached, false);
-        attached->clearReservation();
-      }
-    }
-  }
+  if (target) releaseTarget(target);
   // Out of the list first (tick hidden, look given back), so that whatever the
   // cancel and the trip home set off finds the goal gone.
   removeGoal(goal);
@@ -317,6 +309,16 @@ void GameController::withdrawGoal(const GoalPtr& goal) {
   if (const UnitPtr worker = goal->getWorker()) {
     assignGoHomeGoal(worker);
     if (worker->getGoal() == goal) worker->resetGoal();
+  }
+}
+
+void GameController::releaseTarget(const UnitPtr& target) {
+  target->clearReservation();
+  if (kindOf(target) != L"mill") return;
+  for (const UnitPtr& attached : target->getAttaches()) {
+    if (kindOf(attached) != L"resource") continue;
+    showTick(attached, false);
+    attached->clearReservation();
   }
 }
 
@@ -535,13 +537,25 @@ void GameController::save(Engine::cStream& stream, const std::map<UnitPtr, int>&
 
 void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
   started_ = true;
+  // Units that left the level are saved as -1. Goals and top-level items that
+  // still needed one are read to their end and dropped: nothing may act on a
+  // unit that is gone, nor on whichever unit 0 happens to be.
   const int32_t itemCount = cSaveStream::readCount(stream, kItemRecordBytes);
-  for (int32_t i = 0; i < itemCount; ++i) registerGoal(readActionItem(stream, units));
+  for (int32_t i = 0; i < itemCount; ++i) {
+    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
+    const ItemPtr item = readActionItem(stream, units);
+    if (ActionItem::countLostUnitsRead() != lostBefore) {
+      item->discard();
+      continue;
+    }
+    registerGoal(item);
+  }
   const int32_t goalCount = cSaveStream::readCount(stream, kGoalRecordBytes);
-  std::vector<GoalPtr> loaded;
+  std::vector<std::pair<GoalPtr, bool>> loaded;
   std::set<UnitPtr> workers;
   for (int32_t i = 0; i < goalCount; ++i) {
     const auto goal = boost::make_shared<Goal>();
+    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
     goal->load(stream, units);
     if (const UnitPtr worker = goal->getWorker()) {
       if (kindOf(worker) != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
@@ -549,20 +563,51 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
         cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that already has a goal");
       }
     }
-    loaded.push_back(goal);
+    loaded.emplace_back(goal, ActionItem::countLostUnitsRead() != lostBefore);
   }
-  for (const GoalPtr& goal : loaded) {
-    restoreGoal(goal);
-    const UnitPtr worker = goal->getWorker();
-    if (!worker) continue;
-    // The goal's composite came back among the running items; linking it again
-    // lets a withdrawal cancel it.
-    for (const auto& entry : runningItems) {
-      if (entry.second->getKindId() == 0 && entry.second->actsOn(worker)) {
-        goal->setItem(entry.second);
-        break;
+  for (const auto& entry : loaded) {
+    const GoalPtr& goal = entry.first;
+    if (entry.second) {
+      dropLoadedGoal(goal);
+      continue;
+    }
+    if (const UnitPtr worker = goal->getWorker()) {
+      // The goal's composite came back among the running items; linking it
+      // again lets a withdrawal cancel it.
+      for (const auto& running : runningItems) {
+        if (running.second->getKindId() == 0 && running.second->actsOn(worker)) {
+          goal->setItem(running.second);
+          break;
+        }
+      }
+      if (!goal->getItem()) {
+        dropLoadedGoal(goal);
+        continue;
       }
     }
+    restoreGoal(goal);
+  }
+  sendIdleHeroesHome();
+}
+
+void GameController::dropLoadedGoal(const GoalPtr& goal) {
+  const UnitPtr target = goal->getTarget();
+  if (target && !target->isDisappeared()) releaseTarget(target);
+  // As a withdrawal would: no work was done for an order not yet at work.
+  if (goal->getState() != Goal::Working) getGame()->addResources(goal->getCost());
+}
+
+void GameController::sendIdleHeroesHome() {
+  Game* game = getGame();
+  const int heroKind = getGameConfig().getKindNames().getId(L"hero");
+  std::vector<UnitPtr> heroes;
+  const auto range = game->getUnitsByKind().equal_range(heroKind);
+  for (auto it = range.first; it != range.second; ++it) heroes.push_back(it->second);
+  for (const UnitPtr& hero : heroes) {
+    if (hero->getGoal() || hero->getHomewardItem() || game->isParked(hero)) continue;
+    bool busy = false;
+    for (const auto& running : runningItems) busy = busy || running.second->actsOn(hero);
+    if (!busy) assignGoHomeGoal(hero);
   }
 }
 

@@ -115,7 +115,10 @@ public:
   // (cSaveFormatError) counts beyond the bytes left, unknown item kinds, and a
   // worker named by two goals or not of kind "hero", before any goal is
   // restored; each goal with a worker gets back the loaded composite that acts
-  // on it, so withdrawing the goal reaches its items.
+  // on it, so withdrawing the goal reaches its items. Items and goals naming a
+  // unit that left the level (-1), and given goals without their composite,
+  // are dropped (orders not yet at work give their cost back); heroes then
+  // left with nothing to do and no place at the base are sent home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
   void restoreGoal(const GoalPtr& goal);
@@ -170,6 +173,13 @@ private:
   bool acceptVerdict(const UnitPtr& unit, UnitProblem verdict);
   void upgradeBase(const UnitPtr& base);
   bool isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const;
+  // The reservations an order put on its target (and on a mill's piles).
+  void releaseTarget(const UnitPtr& target);
+  // A goal read back but not restored: its target's reservations go, and an
+  // order not yet at work gives its cost back.
+  void dropLoadedGoal(const GoalPtr& goal);
+  // Heroes with no goal, no trip home, no item and no place at the base.
+  void sendIdleHeroesHome();
 
   bool started_ = false;
 };

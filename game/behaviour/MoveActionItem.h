@@ -37,6 +37,7 @@ public:
   // the goal tick of its goal's target; then ends.
   virtual void finish();
 
+  bool actsOn(const UnitPtr& unit) const override { return unit && unit == unit_; }
   const UnitPtr& getUnit() const { return unit_; }
   const PathPtr& getPath() const { return path_; }
   int32_t getSegmentIndex() const { return segmentIndex_; }

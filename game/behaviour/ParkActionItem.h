@@ -22,6 +22,7 @@ public:
   // Game::parkUnit (nothing without a level in play), then ends.
   void finish();
 
+  bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
   const UnitPtr& getHero() const { return hero_; }
 
 private:

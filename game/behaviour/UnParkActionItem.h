@@ -24,6 +24,7 @@ public:
   // after the hero was set idle and detached.
   void finish();
 
+  bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
   const UnitPtr& getHero() const { return hero_; }
 
 private:

@@ -82,22 +82,39 @@ TEST(ActionItem, FactoryMakesTheKindsPresent) {
 
 TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
   const std::vector<UnitPtr> units = {boost::make_shared<cUnit>(0), boost::make_shared<cUnit>(1)};
+  enum Answer { Unit, None, Gone, Refused };
   const struct {
     int32_t number;
     bool allowNone;
-    bool accepted;
-  } cases[] = {{0, false, true}, {1, false, true}, {2, false, false}, {-1, true, true}, {-1, false, false},
-               {-2, true, false}};
+    Answer answer;
+  } cases[] = {{0, false, Unit}, {1, false, Unit}, {2, false, Refused}, {-1, true, None}, {-1, false, Gone},
+               {-2, true, Refused}, {-2, false, Refused}};
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.number);
+    SCOPED_TRACE(testing::Message() << test.number << " " << test.allowNone);
     cSaveStream stream;
     cSaveStream::writeInt(stream, test.number);
     stream.seek(0, 0);
-    if (test.accepted) {
-      EXPECT_EQ(ActionItem::readUnit(stream, units, test.allowNone), test.number < 0 ? UnitPtr() : units[test.number]);
-    } else {
+    const uint64_t lost = ActionItem::countLostUnitsRead();
+    if (test.answer == Refused) {
       EXPECT_THROW(ActionItem::readUnit(stream, units, test.allowNone), cSaveFormatError);
+      continue;
     }
+    const UnitPtr unit = ActionItem::readUnit(stream, units, test.allowNone);
+    switch (test.answer) {
+    case Unit:
+      EXPECT_EQ(unit, units[test.number]);
+      break;
+    case None:
+      EXPECT_FALSE(unit);
+      break;
+    default:
+      // A unit that left the level: a stand-in already gone, counted.
+      ASSERT_TRUE(unit);
+      EXPECT_TRUE(unit->isDisappeared());
+      EXPECT_TRUE(unit != units[0] && unit != units[1]);
+      break;
+    }
+    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + (test.answer == Gone ? 1 : 0));
   }
 }
 
@@ -199,4 +216,10 @@ TEST_F(ActionItemTest, ProgressBarStandsOverItsUnit) {
   gone->disappear();
   item->progressOn(gone);
   EXPECT_EQ(item->getProgressBar(), nullptr) << "no bar over a unit that left the level";
+  // Nor over the stand-in a resumed record reads for such a unit (no view at all).
+  cSaveStream none;
+  cSaveStream::writeInt(none, -1);
+  none.seek(0, 0);
+  item->progressOn(ActionItem::readUnit(none, {}, false));
+  EXPECT_EQ(item->getProgressBar(), nullptr);
 }

@@ -253,24 +253,26 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
 
   GameController loaded;
   saved.seek(0, 0);
+  fake_controller::reset();
   loaded.load(saved, units);
   EXPECT_TRUE(loaded.isStarted());
-  ASSERT_EQ(loaded.runningItems.size(), 2u);
+  // The goal at work whose worker no loaded composite acts on is dropped, and
+  // its worker, left with nothing to do, walks home (item 3).
+  ASSERT_EQ(loaded.runningItems.size(), 3u);
   EXPECT_EQ(loaded.runningItems.begin()->first, 1);
-  EXPECT_EQ(loaded.runningItems.rbegin()->first, 2);
-  ASSERT_EQ(loaded.goals.size(), 3u);
-  const GoalPtr again[] = {loaded.goals.front(), *std::next(loaded.goals.begin()), loaded.goals.back()};
+  EXPECT_EQ(loaded.runningItems.rbegin()->first, 3);
+  ASSERT_EQ(loaded.goals.size(), 2u);
+  const GoalPtr again[] = {loaded.goals.front(), loaded.goals.back()};
   EXPECT_EQ(hero->getGoal(), again[0]);
-  EXPECT_EQ(worker->getGoal(), again[2]);
+  EXPECT_FALSE(worker->getGoal());
+  EXPECT_EQ(fake_controller::state().calls, std::vector<std::string>{"assignGoHomeGoal hero"});
   EXPECT_FALSE(level_.tickShown(again[0]->getTarget()));
   EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "only waiting goals get their tick back";
-  EXPECT_FALSE(level_.tickShown(again[2]->getTarget()));
 
   // The given goal holds its loaded walk again: withdrawing it ends the walk,
   // and nothing of the walk reaches the hero's goal later.
   const ActionItemPtr walk = loaded.runningItems.begin()->second;
   EXPECT_EQ(again[0]->getItem(), walk);
-  EXPECT_FALSE(again[2]->getItem()) << "no loaded composite acts on that worker";
   loaded.clearGoalsList();
   EXPECT_FALSE(walk->isRunning());
   EXPECT_EQ(loaded.runningItems.count(1), 0u);

@@ -109,13 +109,22 @@ TEST_F(GoalTest, UpgradeFieldReadsAnyNonzeroAsTrue) {
   EXPECT_TRUE(goal.getUpgrade());
 }
 
+TEST_F(GoalTest, ATargetThatLeftTheLevelReadsAsGoneAndIsCounted) {
+  cSaveStream stream(ints({-1, -1, -1, 0, 0, 0}));
+  Goal goal;
+  const uint64_t before = ActionItem::countLostUnitsRead();
+  goal.load(stream, units_);
+  ASSERT_TRUE(goal.getTarget());
+  EXPECT_TRUE(goal.getTarget()->isDisappeared());
+  EXPECT_EQ(ActionItem::countLostUnitsRead(), before + 1);
+}
+
 TEST_F(GoalTest, DamagedRecordsAreRefused) {
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"target is the unit count", ints({2, -1, -1, 0, 0, 0})},
-      {"no target", ints({-1, -1, -1, 0, 0, 0})},
       {"state 3", ints({0, -1, -1, 0, 3, 0})},
       {"waiting goal with a worker", ints({0, 1, 2, 3, 9, 3, -1, 0, 0, 0})},
       {"assigned goal without a worker", ints({0, -1, -1, 0, 1, 0})},

@@ -1,0 +1,189 @@
+// The earthquake: every shaking control runs a chain of short position tweens
+// around its base point, each leg armed by the end of the one before, while a
+// second tween raises the amplitude the legs draw their offsets from.
+#include "game/behaviour/CataclysmActionItem.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Random.h"
+#include "engine/platform/Timer.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/TweenPosition.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/SaveStream.h"
+#include "game/scene/UnitView.h"
+
+namespace {
+
+// The easing of the amplitude: "Back", eased out.
+constexpr int kBackTransition = 10;
+constexpr int kEaseOut = 1;
+
+// The amplitude as whole points. Kept within int: a level may ask for any
+// strength, and the "Back" easing overshoots it.
+int reachOf(float amplitude) {
+  if (!std::isfinite(amplitude)) return 0;
+  if (amplitude > 1e9f) return 1000000000;
+  if (amplitude < -1e9f) return -1000000000;
+  return static_cast<int>(amplitude);
+}
+
+// Units that never shake: the heroes and what they carry, the scenery, and
+// whatever is not standing on its place.
+bool shakes(const UnitPtr& unit) {
+  const eUnitState state = unit->getState();
+  if (state == USTATE_HIDDEN || state == USTATE_FALLING || state == USTATE_MOVE || state == USTATE_CARRY) {
+    return false;
+  }
+  const UnitTypeRecordPtr type = unit->getType();
+  if (!type) return true;
+  NameIdMap& kinds = getGameConfig().getKindNames();
+  return type->KindId != kinds.getId(L"hero") && type->KindId != kinds.getId(L"attach") &&
+         type->KindId != kinds.getId(L"ambient");
+}
+
+// The level's units in the order of the kind index. A copy: units leave the
+// index while the walk handles them.
+std::vector<UnitPtr> levelUnits() {
+  std::vector<UnitPtr> units;
+  for (const auto& entry : getGame()->getUnitsByKind()) units.push_back(entry.second);
+  return units;
+}
+
+void readFinite(Engine::cStream& stream, float& value, const char* field) {
+  value = cSaveStream::readFloat(stream);
+  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("cataclysm item's ") + field + " is not finite");
+}
+
+} // namespace
+
+CataclysmActionItem::CataclysmActionItem() : ActionItem(kKind) {}
+
+CataclysmActionItem::CataclysmActionItem(int32_t index) : ActionItem(kKind), index_(index) {}
+
+CataclysmActionItem::~CataclysmActionItem() { dropTweener(); }
+
+void CataclysmActionItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
+  ActionItem::save(stream, unitIds);
+  cSaveStream::writeInt(stream, index_);
+  cSaveStream::writeFloat(stream, elapsed_);
+  cSaveStream::writeFloat(stream, duration_);
+  cSaveStream::writeFloat(stream, amplitude_);
+}
+
+void CataclysmActionItem::load(Engine::cStream& stream, const Units& units) {
+  ActionItem::load(stream, units);
+  index_ = cSaveStream::readInt(stream);
+  Game* game = getGame();
+  if (game == nullptr || index_ < 0 || static_cast<size_t>(index_) >= game->getCataclysms().size()) {
+    cSaveStream::refuse(stream, "cataclysm item names cataclysm " + std::to_string(index_) + " the level lacks");
+  }
+  readFinite(stream, elapsed_, "elapsed time");
+  readFinite(stream, duration_, "duration");
+  readFinite(stream, amplitude_, "amplitude");
+  if (isRunning()) setUp();
+}
+
+void CataclysmActionItem::start() {
+  duration_ = static_cast<float>(getGame()->getCataclysms().at(index_).Duration);
+  setUp();
+  ActionItem::start();
+}
+
+void CataclysmActionItem::setUp() {
+  dropTweener();
+  tweener_ = std::make_shared<Engine::tween::Tweener>();
+  Game* game = getGame();
+  for (const UnitPtr& unit : levelUnits()) {
+    if (unit->isDisappeared()) continue;
+    if (unit->getDisappearOnCataclysm() == index_) unit->setState(USTATE_DESTROY);
+    if (!shakes(unit) || unit->getView() == nullptr) continue;
+    addChain(unit->getView(), game->getUnitViewPosition(unit), unit);
+  }
+  if (Engine::cControl* background = game->getBackgroundLayer()) {
+    addChain(background, background->getPosition(), UnitPtr());
+  }
+  const CataclysmRecord& record = game->getCataclysms().at(index_);
+  auto rise = std::make_shared<Engine::tween::TweenerParam>(static_cast<float>(record.Duration), kBackTransition,
+                                                            kEaseOut, 0.0f);
+  rise->addProperty(&amplitude_, static_cast<float>(record.RichterPoints) * 3.0f);
+  tweener_->addTween(rise);
+}
+
+void CataclysmActionItem::addChain(Engine::cControl* control, const Engine::cVector2& base, const UnitPtr& unit) {
+  auto chain = std::make_unique<ShakeChain>();
+  chain->control = control;
+  chain->base = base;
+  chain->unit = unit;
+  chains_.push_back(std::move(chain));
+  shakeStep(TweenPtr(), *chains_.back());
+}
+
+void CataclysmActionItem::shakeStep(const TweenPtr& finished, ShakeChain& chain) {
+  if (chain.control == nullptr) return;
+  if (elapsed_ == duration_) {
+    chain.control->setPosition(chain.base);
+    chain.control = nullptr;
+    chain.disappeared.disconnect();
+    return;
+  }
+  const float remaining = duration_ - elapsed_;
+  const float legTime = remaining < kLegTime ? remaining : kLegTime;
+  Engine::cVector2 target = chain.base;
+  if (remaining > kLegTime) {
+    const int reach = reachOf(amplitude_);
+    const int dx = Engine::randomInRange(0, reach);
+    target += Engine::cVector2(static_cast<float>(dx), static_cast<float>(Engine::randomInRange(0, reach)));
+  }
+  auto leg = std::make_shared<Engine::TweenPosition>(chain.control, chain.control->getPosition(), target, legTime,
+                                                     0, 0, 0.0f);
+  // The tween lives in the tweener, which this item owns: the item outlives it.
+  ShakeChain* link = &chain;
+  leg->completeSignal().connect([this, link](const TweenPtr& ended) { shakeStep(ended, *link); });
+  tweener_->addTween(leg);
+  if (finished) tweener_->removeTween(finished);
+  if (chain.unit) {
+    // A unit that leaves the level takes its view along: its chain stops at once.
+    const std::weak_ptr<Engine::tween::Tweener> weakTweener = tweener_;
+    const std::weak_ptr<Engine::tween::TweenerParam> weakLeg = leg;
+    chain.disappeared = chain.unit->connectDisappeared([weakTweener, weakLeg, link](UnitPtr) {
+      link->control = nullptr;
+      if (const auto tweener = weakTweener.lock()) tweener->removeTween(weakLeg.lock());
+    });
+  }
+}
+
+bool CataclysmActionItem::update() {
+  elapsed_ += Engine::scaledFrameTime();
+  if (elapsed_ > duration_) elapsed_ = duration_;
+  // Held for the step: a slot may end the quake's last chain.
+  const std::shared_ptr<Engine::tween::Tweener> tweener = tweener_;
+  if (tweener) tweener->step(Engine::scaledFrameTime());
+  if (elapsed_ == duration_) finish();
+  return isPaused();
+}
+
+void CataclysmActionItem::dropTweener() {
+  // The chains first: their connections must not outlive the tweener.
+  chains_.clear();
+  tweener_.reset();
+}
+
+void CataclysmActionItem::finish() {
+  // A last leg whose float clock lags the quake's by a rounding step has not
+  // quite arrived: every control still shaking ends on its base point.
+  for (const auto& chain : chains_) {
+    if (chain->control != nullptr) chain->control->setPosition(chain->base);
+  }
+  dropTweener();
+  for (const UnitPtr& unit : levelUnits()) {
+    if (unit->getDisappearOnCataclysm() == index_) {
+      unit->disappear();
+    } else if (unit->getAppearOnCataclysm() == index_) {
+      unit->setState(USTATE_IDLE);
+    }
+  }
+  ActionItem::finish();
+}
