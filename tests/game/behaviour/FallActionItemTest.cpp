@@ -242,7 +242,12 @@ TEST(FallActionItem, FallSavedMidwayGoesOnWhereItWas) {
   endless[17] = 0x7f;
   std::vector<uint8_t> noUnit = bytes;
   std::fill(noUnit.begin() + 6, noUnit.begin() + 10, 0xff);
-  for (const auto& damaged : {endless, noUnit, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)}) {
+  for (const auto& damaged : {endless, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)}) {
     EXPECT_THROW(test::readRecord(damaged, {UnitPtr(), crate}), cSaveFormatError);
   }
+  // A fall whose unit had left the level is read, and counted for the level's
+  // reader to drop.
+  const uint64_t lost = ActionItem::countLostUnitsRead();
+  EXPECT_NO_THROW(test::readRecord(noUnit, {UnitPtr(), crate}));
+  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
 }

@@ -112,7 +112,7 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
   // A waiting order elsewhere, and a timer that names no unit, stay.
   const UnitPtr road = level_.add(L"Road", 0, cPoint(9, 9));
   controller.enqueueGoal(road, level_.money(3), false);
-  fake_controller::runProbe(controller, 6);
+  controller.startAutoProgress();
 
   quake();
   ASSERT_TRUE(fence->isDisappeared());
