@@ -8,8 +8,9 @@ the element."""
 # Layouts whose root must hold "StyleCommon", also when a "copy" brings it.
 STYLE_REQUIRED = ("Common/PanelYesNo.xml", "MainMenu/Options.xml")
 # Both yes/no layouts ship: the game's questions and the toolkit's deletion question.
-SHIPPED = ("Common/PanelYesNo.xml", "UI/YesNo.xml", "MainMenu/YesNoExit.xml", "MainMenu/SystemMessage.xml",
-           "MainMenu/Options.xml")
+GAME_DIALOGS = ("Common/PanelYesNo.xml", "MainMenu/YesNoExit.xml", "MainMenu/SystemMessage.xml",
+                "MainMenu/Options.xml")
+SHIPPED = GAME_DIALOGS + ("UI/YesNo.xml",)
 # Dialog states move these to 10000 + 1000 x the state count: the layout keeps
 # the band of a dialog over one state, so a dialog never reaches the next.
 DIALOG_BAND = (12000, 12999)
@@ -100,7 +101,7 @@ def check_depths(rules):
 
 
 def check_controls(rules):
-    for file in SHIPPED[:1] + SHIPPED[2:]:
+    for file in GAME_DIALOGS:
         path, d = rules.doc(file)
         if d is None:
             continue

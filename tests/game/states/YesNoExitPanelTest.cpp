@@ -1,6 +1,7 @@
 // The exit question in its dialog state: Enter and Escape answer once, Space
-// nothing; the shy Yes button drifts away from a near cursor no faster than its
-// speed and back home, stops under the cursor; the faces follow the cursor.
+// and keypad Enter nothing; the shy Yes button drifts away from a near cursor
+// no faster than its speed and back home, stops under the cursor; the faces
+// follow the cursor.
 #include "game/states/YesNoExitPanel.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ namespace {
 
 using ExitState = CDialogState<cYesNoExitPanel>;
 
-constexpr int kEscape = 0x01, kEnter = 0x1C, kSpace = 0x39;
+// Keypad Enter is a key of its own in this numbering.
+constexpr int kEscape = 0x01, kEnter = 0x1C, kSpace = 0x39, kKeypadEnter = 0x9C;
 const Engine::cVector2 kHome(432.0f, 470.0f);
 const Engine::cVector2 kNo(592.0f, 470.0f);
 
@@ -61,11 +63,12 @@ protected:
 
 } // namespace
 
-TEST_F(YesNoExitPanelTest, EnterAndEscapeAnswerOnceAndSpaceNothing) {
+TEST_F(YesNoExitPanelTest, EnterAndEscapeAnswerOnceSpaceAndKeypadEnterNothing) {
   const struct {
     std::vector<int> keys;
     std::vector<std::string> answers;
   } cases[] = {{{kSpace}, {}},
+               {{kKeypadEnter}, {}},
                {{kEnter}, {"quit after the pop"}},
                {{kEscape}, {"stay"}},
                {{kEnter, kEscape}, {"quit after the pop"}}};
@@ -115,6 +118,10 @@ TEST_F(YesNoExitPanelTest, TheButtonStopsUnderTheCursorAndTheFacesFollowIt) {
   cYesNoExitPanel& panel = ask();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
+    // From a spot over neither button: buttons of one depth pass the hover on
+    // only after the one holding it has seen the cursor leave.
+    rig.ui.moveTo(100.0f, 700.0f);
+    rig.ui.frame();
     panel.getYesButton().setPosition(kHome);
     rig.ui.moveTo(c.cursor.x, c.cursor.y);
     // The button learns of the cursor in the frame it arrives.
