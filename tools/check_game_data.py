@@ -4,6 +4,8 @@ sound table and the level's screens agree with each other. Called by
 check_data.check; every failure names the file and the element."""
 import re
 
+import check_dialog_data
+
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
 FIXED_SOUNDS = ["main_menu_music", "map_music", "brief_music", "winter_music", "town_music", "village_music",
                 "give_resource", "auto_give_resource", "add_unit_goal", "base_fall", "bonus_finish", "finish_level",
@@ -436,6 +438,7 @@ class GameRules:
         self.check_descriptions()
         self.check_levels()
         self.check_screens()
+        check_dialog_data.check(self)
 
 
 def check(tree, report):

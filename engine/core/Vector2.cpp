@@ -18,4 +18,12 @@ cVector2 cVector2::operator/(float divisor) const {
 
 float cVector2::length() const { return std::sqrt(lengthSquared()); }
 
+void cVector2::setLength(float r) {
+  const float current = length();
+  if (current == 0.0f) return;
+  const float scale = r / current;
+  x *= scale;
+  y *= scale;
+}
+
 } // namespace Engine

@@ -27,6 +27,8 @@ public:
 
   float length() const;
   float lengthSquared() const { return x * x + y * y; }
+  // Scales the vector to length r, keeping its direction; a zero vector stays zero.
+  void setLength(float r);
 };
 
 } // namespace Engine

@@ -104,6 +104,8 @@ public:
   void absoluteDisable();
   bool isAbsolute() const { return absoluteEnabled_ && parentAbsoluteEnabled_; }
   bool getAbsoluteFlag() const { return absoluteEnabled_; }
+  // Takes the player's input now: visible, enabled and not fading.
+  bool isInteractive() const { return isVisible() && isEnabled() && getFadeMode() == FADE_NONE; }
 
   // Moves the view under parent (null: makes it a root) and brings its
   // inherited visible and enabled states up to date; absolute flags stay.

@@ -49,6 +49,24 @@ TEST(Vector2, LengthIsInSinglePrecision) {
   EXPECT_EQ(cVector2().length(), 0.0f);
 }
 
+TEST(Vector2, SetLengthKeepsTheDirectionAndLeavesZeroAlone) {
+  const struct {
+    cVector2 start;
+    float length;
+    cVector2 expected;
+  } cases[] = {{{3.0f, 4.0f}, 10.0f, {6.0f, 8.0f}},
+               {{-6.0f, 8.0f}, 5.0f, {-3.0f, 4.0f}},
+               {{2.0f, 0.0f}, 0.0f, {0.0f, 0.0f}},
+               {{0.0f, 0.0f}, 7.0f, {0.0f, 0.0f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    cVector2 v = c.start;
+    v.setLength(c.length);
+    EXPECT_FLOAT_EQ(v.x, c.expected.x);
+    EXPECT_FLOAT_EQ(v.y, c.expected.y);
+  }
+}
+
 TEST(Vector2, EqualityIsExact) {
   EXPECT_EQ(cVector2(0.0f, -0.0f), cVector2(-0.0f, 0.0f));
   EXPECT_FALSE(cVector2(1.0f, 2.0f) == cVector2(1.0f, std::nextafter(2.0f, 3.0f)));

@@ -351,6 +351,24 @@ TEST(View, FadeOutStopsInputAtOnceAndOnlyRootsFade) {
   Engine::getFadingSet().erase(&root);
 }
 
+TEST(View, InteractiveMeansVisibleEnabledAndNotFading) {
+  host::FakeClock clock{1000};
+  StepTimer timer(clock, 0.1f);
+  cView view;
+  EXPECT_FALSE(view.isInteractive());
+  view.show();
+  EXPECT_FALSE(view.isInteractive());
+  view.enable();
+  EXPECT_TRUE(view.isInteractive());
+  view.fadeIn();
+  EXPECT_FALSE(view.isInteractive());
+  view.fadeStep();
+  EXPECT_TRUE(view.isInteractive());
+  view.fadeOut();
+  EXPECT_FALSE(view.isInteractive());
+  Engine::getFadingSet().erase(&view);
+}
+
 TEST(View, DeleteLaterHidesWithoutHooksAndTheUnqueuedChildGoesWithItsParent) {
   Journal journal;
   auto* parent = new HookView("parent", journal);

@@ -1,0 +1,53 @@
+// The game's yes/no question; see YesNoPanel.h.
+#include "game/states/YesNoPanel.h"
+
+#include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/TextAnimButton.h"
+
+cYesNoPanel::cYesNoPanel(Engine::cView* parent, const std::string& layoutPath)
+    : Engine::cComposite(parent),
+      yes_(new Engine::cTextAnimButton(this)),
+      no_(new Engine::cTextAnimButton(this)),
+      text_(new Engine::cMultiText(this)) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>("cYesNoPanel: no resource manager");
+  loadXML(resources->getDocument(layoutPath.empty() ? DEFAULT_LAYOUT : layoutPath.c_str(), true));
+  yes_->connectClick([this] { hide(); });
+  no_->connectClick([this] { hide(); });
+  if (Engine::cInput* input = Engine::getInput()) {
+    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { press(yes_); });
+    spaceKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_SPACE, [this] { press(yes_); });
+    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { press(no_); });
+  }
+}
+
+cYesNoPanel::~cYesNoPanel() {
+  enterKey_.disconnect();
+  spaceKey_.disconnect();
+  escapeKey_.disconnect();
+}
+
+void cYesNoPanel::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cComposite::loadXML(Engine::getRequiredChild(node, L"StyleCommon", L"Style"));
+  Engine::loadChildControl(yes_, node, L"YesButton");
+  Engine::loadChildControl(no_, node, L"NoButton");
+  Engine::loadChildControl(text_, node, L"Text");
+}
+
+void cYesNoPanel::connectYes(const std::function<void()>& handler) { yes_->connectClick(handler); }
+
+void cYesNoPanel::connectNo(const std::function<void()>& handler) { no_->connectClick(handler); }
+
+void cYesNoPanel::setQuestion(const std::wstring& question) { text_->setText(question, true); }
+
+void cYesNoPanel::press(Engine::cTextAnimButton* button) {
+  // A panel that has answered stays hidden until it is deleted at the frame's
+  // end; its keys must not answer a second time.
+  if (!isVisible() || !isEnabled()) return;
+  button->clickSignal(button);
+}

@@ -1,0 +1,130 @@
+// The game's yes/no question in its dialog state over a small asker: the keys'
+// answers, the hide (and so the pop) before the asker's handlers, one answer
+// for two keys released in one frame, the template's required style, and a
+// layout without the answer buttons.
+#include "game/states/YesNoPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/String.h"
+#include "engine/ui/TextAnimButton.h"
+#include "game/states/DialogState.h"
+#include "support/ThrownText.h"
+#include "support/game/DialogRig.h"
+
+namespace {
+
+using QuestionState = CDialogState<cYesNoPanel>;
+
+constexpr int kEscape = 0x01, kEnter = 0x1C, kSpace = 0x39;
+
+const char* const kLayout =
+    "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\" deep=\"12000\"/>"
+    "<YesButton Visible=\"1\" Enable=\"1\" position=\"432 450\" size=\"128 48\" deep=\"12001\"/>"
+    "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 450\" size=\"128 48\" deep=\"12001\"/>"
+    "<Text Visible=\"1\" position=\"512 350\" size=\"340 110\" deep=\"12001\"/></PanelYesNo>";
+
+// Pushes the question and wires the answers as the map or the game menu do;
+// each answer notes itself and whether the question's state was gone by then.
+class Asker {
+public:
+  explicit Asker(test::DialogRig& rig) : rig_(rig) {}
+
+  cYesNoPanel& ask() {
+    rig_.engine().pushState(QuestionState::instance());
+    cYesNoPanel& panel = *QuestionState::instance()->getDialog();
+    panel.setQuestion(L"Start the level?");
+    panel.connectYes([this] { note("yes"); });
+    panel.connectNo([this] { note("no"); });
+    return panel;
+  }
+
+  std::vector<std::string> answers;
+
+private:
+  void note(const std::string& answer) {
+    answers.push_back(answer + (rig_.engine().getStateCount() == 1 ? " after the pop" : " over the question"));
+  }
+
+  test::DialogRig& rig_;
+};
+
+class YesNoPanelTest : public testing::Test {
+protected:
+  void SetUp() override {
+    QuestionState::instance()->setHideOnPause(false);
+    QuestionState::instance()->setPopOnClose(true);
+    QuestionState::instance()->setEscapeCloses(false);
+  }
+
+  test::DialogRig rig{{{"Common/PanelYesNo.xml", kLayout}}};
+  Asker asker{rig};
+};
+
+} // namespace
+
+TEST_F(YesNoPanelTest, KeysAnswerAfterThePanelHidesAndItsStatePops) {
+  const struct {
+    int key;
+    const char* answer;
+  } cases[] = {{kEnter, "yes after the pop"}, {kSpace, "yes after the pop"}, {kEscape, "no after the pop"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    asker.answers.clear();
+    cYesNoPanel& panel = asker.ask();
+    EXPECT_EQ(panel.getDeep(), 12000.0f);
+    rig.releaseKey(c.key);
+    EXPECT_EQ(asker.answers, std::vector<std::string>{c.answer});
+    EXPECT_EQ(rig.engine().getStateCount(), 1u);
+  }
+}
+
+TEST_F(YesNoPanelTest, AClickAnswersAsTheKeyDoes) {
+  asker.ask();
+  rig.ui.clickAt(592, 450);
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"no after the pop"});
+}
+
+TEST_F(YesNoPanelTest, TwoAnswerKeysReleasedInOneFrameAnswerOnce) {
+  // The answered panel waits hidden for the frame's deletion pass; its keys
+  // must not answer again (the map's continue question would continue the
+  // saved game and then delete it).
+  asker.ask();
+  rig.releaseKeys({kEnter, kEscape});
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"yes after the pop"});
+  asker.answers.clear();
+  asker.ask();
+  rig.releaseKeys({kEscape, kSpace});
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"no after the pop"});
+}
+
+TEST_F(YesNoPanelTest, APausedQuestionDoesNotAnswer) {
+  asker.ask();
+  QuestionState::instance()->Pause();
+  rig.releaseKey(kEnter);
+  EXPECT_TRUE(asker.answers.empty());
+  QuestionState::instance()->Resume();
+  rig.releaseKey(kEnter);
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"yes after the pop"});
+}
+
+TEST(YesNoPanel, LayoutWithoutStyleCommonFailsWithStyle) {
+  test::DialogRig rig{{{"Common/PanelYesNo.xml", "<PanelYesNo><YesButton/></PanelYesNo>"}}};
+  EXPECT_EQ(test::thrownAs<Engine::cString<std::string>>([] { cYesNoPanel panel(nullptr); }), "Style");
+}
+
+TEST(YesNoPanel, GivenLayoutWithoutAnswerButtonsStillAnswersByKey) {
+  test::DialogRig rig{{{"Other/Question.xml", "<Q><StyleCommon Visible=\"1\" Enable=\"1\"/></Q>"}}};
+  auto* panel = new cYesNoPanel(nullptr, "Other/Question.xml");
+  panel->show();
+  panel->enable();
+  int yes = 0;
+  panel->connectYes([&yes] { ++yes; });
+  rig.releaseKey(kSpace);
+  EXPECT_EQ(yes, 1);
+  EXPECT_FALSE(panel->isVisible());
+  Engine::cView::deleteLater(panel);
+}

@@ -1,0 +1,117 @@
+// The generated question, message and options layouts (<build>/Data) read by
+// the classes that show them: the game's yes/no question built from its
+// template without the hint, the toolkit's own yes/no panel beside it, the
+// exit question with its faces, the system message and the options with their
+// controls where the scripted runs click them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Settings.h"
+#include "engine/core/XmlNode.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/TextAnimButton.h"
+#include "engine/ui/View.h"
+#include "engine/ui/YesNo.h"
+#include "game/states/Options.h"
+#include "game/states/SystemMessage.h"
+#include "game/states/YesNoExitPanel.h"
+#include "game/states/YesNoPanel.h"
+#include "support/FoundationServices.h"
+#include "support/ScopedDataHome.h"
+#include "support/TempDir.h"
+#include "support/UiInputRig.h"
+
+namespace {
+
+const std::string kTree = QM_DATA_TREE;
+
+std::map<std::string, Engine::cVector2> positions() {
+  std::map<std::string, Engine::cVector2> points;
+  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    float x = -1.0f, y = -1.0f;
+    fields >> name >> x >> y;
+    points[name] = Engine::cVector2(x, y);
+  }
+  return points;
+}
+
+class DialogData : public testing::Test {
+protected:
+  ~DialogData() override {
+    Engine::cView::processDeferredDeletes();
+    settings.reset();
+  }
+
+  test::ScopedDataHome home;
+  test::FoundationServices services{kTree};
+  test::UiInputRig ui;
+  std::unique_ptr<Engine::cSettings> settings = std::make_unique<Engine::cSettings>("sys/settings.xml");
+  std::map<std::string, Engine::cVector2> points = positions();
+};
+
+} // namespace
+
+TEST_F(DialogData, TheGamesQuestionIsItsTemplateWithoutTheHint) {
+  const Engine::XmlNodePtr layout = Engine::getResourceManager()->getDocument(cYesNoPanel::DEFAULT_LAYOUT, true);
+  Engine::XmlNodePtr child;
+  EXPECT_TRUE(layout->getChild(L"StyleCommon", child));
+  EXPECT_TRUE(layout->getChild(L"YesButton", child));
+  EXPECT_FALSE(layout->getChild(L"Hint", child));
+  auto* panel = new cYesNoPanel(nullptr);
+  EXPECT_EQ(panel->getYesButton().getPosition(), points.at("yes_no.yes"));
+  EXPECT_EQ(panel->getNoButton().getPosition(), points.at("yes_no.no"));
+  EXPECT_TRUE(panel->getYesButton().getEnabledFlag());
+  panel->setQuestion(L"Start the level?");
+  Engine::cView::deleteLater(panel);
+  // The toolkit's deletion question keeps its own layout.
+  auto* toolkit = new Engine::cYesNo(nullptr);
+  Engine::cView::deleteLater(toolkit);
+}
+
+TEST_F(DialogData, TheExitQuestionHasItsFacesAndAnswers) {
+  auto* panel = new cYesNoExitPanel(nullptr);
+  EXPECT_EQ(panel->getYesHome(), points.at("exit.yes"));
+  EXPECT_EQ(panel->getNoButton().getPosition(), points.at("exit.no"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(panel->getLogo(i).getSize().x, 0.0f) << i;
+    EXPECT_EQ(panel->getLogo(i).getVisibleFlag(), i == cYesNoExitPanel::LOGO_NORMAL) << i;
+  }
+  EXPECT_GT(panel->getDeep(), 9999.0f);
+  Engine::cView::deleteLater(panel);
+}
+
+TEST_F(DialogData, TheSystemMessageLiesOverEveryDialog) {
+  auto* message = new cSystemMessage(nullptr);
+  EXPECT_EQ(message->getOkButton().getPosition(), points.at("system_message.ok"));
+  EXPECT_GT(message->getOkButton().getDeep(), 14000.0f);
+  EXPECT_FALSE(message->getBackViews().empty());
+  Engine::cView::deleteLater(message);
+}
+
+TEST_F(DialogData, TheOptionsTakeTheTemplatesPanelAndTheirOwnControls) {
+  const Engine::XmlNodePtr layout = Engine::getResourceManager()->getDocument(cOptions::LAYOUT, true);
+  Engine::XmlNodePtr child;
+  EXPECT_FALSE(layout->getChild(L"YesButton", child));
+  ASSERT_TRUE(layout->getChild(L"StyleCommon", child));
+  EXPECT_EQ(child->getAttribute(L"size"), L"560 400");
+  EXPECT_EQ(child->getAttribute(L"Picture"), L"Textures/ui.atlas:panel");
+  auto* options = new cOptions(nullptr);
+  EXPECT_EQ(options->getSize(), Engine::cVector2(560.0f, 400.0f));
+  EXPECT_EQ(options->getSoundSlider().getPosition(), points.at("options.sound"));
+  EXPECT_EQ(options->getMusicSlider().getPosition(), points.at("options.music"));
+  EXPECT_EQ(options->getOkButton().getPosition(), points.at("options.ok"));
+  EXPECT_EQ(options->getSoundSlider().getMin(), 0.0f);
+  EXPECT_EQ(options->getSoundSlider().getMax(), 100.0f);
+  EXPECT_EQ(options->getMusicBar().getMaxValue(), 100.0f);
+  EXPECT_FALSE(options->getFullScreenTick().isChecked()) << "the shipped settings run windowed";
+  Engine::cView::deleteLater(options);
+}

@@ -1,0 +1,77 @@
+"""The validator's rules of the question and message panels and the options
+(tools/check_dialog_data.py) over the generated data: each seeded mistake fails
+naming its file and element, and the templated files are read through their
+copy."""
+import os
+import shutil
+import tempfile
+import unittest
+
+from test_check_game_data import generated, replaced  # puts tools/ on the path first
+
+import check_data  # noqa: E402
+
+
+def edited(path, *pairs):
+    data = generated()[path]
+    for old, new in pairs:
+        assert old.encode("utf-8") in data, (path, old)
+        data = data.replace(old.encode("utf-8"), new.encode("utf-8"), 1)
+    return {path: data}
+
+
+class DialogRulesTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def check(self, changes=None, removed=()):
+        tree = dict(generated())
+        tree.update(changes or {})
+        root = os.path.join(self.folder, "Data")
+        shutil.rmtree(root, ignore_errors=True)
+        for rel, data in tree.items():
+            if rel in removed:
+                continue
+            full = os.path.join(root, *rel.split("/"))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        return check_data.check(root)
+
+    def testSeededMistakesFailNamingFileAndElement(self):
+        cases = [
+            ("question without StyleCommon, whose template loses it",
+             replaced("Common/PanelYesNo.xml", '<Hint remove="1"/>', '<Hint remove="1"/><StyleCommon remove="1"/>'),
+             (), "Common/PanelYesNo.xml: <PanelYesNo>", '"StyleCommon" is missing'),
+            ("options copying a template without StyleCommon",
+             edited("MainMenu/Options.xml", ('copy="Common/DialogBase.xml|"', 'copy="Common/DialogBase.xml|Hint"'),
+                    ("<StyleCommon ", "<Style "), ("</StyleCommon>", "</Style>")),
+             (), "MainMenu/Options.xml: <Options>", '"StyleCommon" is missing'),
+            ("system message below 14000",
+             replaced("MainMenu/SystemMessage.xml", 'deep="15002"', 'deep="13500"'),
+             (), "MainMenu/SystemMessage.xml: <OkButton>", "above every dialog"),
+            ("dialog in the next state's band",
+             replaced("MainMenu/YesNoExit.xml", 'deep="12002"', 'deep="13002"'),
+             (), "MainMenu/YesNoExit.xml: <YesButton>", "dialogs' band"),
+            ("inherited answer button that takes no clicks",
+             replaced("Common/DialogBase.xml", '<NoButton Visible="1" Enable="1"', '<NoButton Visible="1"'),
+             (), "Common/PanelYesNo.xml: <NoButton>", 'Enable="1"'),
+            ("hidden OK", replaced("MainMenu/SystemMessage.xml", '<OkButton Visible="1"', '<OkButton Visible="0"'),
+             (), "MainMenu/SystemMessage.xml: <OkButton>", 'Visible="1"'),
+            ("particle layout without an effect",
+             replaced("MainMenu/SystemMessage.xml", "<Background>",
+                      '<BackPyro><Pyro Visible="1" Enable="1"/></BackPyro><Background>'),
+             (), "MainMenu/SystemMessage.xml: <Pyro>", "names no effect file"),
+            ("the toolkit's yes/no layout gone", {}, ("UI/YesNo.xml",), "UI/YesNo.xml: (file)", "missing"),
+            ("a BCommon folder", {"BCommon/PanelYesNo.xml": generated()["Common/PanelYesNo.xml"]}, (),
+             "BCommon/PanelYesNo.xml: (file)", "no BCommon/ folder"),
+        ]
+        for name, changes, removed, where, problem in cases:
+            with self.subTest(name):
+                lines = self.check(changes, removed)
+                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+
+
+if __name__ == "__main__":
+    unittest.main()

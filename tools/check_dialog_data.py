@@ -1,0 +1,126 @@
+"""The rules of the question and message panels and the options dialog, run by
+check_game_data: the layouts the code requires are there, templated files are
+read through their "copy" (one level, as they are written), dialogs lie in the
+band their dialog state moves, the system message above every dialog, and the
+controls that must show or take clicks say so. Each failure names the file and
+the element."""
+
+# Layouts whose root must hold "StyleCommon", also when a "copy" brings it.
+STYLE_REQUIRED = ("Common/PanelYesNo.xml", "MainMenu/Options.xml")
+# Both yes/no layouts ship: the game's questions and the toolkit's deletion question.
+GAME_DIALOGS = ("Common/PanelYesNo.xml", "MainMenu/YesNoExit.xml", "MainMenu/SystemMessage.xml",
+                "MainMenu/Options.xml")
+SHIPPED = GAME_DIALOGS + ("UI/YesNo.xml",)
+# Dialog states move these to 10000 + 1000 x the state count: the layout keeps
+# the band of a dialog over one state, so a dialog never reaches the next.
+DIALOG_BAND = (12000, 12999)
+DIALOG_LAYOUTS = ("Common/DialogBase.xml", "Common/PanelYesNo.xml", "MainMenu/YesNoExit.xml",
+                  "MainMenu/Options.xml")
+# A root view over the options (13000 over the in-game menu) and any question over them (14000).
+MESSAGE_LAYOUT = "MainMenu/SystemMessage.xml"
+MESSAGE_LOWEST = 14001
+# Children loaded into controls that show and take clicks.
+INPUT_CONTROLS = ("YesButton", "NoButton", "OkButton", "SoundVolume", "MusicVolume", "FullScreen")
+
+
+def number(text):
+    try:
+        return float(text.split()[0])
+    except (ValueError, IndexError, AttributeError):
+        return None
+
+
+class Merged:
+    """An element as the loader builds it from a copy: the source's attributes and
+    children, then the own ones over them; removed children dropped."""
+
+    def __init__(self, node, source=None):
+        self.node = node
+        self.attrs = dict(source.attrs if source is not None else {})
+        self.attrs.update({k: v for k, v in node.attrs.items() if k not in ("copy", "remove")})
+        children = {}
+        for c in (source.children if source is not None else []):
+            children.setdefault(c.name, Merged(c))
+        for c in node.children:
+            if c.attrs.get("remove") == "1":
+                children.pop(c.name, None)
+            elif c.name in children:
+                children[c.name] = Merged(c, children[c.name])
+            else:
+                children[c.name] = Merged(c)
+        self.children = children
+
+    def label(self):
+        return self.node.label()
+
+
+def effective(rules, path, doc):
+    """The root with its copy resolved; copies inside the copy are not followed."""
+    ref = doc.attrs.get("copy")
+    if not ref:
+        return Merged(doc)
+    file, bar, inner = ref.partition("|")
+    if not bar:
+        file, inner = path, ref
+    _, source = rules.doc(file)
+    for part in [p for p in inner.replace("\\", "/").split("/") if p] if source is not None else []:
+        source = next((c for c in source.children if c.name == part), None)
+        if source is None:
+            break
+    return Merged(doc, source)
+
+
+def check_required(rules):
+    for file in SHIPPED:
+        path, d = rules.doc(file)
+        if d is None:
+            rules.fail(path, None, "the layout is missing")
+    for file in STYLE_REQUIRED:
+        path, d = rules.doc(file)
+        if d is not None and "StyleCommon" not in effective(rules, path, d).children:
+            rules.fail(path, d, 'the required element "StyleCommon" is missing (the panel fails with "Style")')
+    for lower, found in rules.tree.files.items():
+        if lower.startswith("bcommon/"):
+            rules.report.fail(found, "(file)", "there is no BCommon/ folder: the game's layouts lie under Common/")
+
+
+def check_depths(rules):
+    low, high = DIALOG_BAND
+    for file in DIALOG_LAYOUTS:
+        path, d = rules.doc(file)
+        for n in d.walk() if d is not None else []:
+            v = number(n.attrs.get("deep", ""))
+            if v is not None and not low <= v <= high:
+                rules.fail(path, n, "deep %s lies outside the dialogs' band %d to %d" % (n.attrs["deep"], low, high))
+    path, d = rules.doc(MESSAGE_LAYOUT)
+    for n in d.walk() if d is not None else []:
+        v = number(n.attrs.get("deep", ""))
+        if v is not None and v < MESSAGE_LOWEST:
+            rules.fail(path, n, "deep %s: the system message lies above every dialog (from %d)"
+                       % (n.attrs["deep"], MESSAGE_LOWEST))
+
+
+def check_controls(rules):
+    for file in GAME_DIALOGS:
+        path, d = rules.doc(file)
+        if d is None:
+            continue
+        merged = effective(rules, path, d)
+        for name in INPUT_CONTROLS:
+            control = merged.children.get(name)
+            if control is None:
+                continue
+            for key in ("Visible", "Enable"):
+                if control.attrs.get(key) != "1":
+                    rules.fail(path, control, '%s must say %s="1"' % (name, key))
+    for p, d in rules.tree.documents.items():
+        for n in d.walk():
+            if n.parent is not None and n.parent.name == "BackPyro" and not n.attrs.get("pyro_file"):
+                rules.fail(p, n, "a particle layout names no effect file")
+
+
+def check(rules):
+    """rules: check_game_data.GameRules (its doc, fail, tree and report)."""
+    check_required(rules)
+    check_depths(rules)
+    check_controls(rules)
