@@ -44,6 +44,7 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Hose\" Category=\"attach\"/><Unit Name=\"Wrench\" Category=\"attach\"/>"
       "<Unit Name=\"Saw\" Category=\"attach\"/>"
       "<Unit Name=\"Tree\" Category=\"ambient\"/>"
+      "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
   // The tutorial's pointer tip, which gates the clicks.
   files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip size=\"100 50\"><Pointer/></Tip>");
