@@ -114,7 +114,7 @@ public:
   // (cSaveFormatError) counts beyond the bytes left, unknown item kinds, and a
   // worker named by two goals or not of kind "hero", before any goal is
   // restored; each goal with a worker gets back the loaded composite that acts
-  // on it, so withdrawing the goal reaches its items.
+  // on it, so withdrawing the goal reaches its items. Then restoreTrips.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
   void restoreGoal(const GoalPtr& goal);
@@ -168,6 +168,11 @@ private:
   bool acceptVerdict(const UnitPtr& unit, UnitProblem verdict);
   void upgradeBase(const UnitPtr& base);
   bool isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const;
+  // After load: what the save does not hold of the trips among the running
+  // items. A walk home (a composite ending in parking) is its hero's homeward
+  // item again; the worker of a walk to the hospital (a composite holding a
+  // delivery) gets its goal there again, outside the list with nothing to pay.
+  void restoreTrips();
 
   bool started_ = false;
 };

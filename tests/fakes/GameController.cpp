@@ -1,8 +1,7 @@
 // Stand-ins of the goal controller's operations that later work builds: the
-// recipes, the trip home, the level's own goals and the steps of the base's own
-// upgrade. Each notes its call; the recipes and the trip home start a probe
-// walk, registered as the real composites are. Items of kinds not built yet
-// come from the factory as probes.
+// recipes, the level's own goals and the steps of the base's own upgrade. Each
+// notes its call; the recipes start a probe walk, registered as the real
+// composites are. Items of kinds not built yet come from the factory as probes.
 #include <algorithm>
 
 #include <boost/make_shared.hpp>
@@ -107,11 +106,6 @@ void GameController::assignResourceGoal(const UnitPtr& h, const GoalPtr& g) { re
 void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignAnimalGoal", *this, h, g); }
 void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
 void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
-
-void GameController::assignGoHomeGoal(const UnitPtr& hero) {
-  note("assignGoHomeGoal", hero);
-  hero->setHomewardItem(startWalk(*this, hero));
-}
 
 void GameController::startAutoProgress() {
   note("startAutoProgress");

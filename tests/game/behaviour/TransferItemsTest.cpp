@@ -230,7 +230,8 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     EXPECT_FALSE(item->isRunning());
 
     EXPECT_EQ(setup.hero->getResources().getAmount(id(L"Money")), c.load);
-    EXPECT_EQ(setup.hero->getState(), c.state);
+    // A trip home walks off at once, in state 3; the unload trip carries in 4.
+    EXPECT_EQ(setup.hero->getState(), c.trip == Home ? USTATE_MOVE : c.state);
     EXPECT_EQ(stock(L"Money") - before, c.stockGain);
     if (goal) {
       EXPECT_EQ(!setup.hero->getGoal(), c.goalEnds);
@@ -242,8 +243,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
         EXPECT_FALSE(homeward);
         break;
       case Home:
-        EXPECT_TRUE(homeward);
-        EXPECT_NE(kindsOf(homeward), (std::vector<int>{4, 10, 16})) << "no unloading";
+        EXPECT_EQ(kindsOf(homeward), (std::vector<int>{4, 16}));
         break;
       case Unload:
         EXPECT_EQ(kindsOf(homeward), (std::vector<int>{4, 10, 16}));
@@ -251,11 +251,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     }
     if (setup.target) EXPECT_EQ(setup.target->isDisappeared(), c.targetGone);
     if (setup.watched) EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved);
-    std::vector<std::string> calls;
-    for (const std::string& call : fake_controller::state().calls) {
-      if (call.rfind("assignGoHomeGoal", 0) != 0) calls.push_back(call);
-    }
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(fake_controller::state().calls, c.calls);
     level_.controller.releaseAll({setup.hero});
   }
 }
@@ -281,7 +277,6 @@ TEST_F(TransferItemsTest, DeliveryThatWinsTheLevelSendsNobodyOn) {
     EXPECT_TRUE(level_.game.isFinishPending());
     EXPECT_FALSE(hero->getGoal());
     EXPECT_FALSE(hero->getHomewardItem()) << "the finish takes over";
-    EXPECT_EQ(fake_controller::count("assignGoHomeGoal"), 0u);
     level_.controller.releaseAll({hero});
   }
 }
