@@ -24,13 +24,15 @@ inline void writeFile(const std::string& path, const std::string& text) {
 }
 
 // The smallest layouts a level and its scene read: the free-cell overlay, the
-// obstacle arrow, the resource texts, the goal tick, the tooltips, the briefing
-// panel, flying texts and the finish salutes.
+// obstacle arrow, the resource texts, the goal tick, the production bar, the
+// falls, the tooltips, the briefing panel, flying texts and the finish salutes.
 inline void writeLevelLayouts(const std::string& data) {
   writeFile(data + "/freecell.xml", "<Cell/>");
   writeFile(data + "/Effects/ObstacleArrow.xml", "<Arrow/>");
   writeFile(data + "/Resources/ResText.xml", "<Text/>");
   writeFile(data + "/Common/goalTick.xml", "<Tick/>");
+  writeFile(data + "/UI/autoProgress.xml", "<Bar ProgressMaxValue=\"100\"/>");
+  writeFile(data + "/Effects/Fall.xml", "<Fall FallingHeight=\"100 200\" FallingTime=\"1 2\"><Shadow/><Parachute/></Fall>");
   // The level's scene: tooltips, the briefing panel, flying texts, salutes.
   writeFile(data + "/UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
   writeFile(data + "/UI/selections.xml", "<Selections/>");

@@ -31,8 +31,10 @@ POSITIVE = [
     ("Effects/BonusEffectGold.xml", None, "Speed"),
 ]
 # Root layouts whose particle control is the root itself.
-PARTICLE_ROOTS = ("Effects/Fall.xml", "Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xml",
+PARTICLE_ROOTS = ("Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xml",
                   "Effects/CompleteSubTaskEffect.xml", "Effects/BonusEffect.xml", "Effects/BonusEffectGold.xml")
+# (file, element): particle layouts that are one child of their file.
+PARTICLE_CHILDREN = [("Effects/Fall.xml", "BaseDust")]
 # Depth bands: (file, lowest, highest) for the root's "deep".
 DEPTHS = [
     ("UI/PanelStatus.xml", 6001, 8999), ("UI/BreafPanel.xml", 9001, 11999), ("UI/ModalTutorView.xml", 9001, 11999),
@@ -403,6 +405,11 @@ class GameRules:
             path, d = self.doc(file)
             if d is not None and not d.attrs.get("pyro_file"):
                 self.fail(path, d, "a particle layout names no effect file")
+        for file, element in PARTICLE_CHILDREN:
+            path, d = self.doc(file)
+            for n in d.walk() if d is not None else []:
+                if n.parent is d and n.name == element and not n.attrs.get("pyro_file"):
+                    self.fail(path, n, "a particle layout names no effect file")
         for file, element, attr in POSITIVE:
             path, d = self.doc(file)
             if d is None:

@@ -79,6 +79,8 @@ public:
 
 protected:
   void setRunning(bool running) { running_ = running; }
+  // A bar the kind made itself; progressOff deletes it as it does its own.
+  void setProgressBar(cUnitProgress* bar) { progress_ = bar; }
 
 private:
   bool running_ = false;

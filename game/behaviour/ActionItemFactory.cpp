@@ -6,12 +6,15 @@
 
 #include <boost/make_shared.hpp>
 
+#include "game/behaviour/AutoProgressActionItem.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/CollectActionItem.h"
 #include "game/behaviour/DeliverAnimalActionItem.h"
+#include "game/behaviour/FallActionItem.h"
 #include "game/behaviour/LoadActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
+#include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
 #include "game/behaviour/SetStateActionItem.h"
@@ -35,6 +38,12 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<ParkActionItem>();
   case UnParkActionItem::kKind:
     return boost::make_shared<UnParkActionItem>();
+  case ProduceActionItem::kKind:
+    return boost::make_shared<ProduceActionItem>();
+  case AutoProgressActionItem::kKind:
+    return boost::make_shared<AutoProgressActionItem>();
+  case FallActionItem::kKind:
+    return boost::make_shared<FallActionItem>();
   case CollectActionItem::kKind:
     return boost::make_shared<CollectActionItem>();
   case LoadActionItem::kKind:

@@ -13,10 +13,12 @@
 #include "engine/ui/ButtonPrototype.h"
 #include "game/behaviour/ActionItem.h"
 #include "game/behaviour/ActionItemFactory.h"
+#include "game/behaviour/AutoProgressActionItem.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/DeliverAnimalActionItem.h"
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/ParkActionItem.h"
+#include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
 #include "game/model/Game.h"
@@ -480,6 +482,48 @@ bool GameController::hasAutoProducingMill() {
 
 void GameController::resumeAutoProgress() {
   if (autoProgressItem) autoProgressItem->resume();
+}
+
+// --- production -----------------------------------------------------------------
+
+void GameController::buildProduceGoal(const UnitPtr& unit) {
+  const auto item = boost::make_shared<ProduceActionItem>(unit);
+  item->connectStarted([this](ItemPtr started) { registerGoal(started); });
+  item->start();
+}
+
+void GameController::startAutoProgress() {
+  const auto item = boost::make_shared<AutoProgressActionItem>();
+  item->connectStarted([this](ItemPtr started) { registerGoal(started); });
+  item->startCycle(getGame()->getAutoProduceTime());
+  autoProgressItem = item;
+}
+
+void GameController::startUnitAutoProgress(const UnitPtr& unit) {
+  const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
+  if (!upgrade || !(upgrade->AutoProduceTime > 0.0f)) return;
+  const auto item = boost::make_shared<AutoProgressActionItem>(unit);
+  item->connectStarted([this](ItemPtr started) { registerGoal(started); });
+  item->startCycle(0.0f);
+}
+
+void GameController::autoProduce() {
+  if (cGameSounds* sounds = getGameSounds()) sounds->playSingle("auto_give_resource", 0.2f, 0.0f);
+  Game* game = getGame();
+  NameIdMap& kinds = getGameConfig().getKindNames();
+  for (const wchar_t* kind : {L"mill", L"quest"}) {
+    // A copy: the piles made here enter the kind index.
+    std::vector<UnitPtr> producers;
+    const auto range = game->getUnitsByKind().equal_range(kinds.getId(kind));
+    for (auto it = range.first; it != range.second; ++it) producers.push_back(it->second);
+    for (const UnitPtr& unit : producers) {
+      if (unit->isBurningOrDamaged()) continue;
+      boost::make_shared<AutoProgressActionItem>(unit)->produce();
+      boost::make_shared<ProduceActionItem>(unit)->finish();
+    }
+  }
+  const UnitPtr base = game->getBase();
+  if (base && !base->isBurningOrDamaged()) boost::make_shared<AutoProgressActionItem>(base)->produce();
 }
 
 // --- the level save -----------------------------------------------------------

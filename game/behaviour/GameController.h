@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -142,11 +143,17 @@ public:
   void assignReturnAnimalGoal(const UnitPtr& hero);
   // The level's own goals.
   void startAutoProgress();
+  // A registered production run of the unit (a supplied plant).
+  void buildProduceGoal(const UnitPtr& unit);
+  // The level-wide timer's payout: every mill and quest unit not burning or
+  // damaged gets its AutoResOut into the stock and a pile of its ResOut, the
+  // base its AutoResOut.
+  void autoProduce();
+  // A timer of the unit's own when its current upgrade has a period.
+  void startUnitAutoProgress(const UnitPtr& unit);
   void startAnimalUpgrades();
   void scheduleCataclysms();
   void buildCataclysmGoal(float delay, int index);
-  // A production run of the unit, started and registered.
-  void buildProduceGoal(const UnitPtr& unit);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // The three steps of the base's own upgrade: reserve it, upgrade it without
@@ -161,6 +168,8 @@ public:
   std::map<int32_t, ItemPtr> runningItems;
   ItemPtr autoProgressItem;
   std::list<GoalPtr> goals;
+  // Pile types found without a record this level, each told once.
+  std::set<int> reportedPileTypes;
 
 private:
   // Fires the signal for a verdict that makes no order (with the tips and the

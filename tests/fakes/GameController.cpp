@@ -107,13 +107,6 @@ void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { reci
 void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
 void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
 
-void GameController::startAutoProgress() {
-  note("startAutoProgress");
-  autoProgressItem = boost::make_shared<fake_controller::ProbeItem>(6);
-  autoProgressItem->connectStarted([this](ActionItemPtr item) { registerGoal(item); });
-  autoProgressItem->start();
-}
-
 void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
 void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }
 void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysmGoal " + std::to_string(index)); }

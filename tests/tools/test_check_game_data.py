@@ -66,7 +66,7 @@ class GameRulesTest(unittest.TestCase):
              "Levels/n0.xml: <B> line", 'BreafId="intro"'),
             ("particle layout without effect file",
              replaced("Effects/Fall.xml", 'pyro_file="Effects/fx/dust.ptfx"', 'pyro_file=""'),
-             "Effects/Fall.xml: <Fall>", "names no effect file"),
+             "Effects/Fall.xml: <BaseDust> line", "names no effect file"),
             ("selection beyond the sets", replaced("Units/Units.xml", 'Selection="2"', 'Selection="3"'),
              "Units/Units.xml: <L> line", "Selection 3: there are 2 selection sets"),
             ("level count beyond the files", replaced("Game/Game.xml", "<LevelsCount>2<", "<LevelsCount>3<"),

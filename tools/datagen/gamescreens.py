@@ -82,6 +82,17 @@ def level_pictures():
          "reed": arrow(24, 32, "4A8A3A")}
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
+    # What falls from the sky: a shadow on the ground and a canopy over it.
+    for name, (w, h) in (("shadow", (48, 16)), ("base_shadow", (112, 32))):
+        c = Canvas(w, h)
+        c.ellipse(0, 0, w, h, rgba("000000", 0.55))
+        p[name] = c.finish()
+    c = Canvas(48, 44)
+    c.ellipse(0, 0, 48, 28, "E04040")
+    c.line([(2, 14), (24, 43)], 1, "F0F0F0")
+    c.line([(46, 14), (24, 43)], 1, "F0F0F0")
+    c.line([(24, 14), (24, 43)], 1, "F0F0F0")
+    p["parachute"] = c.finish()
     for i in range(3):
         c = Canvas(16, 16)
         for k in range(i + 1):
@@ -312,7 +323,7 @@ def simple(root_name, **attrs):
 
 def unit_progress():
     return E("UnitProgress", E("Substrate", Visible="1", size="48 8", deep="6099", Picture=L("progress_back")),
-             Visible="1", size="48 8", deep="6100", Picture=L("progress"), ProgressMaxValue="1",
+             Visible="1", size="48 8", deep="6100", Picture=L("progress"), ProgressMaxValue="100",
              ProgressCurrentValue="0", Side="0")
 
 
@@ -339,6 +350,15 @@ def pyro_layout(root_name, effect, **more):
     a = {"Visible": "1", "Enable": "1", "pyro_file": "Effects/fx/%s.ptfx" % effect, "deep": "8600"}
     a.update(more)
     return E(root_name, **a)
+
+
+def fall():
+    """A falling unit drops from 160-260 points; a base takes 1.4-1.8 s, any other unit 1-1.4 s."""
+    return E("Fall", E("BaseShadow", Visible="1", size="112 32", deep="1", Picture=L("base_shadow")),
+             E("Shadow", Visible="1", size="48 16", deep="1", Picture=L("shadow")),
+             E("Parachute", Visible="1", position="-24 -76", size="48 44", deep="2", Picture=L("parachute")),
+             pyro_layout("BaseDust", "dust"),
+             FallingHeight="160 260", FallingSpeed="0", FallingBaseTime="1.4 1.8", FallingTime="1 1.4")
 
 
 def path_effect(root_name, effect):
@@ -398,13 +418,13 @@ def layouts():
         "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="8009",
                                                    Picture=L("progress_back")),
                                  Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
-                                 Picture=L("progress"), ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"),
+                                 Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0", Side="0"),
         "UI/unitprogress.xml": unit_progress(),
         "Common/upgradeButton.xml": E("UpgradeButton", SOUNDS, Visible="1", Enable="1", size="32 32", deep="6000",
                                       Picture=L("upgrade_button")),
         "Common/upgradeIndicators.xml": upgrade_indicators(),
         "Common/goalTick.xml": E("GoalTick", Visible="1", size="20 20", deep="6000", Picture=L("goal_tick")),
-        "Effects/Fall.xml": pyro_layout("Fall", "dust"),
+        "Effects/Fall.xml": fall(),
         "Effects/SaveAnimalEffect.xml": pyro_layout("SaveAnimalEffect", "hearts"),
         "Effects/ObstacleArrow.xml": E("ObstacleArrow", Visible="1", size="32 40", deep="6500",
                                        Picture=L("obstacle_arrow"), PointerLeftUp="0 -56", PointerRightDown="0 -40",

@@ -94,6 +94,14 @@ TEST_F(RandomTest, FloatRangeSpansBothBoundsOverTheSameGenerator) {
   }
   EXPECT_EQ(lowest, 0.0f);
   EXPECT_EQ(highest, 1.0f);
+  // Any other span of a seeded sequence stays between its ends, both included.
+  Engine::seedRandom(7);
+  EXPECT_EQ(Engine::randomFloat(3.5f, 3.5f), 3.5f);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = Engine::randomFloat(2.0f, 5.0f);
+    ASSERT_GE(v, 2.0f);
+    ASSERT_LE(v, 5.0f);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // ticks, upgrades, the tutorial gate), their withdrawal and the level start.
 #include "game/behaviour/GameController.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -451,9 +452,14 @@ TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
   level_.controller.startLevel();  // a briefing that closes during play
   const int heroKind = level_.rig.config.getKindNames().getId(L"hero");
   EXPECT_EQ(level_.game.getUnitsByKind().count(heroKind), 2u);
-  for (const char* call : {"startAutoProgress", "startAnimalUpgrades", "scheduleCataclysms"}) {
+  for (const char* call : {"startAnimalUpgrades", "scheduleCataclysms"}) {
     EXPECT_EQ(fake_controller::count(call), 1u) << call;
   }
+  const auto timers = std::count_if(level_.controller.runningItems.begin(), level_.controller.runningItems.end(),
+                                    [](const auto& entry) { return entry.second->getKindId() == 6; });
+  EXPECT_EQ(timers, 1) << "one level-wide production timer";
+  ASSERT_TRUE(level_.controller.autoProgressItem);
+  EXPECT_TRUE(level_.controller.autoProgressItem->isRunning());
   EXPECT_EQ(level_.controller.goals.size(), 3u);
   EXPECT_EQ(level_.controller.goals.front()->getTarget(), road);
 
@@ -462,5 +468,6 @@ TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
   cSaveStream empty(std::vector<uint8_t>(8, 0));
   resumed.load(empty, {});
   resumed.startLevel();
-  EXPECT_EQ(fake_controller::count("startAutoProgress"), 1u);
+  EXPECT_FALSE(resumed.autoProgressItem);
+  EXPECT_TRUE(resumed.runningItems.empty());
 }

@@ -232,7 +232,7 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
   working->setWorker(worker);
   worker->setGoal(working);
   controller.goals.push_back(working);
-  fake_controller::runProbe(controller, 6);  // item 2
+  controller.startAutoProgress();  // item 2: the level-wide production timer
   ASSERT_EQ(controller.runningItems.size(), 2u);
 
   std::map<UnitPtr, int> unitIds;

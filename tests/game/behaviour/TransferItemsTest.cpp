@@ -17,6 +17,7 @@
 #include "game/behaviour/LoadActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
+#include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/SetStateActionItem.h"
 #include "game/behaviour/SupplyPlantActionItem.h"
 #include "game/behaviour/UnloadActionItem.h"
@@ -107,6 +108,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     Trip trip;         // the trip the worker is sent on when its goal ends
     bool targetGone;
     bool watchedReserved;
+    bool produces;                   // a production run of the target's plant started
     std::vector<std::string> calls;  // the controller stand-ins' notes
   } cases[] = {
       {"collect a pile with falling delay 0",
@@ -115,7 +117,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       5, USTATE_CARRY, 3, true, Unload, true, false, {}},
+       5, USTATE_CARRY, 3, true, Unload, true, false, false, {}},
       {"collect a pile with falling delay 5: a copy falls again",
        [](TransferItemsTest& t, Setup& s) {
          s.target = t.pile(cPoint(8, 5), 3);
@@ -123,7 +125,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       5, USTATE_CARRY, 3, true, Unload, true, false, {"assignFallGoal Pile"}},
+       5, USTATE_CARRY, 3, true, Unload, true, false, false, {"assignFallGoal Pile"}},
       {"collect the product of a mill a waiting order reserved (-1)",
        [](TransferItemsTest& t, Setup& s) {
          s.watched = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -132,7 +134,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       3, USTATE_CARRY, 1, true, Unload, true, false, {}},
+       3, USTATE_CARRY, 1, true, Unload, true, false, false, {}},
       {"collect the product of a mill a goal at work reserved (1)",
        [](TransferItemsTest& t, Setup& s) {
          s.watched = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -141,25 +143,25 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       3, USTATE_CARRY, 1, true, Unload, true, true, {}},
+       3, USTATE_CARRY, 1, true, Unload, true, true, false, {}},
       {"load adds to what the worker carries; the goal goes on",
        [](TransferItemsTest& t, Setup& s) {
          t.giveGoal(s.hero, t.level_.add(L"Plant", 1, cPoint(9, 7)));
          return boost::make_shared<LoadActionItem>(s.hero, t.set(6, 0));
        },
-       8, USTATE_CARRY, 0, false, None, false, false, {}},
+       8, USTATE_CARRY, 0, false, None, false, false, false, {}},
       {"unload a load: the stock had it already",
        [](TransferItemsTest& t, Setup& s) {
          t.giveGoal(s.hero, t.level_.add(L"Pile", 0, cPoint(9, 7)));
          return boost::make_shared<UnloadActionItem>(s.hero);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
       {"unload an empty load on the way home (no goal)",
        [](TransferItemsTest&, Setup& s) {
          s.hero->getResources().clear();
          return boost::make_shared<UnloadActionItem>(s.hero);
        },
-       0, USTATE_IDLE, 0, false, None, false, false, {}},
+       0, USTATE_IDLE, 0, false, None, false, false, false, {}},
       {"supply a plant whose product is reserved: it stays",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr plant = t.level_.add(L"Plant", 1, cPoint(9, 7));
@@ -169,7 +171,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       0, USTATE_IDLE, 0, true, Home, false, true, {"buildProduceGoal Plant"}},
+       0, USTATE_IDLE, 0, true, Home, false, true, true, {}},
       {"supply a plant whose product is free: the worker takes it",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr plant = t.level_.add(L"Plant", 1, cPoint(9, 7));
@@ -177,21 +179,21 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       1, USTATE_CARRY, 1, true, Unload, true, false, {"buildProduceGoal Plant"}},
+       1, USTATE_CARRY, 1, true, Unload, true, false, true, {}},
       {"supply a unit that is not a plant",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr mill = t.level_.add(L"Mill", 1, cPoint(9, 7));
          t.giveGoal(s.hero, mill);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, mill);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
       {"deliver with no animal attached",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr hospital = t.level_.add(L"Hospital", 0, cPoint(12, 9));
          t.giveGoal(s.hero, hospital);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, hospital);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
       {"deliver the carried animal",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr hospital = t.level_.add(L"Hospital", 0, cPoint(12, 9));
@@ -200,14 +202,14 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, hospital);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, hospital);
        },
-       0, USTATE_IDLE, 0, true, Home, true, false, {}},
+       0, USTATE_IDLE, 0, true, Home, true, false, false, {}},
       {"deliver after the hospital goal was lost (a resumed level): home all the same",
        [](TransferItemsTest& t, Setup& s) {
          s.target = t.level_.add(L"Cow", 0, cPoint(5, 5));
          s.hero->attachUnit(s.target);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, t.level_.add(L"Hospital", 0, cPoint(12, 9)));
        },
-       0, USTATE_IDLE, 0, false, Home, true, false, {}},
+       0, USTATE_IDLE, 0, false, Home, true, false, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +254,12 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     if (setup.target) EXPECT_EQ(setup.target->isDisappeared(), c.targetGone);
     if (setup.watched) EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved);
     EXPECT_EQ(fake_controller::state().calls, c.calls);
+    bool produces = false;
+    for (const auto& entry : level_.controller.runningItems) {
+      const auto* run = dynamic_cast<const ProduceActionItem*>(entry.second.get());
+      if (run != nullptr && run->getUnit()->getTypeName() == L"Plant") produces = true;
+    }
+    EXPECT_EQ(produces, c.produces);
     level_.controller.releaseAll({setup.hero});
   }
 }
@@ -355,7 +363,9 @@ TEST_F(TransferItemsTest, SupplyingAPlantThatLeftTheLevelStartsNoProduction) {
   auto supply = boost::make_shared<SupplyPlantActionItem>(hero, plant);
   supply->start();
   supply->update();
-  EXPECT_EQ(fake_controller::count("buildProduceGoal"), 0u);
+  for (const auto& entry : level_.controller.runningItems) {
+    EXPECT_EQ(dynamic_cast<ProduceActionItem*>(entry.second.get()), nullptr) << "no production run";
+  }
   EXPECT_EQ(stock(L"Money"), 100) << "its product went with it";
   EXPECT_TRUE(hero->getResources().isEmpty());
   EXPECT_FALSE(hero->getGoal());

@@ -102,7 +102,7 @@ TEST_F(GameDataApplication, EveryFileLoadsThroughTheResourceManager) {
   for (const std::string& path : filesEndingIn(".wav")) EXPECT_TRUE(resources->getSound(path)) << path;
   // Particle layouts start their effect files in the application's kit.
   const std::pair<const char*, const wchar_t*> layouts[] = {
-      {"Effects/Fall.xml", nullptr},          {"Effects/SaveAnimalEffect.xml", nullptr},
+      {"Effects/Fall.xml", L"BaseDust"},      {"Effects/SaveAnimalEffect.xml", nullptr},
       {"Effects/CompleteTaskEffect.xml", nullptr}, {"Effects/CompleteSubTaskEffect.xml", nullptr},
       {"Effects/BonusEffect.xml", nullptr},   {"Effects/BonusEffectGold.xml", nullptr},
       {"Effects/FinishLevelSaluts.xml", L"Effect"}, {"UI/PanelStatus.xml", L"PyroEffect"}};
