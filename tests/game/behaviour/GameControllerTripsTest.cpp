@@ -83,12 +83,12 @@ TEST_F(GameControllerTripsTest, HomeAndUnloadWalkToTheBaseAndPark) {
   const int money = level_.rig.config.getResourceNames().getId(L"Money");
   const struct {
     const char* name;
-    void (GameController::*trip)(const UnitPtr&);
+    bool unload;
     std::vector<int> kinds;
     eUnitState walking;
   } cases[] = {
-      {"go home", &GameController::assignGoHomeGoal, {4, 16}, USTATE_MOVE},
-      {"unload", &GameController::assignUnloadGoal, {4, 10, 16}, USTATE_CARRY},
+      {"go home", false, {4, 16}, USTATE_MOVE},
+      {"unload", true, {4, 10, 16}, USTATE_CARRY},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +96,11 @@ TEST_F(GameControllerTripsTest, HomeAndUnloadWalkToTheBaseAndPark) {
     const UnitPtr tool = hero->getAttaches().front();
     hero->getResources().insert(money, 3);
     const int stock = level_.money();
-    (level_.controller.*c.trip)(hero);
+    if (c.unload) {
+      level_.controller.assignUnloadGoal(hero);
+    } else {
+      level_.controller.assignGoHomeGoal(hero);
+    }
     const ActionItemPtr trip = hero->getHomewardItem();
     ASSERT_TRUE(trip);
     EXPECT_TRUE(isRegistered(trip));
@@ -112,7 +116,7 @@ TEST_F(GameControllerTripsTest, HomeAndUnloadWalkToTheBaseAndPark) {
     EXPECT_FALSE(hero->getHomewardItem());
     EXPECT_FALSE(isRegistered(trip));
     EXPECT_TRUE(tool->isDisappeared());
-    EXPECT_EQ(hero->getResources().getAmount(money), c.kinds.size() == 3 ? 0 : 3);
+    EXPECT_EQ(hero->getResources().getAmount(money), c.unload ? 0 : 3);
     EXPECT_EQ(level_.money(), stock) << "the stock got the goods when they were collected";
   }
 }
