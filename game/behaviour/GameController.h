@@ -117,8 +117,9 @@ public:
   // restored; each goal with a worker gets back the loaded composite that acts
   // on it, so withdrawing the goal reaches its items. Items and goals naming a
   // unit that left the level (-1), and given goals without their composite,
-  // are dropped (orders not yet at work give their cost back); heroes then
-  // left with nothing to do and no place at the base are sent home.
+  // are dropped (orders not yet at work give their cost back); then restoreTrips,
+  // and heroes still left with nothing to do and no place at the base are sent
+  // home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
   void restoreGoal(const GoalPtr& goal);
@@ -137,6 +138,13 @@ public:
   void assignBonusGoal(const UnitPtr& hero, const GoalPtr& goal);
   // The trip home of a hero outside any goal (its homeward item).
   void assignGoHomeGoal(const UnitPtr& hero);
+  // The same trip with a load, handed in at the base before parking.
+  void assignUnloadGoal(const UnitPtr& hero);
+  // A hero who has just saved an animal: the old goal gives way to one at the
+  // first hospital (outside the goals list, nothing to pay), or without a
+  // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
+  // previous goal is 0" (const char*) for a hero without a goal.
+  void assignReturnAnimalGoal(const UnitPtr& hero);
   // The level's own goals.
   void startAutoProgress();
   // A registered production run of the unit (a supplied plant).
@@ -180,6 +188,11 @@ private:
   void dropLoadedGoal(const GoalPtr& goal);
   // Heroes with no goal, no trip home, no item and no place at the base.
   void sendIdleHeroesHome();
+  // After load: what the save does not hold of the trips among the running
+  // items. A walk home (a composite ending in parking) is its hero's homeward
+  // item again; the worker of a walk to the hospital (a composite holding a
+  // delivery) gets its goal there again, outside the list with nothing to pay.
+  void restoreTrips();
 
   bool started_ = false;
 };

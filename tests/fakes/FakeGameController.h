@@ -1,8 +1,8 @@
 #pragma once
 // What the stand-ins of the goal controller's later operations (recipes, the
-// trip home, the level's own goals, the base upgrade's steps) were asked, in
-// order, as "<operation>" or "<operation> <unit type name>", and the probe
-// items they start in place of the real ones.
+// level's own goals, the base upgrade's steps) were asked, in order, as
+// "<operation>" or "<operation> <unit type name>", and the probe items they
+// start in place of the real ones.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +29,8 @@ size_t count(const std::string& prefix);
 
 // A stand-in step of kind kindId done with unit: it runs until finished or
 // cancelled, counts its updates and stops, and saves the unit's number behind
-// the header. The factory makes one for every kind not built yet.
+// the header (one of kind 13 saves as a wait step that never ends, and reads
+// back as one). The factory makes one for every kind not built yet.
 class ProbeItem : public ActionItem {
 public:
   explicit ProbeItem(int32_t kindId, UnitPtr unit = UnitPtr()) : ActionItem(kindId), unit_(std::move(unit)) {}
@@ -50,8 +51,8 @@ private:
 // A started probe registered with the controller, as a running item is.
 boost::shared_ptr<ProbeItem> runProbe(GameController& controller, int32_t kindId = 13, UnitPtr unit = UnitPtr());
 
-// The walk a recipe or a trip home starts in place of the real composite: a
-// composite around one running probe (kind 13) done with the hero.
+// The walk a recipe starts in place of the real composite: a composite around
+// one running probe (kind 13) done with the hero.
 ActionItemPtr makeWalk(const UnitPtr& hero);
 
 } // namespace fake_controller

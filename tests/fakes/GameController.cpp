@@ -1,8 +1,7 @@
 // Stand-ins of the goal controller's operations that later work builds: the
-// recipes, the trip home, the level's own goals and the steps of the base's own
-// upgrade. Each notes its call; the recipes and the trip home start a probe
-// walk, registered as the real composites are. Items of kinds not built yet
-// come from the factory as probes.
+// recipes, the level's own goals and the steps of the base's own upgrade. Each
+// notes its call; the recipes start a probe walk, registered as the real
+// composites are. Items of kinds not built yet come from the factory as probes.
 #include <algorithm>
 
 #include <boost/make_shared.hpp>
@@ -13,6 +12,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/WaitActionItem.h"
 #include "game/model/SaveStream.h"
 
 namespace fake_controller {
@@ -33,6 +33,12 @@ size_t count(const std::string& prefix) {
 void ProbeItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   ActionItem::save(stream, unitIds);
   writeUnit(stream, unitIds, unit_);
+  if (getKindId() != WaitActionItem::kKind) return;
+  // Kind 13 reads back as the real wait step: one that never ends and holds the
+  // unit in the state it has.
+  cSaveStream::writeFloat(stream, 0.0f);
+  cSaveStream::writeFloat(stream, 1.0e30f);
+  cSaveStream::writeInt(stream, unit_ ? unit_->getState() : USTATE_IDLE);
 }
 
 void ProbeItem::load(Engine::cStream& stream, const Units& units) {
@@ -100,11 +106,6 @@ void GameController::assignResourceGoal(const UnitPtr& h, const GoalPtr& g) { re
 void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignAnimalGoal", *this, h, g); }
 void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
 void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
-
-void GameController::assignGoHomeGoal(const UnitPtr& hero) {
-  note("assignGoHomeGoal", hero);
-  hero->setHomewardItem(startWalk(*this, hero));
-}
 
 void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
 void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }

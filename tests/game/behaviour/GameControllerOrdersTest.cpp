@@ -397,7 +397,7 @@ TEST_F(GameControllerOrdersTest, RightClickWithdrawsGoalsNotYetAtWork) {
   EXPECT_FALSE(walk->isRunning()) << "the given goal's composite is cancelled";
   EXPECT_FALSE(given->getItem());
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal hero"), 1u);
+  EXPECT_TRUE(hero->getHomewardItem()) << "sent home";
   EXPECT_EQ(worker->getGoal(), working);
   (void)waiting;
 
@@ -436,7 +436,7 @@ TEST_F(GameControllerOrdersTest, UnitLeavingTheLevelWithdrawsItsGoals) {
   EXPECT_EQ(level_.money(), 100);
   EXPECT_FALSE(walk->isRunning());
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal hero"), 1u);
+  EXPECT_TRUE(hero->getHomewardItem()) << "sent home";
   worked->disappear();
   EXPECT_EQ(level_.controller.goals, std::list<GoalPtr>{workedGoal}) << "work begun runs on";
 }

@@ -44,7 +44,13 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Hose\" Category=\"attach\"/><Unit Name=\"Wrench\" Category=\"attach\"/>"
       "<Unit Name=\"Saw\" Category=\"attach\"/>"
       "<Unit Name=\"Tree\" Category=\"ambient\"/>"
+      "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
+  // A supplied plant's production run puts its bar over the plant.
+  files.extra.emplace_back("Units/Plant.xml", "<D><ViewStates><S Name=\"idle\" size=\"1 1\"/></ViewStates></D>");
+  files.extra.emplace_back("ui/unitprogress.xml", "<Bar ProgressMaxValue=\"100\"/>");
+  files.extra.emplace_back("Common/upgradeButton.xml", "<B size=\"9 1\"/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P size=\"9 1\"/></I>");
   // The tutorial's pointer tip, which gates the clicks.
   files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip size=\"100 50\"><Pointer/></Tip>");
   return withLevelLayouts(files);
