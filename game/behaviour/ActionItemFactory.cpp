@@ -7,11 +7,16 @@
 #include <boost/make_shared.hpp>
 
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/FireActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
+#include "game/behaviour/RemoveObstacleActionItem.h"
+#include "game/behaviour/RepairActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
+#include "game/behaviour/SaveAnimalActionItem.h"
 #include "game/behaviour/UnParkActionItem.h"
+#include "game/behaviour/UpgradeActionItem.h"
 #include "game/model/SaveStream.h"
 
 ActionItemPtr createActionItem(int32_t kindId) {
@@ -28,6 +33,16 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<ParkActionItem>();
   case UnParkActionItem::kKind:
     return boost::make_shared<UnParkActionItem>();
+  case RemoveObstacleActionItem::kKind:
+    return boost::make_shared<RemoveObstacleActionItem>();
+  case SaveAnimalActionItem::kKind:
+    return boost::make_shared<SaveAnimalActionItem>();
+  case UpgradeActionItem::kKind:
+    return boost::make_shared<UpgradeActionItem>();
+  case FireActionItem::kKind:
+    return boost::make_shared<FireActionItem>();
+  case RepairActionItem::kKind:
+    return boost::make_shared<RepairActionItem>();
   default:
     return createLaterActionItem(kindId);
   }

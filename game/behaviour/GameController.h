@@ -133,6 +133,10 @@ public:
   void assignBonusGoal(const UnitPtr& hero, const GoalPtr& goal);
   // The trip home of a hero outside any goal (its homeward item).
   void assignGoHomeGoal(const UnitPtr& hero);
+  // The hero's goal becomes the trip to the hospital with the animal it carries.
+  void assignReturnAnimalGoal(const UnitPtr& hero);
+  // The level's flood barrier is worked off by itself (a pipe station was upgraded).
+  void assignBarrierFloodGoal();
   // The level's own goals.
   void startAutoProgress();
   void startAnimalUpgrades();
