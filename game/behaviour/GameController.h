@@ -149,6 +149,11 @@ public:
   static ItemPtr makeReserveTargetItem(const UnitPtr& target, int32_t code);
   static ItemPtr makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
   static ItemPtr makeReleaseTargetItem(const UnitPtr& target);
+  // The steps the recipes take from the transfer and bonus items.
+  static ItemPtr makeCollectItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
+  static ItemPtr makeLoadItem(const UnitPtr& worker, const cGameResources& resources);
+  static ItemPtr makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target);
+  static ItemPtr makeBonusSpeedItem(const UnitPtr& worker, const UnitPtr& target);
 
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;

@@ -12,6 +12,7 @@
 #include "game/model/SaveStream.h"
 #include "game/scene/GoalArrow.h"
 #include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDesc.h"
 
 namespace {
 
@@ -71,7 +72,14 @@ void WorkActionItem::load(Engine::cStream& stream, const Units& units) {
   workTime_ = readFinite(stream, "work time");
   preparationTime_ = readFinite(stream, "preparation time");
   workStarted_ = cSaveStream::readBool(stream);
-  if (!attachment_ || workStarted_) progressOn(target_);
+  if (!attachment_ || workStarted_) {
+    // Play never starts work under a bar on a unit that has no look to carry one.
+    const cUnitView* view = target_->getView();
+    if (!target_->isDisappeared() && (view == nullptr || !view->getDescription())) {
+      cSaveStream::refuse(stream, "work item's target has no view to show its progress over");
+    }
+    progressOn(target_);
+  }
   savedCell_.x = cSaveStream::readInt(stream);
   savedCell_.y = cSaveStream::readInt(stream);
   savedOffset_.x = readFinite(stream, "saved offset");

@@ -19,8 +19,9 @@ public:
   WorkActionItem(int32_t kindId, const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attachment);
 
   void save(Engine::cStream& stream, const UnitIds& unitIds) override;
-  // cSaveFormatError for a missing target or a time or offset that is not
-  // finite. Shows the bar when the work phase has begun.
+  // cSaveFormatError for a missing target, a time or offset that is not
+  // finite, or a bar due over a target without a view description. Shows the
+  // bar when the work phase has begun.
   void load(Engine::cStream& stream, const Units& units) override;
   // Work time from the target's upgrade in force, the goal at work, the tool
   // preparing; the worker, tool and site unit go to their way points. A way-point

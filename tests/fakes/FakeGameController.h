@@ -1,6 +1,6 @@
 #pragma once
-// What the stand-ins of the goal controller's later operations (recipes, the
-// trip home, the level's own goals, the base upgrade's steps) were asked, in
+// What the stand-ins of the goal controller's later operations (the trip home,
+// the hospital trip, the level's own goals) were asked, in
 // order, as "<operation>" or "<operation> <unit type name>", and the probe
 // items they start in place of the real ones.
 
@@ -17,9 +17,6 @@ namespace fake_controller {
 
 struct State {
   std::vector<std::string> calls;
-  // Run by a recipe stand-in after it started its composite (a test makes the
-  // recipe misbehave there).
-  std::function<void(const UnitPtr& hero)> onRecipe;
 };
 
 State& state();

@@ -373,7 +373,7 @@ TEST(WorkActionItem, ReadBackShowsTheBarOnlyInTheWorkPhase) {
   }
 }
 
-TEST(WorkActionItem, RecordsNamingNoTargetOrNoNumberAreRefused) {
+TEST(WorkActionItem, DamagedRecordsAreRefused) {
   WorkRig rig;
   const UnitPtr hut = rig.add(L"Hut", cPoint(10, 10));
   auto item = boost::make_shared<UpgradeActionItem>(UnitPtr(), hut, UnitPtr());
@@ -401,4 +401,6 @@ TEST(WorkActionItem, RecordsNamingNoTargetOrNoNumberAreRefused) {
     }
     EXPECT_THROW(test::readRecord(bytes, {hut}), cSaveFormatError);
   }
+  const UnitPtr noLook = rig.add(L"Site", cPoint(12, 12));
+  EXPECT_THROW(test::readRecord(good, {noLook}), cSaveFormatError) << "a bar due over a unit without a look";
 }
