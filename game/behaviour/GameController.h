@@ -133,7 +133,12 @@ public:
   void assignBonusGoal(const UnitPtr& hero, const GoalPtr& goal);
   // The trip home of a hero outside any goal (its homeward item).
   void assignGoHomeGoal(const UnitPtr& hero);
-  // The hero's goal becomes the trip to the hospital with the animal it carries.
+  // The same trip with a load, handed in at the base before parking.
+  void assignUnloadGoal(const UnitPtr& hero);
+  // A hero who has just saved an animal: the old goal gives way to one at the
+  // first hospital (outside the goals list, nothing to pay), or without a
+  // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
+  // previous goal is 0" (const char*) for a hero without a goal.
   void assignReturnAnimalGoal(const UnitPtr& hero);
   // The level's flood barrier is worked off by itself (a pipe station was upgraded).
   void assignBarrierFloodGoal();
@@ -142,6 +147,8 @@ public:
   void startAnimalUpgrades();
   void scheduleCataclysms();
   void buildCataclysmGoal(float delay, int index);
+  // A production run of the unit, started and registered.
+  void buildProduceGoal(const UnitPtr& unit);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // The three steps of the base's own upgrade: reserve it, upgrade it without

@@ -8,12 +8,15 @@
 #include <boost/make_shared.hpp>
 
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/CollectActionItem.h"
 #include "game/behaviour/FireActionItem.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/LoadActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/RemoveObstacleActionItem.h"
 #include "game/behaviour/RepairActionItem.h"
 #include "game/behaviour/SaveAnimalActionItem.h"
+#include "game/behaviour/SupplyPlantActionItem.h"
 #include "game/behaviour/UnParkActionItem.h"
 #include "game/behaviour/UpgradeActionItem.h"
 #include "game/model/Game.h"
@@ -144,6 +147,19 @@ ItemPtr makeSaveAnimal(const UnitPtr& worker, const UnitPtr& target, const UnitP
 GameController::ItemPtr GameController::makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target,
                                                         const UnitPtr& attach) {
   return boost::make_shared<UpgradeActionItem>(worker, target, attach);
+}
+
+GameController::ItemPtr GameController::makeCollectItem(const UnitPtr& worker, const UnitPtr& target,
+                                                        const UnitPtr& attach) {
+  return boost::make_shared<CollectActionItem>(worker, target, attach);
+}
+
+GameController::ItemPtr GameController::makeLoadItem(const UnitPtr& worker, const cGameResources& resources) {
+  return boost::make_shared<LoadActionItem>(worker, resources);
+}
+
+GameController::ItemPtr GameController::makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target) {
+  return boost::make_shared<SupplyPlantActionItem>(worker, target);
 }
 
 void GameController::assignExtinguishGoal(const UnitPtr& hero, const GoalPtr& goal) {

@@ -26,7 +26,8 @@ size_t count(const std::string& prefix);
 
 // A stand-in step of kind kindId done with unit: it runs until finished or
 // cancelled, counts its updates and stops, and saves the unit's number behind
-// the header. The factory makes one for every kind not built yet.
+// the header (one of kind 13 saves as a wait step that never ends, and reads
+// back as one). The factory makes one for every kind not built yet.
 class ProbeItem : public ActionItem {
 public:
   explicit ProbeItem(int32_t kindId, UnitPtr unit = UnitPtr()) : ActionItem(kindId), unit_(std::move(unit)) {}

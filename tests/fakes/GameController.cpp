@@ -12,6 +12,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/WaitActionItem.h"
 #include "game/model/SaveStream.h"
 
 namespace fake_controller {
@@ -32,6 +33,12 @@ size_t count(const std::string& prefix) {
 void ProbeItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   ActionItem::save(stream, unitIds);
   writeUnit(stream, unitIds, unit_);
+  if (getKindId() != WaitActionItem::kKind) return;
+  // Kind 13 reads back as the real wait step: one that never ends and holds the
+  // unit in the state it has.
+  cSaveStream::writeFloat(stream, 0.0f);
+  cSaveStream::writeFloat(stream, 1.0e30f);
+  cSaveStream::writeInt(stream, unit_ ? unit_->getState() : USTATE_IDLE);
 }
 
 void ProbeItem::load(Engine::cStream& stream, const Units& units) {

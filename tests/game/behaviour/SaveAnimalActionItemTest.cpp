@@ -54,6 +54,7 @@ TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   std::vector<eUnitState> stateWhenLevelRose;
   const auto watch = cow->connectLevelChanged([&](UnitPtr unit) { stateWhenLevelRose.push_back(unit->getState()); });
   const UnitPtr hero = rig.heroFor(cow, cPoint(10, 11));
+  const UnitPtr hospital = rig.add(L"Hospital", cPoint(20, 10));
   const size_t effectsBefore = effectsUnder(rig.base->getView());
 
   auto item = boost::make_shared<SaveAnimalActionItem>(hero, cow, UnitPtr());
@@ -73,7 +74,9 @@ TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   EXPECT_EQ(cow->getState(), USTATE_HIDDEN);
   EXPECT_EQ(hero->getState(), USTATE_CARRY);
   EXPECT_EQ(cow->getOwner(), hero);
-  EXPECT_EQ(fake_controller::state().calls, std::vector<std::string>{"assignReturnAnimalGoal Hero"});
+  ASSERT_TRUE(hero->getGoal()) << "the trip to the hospital";
+  EXPECT_EQ(hero->getGoal()->getTarget(), hospital);
+  EXPECT_TRUE(rig.game.getController().goals.empty()) << "the saving order is over";
   EXPECT_EQ(test::recordOf(*item, {{hero, 0}, {cow, 1}}).size(), 6u + 16 + 12 + 1 + 16) << "the work item's record";
 }
 

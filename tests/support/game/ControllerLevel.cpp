@@ -48,6 +48,7 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Steel\" Category=\"resource\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"Scrap\" Category=\"resource\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"0\"/></ResIn></L>"
       "</Upgrades></Unit>"
+      "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
   // Views the work items put their bar over.
   for (const char* name : {"Base", "Road", "Fence", "Cow", "Goat", "Pile"}) {

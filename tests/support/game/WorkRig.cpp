@@ -33,6 +33,7 @@ GameDataFiles workFiles() {
       "<Unit Name=\"Tool\" Category=\"attach\" Attach=\"Site\"><Upgrades><L UpgradeTime=\"5\"/></Upgrades></Unit>"
       "<Unit Name=\"Plain\" Category=\"attach\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"Site\" Category=\"ambient\"/>"
+      "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"Hut\" Category=\"mill\"><Upgrades><L UpgradeTime=\"10\" FreeCell=\"0\">" + money +
       "</L><L UpgradeTime=\"10\"/><L/></Upgrades></Unit>"
       "<Unit Name=\"Fence\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"10\" FreeCell=\"0\">" + money +
