@@ -1,6 +1,7 @@
 // The controller's recipes: from each kind of target to the composite's steps
 // in order with their parameters; an upgrade recipe whose path search found no
-// way; the mill order with nothing to collect keeping its goal waiting.
+// way; the mill order with nothing to collect keeping its goal waiting; a pile
+// ordered twice, through its mill and by itself.
 #include "game/behaviour/GameController.h"
 
 #include <functional>
@@ -12,13 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/String.h"
+#include "fakes/FakeGameController.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/FireActionItem.h"
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
 #include "game/behaviour/WorkActionItem.h"
+#include "game/scene/UnitView.h"
 #include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "host/FakeClock.h"
+#include "support/StepTimer.h"
 #include "support/ThrownText.h"
 #include "support/game/ControllerLevel.h"
 
@@ -173,5 +179,46 @@ TEST(GameControllerRecipes, UpgradeOrdersWithoutAWayThrowButAnEmptyPathIsTheHero
       ASSERT_TRUE(goal->getPath());
       EXPECT_TRUE(goal->getPath()->empty());
     }
+  }
+}
+
+TEST(GameControllerRecipes, PileOrderedThroughItsMillAndItselfIsCollectedOnce) {
+  for (const bool millFirst : {true, false}) {
+    SCOPED_TRACE(millFirst ? "the mill's order collects first" : "the pile's order collects first");
+    test::ControllerLevel level;
+    host::FakeClock clock;
+    test::StepTimer timer(clock, 0.1f);
+    fake_controller::reset();
+    level.rig.config.GoalsListLimit = 10;
+    const int steel = level.rig.config.getResourceNames().getId(L"Steel");
+    const UnitPtr mill = level.add(L"Mill", 1, cPoint(8, 8));
+    const UnitPtr pile = level.add(L"Pile", 0, cPoint(9, 8));
+    pile->getResources().insert(steel, 4);
+    pile->setFallingDelay(5);
+    mill->attachUnit(pile);
+    // No hero is free: the mill's order waits without reserving its pile, so
+    // the pile itself can be ordered too.
+    level.controller.onUnitClicked(mill->getView());
+    level.controller.onUnitClicked(pile->getView());
+    ASSERT_EQ(level.controller.goals.size(), 2u);
+    const GameController::GoalPtr millGoal = level.controller.goals.front();
+    const GameController::GoalPtr pileGoal = level.controller.goals.back();
+    const int before = level.game.getStock().getAmount(steel);
+    const int money = level.money();
+    level.parkedHero();
+    level.parkedHero();
+    ASSERT_TRUE(millGoal->getItem() && pileGoal->getItem());
+    // The later order's walk waits until the other has collected.
+    const ActionItemPtr late = (millFirst ? pileGoal : millGoal)->getItem();
+    late->pause();
+    for (int frame = 0; frame < 2000 && !pile->isDisappeared(); ++frame) level.controller.update();
+    ASSERT_TRUE(pile->isDisappeared());
+    late->resume();
+    for (int frame = 0; frame < 2000 && !level.controller.goals.empty(); ++frame) level.controller.update();
+    EXPECT_TRUE(level.controller.goals.empty()) << "the other order ended too";
+    EXPECT_EQ(level.game.getStock().getAmount(steel) - before, 4) << "credited once";
+    EXPECT_EQ(fake_controller::count("assignFallGoal"), 1u) << "one copy falls";
+    // A withdrawn order gives its cost back; one that reached the gone pile paid nothing.
+    EXPECT_EQ(level.money(), money + (millFirst ? pileGoal->getCost().getAmount(level.rig.config.getResourceNames().getId(L"Money")) : 0));
   }
 }
