@@ -145,6 +145,8 @@ public:
   // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
   // previous goal is 0" (const char*) for a hero without a goal.
   void assignReturnAnimalGoal(const UnitPtr& hero);
+  // The level's flood barrier is worked off by itself (a pipe station was upgraded).
+  void assignBarrierFloodGoal();
   // The level's own goals.
   void startAutoProgress();
   // A registered production run of the unit (a supplied plant).
@@ -165,6 +167,11 @@ public:
   static ItemPtr makeReserveTargetItem(const UnitPtr& target, int32_t code);
   static ItemPtr makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
   static ItemPtr makeReleaseTargetItem(const UnitPtr& target);
+  // The steps the recipes take from the transfer and bonus items.
+  static ItemPtr makeCollectItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
+  static ItemPtr makeLoadItem(const UnitPtr& worker, const cGameResources& resources);
+  static ItemPtr makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target);
+  static ItemPtr makeBonusSpeedItem(const UnitPtr& worker, const UnitPtr& target);
 
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;

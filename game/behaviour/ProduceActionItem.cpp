@@ -8,13 +8,12 @@
 #include "engine/core/String.h"
 #include "engine/platform/Timer.h"
 #include "game/behaviour/GameController.h"
+#include "game/behaviour/UpgradeActionItem.h"
+#include "game/behaviour/WorkActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/UnitView.h"
-
-// The target of a work item; the work items' own file defines it.
-UnitPtr getWorkItemTarget(const ActionItemPtr& item);
 
 namespace {
 
@@ -65,7 +64,7 @@ void ProduceActionItem::start() {
   elapsed_ = 0.0f;
   const UpgradeRecordPtr upgrade = unit_->getCurrentUpgrade();
   duration_ = upgrade ? upgrade->ProduceTime : 0.0f;
-  if (findRunningItem(unit_, 12, getWorkItemTarget)) {
+  if (findRunningItem(unit_, UpgradeActionItem::kKind, getWorkItemTarget)) {
     pause();
   } else {
     unit_->setState(USTATE_PRODUCE);

@@ -1,8 +1,7 @@
 #pragma once
-// What the stand-ins of the goal controller's later operations (recipes, the
-// level's own goals, the base upgrade's steps) were asked, in order, as
-// "<operation>" or "<operation> <unit type name>", and the probe items they
-// start in place of the real ones.
+// What the stand-ins of the goal controller's later operations (the level's own
+// goals) were asked, in order, as "<operation>" or "<operation> <unit type
+// name>", and the probe items they start in place of the real ones.
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +16,6 @@ namespace fake_controller {
 
 struct State {
   std::vector<std::string> calls;
-  // Run by a recipe stand-in after it started its composite (a test makes the
-  // recipe misbehave there).
-  std::function<void(const UnitPtr& hero)> onRecipe;
 };
 
 State& state();

@@ -1,7 +1,7 @@
 // Stand-ins of the goal controller's operations that later work builds: the
-// recipes, the level's own goals and the steps of the base's own upgrade. Each
-// notes its call; the recipes start a probe walk, registered as the real
-// composites are. Items of kinds not built yet come from the factory as probes.
+// Stand-ins of the goal controller's operations that later work builds: the
+// level's own goals. Each notes its call. Items of kinds not built yet come from
+// the factory as probes.
 #include <algorithm>
 
 #include <boost/make_shared.hpp>
@@ -81,13 +81,6 @@ ActionItemPtr startWalk(GameController& controller, const UnitPtr& hero) {
   return walk;
 }
 
-void recipe(const char* name, GameController& controller, const UnitPtr& hero,
-            const boost::shared_ptr<Goal>& goal) {
-  note(name, goal->getTarget());
-  goal->setItem(startWalk(controller, hero));
-  if (fake_controller::state().onRecipe) fake_controller::state().onRecipe(hero);
-}
-
 } // namespace
 
 ActionItemPtr createLaterActionItem(int32_t kindId) {
@@ -95,17 +88,6 @@ ActionItemPtr createLaterActionItem(int32_t kindId) {
   return boost::make_shared<fake_controller::ProbeItem>(kindId);
 }
 
-void GameController::assignExtinguishGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignExtinguishGoal", *this, h, g); }
-void GameController::assignRepairGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRepairGoal", *this, h, g); }
-void GameController::assignUpgradeGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignUpgradeGoal", *this, h, g); }
-void GameController::assignMillGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignMillGoal", *this, h, g); }
-void GameController::assignPlantGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignPlantGoal", *this, h, g); }
-void GameController::assignBarrierGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBarrierGoal", *this, h, g); }
-void GameController::assignRoadGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRoadGoal", *this, h, g); }
-void GameController::assignResourceGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignResourceGoal", *this, h, g); }
-void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignAnimalGoal", *this, h, g); }
-void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
-void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
 
 void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
 void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }
@@ -114,11 +96,5 @@ void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysm
 void GameController::assignFallGoal(UnitPtr unit, float, float) {
   unit->setState(USTATE_HIDDEN);
   note("assignFallGoal", unit);
-}
-
-GameController::ItemPtr GameController::makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target,
-                                                        const UnitPtr& attach) {
-  note(std::string("makeUpgradeItem") + (worker ? " worker" : "") + (attach ? " attach" : ""), target);
-  return boost::make_shared<fake_controller::ProbeItem>(12, target);
 }
 

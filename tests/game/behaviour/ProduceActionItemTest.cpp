@@ -10,6 +10,7 @@
 
 #include "fakes/FakeGameController.h"
 #include "game/behaviour/GameController.h"
+#include "game/behaviour/UpgradeActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
@@ -111,29 +112,35 @@ TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {
 }
 
 TEST_F(ProduceActionItemTest, RunWaitsBehindAnUpgradeUntilItEnds) {
-  const UnitPtr plant = add(L"Plant", 0);
-  const UnitPtr other = add(L"Plant", 0, cPoint(8, 8));
-  plant->setState(USTATE_UPGRADE);
-  // The upgrade of the plant, and a run of another plant that waits for nothing.
-  const auto upgrade = fake_controller::runProbe(game_.getController(), 12, plant);
-  const auto item = run(plant);
-  const auto unhindered = run(other);
-  EXPECT_TRUE(item->isPaused());
-  EXPECT_FALSE(unhindered->isPaused());
-  EXPECT_EQ(plant->getState(), USTATE_UPGRADE);
-  EXPECT_NE(item->getProgressBar(), nullptr);
-  item->update();
-  EXPECT_FLOAT_EQ(item->getElapsed(), 0.0f);
-  // The upgrade ends: its end sends the plant on with its run.
-  upgrade->finish();
-  plant->setState(USTATE_IDLE);
-  ProduceActionItem::resumePausedRun(other);
-  EXPECT_FALSE(unhindered->isPaused());
-  ProduceActionItem::resumePausedRun(plant);
-  EXPECT_FALSE(item->isPaused());
-  EXPECT_EQ(plant->getState(), USTATE_PRODUCE);
-  EXPECT_EQ(test::WalkRig::run(*item), 8);
-  EXPECT_TRUE(pileOf(plant));
+  // The upgrade's end, by finishing or by being withdrawn, sends the run on.
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "finished" : "cancelled");
+    const UnitPtr plant = add(L"Plant", 0);
+    const UnitPtr other = add(L"Plant", 0, cPoint(8, 8));
+    const auto upgrade = boost::make_shared<UpgradeActionItem>(UnitPtr(), plant, UnitPtr());
+    upgrade->connectStarted([this](ActionItemPtr started) { game_.getController().registerGoal(started); });
+    upgrade->start();
+    plant->setState(USTATE_UPGRADE);
+    // A run of another plant waits for nothing.
+    const auto item = run(plant);
+    const auto unhindered = run(other);
+    EXPECT_TRUE(item->isPaused());
+    EXPECT_FALSE(unhindered->isPaused());
+    EXPECT_EQ(plant->getState(), USTATE_UPGRADE);
+    EXPECT_NE(item->getProgressBar(), nullptr);
+    item->update();
+    EXPECT_FLOAT_EQ(item->getElapsed(), 0.0f);
+    if (finished) {
+      upgrade->finish();
+    } else {
+      upgrade->cancel();
+    }
+    EXPECT_FALSE(item->isPaused());
+    EXPECT_EQ(plant->getState(), USTATE_PRODUCE);
+    EXPECT_EQ(test::WalkRig::run(*item), 8);
+    EXPECT_TRUE(pileOf(plant));
+    test::WalkRig::run(*unhindered);
+  }
 }
 
 TEST_F(ProduceActionItemTest, RecordRoundTripsAndRefusesWhatNoRunCouldHold) {
