@@ -18,9 +18,9 @@
 #include "engine/platform/ProcessHelpers.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeLevelScene.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/states/PlayState.h"
 #include "game/model/SaveFormatError.h"
 
 #include "FuzzDataRoot.h"
@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) file->write(data, static_cast<unsigned>(size));
     if (!file->commit()) return 0;
   }
-  auto* levelView = new Engine::cView();
-  levelView->show();
-  fake_scene::state().levelView = levelView;
+  CPlayState::instance().makeRootView();
+  CPlayState::instance().getLevelView()->show();
   {
     Game game;
     try {
@@ -83,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const cSaveFormatError&) {
     }
   }
+  CPlayState::instance().releaseRootView();
   Engine::cView::processDeferredDeletes();
-  delete levelView;
-  fake_scene::reset();
   getGameConfig().deleteSavedGame();
   return 0;
 }

@@ -20,9 +20,9 @@
 #include "engine/platform/ProcessHelpers.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeLevelScene.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/states/PlayState.h"
 
 #include "FuzzDataRoot.h"
 
@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto document = boost::make_shared<Engine::cXmlHashedElement>();
   std::string error;
   if (!Engine::buildDocument(*document, reinterpret_cast<const char*>(data), size, error)) return 0;
-  auto* levelView = new Engine::cView();
-  levelView->show();
-  fake_scene::state().levelView = levelView;
+  CPlayState::instance().makeRootView();
+  CPlayState::instance().getLevelView()->show();
   {
     Game game;
     try {
@@ -90,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::wstring&) {
     }
   }
+  CPlayState::instance().releaseRootView();
   Engine::cView::processDeferredDeletes();
-  delete levelView;
-  fake_scene::reset();
   return 0;
 }

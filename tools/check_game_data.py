@@ -45,6 +45,11 @@ DEPTHS = [
     ("Common/upgradeButton.xml", 6000, 6000), ("Common/goalTick.xml", 6000, 6000),
 ]
 TOOLTIP_BAND = (9000, 9999)
+# The load screen is a root view, no dialog state: above the tooltips, under the dialogs.
+LOAD_SCREEN_BAND = ("UI/Load.xml", 9001, 11999)
+# Extensions of the resource log's paths: the kinds the resource manager loads by extension.
+LOADABLE = (".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds", ".jng", ".atlas", ".xml", ".fnt", ".wav", ".ogg",
+            ".mesh", ".anim", ".vsh")
 NO_WORK = ("hero", "attach", "ambient")
 
 
@@ -420,7 +425,7 @@ class GameRules:
             if v is None or v <= 0:
                 self.fail(path, d, "%s must be given and above 0" % attr)
         # Depths are absolute: a child's "deep" lies in its layout's band too.
-        for file, low, high in DEPTHS + [("UI/Tooltip.xml",) + TOOLTIP_BAND]:
+        for file, low, high in DEPTHS + [("UI/Tooltip.xml",) + TOOLTIP_BAND, LOAD_SCREEN_BAND]:
             path, d = self.doc(file)
             if d is None:
                 continue
@@ -431,6 +436,26 @@ class GameRules:
                 if v is not None and not low <= v <= high:
                     self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
 
+    def check_resource_log(self):
+        path, log = self.doc("res_log.xml")
+        if log is None:
+            return
+        if log.name != "ResourceLog":
+            self.fail(path, log, 'the root is "ResourceLog"')
+        names = {c.name for c in log.children}
+        if len(names) > 1:
+            self.fail(path, log, "entries use one element name, not " + ", ".join(sorted(names)))
+        for entry in log.children:
+            file = entry.attrs.get("Path", "")
+            if not file.lower().endswith(LOADABLE):
+                self.fail(path, entry, 'Path="%s" names no kind of resource' % file)
+                continue
+            found = self.tree.files.get(file.lower())
+            if found is None:
+                self.fail(path, entry, 'Path="%s": no such file' % file)
+            elif found != file:
+                self.fail(path, entry, 'Path="%s": the file is named "%s"' % (file, found))
+
     def run(self):
         self.read_types()
         self.check_config()
@@ -438,6 +463,7 @@ class GameRules:
         self.check_descriptions()
         self.check_levels()
         self.check_screens()
+        self.check_resource_log()
         check_dialog_data.check(self)
 
 

@@ -67,6 +67,8 @@ public:
   const std::map<std::string, Actions>& getBriefings() const { return briefings_; }
   bool isFinished() const;
   bool isSpeechOver() const;
+  // The id of the briefing started last.
+  const std::string& getCurrentId() const { return currentId_; }
 
   void update() override;
   virtual void advance();

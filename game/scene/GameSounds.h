@@ -56,6 +56,8 @@ public:
   void stopMusic();
   // Whether a music channel is held.
   bool hasMusic() const { return static_cast<bool>(music_); }
+  // The sound the music channel plays; empty without music.
+  Engine::SoundResourcePtr getMusicSound() const { return music_ ? music_->getSound() : Engine::SoundResourcePtr(); }
   // New looped channels the caller owns, in the sound or the music group; the
   // table's music is untouched. Unknown ids throw as getSound.
   Engine::SoundChannelPtr playLoop(const std::string& id);

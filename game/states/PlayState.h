@@ -1,31 +1,108 @@
 #pragma once
-// CPlayState: the game state that plays one level; it owns the level view under
-// which the level's views are made.
+// CPlayState: the game state that plays one level. Its Init puts up the load
+// screen, which builds the level a few frames later; from then on it steps the
+// level each frame, shows a fresh level's briefing (or, without one, starts the
+// level at once), opens the in-game menu on the menu button or Escape, shows
+// the finish panel of a won level, and on leaving saves the unfinished level or
+// records the won one. It owns the level's root view, the level and its HUD.
 
 #include <string>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "game/states/GameState.h"
 
 namespace Engine {
 class cView;
 }
+class BriefState;
+class Game;
+class ModalTutorState;
 class cBriefing;
+class cStatusPanel;
 class TutorialTip;
 
-class CPlayState {
+class CPlayState : public CGameState {
 public:
+  static constexpr const char* RESOURCE_LOG = "res_log.xml";
+  static constexpr unsigned LOADS_PER_FRAME = 3;
+
   static CPlayState& instance();
-  // The level view (not owned by the caller); it exists before the level.
-  Engine::cView* getLevelView();
-  // The briefing view.
+
+  // Frees unused resources, makes the root view and puts up the load screen.
+  void Init() override;
+  // Pause, the unit views' shared controls taken off the root view, the level
+  // left (saved, or its result recorded) and released with the HUD and view.
+  void Cleanup() override;
+  // The root view disabled, Escape no longer heard.
+  void Pause() override;
+  // Leaves for the map once the level is over; otherwise shows the level and,
+  // on a fresh level's first Resume, its briefing; else the aims, Escape and
+  // the map page's music (and, on a fresh level without a briefing, the
+  // level's controller started).
+  void Resume() override;
+  // One level step while the level runs.
+  void Update(CGameEngine& engine) override;
+
+  // The load screen's fifth frame: the level, the tutorial reset, the HUD with
+  // its menu button, the briefing and modal tip states (once per run); then the
+  // saved game (a refused save starts the level afresh) or a fresh start of
+  // "CurrentLevel" (level 0 when it names no level).
+  void buildLevel();
+  // The load screen's end: Resume, the flood barrier started, the level running.
+  void onLoaded();
+
+  // The root view (not owned by the caller); null outside a level.
+  Engine::cView* getView() const { return rootView_.get(); }
+  Engine::cView* getLevelView() { return rootView_.get(); }
+  // Makes the root view (Init's own step; also what tests of the level stand on).
+  void makeRootView();
+  // Lets the root view go (deferred deletion).
+  void releaseRootView();
+  bool isLevelRunning() { return running_; }
+  bool isLevelOver() const { return levelOver_; }
+  bool isFreshLevel() const { return freshLevel_; }
+
+  // The briefing state's view.
   cBriefing* getBriefing();
-  // Pushes the briefing state over the play state with that briefing.
+  // Pushes the briefing state and plays the briefing id.
   void showBriefing(const std::string& briefId);
-  // Pushes the modal tutorial state showing the tip (copied: the tip may go
-  // right after).
+  // Pushes the modal tutorial state showing the tip.
   void showTutorTip(const TutorialTip& tip);
-  // Stores the level's medal in the profile ("Level" + the current level).
+  // Tooltips reset, the in-game menu pushed.
+  void onMenuButton();
+  void onEscape() { onMenuButton(); }
+  // Level over, music off, the finish panel.
+  void onLevelFinished();
+  void showLevelFinish();
+  // Stores the level's medal in the profile ("Level" + the current level)
+  // unless a better or equal one is there; the first win is told the engine.
   void saveLevelResult();
-  // Moves the profile on to the next level.
+  // Moves the profile on to the next level, or flags the map's game finished
+  // after the last one. Profiles are saved only when a profile store exists.
   void advanceLevel();
-  // True once the level has finished loading and plays.
-  bool isLevelRunning();
+  // Takes the controls of every unit type's view states off the root view.
+  void releaseUnitViews();
+
+private:
+  CPlayState() = default;
+  ~CPlayState() = default;
+
+  // The level object, reset tutorial, HUD and menu button (steps 1 to 4).
+  void makeLevel();
+  // The level "CurrentLevel" from its level file.
+  void startFresh();
+  // Resume's last step: aims, Escape and music.
+  void runLevel();
+
+  boost::signals2::scoped_connection escape_;
+  boost::shared_ptr<Engine::cView> rootView_;
+  boost::shared_ptr<Game> game_;
+  boost::shared_ptr<cStatusPanel> statusPanel_;
+  bool running_ = false;
+  bool levelOver_ = false;
+  bool freshLevel_ = true;
+  BriefState* briefState_ = nullptr;
+  ModalTutorState* modalTutorState_ = nullptr;
 };

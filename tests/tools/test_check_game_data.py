@@ -96,6 +96,14 @@ class GameRulesTest(unittest.TestCase):
             ("silver share of one", replaced("Game/Game.xml", "<GoldSilverDeltaParam>0.2<",
                                              "<GoldSilverDeltaParam>1<"),
              "Game/Game.xml: <Game>", "GoldSilverDeltaParam"),
+            ("resource log entry naming no file", replaced("res_log.xml", 'Path="Units/Rocks.xml"',
+                                                           'Path="Units/Boulder.xml"'),
+             "res_log.xml: <Tag> line", 'Path="Units/Boulder.xml": no such file'),
+            ("resource log entry of no resource kind", replaced("res_log.xml", 'Path="Units/Rocks.xml"',
+                                                                'Path=".positions"'),
+             "res_log.xml: <Tag> line", "names no kind of resource"),
+            ("load screen under the tooltips", replaced("UI/Load.xml", 'deep="11002"', 'deep="8500"'),
+             "UI/Load.xml: <Text> line", "outside its band"),
         ]
         for name, changes, where, problem in cases:
             with self.subTest(name):

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
-#include "fakes/FakeModalTutor.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
@@ -27,6 +25,7 @@
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 #include "support/game/ControllerLevel.h"
+#include "support/game/ModalTips.h"
 
 namespace {
 
@@ -116,18 +115,18 @@ TEST(GameControllerClicks, UnitClickByKindAndVerdict) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::ControllerLevel level;
+    test::ModalTips tips;
     level.rig.config.GoalsListLimit = 100;
     level.rig.config.TutorialClicksNumber = 1;
     const UnitPtr unit = level.add(c.type, c.level, cPoint(14, 5));
     for (int eventType : {2, 3}) {
       auto tip = std::make_unique<TutorialTip>(unit);
       tip->eventType = eventType;
-      tip->tipType = 1;  // the modal screen, whose stand-in records it
+      tip->tipType = 1;  // the modal screen
       unit->getTutorialTips().push_back(std::move(tip));
     }
     if (c.prepare) c.prepare(level, unit);
     const int before = level.money();
-    fake_modal_tutor::shown().clear();
     level.problems.clear();
     unit->getView()->clickSignal(unit->getView());
     const GoalPtr goal = level.controller.goals.empty() ? GoalPtr() : level.controller.goals.back();
@@ -135,8 +134,8 @@ TEST(GameControllerClicks, UnitClickByKindAndVerdict) {
     std::vector<std::string> expected;
     if (!c.tooltip.empty()) expected.push_back(c.tooltip);
     EXPECT_EQ(level.problems, expected);
-    const auto& shown = fake_modal_tutor::shown();
-    EXPECT_EQ(shown.size(), c.tipShown != 0 ? 1u : 0u);
+    EXPECT_EQ(tips.isUp(), c.tipShown != 0);
+    tips.close();
     EXPECT_EQ(level.game.getObstacleArrow()->getVisibleFlag(), c.arrow);
     if (!goal) {
       EXPECT_EQ(level.money(), before);

@@ -15,7 +15,9 @@
 #include "engine/core/String.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
+#include "game/scene/Briefing.h"
+#include "game/states/BriefState.h"
+#include "game/states/GameEngine.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/ArrowHint.h"
@@ -68,7 +70,7 @@ test::GameDataFiles clockFiles(const std::string& game) {
       "</Units>";
   files.extra.emplace_back("GameSounds.xml",
                            "<Sounds><S id=\"finish_level\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
-                           "</Sounds>");
+                           "<S id=\"brief_music\" path=\"s.wav\"/></Sounds>");
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
   return test::withLevelLayouts(files);
 }
@@ -79,7 +81,6 @@ protected:
       : level_(clockFiles(game)), game_(level_.start()), timer_(clock_, 0.25f) {
     test::errorLogText();
     sounds_ = std::make_unique<cGameSounds>();
-    fake_scene::state().levelView = level_.levelView;
   }
   ~GameClockTest() override {
     level_.stop();
@@ -165,15 +166,22 @@ TEST_F(GameClockTest, AimsAreDoneByTheirTestsAndOpenTheirBriefingsOnce) {
   for (const UnitPtr& unit : {house, fence, burning, quest}) unit->setGoalCategory("homes");
   test::writeStatusPanelLayout();
   cStatusPanel panel(level_.levelView);
+  // The briefing state's view, as the play state makes it, with the level's briefings.
+  BriefState::instance()->Create();
+  cBriefing& briefing = *BriefState::instance()->getView();
+  briefing.loadBriefData(test::parseXml("<BreafData><B id=\"grown\"/><B id=\"cleared\"/><B id=\"done\"/></BreafData>"));
+  CGameEngine& engine = CGameEngine::instance();
   game_.buildAims();
   EXPECT_FALSE(game_.updateAims());
-  EXPECT_TRUE(fake_scene::state().briefingsShown.empty());
+  EXPECT_EQ(engine.getStateCount(), 0u);
 
   house->setLevel(3, USTATE_IDLE);
   fence->disappear();
   fence.reset();  // gone from the level: done whatever its flag says
   game_.updateAims();
-  EXPECT_EQ(fake_scene::state().briefingsShown, (std::vector<std::string>{"grown", "cleared"}));
+  // One briefing state pushed for each, the later over the earlier.
+  EXPECT_EQ(engine.getStateCount(), 2u);
+  EXPECT_EQ(briefing.getCurrentId(), "cleared");
   burning->setBurning(false);
   EXPECT_FALSE(game_.updateAims());
   EXPECT_FALSE(game_.isFinished());
@@ -182,7 +190,10 @@ TEST_F(GameClockTest, AimsAreDoneByTheirTestsAndOpenTheirBriefingsOnce) {
   EXPECT_TRUE(game_.isFinished());
   EXPECT_TRUE(game_.isFinishPending());
   EXPECT_TRUE(game_.updateAims());
-  EXPECT_EQ(fake_scene::state().briefingsShown, (std::vector<std::string>{"grown", "cleared", "done"}));
+  EXPECT_EQ(engine.getStateCount(), 3u);
+  EXPECT_EQ(briefing.getCurrentId(), "done");
+  while (engine.getStateCount() > 0) engine.popState();
+  BriefState::instance()->Destroy();
   // The panel heard of the last change: nothing of the category is open.
   ASSERT_EQ(panel.getSlotCategories(), std::vector<std::string>{"homes"});
   EXPECT_TRUE(panel.getAimSlots()[0]->findSubView(L"Ready")->getVisibleFlag());

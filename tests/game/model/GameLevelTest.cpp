@@ -17,7 +17,6 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/Goal.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"

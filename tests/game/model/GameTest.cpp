@@ -16,7 +16,6 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/Goal.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/UnitView.h"
 #include "support/ErrorLog.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/platform/Logic.h"
-#include "fakes/FakeModalTutor.h"
 #include "game/model/Aim.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/MultiText.h"
 #include "support/FakeGraphics.h"
 #include "support/game/LevelRig.h"
+#include "support/game/ModalTips.h"
 
 namespace {
 
@@ -50,7 +50,6 @@ test::GameDataFiles levelFiles() {
 class TutorialTest : public testing::Test {
 protected:
   TutorialTest() : level(levelFiles()), game(level.start()), mill(level.add(L"Mill", 1, cPoint(3, 2))) {
-    fake_modal_tutor::shown().clear();
   }
   ~TutorialTest() override {
     // The text popups the shown tips made; the rig deletes what is queued.
@@ -73,14 +72,20 @@ protected:
     return raw;
   }
 
-  // The texts of the modal tips shown so far.
-  static const Texts& modal() { return fake_modal_tutor::shown(); }
+  // The texts of the modal tips shown so far: a tip up is read and closed by
+  // its OK, as the player would before the level goes on.
+  const Texts& modal() {
+    if (tips.isUp()) shown.push_back(tips.close());
+    return shown;
+  }
 
   test::LevelRig level;
   Game& game;
   test::FakeGraphics graphics;
   cTutorial& tutorial = cTutorial::instance();
   UnitPtr mill;
+  test::ModalTips tips;
+  Texts shown;
 };
 
 } // namespace
@@ -93,9 +98,10 @@ TEST_F(TutorialTest, TimedTipsShowOnePerFrameTheLaterFiledFirst) {
   EXPECT_TRUE(modal().empty());
   tutorial.update(0.6f);  // all three due: one per frame
   EXPECT_EQ(Texts{L"early"}, modal());
-  tutorial.update(0.0f);
-  tutorial.update(0.0f);
-  tutorial.update(0.0f);
+  for (int frame = 0; frame < 3; ++frame) {
+    tutorial.update(0.0f);
+    modal();
+  }
   EXPECT_EQ((Texts{L"early", L"b", L"a"}), modal());
   // Shown timed tips stay filed, flagged.
   ASSERT_EQ(3u, tutorial.getTimedTips().size());
@@ -123,7 +129,7 @@ TEST_F(TutorialTest, ClickTipsShowAtTheConfiguredClick) {
   for (const Case c : {Case{2, 2}, Case{3, 1}, Case{2, 1}, Case{3, 2}}) {
     SCOPED_TRACE("event " + std::to_string(c.eventType) + " at click " + std::to_string(c.clicksNeeded));
     level.config.TutorialClicksNumber = c.clicksNeeded;
-    fake_modal_tutor::shown().clear();
+    shown.clear();
     addTip(mill, 1, c.eventType, L"click");
     for (int click = 1; click < c.clicksNeeded; ++click) EXPECT_FALSE(mill->showTutorialTip(c.eventType));
     EXPECT_TRUE(modal().empty());

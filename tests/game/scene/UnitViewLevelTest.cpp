@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Profiles.h"
 #include "engine/ui/LightButton.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
-#include "fakes/FakeModalTutor.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
@@ -25,6 +24,8 @@
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
 #include "support/game/LevelRig.h"
+#include "support/game/ModalTips.h"
+#include "game/states/PlayState.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ protected:
   UnitViewLevelTest() : level(levelFiles()), game(level.start()) {
     test::errorLogText();
     level.levelView->enable();
-    fake_modal_tutor::shown().clear();
   }
 
   cGameResources money(int amount) {
@@ -67,6 +67,7 @@ protected:
 
   test::LevelRig level;
   Game& game;
+  test::ModalTips tips;
 };
 
 } // namespace
@@ -115,10 +116,10 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
 
   game.addResources(money(9));
   EXPECT_TRUE(button->hasInactiveLook());
-  EXPECT_TRUE(fake_modal_tutor::shown().empty());
+  EXPECT_FALSE(tips.isUp());
   game.addResources(money(1));
   EXPECT_FALSE(button->hasInactiveLook());
-  EXPECT_EQ(fake_modal_tutor::shown(), std::vector<std::wstring>{L"Upgrade it"});
+  EXPECT_EQ(tips.close(), L"Upgrade it");
   EXPECT_TRUE(mill->getTutorialTips().empty());
   cTutorial::instance().hideTip();  // the blocking its event set
 
@@ -139,11 +140,17 @@ TEST_F(UnitViewLevelTest, StateSoundsPlayOnceTheLevelRunsAndNeverForAnimals) {
   EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.0f) << "still loading";
   mill->setState(USTATE_IDLE);
 
-  fake_scene::state().levelRunning = true;
+  // The load screen's end sets the level running; leaving the level ends it.
+  CPlayState& play = CPlayState::instance();
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 6);  // a page that changes no music
+  play.onLoaded();
+  ASSERT_TRUE(play.isLevelRunning());
   cow->setState(USTATE_PRODUCE);
   EXPECT_FLOAT_EQ(sounds.getCooldown("moo"), 0.0f);
   mill->setState(USTATE_PRODUCE);
   EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.2f);
+  play.Cleanup();
+  EXPECT_FALSE(play.isLevelRunning());
 }
 
 TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
@@ -158,5 +165,5 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
   EXPECT_EQ(mill->getView(), nullptr);
   // The freed view must not be called (the sanitizer build sees it).
   game.addResources(money(10));
-  EXPECT_TRUE(fake_modal_tutor::shown().empty());
+  EXPECT_FALSE(tips.isUp());
 }

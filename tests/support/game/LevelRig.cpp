@@ -5,12 +5,13 @@
 
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
+#include "fakes/FakeMapAndMenu.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
+#include "game/states/PlayState.h"
 
 namespace test {
 
@@ -31,27 +32,28 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
     return true;
   };
   if (absent("UI/Tooltip.xml")) files.extra.emplace_back("UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
+  if (absent("UI/ModalTutorView.xml")) files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
   if (absent("UI/selections.xml")) files.extra.emplace_back("UI/selections.xml", "<Selections/>");
   return files;
 }
 
 LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
-  fake_scene::reset();
+  fake_map_menu::reset();
   fake_controller::reset();
   cTutorial::instance().reset();
-  levelView = new Engine::cView();
+  CPlayState::instance().makeRootView();
+  levelView = CPlayState::instance().getLevelView();
   levelView->show();
-  fake_scene::state().levelView = levelView;
 }
 
 LevelRig::~LevelRig() {
   stop();
   // The play state's clean-up forgets the level's view descriptions.
   UnitViewDescCache::instance().clear();
+  CPlayState::instance().releaseRootView();
   Engine::cView::processDeferredDeletes();
-  delete levelView;
-  fake_scene::reset();
+  fake_map_menu::reset();
   fake_controller::reset();
   // The tutorial outlives the rig: nothing of this level, nor its tip view over
   // this data root, may reach the next one.

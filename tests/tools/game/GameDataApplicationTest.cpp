@@ -19,7 +19,6 @@
 #include "engine/ui/Pyro.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeLevelScene.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
@@ -27,6 +26,15 @@
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitViewDescCache.h"
 #include "game/states/GameEngine.h"
+#include "game/states/BriefState.h"
+#include "game/states/LoadScreen.h"
+#include "game/states/ModalTutorState.h"
+#include "game/states/ModalTutorStateView.h"
+#include "game/states/PlayState.h"
+#include "engine/core/Profiles.h"
+#include "engine/ui/ProgressFloat.h"
+#include "engine/ui/TextAnimButton.h"
+#include "game/scene/Briefing.h"
 #include "host/FakeClock.h"
 #include "support/ApplicationRig.h"
 #include "support/ScopedDataHome.h"
@@ -118,6 +126,34 @@ TEST_F(GameDataApplication, EveryFileLoadsThroughTheResourceManager) {
   }
 }
 
+TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
+  GameConfig config;
+  GameConfig::install(&config);
+  cGameSounds sounds;
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(L"");
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+  // The load screen over the shipped "UI/Load.xml" and "res_log.xml": four idle
+  // frames, the level on the fifth, twelve entries in four batches.
+  const cLoadScreen* screen = cLoadScreen::getInstance();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->getTotal(), 12u);
+  EXPECT_EQ(screen->getBackViews().size(), 5u) << "two pictures, a text, a multi-line text, a particle effect";
+  EXPECT_FLOAT_EQ(screen->getProgress().getMaxValue(), 100.0f);
+  test::ScopedEnv frames{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::string("12")};
+  engine.run();
+  EXPECT_EQ(cLoadScreen::getInstance(), nullptr);
+  EXPECT_TRUE(CPlayState::instance().isLevelRunning());
+  ASSERT_NE(getGame(), nullptr);
+  EXPECT_EQ(engine.getStateCount(), 2u) << "level 0's briefing";
+  EXPECT_TRUE(BriefState::instance()->getView()->isVisible());
+  EXPECT_TRUE(ModalTutorState::instance()->getView()->getOkButton().getVisibleFlag());
+  for (const char* entry : {"units/hero.xml", "units/rocks.xml", "units/icons/money.jpg"}) {
+    EXPECT_TRUE(resources->isKept(entry)) << entry;
+  }
+}
+
 TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
   GameConfig config;
   GameConfig::install(&config);
@@ -134,12 +170,10 @@ TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
   const size_t unitCounts[] = {4, 15};  // the buildings and the base's heroes
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
-    fake_scene::reset();
     fake_controller::reset();
     cTutorial::instance().reset();
-    auto* levelView = new Engine::cView();
-    levelView->show();
-    fake_scene::state().levelView = levelView;
+    CPlayState::instance().makeRootView();
+    CPlayState::instance().getLevelView()->show();
     {
       Game game;
       game.startLevel(level);
@@ -151,12 +185,11 @@ TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
     }
     Engine::cView::processDeferredDeletes();
     UnitViewDescCache::instance().clear();
+    CPlayState::instance().releaseRootView();
     Engine::cView::processDeferredDeletes();
-    delete levelView;
     cTutorial::instance().reset();
     cTutorial::instance().releaseView();
     TooltipManager::releaseViews();
-    fake_scene::reset();
   }
 }
 

@@ -1,0 +1,281 @@
+// The play state: one level from its load screen to its result.
+#include "game/states/PlayState.h"
+
+#include <set>
+
+#include "engine/core/Profiles.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/View.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/model/SaveFormatError.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/LevelFinishPanel.h"
+#include "game/scene/StatusPanel.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/states/BriefState.h"
+#include "game/states/CurrentMap.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/GameMenu.h"
+#include "game/states/LoadScreen.h"
+#include "game/states/MapState.h"
+#include "game/states/ModalTutorState.h"
+#include "game/states/ModalTutorStateView.h"
+#include "host/Sys.h"
+
+namespace {
+
+// Escape acts on its release; key repeats never reach the codes.
+constexpr int kEscapeKey = Engine::INPUT_KEY_RELEASED + 1;
+
+void stopMusic() {
+  if (cGameSounds* sounds = getGameSounds()) sounds->stopMusic();
+}
+
+// The music of a map page; null for a page that keeps the music playing.
+const char* pageMusic(int page) {
+  switch (page) {
+    case 0:
+    case 3:
+      return "winter_music";
+    case 1:
+    case 4:
+      return "town_music";
+    case 2:
+    case 5:
+      return "village_music";
+    default:
+      return nullptr;
+  }
+}
+
+} // namespace
+
+CPlayState& CPlayState::instance() {
+  static CPlayState state;
+  return state;
+}
+
+void CPlayState::Init() {
+  host::debugOut("CPlayState Init\n");
+  if (Engine::cResourceManager* resources = Engine::getResourceManager()) resources->releaseUnused();
+  makeRootView();
+  // Owns and deletes itself.
+  new cLoadScreen(RESOURCE_LOG, [this] { onLoaded(); }, LOADS_PER_FRAME);
+}
+
+void CPlayState::makeRootView() { rootView_.reset(new Engine::cView(), &Engine::cView::deferredDeleter); }
+
+void CPlayState::releaseRootView() { rootView_.reset(); }
+
+void CPlayState::makeLevel() {
+  game_.reset(new Game());
+  cTutorial::instance().reset();
+  statusPanel_.reset(new cStatusPanel(rootView_.get()));
+  auto* menuButton = dynamic_cast<Engine::cButtonPrototype*>(statusPanel_->findSubView(L"MenuButton"));
+  if (menuButton == nullptr) {
+    throw Engine::cString<std::string>(std::string(cStatusPanel::LAYOUT_FILE) + ": the control MenuButton is missing");
+  }
+  menuButton->connectClicked([this](Engine::cView*) { onMenuButton(); });
+}
+
+void CPlayState::buildLevel() {
+  makeLevel();
+  if (briefState_ == nullptr) {
+    briefState_ = BriefState::instance();
+    briefState_->Create();
+    modalTutorState_ = ModalTutorState::instance();
+    modalTutorState_->Create();
+  }
+  statusPanel_->enable();
+  levelOver_ = false;
+  CGameEngine& engine = CGameEngine::instance();
+  const bool continueGame = engine.getContinueGame();
+  game_->connectLevelFinished([this] { onLevelFinished(); });
+  if (!continueGame) {
+    startFresh();
+    return;
+  }
+  engine.setContinueGame(false);
+  freshLevel_ = false;
+  try {
+    game_->loadSavedLevel();
+  } catch (const cSaveFormatError&) {
+    // The save is set aside already; drop everything its load made (the views it
+    // made are queued for deletion) and play the level afresh.
+    statusPanel_.reset();
+    game_.reset();
+    makeLevel();
+    statusPanel_->enable();
+    game_->connectLevelFinished([this] { onLevelFinished(); });
+    startFresh();
+  }
+}
+
+void CPlayState::startFresh() {
+  int level = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+  if (level < 0 || level >= getGameConfig().LevelsCount) {
+    // A profile's value names no level file: the first level, and the results
+    // and saves follow it.
+    level = 0;
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
+  }
+  game_->startLevel(level);
+  freshLevel_ = true;
+}
+
+void CPlayState::onLoaded() {
+  Resume();
+  if (game_) {
+    if (const UnitPtr& barrier = game_->getBarrierFlood()) {
+      barrier->setState(USTATE_IDLE, -1);
+      barrier->notifyStart();
+    }
+  }
+  running_ = true;
+}
+
+void CPlayState::Update(CGameEngine&) {
+  if (running_ && game_) game_->update();
+}
+
+void CPlayState::Pause() {
+  host::debugOut("CPlayState Pause\n");
+  if (rootView_) rootView_->disable();
+  escape_.disconnect();
+}
+
+void CPlayState::Resume() {
+  host::debugOut("CPlayState Resume\n");
+  if (levelOver_) {
+    CGameEngine::instance().changeState(CMapState::instance());
+    return;
+  }
+  if (rootView_) {
+    rootView_->show();
+    rootView_->enable();
+  }
+  if (freshLevel_) {
+    freshLevel_ = false;
+    const UnitPtr base = game_ ? game_->getBase() : UnitPtr();
+    if (base && !base->getBriefId().empty()) {
+      showBriefing(base->getBriefId());
+      return;
+    }
+    // No briefing to end: the level starts here, as a briefing's end starts it.
+    runLevel();
+    if (game_) game_->getController().startLevel();
+    return;
+  }
+  runLevel();
+}
+
+void CPlayState::runLevel() {
+  if (statusPanel_) statusPanel_->updateAims();
+  if (Engine::cInput* input = Engine::getInput()) {
+    escape_ = input->connectKey(kEscapeKey, [this] { onEscape(); });
+  }
+  const char* music = pageMusic(getCurrentMap());
+  cGameSounds* sounds = getGameSounds();
+  if (music != nullptr && sounds != nullptr) sounds->playMusic(music, false);
+}
+
+void CPlayState::Cleanup() {
+  host::debugOut("CPlayState Cleanup\n");
+  // A load screen still up would build a level for a state that has gone.
+  if (cLoadScreen* screen = cLoadScreen::getInstance()) Engine::cView::deleteLater(screen);
+  Pause();
+  running_ = false;
+  releaseUnitViews();
+  if (game_) game_->leave();
+  game_.reset();
+  cTutorial::instance().reset();
+  stopMusic();
+  // Plainly, not deferred: a restart makes the next panel in this same frame.
+  statusPanel_.reset();
+  rootView_.reset();
+  UnitViewDescCache::instance().clear();
+}
+
+void CPlayState::releaseUnitViews() {
+  if (!game_) return;
+  std::set<UnitViewDesc*> done;
+  for (const auto& entry : game_->getUnitsByType()) {
+    cUnitView* view = entry.second->getView();
+    if (view == nullptr) continue;
+    const UnitViewDescPtr description = view->getDescription();
+    if (!description || !done.insert(description.get()).second) continue;
+    description->detachStateViews();
+    description->hideStateViews();
+  }
+}
+
+cBriefing* CPlayState::getBriefing() { return BriefState::instance()->getView(); }
+
+void CPlayState::showBriefing(const std::string& briefId) {
+  CGameEngine::instance().pushState(BriefState::instance());
+  if (cBriefing* briefing = getBriefing()) briefing->start(briefId);
+}
+
+void CPlayState::showTutorTip(const TutorialTip& tip) {
+  CGameEngine::instance().pushState(ModalTutorState::instance());
+  if (cModalTutorStateView* view = ModalTutorState::instance()->getView()) view->setTip(tip);
+}
+
+void CPlayState::onMenuButton() {
+  TooltipManager::instance()->reset();
+  auto* menu = CDialogState<cGameMenu>::instance();
+  menu->setHideOnPause(false);
+  menu->setPopOnClose(true);
+  CGameEngine::instance().pushState(menu);
+}
+
+void CPlayState::onLevelFinished() {
+  levelOver_ = true;
+  stopMusic();
+  showLevelFinish();
+}
+
+void CPlayState::showLevelFinish() {
+  auto* finish = CDialogState<cLevelFinishPanel>::instance();
+  finish->setHideOnPause(false);
+  finish->setPopOnClose(true);
+  finish->setEscapeCloses(true);
+  CGameEngine::instance().pushState(finish);
+  finish->getDialog()->show();
+}
+
+void CPlayState::saveLevelResult() {
+  const int level = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+  const std::wstring key = L"Level" + std::to_wstring(level);
+  int stored = -1;
+  Engine::cProfiles::tryGetProp<int>(key.c_str(), stored);
+  if (stored <= -1) CGameEngine::instance().setCompletedLevel(level);
+  // A medal not evaluated yet counts as none, as the finish panel shows it.
+  const cStatusPanel* panel = ::getStatusPanel();
+  int medal = panel != nullptr ? panel->getMedal() : 2;
+  if (medal < 0 || medal > 2) medal = 2;
+  if (stored <= -1 || stored > medal) Engine::cProfiles::setProp<int>(key, medal);
+}
+
+void CPlayState::advanceLevel() {
+  const int next = Engine::cProfiles::getProp<int>(L"CurrentLevel") + 1;
+  if (next >= getGameConfig().LevelsCount) {
+    CMapState::instance()->setGameFinished(true);
+    return;
+  }
+  CMapState::instance()->setGameFinished(false);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", next);
+  // A level started from the command line has no profile store: nothing is written.
+  if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
+  cTutorial::instance().reset();
+}

@@ -1,0 +1,349 @@
+// The play state on the real state stack over small levels and the scripted
+// frame loop: how Resume starts a level of each kind, Escape and the in-game
+// menu, the music of the map page, the won level's way to the map, the level's
+// result and the player's next level, and the clean-up.
+#include "game/states/PlayState.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/ReplacingFileStream.h"
+#include "engine/platform/Sound.h"
+#include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/View.h"
+#include "fakes/FakeMapAndMenu.h"
+#include "game/behaviour/GameController.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/GameSounds.h"
+#include "game/scene/LevelFinishPanel.h"
+#include "game/scene/StatusPanel.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/ViewState.h"
+#include "game/states/BriefState.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/GameMenu.h"
+#include "game/states/ModalTutorState.h"
+#include "host/FakeClock.h"
+#include "support/ErrorLog.h"
+#include "support/ScopedEnv.h"
+#include "support/StepTimer.h"
+#include "support/UiInputRig.h"
+#include "support/game/LevelRig.h"
+#include "support/game/PlayLevel.h"
+
+namespace {
+
+constexpr uint8_t kEscape = 1;
+
+// A state the play state is changed away to (as the in-game menu's Map button does).
+class OtherState : public CGameState {
+public:
+  void Init() override {}
+  void Cleanup() override {}
+  void Pause() override {}
+  void Resume() override {}
+  void Update(CGameEngine&) override {}
+};
+
+class PlayStateTest : public testing::Test {
+protected:
+  PlayStateTest() : level_(test::playLevelFiles()) {
+    test::errorLogText();
+    test::writePlayPanel();
+    sound_ = std::make_unique<Engine::cSound>();
+    sounds_ = std::make_unique<cGameSounds>();
+    level_.rig.startProfile(L"Ann");
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+    Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
+    engine().setContinueGame(false);
+    engine().setCompletedLevel(-1);
+    engine().setLevelPath(L"");
+    // Made once per run by the first level; here once per test, over its data root.
+    BriefState::instance()->Create();
+    ModalTutorState::instance()->Create();
+  }
+  ~PlayStateTest() override {
+    while (engine().getStateCount() > 0) engine().popState();
+    BriefState::instance()->Destroy();
+    ModalTutorState::instance()->Destroy();
+    ui_.frame();
+    sounds_.reset();
+    sound_.reset();
+  }
+
+  static CGameEngine& engine() { return CGameEngine::instance(); }
+  static CPlayState& play() { return CPlayState::instance(); }
+
+  // Changes to the play state and runs frames until the load screen is done.
+  void enter(int levelNumber) {
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", levelNumber);
+    engine().changeState(&play());
+    for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+    ASSERT_TRUE(play().isLevelRunning());
+  }
+  void key(uint8_t dik) {
+    ui_.devices->key(dik, true);
+    ui_.frame();
+    ui_.devices->key(dik, false);
+    ui_.frame();
+  }
+  bool briefingUp() const {
+    cBriefing* briefing = BriefState::instance()->getView();
+    return briefing != nullptr && briefing->getVisibleFlag();
+  }
+  Engine::SoundResourcePtr music(const char* id) const { return sounds_->getSound(id); }
+  void writeSave(const char* bytes, unsigned size) {
+    std::unique_ptr<Engine::cReplacingFileStream> file(
+        Engine::getFileSystem()->createUserFile(getGameConfig().getSavePath(), true));
+    file->write(bytes, size);
+    ASSERT_TRUE(file->commit());
+  }
+
+  test::UiInputRig ui_;
+  test::LevelRig level_;
+  test::ScopedEnv driver_{"SDL_AUDIODRIVER", std::string("dummy")};
+  std::unique_ptr<Engine::cSound> sound_;
+  std::unique_ptr<cGameSounds> sounds_;
+  OtherState other_;
+};
+
+} // namespace
+
+TEST_F(PlayStateTest, ResumeStartsEachKindOfLevelItsWay) {
+  struct Case {
+    const char* name;
+    int level;
+    const char* save;  // bytes of a save left from before; null for none
+    bool continueGame;
+    bool briefing;     // the briefing state is pushed and the controller waits for it
+    unsigned units;    // units of the running level
+  };
+  const Case cases[] = {
+      {"fresh with a briefing", 0, nullptr, false, true, 1},
+      {"fresh without a briefing", 1, nullptr, false, false, 2},
+      {"without a base", 2, nullptr, false, false, 1},
+      {"refused save", 0, "old!", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.save != nullptr) writeSave(c.save, 4);
+    engine().setContinueGame(c.continueGame);
+    enter(c.level);
+    EXPECT_FALSE(engine().getContinueGame());
+    EXPECT_FALSE(play().isFreshLevel());
+    ASSERT_NE(getGame(), nullptr);
+    EXPECT_EQ(engine().getStateCount(), c.briefing ? 2u : 1u);
+    EXPECT_EQ(briefingUp(), c.briefing);
+    EXPECT_EQ(getGame()->getController().isStarted(), !c.briefing);
+    EXPECT_EQ(getGame()->getUnitsByType().size(), c.units);
+    if (c.briefing) {
+      EXPECT_EQ(BriefState::instance()->getView()->getCurrentId(), "intro");
+      key(kEscape);  // ends the briefing: the level starts, once
+      EXPECT_EQ(engine().getStateCount(), 1u);
+      EXPECT_TRUE(getGame()->getController().isStarted());
+    }
+    // Step 5 has run: the map page's music and Escape, which opens the menu.
+    EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
+    EXPECT_EQ(fake_map_menu::state().menusMade, 0) << "the Escape that ended the briefing opened nothing";
+    key(kEscape);
+    EXPECT_EQ(engine().getStateCount(), 2u);
+    EXPECT_EQ(fake_map_menu::state().menusMade, 1);
+    key(kEscape);  // the play state is paused under the menu: nothing more
+    EXPECT_EQ(engine().getStateCount(), 2u);
+    EXPECT_EQ(fake_map_menu::state().menusMade, 1);
+    while (engine().getStateCount() > 0) engine().popState();
+    fake_map_menu::reset();
+  }
+}
+
+TEST_F(PlayStateTest, SavedLevelResumesWithoutBriefingAndARefusedOneStartsAfresh) {
+  enter(0);
+  key(kEscape);  // past the briefing
+  engine().update();  // some play: a level left after it is saved
+  ASSERT_GT(getGame()->getElapsed(), 0.0f);
+  engine().changeState(&other_);
+  ASSERT_TRUE(getGame() == nullptr);
+  ASSERT_TRUE(getGameConfig().savedGameExists());
+
+  engine().setContinueGame(true);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 2);  // the save names its own level
+  engine().changeState(&play());
+  for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+  EXPECT_EQ(engine().getStateCount(), 1u) << "no briefing";
+  EXPECT_FALSE(briefingUp());
+  EXPECT_FALSE(engine().getContinueGame());
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 0);
+  EXPECT_TRUE(getGame()->getController().isStarted());
+  EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
+  key(kEscape);
+  EXPECT_EQ(fake_map_menu::state().menusMade, 1);
+}
+
+TEST_F(PlayStateTest, FreshStartOfALevelTheProfileDoesNotHaveStartsLevelZero) {
+  for (int stored : {-1, 3, 1000}) {
+    SCOPED_TRACE(stored);
+    enter(stored);
+    EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 0);
+    EXPECT_TRUE(briefingUp()) << "level 0's briefing";
+    while (engine().getStateCount() > 0) engine().popState();
+  }
+}
+
+TEST_F(PlayStateTest, MusicFollowsTheMapPage) {
+  const struct {
+    int page;
+    const char* music;  // null: the music playing goes on
+  } cases[] = {{0, "winter_music"}, {3, "winter_music"}, {1, "town_music"}, {4, "town_music"},
+               {2, "village_music"}, {5, "village_music"}, {6, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    sounds_->playMusic("brief_music", true);
+    Engine::cProfiles::setProp<int>(L"CurrentMap", c.page);
+    enter(1);
+    EXPECT_EQ(sounds_->getMusicSound(), music(c.music != nullptr ? c.music : "brief_music"));
+    engine().popState();
+  }
+}
+
+TEST_F(PlayStateTest, WonLevelShowsItsPanelThenLeavesForTheMapWithItsResult) {
+  enter(1);
+  engine().update();
+  ASSERT_TRUE(getGame()->updateAims());  // nothing open: won
+  getGame()->fireLevelFinished();
+  EXPECT_TRUE(play().isLevelOver());
+  EXPECT_FALSE(sounds_->hasMusic());
+  ASSERT_EQ(engine().getStateCount(), 2u);
+  auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(panel->isVisible());
+  panel->onOk(panel->getOkButton());  // closes: the play state resumes and leaves
+  EXPECT_EQ(fake_map_menu::state().mapInits, 1);
+  EXPECT_EQ(engine().getStateCount(), 1u);
+  EXPECT_EQ(getGame(), nullptr);
+  // No frame has evaluated the medal since the level started: none.
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"Level1"), 2);
+  EXPECT_EQ(engine().getCompletedLevel(), 1);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
+  EXPECT_FALSE(getGameConfig().savedGameExists());
+}
+
+TEST_F(PlayStateTest, CleanupTakesTheSharedControlsOffTheRootViewBeforeItGoes) {
+  enter(1);
+  const UnitViewDescPtr description = getGame()->getBase()->getView()->getDescription();
+  ASSERT_TRUE(description);
+  // The composite's part hangs under the base's view while the level runs.
+  const ViewState::ButtonPtr part = description->viewStates.at(L"idle")->getControl(0);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->getParent(), getGame()->getBase()->getView());
+  engine().changeState(&other_);
+  EXPECT_EQ(part->getParent(), nullptr);
+  EXPECT_FALSE(part->getVisibleFlag());
+  EXPECT_EQ(play().getView(), nullptr);
+  EXPECT_EQ(getStatusPanel(), nullptr);
+}
+
+TEST_F(PlayStateTest, RestartInOneFrameBuildsANewStatusPanel) {
+  enter(1);
+  const cStatusPanel* first = getStatusPanel();
+  ASSERT_NE(first, nullptr);
+  engine().changeState(&play());  // Cleanup and Init of the same state
+  EXPECT_NO_THROW(for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame());
+  EXPECT_TRUE(play().isLevelRunning());
+  EXPECT_NE(getStatusPanel(), nullptr);
+}
+
+// --- results ---------------------------------------------------------------------
+
+namespace {
+
+// The result of a won level over a level of the rig and a status panel whose
+// medal follows the level's clock (gold until 60 s, silver until 120 s).
+class LevelResultTest : public testing::Test {
+protected:
+  LevelResultTest() : level_(test::playLevelFiles()) {
+    test::errorLogText();
+    test::writePlayPanel();
+    panel_ = std::make_unique<cStatusPanel>(level_.levelView);
+    level_.rig.startProfile(L"Ann");
+    engine().setCompletedLevel(-1);
+  }
+  ~LevelResultTest() override { panel_.reset(); }
+
+  static CGameEngine& engine() { return CGameEngine::instance(); }
+  // A fresh level played for that long.
+  void playFor(float seconds) {
+    Game& game = level_.start();
+    timer_.step = seconds;
+    game.update();
+    panel_->updateMedal();
+  }
+
+  test::LevelRig level_;
+  host::FakeClock clock_;
+  test::StepTimer timer_{clock_, 0.0f};
+  std::unique_ptr<cStatusPanel> panel_;
+};
+
+} // namespace
+
+TEST_F(LevelResultTest, BestResultIsKeptAndAFirstWinIsTold) {
+  const struct {
+    const char* name;
+    int stored;    // -1: none
+    float played;  // the medal: 10 gold, 100 silver, 200 none
+    int result;
+    int completed;
+  } cases[] = {
+      {"first win without medal", -1, 200.0f, 2, 1},
+      {"silver then gold", 1, 10.0f, 0, -1},
+      {"gold then silver", 0, 100.0f, 0, -1},
+      {"silver again", 1, 100.0f, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::cProfiles::clearProps();
+    engine().setCompletedLevel(-1);
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+    if (c.stored >= 0) Engine::cProfiles::setProp<int>(L"Level1", c.stored);
+    playFor(c.played);
+    CPlayState::instance().saveLevelResult();
+    EXPECT_EQ(Engine::cProfiles::getProp<int>(L"Level1"), c.result);
+    EXPECT_EQ(engine().getCompletedLevel(), c.completed);
+  }
+}
+
+TEST_F(LevelResultTest, AdvancingMovesOnOrFlagsTheGameFinished) {
+  cTutorial& tutorial = cTutorial::instance();
+  // Not the last level: the next one, saved, the tutorial reset.
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+  tutorial.update(1.0f);
+  CPlayState::instance().advanceLevel();
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
+  EXPECT_FALSE(fake_map_menu::state().gameFinished);
+  EXPECT_FLOAT_EQ(tutorial.getTime(), 0.0f);
+  level_.rig.startProfile(L"Ann");  // read back from the files
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
+
+  // The last level: the map is told, the level stays.
+  CPlayState::instance().advanceLevel();
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
+  EXPECT_TRUE(fake_map_menu::state().gameFinished);
+
+  // A command-line start has no profile store: nothing is written.
+  level_.rig.stopProfile();  // its last save holds level 2
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  EXPECT_NO_THROW(CPlayState::instance().advanceLevel());
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+  level_.rig.startProfile(L"Ann");
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2) << "the file still holds the last save";
+}
