@@ -11,12 +11,24 @@
 #include "game/behaviour/BonusSpeedActionItem.h"
 #include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/FallActionItem.h"
+#include "game/behaviour/CollectActionItem.h"
+#include "game/behaviour/DeliverAnimalActionItem.h"
+#include "game/behaviour/FireActionItem.h"
+#include "game/behaviour/LoadActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
+#include "game/behaviour/RemoveObstacleActionItem.h"
+#include "game/behaviour/RepairActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
+#include "game/behaviour/SaveAnimalActionItem.h"
+#include "game/behaviour/SetStateActionItem.h"
+#include "game/behaviour/SupplyPlantActionItem.h"
 #include "game/behaviour/UnParkActionItem.h"
+#include "game/behaviour/UnloadActionItem.h"
+#include "game/behaviour/UpgradeActionItem.h"
+#include "game/behaviour/WaitActionItem.h"
 #include "game/model/SaveStream.h"
 
 ActionItemPtr createActionItem(int32_t kindId) {
@@ -43,6 +55,30 @@ ActionItemPtr createActionItem(int32_t kindId) {
     return boost::make_shared<CataclysmActionItem>();
   case BonusSpeedActionItem::kKind:
     return boost::make_shared<BonusSpeedActionItem>();
+  case RemoveObstacleActionItem::kKind:
+    return boost::make_shared<RemoveObstacleActionItem>();
+  case SaveAnimalActionItem::kKind:
+    return boost::make_shared<SaveAnimalActionItem>();
+  case UpgradeActionItem::kKind:
+    return boost::make_shared<UpgradeActionItem>();
+  case FireActionItem::kKind:
+    return boost::make_shared<FireActionItem>();
+  case RepairActionItem::kKind:
+    return boost::make_shared<RepairActionItem>();
+  case CollectActionItem::kKind:
+    return boost::make_shared<CollectActionItem>();
+  case LoadActionItem::kKind:
+    return boost::make_shared<LoadActionItem>();
+  case UnloadActionItem::kKind:
+    return boost::make_shared<UnloadActionItem>();
+  case SupplyPlantActionItem::kKind:
+    return boost::make_shared<SupplyPlantActionItem>();
+  case WaitActionItem::kKind:
+    return boost::make_shared<WaitActionItem>();
+  case SetStateActionItem::kKind:
+    return boost::make_shared<SetStateActionItem>();
+  case DeliverAnimalActionItem::kKind:
+    return boost::make_shared<DeliverAnimalActionItem>();
   default:
     return createLaterActionItem(kindId);
   }

@@ -393,7 +393,8 @@ bool GameController::assignGoal(const UnitPtr& hero, const GoalPtr& goal) {
   } else {
     return false;
   }
-  return true;
+  // A recipe that found nothing to do built no items: the goal keeps waiting.
+  return goal->getItem() != nullptr;
 }
 
 // --- running items ------------------------------------------------------------

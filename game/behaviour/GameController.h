@@ -137,6 +137,15 @@ public:
   void assignBonusGoal(const UnitPtr& hero, const GoalPtr& goal);
   // The trip home of a hero outside any goal (its homeward item).
   void assignGoHomeGoal(const UnitPtr& hero);
+  // The same trip with a load, handed in at the base before parking.
+  void assignUnloadGoal(const UnitPtr& hero);
+  // A hero who has just saved an animal: the old goal gives way to one at the
+  // first hospital (outside the goals list, nothing to pay), or without a
+  // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
+  // previous goal is 0" (const char*) for a hero without a goal.
+  void assignReturnAnimalGoal(const UnitPtr& hero);
+  // The level's flood barrier is worked off by itself (a pipe station was upgraded).
+  void assignBarrierFloodGoal();
   // The level's own goals.
   void startAutoProgress();
   // A registered production run of the unit (a supplied plant).
@@ -150,6 +159,8 @@ public:
   void startAnimalUpgrades();
   void scheduleCataclysms();
   void buildCataclysmGoal(float delay, int index);
+  // A production run of the unit, started and registered.
+  void buildProduceGoal(const UnitPtr& unit);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // The three steps of the base's own upgrade: reserve it, upgrade it without
@@ -157,6 +168,11 @@ public:
   static ItemPtr makeReserveTargetItem(const UnitPtr& target, int32_t code);
   static ItemPtr makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
   static ItemPtr makeReleaseTargetItem(const UnitPtr& target);
+  // The steps the recipes take from the transfer and bonus items.
+  static ItemPtr makeCollectItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attach);
+  static ItemPtr makeLoadItem(const UnitPtr& worker, const cGameResources& resources);
+  static ItemPtr makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target);
+  static ItemPtr makeBonusSpeedItem(const UnitPtr& worker, const UnitPtr& target);
 
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;

@@ -44,6 +44,8 @@ public:
   float getSegmentTime() const { return segmentTime_; }
   float getSegmentDuration() const { return segmentDuration_; }
   int32_t getAttachState() const { return attachState_; }
+  int32_t getMovingState() const { return movingState_; }
+  const Engine::cVector2& getEndOffset() const { return endOffset_; }
   const Engine::cVector2& getHeadingPoint() const { return headingPoint_; }
   const cSplineSegment& getCurve() const { return curve_; }
   // The point the walk was last drawn at: origin + curve(time / duration).

@@ -140,6 +140,9 @@ void cUnit::setAttachedViewVisible(bool visible) {
 }
 
 void cUnit::disappear() {
+  // Twice would fire its signal again: a second cataclysm trigger, a second
+  // withdrawal of its goals.
+  if (isDisappeared()) return;
   const UnitPtr unit = self();
   disappearOnCataclysm_ = kDisappeared;
   while (!attaches_.empty()) {

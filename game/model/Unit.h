@@ -138,7 +138,8 @@ public:
   // Shows or hides the view of the first attached unit only.
   void setAttachedViewVisible(bool visible);
 
-  // Attached units first (chains included), then off the owner, then disappeared.
+  // Attached units first (chains included), then off the owner, then disappeared;
+  // nothing for a unit that has already disappeared.
   void disappear();
   bool isDisappeared() const { return disappearOnCataclysm_ == kDisappeared; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the stand-ins of the goal controller's later operations (recipes, the
-// trip home, the level's own goals, the base upgrade's steps) were asked, in
+// What the stand-ins of the goal controller's later operations (the trip home,
+// the hospital trip, the level's own goals) were asked, in
 // order, as "<operation>" or "<operation> <unit type name>", and the probe
 // items they start in place of the real ones.
 
@@ -17,9 +17,6 @@ namespace fake_controller {
 
 struct State {
   std::vector<std::string> calls;
-  // Run by a recipe stand-in after it started its composite (a test makes the
-  // recipe misbehave there).
-  std::function<void(const UnitPtr& hero)> onRecipe;
 };
 
 State& state();
@@ -29,7 +26,8 @@ size_t count(const std::string& prefix);
 
 // A stand-in step of kind kindId done with unit: it runs until finished or
 // cancelled, counts its updates and stops, and saves the unit's number behind
-// the header. The factory makes one for every kind not built yet.
+// the header (one of kind 13 saves as a wait step that never ends, and reads
+// back as one). The factory makes one for every kind not built yet.
 class ProbeItem : public ActionItem {
 public:
   explicit ProbeItem(int32_t kindId, UnitPtr unit = UnitPtr()) : ActionItem(kindId), unit_(std::move(unit)) {}

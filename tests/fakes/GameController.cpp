@@ -1,7 +1,6 @@
 // Stand-ins of the goal controller's operations that later work builds: the
-// recipes, the trip home, the level's own goals and the steps of the base's own
-// upgrade. Each notes its call; the recipes and the trip home start a probe
-// walk, registered as the real composites are. Items of kinds not built yet
+// trip home and the level's own goals. Each notes its call; the trip home
+// starts a probe walk, registered as the real composite is. Items of kinds not built yet
 // come from the factory as probes.
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/WaitActionItem.h"
 #include "game/model/SaveStream.h"
 
 namespace fake_controller {
@@ -33,6 +33,12 @@ size_t count(const std::string& prefix) {
 void ProbeItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   ActionItem::save(stream, unitIds);
   writeUnit(stream, unitIds, unit_);
+  if (getKindId() != WaitActionItem::kKind) return;
+  // Kind 13 reads back as the real wait step: one that never ends and holds the
+  // unit in the state it has.
+  cSaveStream::writeFloat(stream, 0.0f);
+  cSaveStream::writeFloat(stream, 1.0e30f);
+  cSaveStream::writeInt(stream, unit_ ? unit_->getState() : USTATE_IDLE);
 }
 
 void ProbeItem::load(Engine::cStream& stream, const Units& units) {
@@ -75,31 +81,12 @@ ActionItemPtr startWalk(GameController& controller, const UnitPtr& hero) {
   return walk;
 }
 
-void recipe(const char* name, GameController& controller, const UnitPtr& hero,
-            const boost::shared_ptr<Goal>& goal) {
-  note(name, goal->getTarget());
-  goal->setItem(startWalk(controller, hero));
-  if (fake_controller::state().onRecipe) fake_controller::state().onRecipe(hero);
-}
-
 } // namespace
 
 ActionItemPtr createLaterActionItem(int32_t kindId) {
   if (kindId < 1 || kindId >= ActionItem::kKindCount) return ActionItemPtr();
   return boost::make_shared<fake_controller::ProbeItem>(kindId);
 }
-
-void GameController::assignExtinguishGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignExtinguishGoal", *this, h, g); }
-void GameController::assignRepairGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRepairGoal", *this, h, g); }
-void GameController::assignUpgradeGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignUpgradeGoal", *this, h, g); }
-void GameController::assignMillGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignMillGoal", *this, h, g); }
-void GameController::assignPlantGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignPlantGoal", *this, h, g); }
-void GameController::assignBarrierGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBarrierGoal", *this, h, g); }
-void GameController::assignRoadGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignRoadGoal", *this, h, g); }
-void GameController::assignResourceGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignResourceGoal", *this, h, g); }
-void GameController::assignAnimalGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignAnimalGoal", *this, h, g); }
-void GameController::assignQuestGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignQuestGoal", *this, h, g); }
-void GameController::assignBonusGoal(const UnitPtr& h, const GoalPtr& g) { recipe("assignBonusGoal", *this, h, g); }
 
 void GameController::assignGoHomeGoal(const UnitPtr& hero) {
   note("assignGoHomeGoal", hero);
@@ -113,11 +100,5 @@ void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysm
 void GameController::assignFallGoal(UnitPtr unit, float, float) {
   unit->setState(USTATE_HIDDEN);
   note("assignFallGoal", unit);
-}
-
-GameController::ItemPtr GameController::makeUpgradeItem(const UnitPtr& worker, const UnitPtr& target,
-                                                        const UnitPtr& attach) {
-  note(std::string("makeUpgradeItem") + (worker ? " worker" : "") + (attach ? " attach" : ""), target);
-  return boost::make_shared<fake_controller::ProbeItem>(12, target);
 }
 

@@ -17,6 +17,7 @@
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
+#include "game/behaviour/UpgradeActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
@@ -269,10 +270,12 @@ TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {
   ASSERT_NE(reserve, nullptr);
   EXPECT_EQ(reserve->getTarget(), level_.base);
   EXPECT_EQ(reserve->getCode(), 1);
-  auto* upgrade = dynamic_cast<fake_controller::ProbeItem*>(composite.getQueue()[1].get());
+  auto upgrade = boost::dynamic_pointer_cast<UpgradeActionItem>(composite.getQueue()[1]);
   ASSERT_NE(upgrade, nullptr);
-  EXPECT_EQ(upgrade->getKindId(), 12);
-  EXPECT_EQ(upgrade->getUnit(), level_.base);
+  EXPECT_EQ(upgrade->getTarget(), level_.base);
+  EXPECT_EQ(upgrade->getWorker(), nullptr) << "no worker, no tool";
+  EXPECT_EQ(upgrade->getAttachment(), nullptr);
+  level_.base->getCurrentUpgrade()->UpgradeTime = 100.0f;
   const auto* release = dynamic_cast<ReleaseTargetActionItem*>(composite.getQueue()[2].get());
   ASSERT_NE(release, nullptr);
   EXPECT_EQ(release->getTarget(), level_.base);
@@ -281,13 +284,13 @@ TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {
   level_.controller.update();
   EXPECT_TRUE(level_.base->isReserved());
   EXPECT_EQ(level_.base->getReservation(), 1);
-  EXPECT_GT(upgrade->updates, 0);
+  EXPECT_TRUE(upgrade->isRunning());
   upgrade->finish();
+  EXPECT_EQ(level_.base->getLevel(), 1);
   level_.controller.update();
   level_.controller.update();
   EXPECT_FALSE(level_.base->isReserved());
   EXPECT_TRUE(level_.controller.runningItems.empty());
-  EXPECT_EQ(fake_controller::count("makeUpgradeItem Base"), 1u) << "no worker, no tool";
 
   // Short of money, or busy: the verdict goes to the tooltips, nothing is spent.
   level_.problems.clear();

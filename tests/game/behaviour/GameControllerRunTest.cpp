@@ -135,42 +135,43 @@ TEST_F(GameControllerRunTest, WaitingGoalsGetTheirTurnWhenHeroesComeFree) {
   EXPECT_TRUE(level_.game.isParked(fresh));
   EXPECT_EQ(fresh->getLevel(), 0);
   EXPECT_EQ(fresh->getState(), USTATE_IDLE);
-  EXPECT_EQ(fake_controller::count("assignRoadGoal Road"), 3u);
+  EXPECT_TRUE(goals[2]->getItem());
 }
 
-TEST_F(GameControllerRunTest, DispatchCallsTheRecipeForTheTarget) {
+TEST_F(GameControllerRunTest, DispatchBuildsTheRecipeForTheTarget) {
   const struct {
     const wchar_t* type;
     int level;
     bool upgrade;
     std::function<void(const UnitPtr&)> prepare;
-    const char* recipe;  // null: none fits
+    std::vector<int32_t> kinds;  // empty: no recipe fits
   } cases[] = {
-      {L"Fence", 0, false, [](const UnitPtr& u) { u->setBurning(true); }, "assignExtinguishGoal"},
-      {L"Mill", 1, true, [](const UnitPtr& u) { u->setDamaged(true); }, "assignRepairGoal"},
-      {L"Mill", 1, true, nullptr, "assignUpgradeGoal"},
-      {L"Mill", 0, false, nullptr, "assignMillGoal"},
-      {L"Plant", 1, false, nullptr, "assignPlantGoal"},
-      {L"Fence", 0, false, nullptr, "assignBarrierGoal"},
-      {L"Road", 0, false, nullptr, "assignRoadGoal"},
-      {L"Pile", 0, false, nullptr, "assignResourceGoal"},
-      {L"Goat", 0, false, nullptr, "assignAnimalGoal"},
-      {L"Base", 0, false, nullptr, "assignBonusGoal"},
-      {L"Tree", 0, false, nullptr, nullptr},
-      {L"Barn", 1, false, nullptr, nullptr},
+      {L"Fence", 0, false, [](const UnitPtr& u) { u->setBurning(true); }, {17, 2, 4, 20, 3}},
+      {L"Mill", 1, true, [](const UnitPtr& u) { u->setDamaged(true); }, {17, 2, 4, 21, 3}},
+      {L"Mill", 1, true, nullptr, {17, 2, 4, 12, 3}},
+      {L"Mill", 0, false, nullptr, {17, 2, 4, 12, 3}},
+      {L"Plant", 1, false, nullptr, {17, 2, 8, 4, 11, 3}},
+      {L"Fence", 0, false, nullptr, {2, 4, 1}},
+      {L"Road", 0, false, nullptr, {17, 2, 4, 12}},
+      {L"Pile", 0, false, nullptr, {17, 2, 4, 7}},
+      {L"Goat", 0, false, nullptr, {17, 2, 4, 9}},
+      {L"Base", 0, false, nullptr, {17, 2, 4, 19}},
+      {L"Tree", 0, false, nullptr, {}},
+      {L"Barn", 1, false, nullptr, {}},
   };
-  const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
   for (const auto& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
-    fake_controller::reset();
+    const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
     const UnitPtr target = level_.add(c.type, c.level, cPoint(8, 8));
     if (c.prepare) c.prepare(target);
     const auto goal = boost::make_shared<Goal>(target, cGameResources());
     goal->setUpgrade(c.upgrade);
-    EXPECT_EQ(level_.controller.assignGoal(hero, goal), c.recipe != nullptr);
-    EXPECT_EQ(fake_controller::state().calls,
-              c.recipe ? std::vector<std::string>{c.recipe + (" " + Engine::toNarrow(c.type))}
-                       : std::vector<std::string>());
+    EXPECT_EQ(level_.controller.assignGoal(hero, goal), !c.kinds.empty());
+    std::vector<int32_t> kinds;
+    if (const auto* composite = dynamic_cast<BaseActionsItem*>(goal->getItem().get())) {
+      for (const ActionItemPtr& item : composite->getQueue()) kinds.push_back(item->getKindId());
+    }
+    EXPECT_EQ(kinds, c.kinds);
   }
 }
 

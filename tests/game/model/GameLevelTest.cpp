@@ -269,7 +269,9 @@ TEST_F(GameLevelTest, ParkingLaysHeroesOutOnTheBaseLevelsRow) {
   EXPECT_EQ(signals, (std::vector<std::string>{"state"}));
   EXPECT_FALSE(heroes[0]->getHomewardItem());
   EXPECT_EQ(goal->getWorker(), heroes[0]);
-  EXPECT_EQ(fake_controller::count("assignUpgradeGoal"), 1u);
+  ASSERT_TRUE(goal->getItem());
+  EXPECT_EQ(boost::dynamic_pointer_cast<BaseActionsItem>(goal->getItem())->getQueue()[3]->getKindId(), 12)
+      << "the upgrade recipe";
   const float places[] = {1, 2, 3, 4, 4};  // a fifth hero takes the last place
   for (size_t i = 0; i < heroes.size(); ++i) {
     SCOPED_TRACE(i);

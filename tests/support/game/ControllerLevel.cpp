@@ -44,7 +44,22 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Hose\" Category=\"attach\"/><Unit Name=\"Wrench\" Category=\"attach\"/>"
       "<Unit Name=\"Saw\" Category=\"attach\"/>"
       "<Unit Name=\"Tree\" Category=\"ambient\"/>"
+      "<Unit Name=\"Lane\" Category=\"barrierroad\"><Upgrades><L/><L/></Upgrades></Unit>"
+      "<Unit Name=\"Steel\" Category=\"resource\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"Scrap\" Category=\"resource\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"0\"/></ResIn></L>"
+      "</Upgrades></Unit>"
+      "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
+  // Views the work items put their bar over.
+  for (const char* name : {"Base", "Road", "Fence", "Cow", "Goat", "Pile"}) {
+    files.extra.emplace_back(std::string("Units/") + name + ".xml",
+                             "<D><ViewStates><S Name=\"idle\" size=\"1 1\"/></ViewStates></D>");
+  }
+  files.extra.emplace_back("ui/unitprogress.xml", "<Bar ProgressMaxValue=\"100\"/>");
+  files.extra.emplace_back("Common/upgradeButton.xml", "<B size=\"9 1\"/>");
+  files.extra.emplace_back("Common/upgradeIndicators.xml", "<I><P size=\"9 1\"/></I>");
+  files.extra.emplace_back("Effects/SaveAnimalEffect.xml", "<Effect pyro_file=\"Effects/save.ptfx\"/>");
+  files.extra.emplace_back("Effects/save.ptfx", "<effect version=\"1\"/>");
   // The tutorial's pointer tip, which gates the clicks.
   files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip size=\"100 50\"><Pointer/></Tip>");
   return withLevelLayouts(files);

@@ -1,8 +1,9 @@
 #pragma once
 // A level for the goal controller's tests: an open field, a base with its
 // parking, and unit types of every kind an order can name (with tools for fire,
-// damage and the fence, a pile a mill produces and a barn animals are brought
-// to). Heroes are added parked; the stock holds 100 Money and 100 Steel.
+// damage and the fence, a pile a mill produces, a barn animals are brought to
+// and a hospital for saved ones). Heroes are added parked; the stock holds 100
+// Money and 100 Steel.
 
 #include <string>
 #include <vector>

@@ -1,0 +1,93 @@
+// Raising a unit's upgrade level.
+#include "game/behaviour/UpgradeActionItem.h"
+
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+
+namespace {
+
+bool isBarrierFire(const UnitPtr& unit) { return unit->getTypeName() == L"BarrierFire"; }
+
+int kindId(const wchar_t* name) { return getGameConfig().getKindNames().getId(name); }
+
+bool isOfKind(const UnitPtr& unit, const wchar_t* name) {
+  const UnitTypeRecordPtr type = unit->getType();
+  return type && type->KindId == kindId(name);
+}
+
+bool isInLevel(Game& game, const UnitPtr& unit, int kind) {
+  const auto range = game.getUnitsByKind().equal_range(kind);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == unit) return true;
+  }
+  return false;
+}
+
+// The unit's next level when the list in use has a record for it and the
+// level's maximum allows it; -1 otherwise.
+int nextLevel(cUnit& unit) {
+  const UnitTypeRecordPtr type = unit.getType();
+  const size_t records = unit.hasOwnUpgrades() ? unit.getOwnUpgrades().size() : type ? type->Upgrades.size() : 0;
+  const int next = unit.getLevel() + 1;
+  if (next < 0 || static_cast<size_t>(next) >= records) return -1;
+  if (unit.getMaxLevel() != -1 && next > unit.getMaxLevel()) return -1;
+  return next;
+}
+
+} // namespace
+
+UpgradeActionItem::UpgradeActionItem() : WorkActionItem(kKind) {}
+
+UpgradeActionItem::UpgradeActionItem(const UnitPtr& worker, const UnitPtr& target, const UnitPtr& attachment)
+    : WorkActionItem(kKind, worker, target, attachment) {}
+
+void UpgradeActionItem::start() {
+  WorkActionItem::start();
+  if (getWorker()) getWorker()->setState(USTATE_UPGRADE, getTarget()->getTypeId());
+  if (!getAttachment()) showBarWithoutAttachment(USTATE_UPGRADE);
+}
+
+bool UpgradeActionItem::update() {
+  if (isPaused()) return true;
+  const UnitPtr& target = getTarget();
+  Game* game = getGame();
+  if (game && target && isOfKind(target, L"animal") && !isInLevel(*game, target, kindId(L"animal"))) {
+    progressOff();
+    cancel();
+    return false;
+  }
+  if (!targetGone()) {
+    const bool fade = isBarrierFire(target);
+    if (getAttachment()) {
+      const bool before = isWorkStarted();
+      prepare(USTATE_UPGRADE, fade ? -1 : USTATE_UPGRADE);
+      if (fade && !before && isWorkStarted()) beginFade();
+    }
+    if (fade) updateFade();
+  }
+  return WorkActionItem::update();
+}
+
+void UpgradeActionItem::finish() {
+  const UnitPtr target = getTarget();
+  if (!targetGone()) {
+    Game* game = getGame();
+    if (isOfKind(target, L"barrierroad")) {
+      game->updateUnitCells(target, true);
+      game->produceResources(target);
+    }
+    if (target->getTypeName() == L"PipeStation") game->getController().assignBarrierFloodGoal();
+    const int next = nextLevel(*target);
+    if (next >= 0) {
+      target->setLevel(next, USTATE_IDLE, false);
+    } else {
+      // A second order on the unit, or an animal already grown up: the level
+      // stays inside its list, only the work look goes.
+      target->setState(USTATE_IDLE, -1);
+    }
+  }
+  WorkActionItem::finish();
+  ActionItem::finish();
+}
+
+void UpgradeActionItem::onIdle() { getGame()->getController().assignGoHomeGoal(getWorker()); }
