@@ -16,7 +16,9 @@
 #include "game/behaviour/ActionItemFactory.h"
 #include "game/behaviour/AutoProgressActionItem.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/DeliverAnimalActionItem.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
 #include "game/behaviour/ReserveTargetActionItem.h"
@@ -588,6 +590,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
     }
     restoreGoal(goal);
   }
+  restoreTrips();
   sendIdleHeroesHome();
 }
 
@@ -609,6 +612,33 @@ void GameController::sendIdleHeroesHome() {
     bool busy = false;
     for (const auto& running : runningItems) busy = busy || running.second->actsOn(hero);
     if (!busy) assignGoHomeGoal(hero);
+  }
+}
+
+void GameController::restoreTrips() {
+  for (const auto& entry : runningItems) {
+    auto* composite = dynamic_cast<BaseActionsItem*>(entry.second.get());
+    if (composite == nullptr || composite->getQueue().empty()) continue;
+    const std::deque<ItemPtr>& steps = composite->getQueue();
+    if (auto* park = dynamic_cast<ParkActionItem*>(steps.back().get())) {
+      // Only the trips home end in parking; without this the dispatcher would
+      // send the hero off while the old walk still moves and parks him.
+      const UnitPtr hero = park->getHero();
+      if (hero && !hero->getGoal()) hero->setHomewardItem(entry.second);
+    }
+    for (const ItemPtr& step : steps) {
+      auto* deliver = dynamic_cast<DeliverAnimalActionItem*>(step.get());
+      if (deliver == nullptr) continue;
+      // The hospital goal lives outside the goals list, so the save lacks it;
+      // the delivery ends it as it would have.
+      const UnitPtr worker = deliver->getWorker();
+      if (!worker || worker->getGoal()) break;
+      const auto goal = boost::make_shared<Goal>(deliver->getTarget(), cGameResources());
+      const UnitPtr tool = worker->getAttach();
+      goal->setAttachType(tool ? tool->getTypeId() : -1);
+      worker->setGoal(goal);
+      break;
+    }
   }
 }
 

@@ -117,8 +117,9 @@ public:
   // restored; each goal with a worker gets back the loaded composite that acts
   // on it, so withdrawing the goal reaches its items. Items and goals naming a
   // unit that left the level (-1), and given goals without their composite,
-  // are dropped (orders not yet at work give their cost back); heroes then
-  // left with nothing to do and no place at the base are sent home.
+  // are dropped (orders not yet at work give their cost back); then
+  // restoreTrips, and heroes left with nothing to do and no place at the base
+  // are sent home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
   void restoreGoal(const GoalPtr& goal);
@@ -144,7 +145,8 @@ public:
   // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
   // previous goal is 0" (const char*) for a hero without a goal.
   void assignReturnAnimalGoal(const UnitPtr& hero);
-  // The level's flood barrier is worked off by itself (a pipe station was upgraded).
+  // The level's flood barrier is worked off by itself (a pipe station was
+  // upgraded); nothing when the barrier is gone or a removal of it runs.
   void assignBarrierFloodGoal();
   // The level's own goals.
   void startAutoProgress();
@@ -156,11 +158,18 @@ public:
   void autoProduce();
   // A timer of the unit's own when its current upgrade has a period.
   void startUnitAutoProgress(const UnitPtr& unit);
+  // Every animal grows by an upgrade item of its own, standing idle meanwhile.
   void startAnimalUpgrades();
+  // The unit's own upgrade item, in the look the item gives it.
+  void startUnitUpgrade(const UnitPtr& unit);
+  // A timed cataclysm goal for each record with a start time (by its index).
   void scheduleCataclysms();
+  // The cataclysm of record index after delay seconds (at once for 0 or less).
   void buildCataclysmGoal(float delay, int index);
-  // A production run of the unit, started and registered.
-  void buildProduceGoal(const UnitPtr& unit);
+  // Finished-signal handlers with one bound argument: the unit disappears, or
+  // the item is cancelled.
+  static void disappearUnit(const ItemPtr& finished, const UnitPtr& unit);
+  static void cancelItem(const ItemPtr& finished, const ItemPtr& item);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // The three steps of the base's own upgrade: reserve it, upgrade it without
@@ -196,6 +205,11 @@ private:
   void dropLoadedGoal(const GoalPtr& goal);
   // Heroes with no goal, no trip home, no item and no place at the base.
   void sendIdleHeroesHome();
+  // After load: what the save does not hold of the trips among the running
+  // items. A walk home (a composite ending in parking) is its hero's homeward
+  // item again; the worker of a walk to the hospital (a composite holding a
+  // delivery) gets its goal there again, outside the list with nothing to pay.
+  void restoreTrips();
 
   bool started_ = false;
 };

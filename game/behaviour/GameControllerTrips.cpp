@@ -37,6 +37,14 @@ void startRegistered(GameController& controller, const ActionItemPtr& item) {
 
 } // namespace
 
+void GameController::assignGoHomeGoal(const UnitPtr& hero) {
+  auto trip = boost::make_shared<BaseActionsItem>();
+  trip->addItem(walkTo(hero, getGame()->getBase(), USTATE_MOVE, USTATE_MOVE_BACK));
+  trip->addItem(boost::make_shared<ParkActionItem>(hero));
+  startRegistered(*this, trip);
+  hero->setHomewardItem(trip);
+}
+
 void GameController::assignUnloadGoal(const UnitPtr& hero) {
   auto trip = boost::make_shared<BaseActionsItem>();
   trip->addItem(walkTo(hero, getGame()->getBase(), USTATE_CARRY, USTATE_MOVE_BACK));

@@ -1,8 +1,7 @@
 #pragma once
-// What the stand-ins of the goal controller's later operations (the trip home,
-// the hospital trip, the level's own goals) were asked, in
-// order, as "<operation>" or "<operation> <unit type name>", and the probe
-// items they start in place of the real ones.
+// What the stand-ins of the goal controller's later operations (the level's own
+// goals) were asked, in order, as "<operation>" or "<operation> <unit type
+// name>", and the probe items they start in place of the real ones.
 
 #include <cstdint>
 #include <functional>
@@ -48,8 +47,8 @@ private:
 // A started probe registered with the controller, as a running item is.
 boost::shared_ptr<ProbeItem> runProbe(GameController& controller, int32_t kindId = 13, UnitPtr unit = UnitPtr());
 
-// The walk a recipe or a trip home starts in place of the real composite: a
-// composite around one running probe (kind 13) done with the hero.
+// The walk a recipe starts in place of the real composite: a composite around
+// one running probe (kind 13) done with the hero.
 ActionItemPtr makeWalk(const UnitPtr& hero);
 
 } // namespace fake_controller

@@ -1,11 +1,8 @@
-// Stand-ins of what later work builds: the flood-barrier goal, which notes
-// its call, and the bonus step of the recipes.
+// Stand-in of what later work builds: the bonus step of the recipes.
 #include <boost/make_shared.hpp>
 
 #include "fakes/FakeGameController.h"
 #include "game/behaviour/GameController.h"
-
-void GameController::assignBarrierFloodGoal() { fake_controller::state().calls.push_back("assignBarrierFloodGoal"); }
 
 // A probe of the bonus step's kind done with its target.
 GameController::ItemPtr GameController::makeBonusSpeedItem(const UnitPtr&, const UnitPtr& target) {

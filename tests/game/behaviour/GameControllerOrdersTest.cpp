@@ -400,7 +400,7 @@ TEST_F(GameControllerOrdersTest, RightClickWithdrawsGoalsNotYetAtWork) {
   EXPECT_FALSE(walk->isRunning()) << "the given goal's composite is cancelled";
   EXPECT_FALSE(given->getItem());
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal hero"), 1u);
+  EXPECT_TRUE(hero->getHomewardItem()) << "sent home";
   EXPECT_EQ(worker->getGoal(), working);
   (void)waiting;
 
@@ -439,7 +439,7 @@ TEST_F(GameControllerOrdersTest, UnitLeavingTheLevelWithdrawsItsGoals) {
   EXPECT_EQ(level_.money(), 100);
   EXPECT_FALSE(walk->isRunning());
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal hero"), 1u);
+  EXPECT_TRUE(hero->getHomewardItem()) << "sent home";
   worked->disappear();
   EXPECT_EQ(level_.controller.goals, std::list<GoalPtr>{workedGoal}) << "work begun runs on";
 }
@@ -455,9 +455,6 @@ TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
   level_.controller.startLevel();  // a briefing that closes during play
   const int heroKind = level_.rig.config.getKindNames().getId(L"hero");
   EXPECT_EQ(level_.game.getUnitsByKind().count(heroKind), 2u);
-  for (const char* call : {"startAnimalUpgrades", "scheduleCataclysms"}) {
-    EXPECT_EQ(fake_controller::count(call), 1u) << call;
-  }
   const auto timers = std::count_if(level_.controller.runningItems.begin(), level_.controller.runningItems.end(),
                                     [](const auto& entry) { return entry.second->getKindId() == 6; });
   EXPECT_EQ(timers, 1) << "one level-wide production timer";

@@ -21,11 +21,14 @@
 #include "game/behaviour/SupplyPlantActionItem.h"
 #include "game/behaviour/UnloadActionItem.h"
 #include "game/behaviour/WaitActionItem.h"
+#include "game/behaviour/FallActionItem.h"
+#include "game/behaviour/ProduceActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "host/FakeClock.h"
+#include "support/game/LevelEvents.h"
 #include "support/StepTimer.h"
 #include "support/game/ControllerLevel.h"
 #include "support/game/WalkRig.h"
@@ -107,7 +110,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     Trip trip;         // the trip the worker is sent on when its goal ends
     bool targetGone;
     bool watchedReserved;
-    std::vector<std::string> calls;  // the controller stand-ins' notes
+    std::vector<std::string> calls;  // the controller stand-ins' notes, "produces <type>" and "falls <type>"
   } cases[] = {
       {"collect a pile with falling delay 0",
        [](TransferItemsTest& t, Setup& s) {
@@ -123,7 +126,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       5, USTATE_CARRY, 3, true, Unload, true, false, {"assignFallGoal Pile"}},
+       5, USTATE_CARRY, 3, true, Unload, true, false, {"falls Pile"}},
       {"collect the product of a mill a waiting order reserved (-1)",
        [](TransferItemsTest& t, Setup& s) {
          s.watched = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -169,7 +172,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       0, USTATE_IDLE, 0, true, Home, false, true, {"buildProduceGoal Plant"}},
+       0, USTATE_IDLE, 0, true, Home, false, true, {"produces Plant"}},
       {"supply a plant whose product is free: the worker takes it",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr plant = t.level_.add(L"Plant", 1, cPoint(9, 7));
@@ -177,7 +180,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       1, USTATE_CARRY, 1, true, Unload, true, false, {"buildProduceGoal Plant"}},
+       1, USTATE_CARRY, 1, true, Unload, true, false, {"produces Plant"}},
       {"supply a unit that is not a plant",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr mill = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -212,6 +215,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake_controller::reset();
+    const int32_t lastItem = level_.controller.runningItems.empty() ? 0 : level_.controller.runningItems.rbegin()->first;
     Setup setup;
     setup.hero = level_.add(L"hero", 0, cPoint(5, 5));
     setup.hero->getResources() += set(2, 0);
@@ -230,7 +234,8 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     EXPECT_FALSE(item->isRunning());
 
     EXPECT_EQ(setup.hero->getResources().getAmount(id(L"Money")), c.load);
-    EXPECT_EQ(setup.hero->getState(), c.state);
+    // A trip home walks off at once, in state 3; the unload trip carries in 4.
+    EXPECT_EQ(setup.hero->getState(), c.trip == Home ? USTATE_MOVE : c.state);
     EXPECT_EQ(stock(L"Money") - before, c.stockGain);
     if (goal) {
       EXPECT_EQ(!setup.hero->getGoal(), c.goalEnds);
@@ -242,8 +247,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
         EXPECT_FALSE(homeward);
         break;
       case Home:
-        EXPECT_TRUE(homeward);
-        EXPECT_NE(kindsOf(homeward), (std::vector<int>{4, 10, 16})) << "no unloading";
+        EXPECT_EQ(kindsOf(homeward), (std::vector<int>{4, 16}));
         break;
       case Unload:
         EXPECT_EQ(kindsOf(homeward), (std::vector<int>{4, 10, 16}));
@@ -251,9 +255,17 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     }
     if (setup.target) EXPECT_EQ(setup.target->isDisappeared(), c.targetGone);
     if (setup.watched) EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved);
-    std::vector<std::string> calls;
-    for (const std::string& call : fake_controller::state().calls) {
-      if (call.rfind("assignGoHomeGoal", 0) != 0) calls.push_back(call);
+    std::vector<std::string> calls = fake_controller::state().calls;
+    for (auto it = level_.controller.runningItems.upper_bound(lastItem); it != level_.controller.runningItems.end(); ++it) {
+      if (auto* run = dynamic_cast<ProduceActionItem*>(it->second.get())) {
+        calls.push_back("produces " + Engine::toNarrow(run->getUnit()->getTypeName()));
+      } else if (auto* composite = dynamic_cast<BaseActionsItem*>(it->second.get())) {
+        for (const ActionItemPtr& step : composite->getQueue()) {
+          if (auto* fall = dynamic_cast<FallActionItem*>(step.get())) {
+            calls.push_back("falls " + Engine::toNarrow(fall->getUnit()->getTypeName()));
+          }
+        }
+      }
     }
     EXPECT_EQ(calls, c.calls);
     level_.controller.releaseAll({setup.hero});
@@ -281,7 +293,6 @@ TEST_F(TransferItemsTest, DeliveryThatWinsTheLevelSendsNobodyOn) {
     EXPECT_TRUE(level_.game.isFinishPending());
     EXPECT_FALSE(hero->getGoal());
     EXPECT_FALSE(hero->getHomewardItem()) << "the finish takes over";
-    EXPECT_EQ(fake_controller::count("assignGoHomeGoal"), 0u);
     level_.controller.releaseAll({hero});
   }
 }
@@ -336,13 +347,14 @@ TEST_F(TransferItemsTest, CollectingAPileAnotherHeroTookGivesNothingAndEndsTheGo
   ASSERT_EQ(stock(L"Money"), 104);
   taken->setFallingDelay(5.0f);
   fake_controller::reset();
+  const size_t fallingBefore = test::fallingUnits(level_.controller).size();
 
   auto again = boost::make_shared<CollectActionItem>(second, taken, UnitPtr());
   again->start();
   again->update();
   EXPECT_EQ(stock(L"Money"), 104) << "credited once";
   EXPECT_EQ(second->getResources().getAmount(id(L"Money")), 0);
-  EXPECT_TRUE(fake_controller::state().calls.empty()) << "no second copy falls";
+  EXPECT_EQ(test::fallingUnits(level_.controller).size(), fallingBefore) << "no second copy falls";
   EXPECT_FALSE(second->getGoal());
   EXPECT_EQ(std::count(level_.controller.goals.begin(), level_.controller.goals.end(), late), 0);
   EXPECT_FALSE(again->isRunning());
