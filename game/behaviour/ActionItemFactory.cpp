@@ -80,7 +80,7 @@ ActionItemPtr createActionItem(int32_t kindId) {
   case DeliverAnimalActionItem::kKind:
     return boost::make_shared<DeliverAnimalActionItem>();
   default:
-    return createLaterActionItem(kindId);
+    return ActionItemPtr();
   }
 }
 

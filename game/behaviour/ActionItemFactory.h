@@ -6,12 +6,8 @@
 #include "game/behaviour/ActionItem.h"
 
 // A new item of the kind made by its default constructor; empty for a kind id
-// outside 0 to 22 or of a kind not built yet.
+// outside 0 to 22.
 ActionItemPtr createActionItem(int32_t kindId);
-
-// Items of the kinds whose classes are still to come; their stand-ins make
-// them until then. Empty outside 1 to 22.
-ActionItemPtr createLaterActionItem(int32_t kindId);
 
 // One item record; nesting counts the composites around it. cSaveFormatError for
 // a kind the factory cannot make or composites nested past their bound.

@@ -145,7 +145,8 @@ public:
   // hospital the hero goes home. Throws "GameController::assignReturnAnimalGoal():
   // previous goal is 0" (const char*) for a hero without a goal.
   void assignReturnAnimalGoal(const UnitPtr& hero);
-  // The level's flood barrier is worked off by itself (a pipe station was upgraded).
+  // The level's flood barrier is worked off by itself (a pipe station was
+  // upgraded); nothing when the barrier is gone or a removal of it runs.
   void assignBarrierFloodGoal();
   // The level's own goals.
   void startAutoProgress();
@@ -157,9 +158,18 @@ public:
   void autoProduce();
   // A timer of the unit's own when its current upgrade has a period.
   void startUnitAutoProgress(const UnitPtr& unit);
+  // Every animal grows by an upgrade item of its own, standing idle meanwhile.
   void startAnimalUpgrades();
+  // The unit's own upgrade item, in the look the item gives it.
+  void startUnitUpgrade(const UnitPtr& unit);
+  // A timed cataclysm goal for each record with a start time (by its index).
   void scheduleCataclysms();
+  // The cataclysm of record index after delay seconds (at once for 0 or less).
   void buildCataclysmGoal(float delay, int index);
+  // Finished-signal handlers with one bound argument: the unit disappears, or
+  // the item is cancelled.
+  static void disappearUnit(const ItemPtr& finished, const UnitPtr& unit);
+  static void cancelItem(const ItemPtr& finished, const ItemPtr& item);
   // Hides the unit, waits delay seconds and lets it fall onto its cell.
   void assignFallGoal(UnitPtr unit, float delay, float unused);
   // The three steps of the base's own upgrade: reserve it, upgrade it without

@@ -1,7 +1,5 @@
-// Stand-ins of the goal controller's operations that later work builds: the
-// Stand-ins of the goal controller's operations that later work builds: the
-// level's own goals. Each notes its call. Items of kinds not built yet come from
-// the factory as probes.
+// The goal controller's test seams: probe items the tests run among the
+// controller's items, and the calls the tests note.
 #include <algorithm>
 
 #include <boost/make_shared.hpp>
@@ -65,36 +63,3 @@ ActionItemPtr makeWalk(const UnitPtr& hero) {
 }
 
 } // namespace fake_controller
-
-namespace {
-
-void note(const std::string& operation, const UnitPtr& unit = UnitPtr()) {
-  std::string call = operation;
-  if (unit) call += " " + Engine::toNarrow(unit->getTypeName());
-  fake_controller::state().calls.push_back(call);
-}
-
-ActionItemPtr startWalk(GameController& controller, const UnitPtr& hero) {
-  const ActionItemPtr walk = fake_controller::makeWalk(hero);
-  walk->connectStarted([&controller](ActionItemPtr item) { controller.registerGoal(item); });
-  walk->start();
-  return walk;
-}
-
-} // namespace
-
-ActionItemPtr createLaterActionItem(int32_t kindId) {
-  if (kindId < 1 || kindId >= ActionItem::kKindCount) return ActionItemPtr();
-  return boost::make_shared<fake_controller::ProbeItem>(kindId);
-}
-
-
-void GameController::startAnimalUpgrades() { note("startAnimalUpgrades"); }
-void GameController::scheduleCataclysms() { note("scheduleCataclysms"); }
-void GameController::buildCataclysmGoal(float, int index) { note("buildCataclysmGoal " + std::to_string(index)); }
-
-void GameController::assignFallGoal(UnitPtr unit, float, float) {
-  unit->setState(USTATE_HIDDEN);
-  note("assignFallGoal", unit);
-}
-

@@ -13,7 +13,6 @@
 #include "engine/platform/Sound.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Pyro.h"
-#include "fakes/FakeModalTutor.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
@@ -24,6 +23,7 @@
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
+#include "support/game/ModalTips.h"
 #include "support/game/WalkRig.h"
 
 namespace {
@@ -162,14 +162,14 @@ TEST(FallActionItem, BaseLandsWithDustSoundAndTip) {
   tip->eventType = 1;
   tip->text = L"The base is here";
   base->getTutorialTips().push_back(std::move(tip));
-  fake_modal_tutor::shown().clear();
+  test::ModalTips tips;
   const auto item = boost::make_shared<FallActionItem>(base);
   EXPECT_FALSE(item->getParachute()->getVisibleFlag());
   EXPECT_EQ(item->getShadow()->getSize(), Engine::cVector2(80.0f, 20.0f));
   item->start();
   EXPECT_EQ(test::WalkRig::run(*item), 7);
   EXPECT_EQ(sound.played, 1);
-  EXPECT_EQ(fake_modal_tutor::shown(), std::vector<std::wstring>{L"The base is here"});
+  EXPECT_EQ(tips.close(), L"The base is here");
   EXPECT_TRUE(base->getTutorialTips().empty());
   Engine::cPyro* dust = item->getDust();
   EXPECT_TRUE(dust->getVisibleFlag());

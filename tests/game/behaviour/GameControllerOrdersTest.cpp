@@ -454,9 +454,6 @@ TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
   level_.controller.startLevel();  // a briefing that closes during play
   const int heroKind = level_.rig.config.getKindNames().getId(L"hero");
   EXPECT_EQ(level_.game.getUnitsByKind().count(heroKind), 2u);
-  for (const char* call : {"startAnimalUpgrades", "scheduleCataclysms"}) {
-    EXPECT_EQ(fake_controller::count(call), 1u) << call;
-  }
   const auto timers = std::count_if(level_.controller.runningItems.begin(), level_.controller.runningItems.end(),
                                     [](const auto& entry) { return entry.second->getKindId() == 6; });
   EXPECT_EQ(timers, 1) << "one level-wide production timer";

@@ -18,6 +18,7 @@
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/UnitView.h"
+#include "support/game/LevelEvents.h"
 #include "support/game/ControllerLevel.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(GameControllerRunTest, CataclysmTriggerIndexMustNameARecord) {
   level_.game.getCataclysms().resize(1);
   for (int index : {-1, 0, 1}) {
     SCOPED_TRACE(index);
-    fake_controller::reset();
+    const size_t before = test::cataclysmIndexes(level_.controller).size();
     const UnitPtr fence = level_.add(L"Fence", 0, cPoint(9, 9));
     fence->setTriggerCataclysm(index);
     fence->disappear();
@@ -217,8 +218,7 @@ TEST_F(GameControllerRunTest, CataclysmTriggerIndexMustNameARecord) {
     road->setTriggerCataclysm(index);
     road->setLevel(1, USTATE_IDLE);
     road->disappear();  // only a barrier's end starts one
-    EXPECT_EQ(fake_controller::count("buildCataclysmGoal 0"), index == 0 ? 2u : 0u);
-    EXPECT_EQ(fake_controller::count("buildCataclysmGoal"), index == 0 ? 2u : 0u);
+    EXPECT_EQ(test::cataclysmIndexes(level_.controller).size() - before, index == 0 ? 2u : 0u);
   }
 }
 

@@ -10,13 +10,13 @@
 
 #include "engine/ui/Pyro.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeModalTutor.h"
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/UpgradeActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/UnitView.h"
+#include "support/game/ModalTips.h"
 #include "support/game/WalkRig.h"
 #include "support/game/WorkRig.h"
 
@@ -43,7 +43,7 @@ size_t effectsUnder(Engine::cView* view) {
 TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   test::WorkRig rig;
   fake_controller::reset();
-  fake_modal_tutor::shown().clear();
+  test::ModalTips tips;
   const UnitPtr cow = rig.add(L"Cow", cPoint(10, 10));
   addTip(cow, 2, L"later");
   addTip(cow, 1, L"saved");
@@ -64,7 +64,7 @@ TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   EXPECT_EQ(test::WorkRig::run(*item), 1) << "ends on its first update";
 
   EXPECT_EQ(effectsUnder(rig.base->getView()), effectsBefore + 1) << "the save effect under the base";
-  EXPECT_EQ(fake_modal_tutor::shown(), std::vector<std::wstring>{L"saved"}) << "its event-1 tip";
+  EXPECT_EQ(tips.close(), L"saved") << "its event-1 tip";
   ASSERT_EQ(cow->getTutorialTips().size(), 1u);
   EXPECT_EQ(hero->getResources().getAmount(rig.level.config.getResourceNames().getId(L"Money")), 3);
   EXPECT_FALSE(growing->isRunning()) << "the animal's upgrade finished at once";

@@ -17,16 +17,18 @@
 #include "game/behaviour/LoadActionItem.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
-#include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/SetStateActionItem.h"
 #include "game/behaviour/SupplyPlantActionItem.h"
 #include "game/behaviour/UnloadActionItem.h"
 #include "game/behaviour/WaitActionItem.h"
+#include "game/behaviour/FallActionItem.h"
+#include "game/behaviour/ProduceActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "host/FakeClock.h"
+#include "support/game/LevelEvents.h"
 #include "support/StepTimer.h"
 #include "support/game/ControllerLevel.h"
 #include "support/game/WalkRig.h"
@@ -108,8 +110,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     Trip trip;         // the trip the worker is sent on when its goal ends
     bool targetGone;
     bool watchedReserved;
-    bool produces;                   // a production run of the target's plant started
-    std::vector<std::string> calls;  // the controller stand-ins' notes
+    std::vector<std::string> calls;  // the controller stand-ins' notes, "produces <type>" and "falls <type>"
   } cases[] = {
       {"collect a pile with falling delay 0",
        [](TransferItemsTest& t, Setup& s) {
@@ -117,7 +118,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       5, USTATE_CARRY, 3, true, Unload, true, false, false, {}},
+       5, USTATE_CARRY, 3, true, Unload, true, false, {}},
       {"collect a pile with falling delay 5: a copy falls again",
        [](TransferItemsTest& t, Setup& s) {
          s.target = t.pile(cPoint(8, 5), 3);
@@ -125,7 +126,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       5, USTATE_CARRY, 3, true, Unload, true, false, false, {"assignFallGoal Pile"}},
+       5, USTATE_CARRY, 3, true, Unload, true, false, {"falls Pile"}},
       {"collect the product of a mill a waiting order reserved (-1)",
        [](TransferItemsTest& t, Setup& s) {
          s.watched = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -134,7 +135,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       3, USTATE_CARRY, 1, true, Unload, true, false, false, {}},
+       3, USTATE_CARRY, 1, true, Unload, true, false, {}},
       {"collect the product of a mill a goal at work reserved (1)",
        [](TransferItemsTest& t, Setup& s) {
          s.watched = t.level_.add(L"Mill", 1, cPoint(9, 7));
@@ -143,25 +144,25 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, s.target);
          return boost::make_shared<CollectActionItem>(s.hero, s.target, UnitPtr());
        },
-       3, USTATE_CARRY, 1, true, Unload, true, true, false, {}},
+       3, USTATE_CARRY, 1, true, Unload, true, true, {}},
       {"load adds to what the worker carries; the goal goes on",
        [](TransferItemsTest& t, Setup& s) {
          t.giveGoal(s.hero, t.level_.add(L"Plant", 1, cPoint(9, 7)));
          return boost::make_shared<LoadActionItem>(s.hero, t.set(6, 0));
        },
-       8, USTATE_CARRY, 0, false, None, false, false, false, {}},
+       8, USTATE_CARRY, 0, false, None, false, false, {}},
       {"unload a load: the stock had it already",
        [](TransferItemsTest& t, Setup& s) {
          t.giveGoal(s.hero, t.level_.add(L"Pile", 0, cPoint(9, 7)));
          return boost::make_shared<UnloadActionItem>(s.hero);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, {}},
       {"unload an empty load on the way home (no goal)",
        [](TransferItemsTest&, Setup& s) {
          s.hero->getResources().clear();
          return boost::make_shared<UnloadActionItem>(s.hero);
        },
-       0, USTATE_IDLE, 0, false, None, false, false, false, {}},
+       0, USTATE_IDLE, 0, false, None, false, false, {}},
       {"supply a plant whose product is reserved: it stays",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr plant = t.level_.add(L"Plant", 1, cPoint(9, 7));
@@ -171,7 +172,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       0, USTATE_IDLE, 0, true, Home, false, true, true, {}},
+       0, USTATE_IDLE, 0, true, Home, false, true, {"produces Plant"}},
       {"supply a plant whose product is free: the worker takes it",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr plant = t.level_.add(L"Plant", 1, cPoint(9, 7));
@@ -179,21 +180,21 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, plant);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, plant);
        },
-       1, USTATE_CARRY, 1, true, Unload, true, false, true, {}},
+       1, USTATE_CARRY, 1, true, Unload, true, false, {"produces Plant"}},
       {"supply a unit that is not a plant",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr mill = t.level_.add(L"Mill", 1, cPoint(9, 7));
          t.giveGoal(s.hero, mill);
          return boost::make_shared<SupplyPlantActionItem>(s.hero, mill);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, {}},
       {"deliver with no animal attached",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr hospital = t.level_.add(L"Hospital", 0, cPoint(12, 9));
          t.giveGoal(s.hero, hospital);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, hospital);
        },
-       0, USTATE_IDLE, 0, true, Home, false, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, false, false, {}},
       {"deliver the carried animal",
        [](TransferItemsTest& t, Setup& s) {
          const UnitPtr hospital = t.level_.add(L"Hospital", 0, cPoint(12, 9));
@@ -202,18 +203,19 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
          t.giveGoal(s.hero, hospital);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, hospital);
        },
-       0, USTATE_IDLE, 0, true, Home, true, false, false, {}},
+       0, USTATE_IDLE, 0, true, Home, true, false, {}},
       {"deliver after the hospital goal was lost (a resumed level): home all the same",
        [](TransferItemsTest& t, Setup& s) {
          s.target = t.level_.add(L"Cow", 0, cPoint(5, 5));
          s.hero->attachUnit(s.target);
          return boost::make_shared<DeliverAnimalActionItem>(s.hero, t.level_.add(L"Hospital", 0, cPoint(12, 9)));
        },
-       0, USTATE_IDLE, 0, false, Home, true, false, false, {}},
+       0, USTATE_IDLE, 0, false, Home, true, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake_controller::reset();
+    const int32_t lastItem = level_.controller.runningItems.empty() ? 0 : level_.controller.runningItems.rbegin()->first;
     Setup setup;
     setup.hero = level_.add(L"hero", 0, cPoint(5, 5));
     setup.hero->getResources() += set(2, 0);
@@ -253,13 +255,19 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     }
     if (setup.target) EXPECT_EQ(setup.target->isDisappeared(), c.targetGone);
     if (setup.watched) EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved);
-    EXPECT_EQ(fake_controller::state().calls, c.calls);
-    bool produces = false;
-    for (const auto& entry : level_.controller.runningItems) {
-      const auto* run = dynamic_cast<const ProduceActionItem*>(entry.second.get());
-      if (run != nullptr && run->getUnit()->getTypeName() == L"Plant") produces = true;
+    std::vector<std::string> calls = fake_controller::state().calls;
+    for (auto it = level_.controller.runningItems.upper_bound(lastItem); it != level_.controller.runningItems.end(); ++it) {
+      if (auto* run = dynamic_cast<ProduceActionItem*>(it->second.get())) {
+        calls.push_back("produces " + Engine::toNarrow(run->getUnit()->getTypeName()));
+      } else if (auto* composite = dynamic_cast<BaseActionsItem*>(it->second.get())) {
+        for (const ActionItemPtr& step : composite->getQueue()) {
+          if (auto* fall = dynamic_cast<FallActionItem*>(step.get())) {
+            calls.push_back("falls " + Engine::toNarrow(fall->getUnit()->getTypeName()));
+          }
+        }
+      }
     }
-    EXPECT_EQ(produces, c.produces);
+    EXPECT_EQ(calls, c.calls);
     level_.controller.releaseAll({setup.hero});
   }
 }
@@ -339,13 +347,14 @@ TEST_F(TransferItemsTest, CollectingAPileAnotherHeroTookGivesNothingAndEndsTheGo
   ASSERT_EQ(stock(L"Money"), 104);
   taken->setFallingDelay(5.0f);
   fake_controller::reset();
+  const size_t fallingBefore = test::fallingUnits(level_.controller).size();
 
   auto again = boost::make_shared<CollectActionItem>(second, taken, UnitPtr());
   again->start();
   again->update();
   EXPECT_EQ(stock(L"Money"), 104) << "credited once";
   EXPECT_EQ(second->getResources().getAmount(id(L"Money")), 0);
-  EXPECT_TRUE(fake_controller::state().calls.empty()) << "no second copy falls";
+  EXPECT_EQ(test::fallingUnits(level_.controller).size(), fallingBefore) << "no second copy falls";
   EXPECT_FALSE(second->getGoal());
   EXPECT_EQ(std::count(level_.controller.goals.begin(), level_.controller.goals.end(), late), 0);
   EXPECT_FALSE(again->isRunning());
@@ -363,9 +372,7 @@ TEST_F(TransferItemsTest, SupplyingAPlantThatLeftTheLevelStartsNoProduction) {
   auto supply = boost::make_shared<SupplyPlantActionItem>(hero, plant);
   supply->start();
   supply->update();
-  for (const auto& entry : level_.controller.runningItems) {
-    EXPECT_EQ(dynamic_cast<ProduceActionItem*>(entry.second.get()), nullptr) << "no production run";
-  }
+  EXPECT_EQ(fake_controller::count("buildProduceGoal"), 0u);
   EXPECT_EQ(stock(L"Money"), 100) << "its product went with it";
   EXPECT_TRUE(hero->getResources().isEmpty());
   EXPECT_FALSE(hero->getGoal());

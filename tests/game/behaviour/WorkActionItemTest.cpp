@@ -218,7 +218,6 @@ TEST(WorkActionItem, EachKindEndsItsTargetItsOwnWay) {
     EXPECT_EQ(target->isDamaged(), test.outcome.damaged);
     EXPECT_EQ(hero->getGoal(), nullptr);
     EXPECT_TRUE(rig.game.getController().goals.empty());
-    EXPECT_EQ(fake_controller::count("assignBarrierFloodGoal"), *test.call ? 1u : 0u);
   }
 }
 

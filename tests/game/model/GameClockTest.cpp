@@ -27,6 +27,7 @@
 #include "game/states/CurrentMap.h"
 #include "game/states/Map.h"
 #include "host/FakeClock.h"
+#include "support/game/LevelEvents.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
@@ -248,12 +249,8 @@ TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
     for (int frame = 0; frame < 4; ++frame) game.update();
     EXPECT_EQ(running->updates, 8);
     std::vector<std::pair<std::wstring, int>> falling;
-    for (const std::string& call : fake_controller::state().calls) {
-      if (call.rfind("assignFallGoal ", 0) != 0) continue;
-      const std::wstring type = Engine::toWide(call.substr(15));
-      const auto units = game.getUnitsByType().equal_range(level_.typeId(type.c_str()));
-      ASSERT_NE(units.first, units.second);
-      const UnitPtr unit = units.first->second;
+    for (const UnitPtr& unit : test::fallingUnits(game.getController())) {
+      const std::wstring type = unit->getTypeName();
       falling.emplace_back(type, unit->getResources().getAmount(resource(type.c_str())));
       EXPECT_EQ(unit->getCell(), cPoint(5 + static_cast<int>(falling.size()) - 1, 7));
       EXPECT_LE(std::abs(unit->getCellOffset().x), 10.0f);
@@ -276,7 +273,7 @@ TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
   EXPECT_EQ(game_.getRemainingCosts().getAmount(resource(L"Brick")), 7) << "the aimed animal is not a barrier";
   game_.update();
   EXPECT_EQ(test::errorLogLines("\"Cement\""), 1u);
-  EXPECT_EQ(fake_controller::count("assignFallGoal Brick"), 1u);
+  EXPECT_EQ(test::countFalling(game_.getController(), L"Brick"), 1u);
   EXPECT_EQ(game_.getHelpResources().getAmount(resource(L"Cement")), 2);
 }
 

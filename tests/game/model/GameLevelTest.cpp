@@ -26,6 +26,7 @@
 #include "game/scene/UnitView.h"
 #include "game/states/BriefState.h"
 #include "game/states/GameEngine.h"
+#include "support/game/LevelEvents.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
 #include "support/ThrownText.h"
@@ -528,8 +529,8 @@ TEST_F(GameLevelTest, BuildingsBecomeUnitsWithTheirSettings) {
   const UnitPtr base = only(L"Base");
   EXPECT_EQ(game_.getBase(), base);
   EXPECT_EQ(game_.getBaseExitPoint(), Engine::cVector2(15.0f, -5.0f));
-  EXPECT_EQ(fake_controller::count("assignFallGoal"), 2u);
-  EXPECT_EQ(fake_controller::count("assignFallGoal Base"), 1u);
+  EXPECT_EQ(test::countFalling(game_.getController()), 2u);
+  EXPECT_EQ(test::countFalling(game_.getController(), L"Base"), 1u);
   EXPECT_EQ(game_.getLevelTypes().count(0), 1u);
   EXPECT_EQ(game_.getLevelTypes().count(level_.typeId(L"Pile")), 1u);
 }
@@ -537,7 +538,7 @@ TEST_F(GameLevelTest, BuildingsBecomeUnitsWithTheirSettings) {
 TEST_F(GameLevelTest, BaseWithoutRoutesKeepsTheExitPoint) {
   game_.startLevel(4);
   EXPECT_EQ(game_.getBaseExitPoint(), Engine::cVector2(0.0f, 0.0f));
-  EXPECT_EQ(fake_controller::count("assignFallGoal Base"), 1u);
+  EXPECT_EQ(test::countFalling(game_.getController(), L"Base"), 1u);
 }
 
 TEST_F(GameLevelTest, WrongUpgradeCountsThrowTheirWideMessages) {

@@ -18,6 +18,7 @@
 #include "fakes/FakeGameController.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/UnitView.h"
+#include "support/game/LevelEvents.h"
 #include "support/ErrorLog.h"
 #include "support/ThrownText.h"
 #include "support/UiInputRig.h"
@@ -205,6 +206,7 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
     fake_controller::reset();
+    const size_t quakesBefore = test::cataclysmIndexes(game_.getController()).size();
     const UnitPtr unit = level_.add(c.type, 0, cPoint(3, 3));
     unit->setTriggerCataclysm(0);
     auto* view = unit->getView();
@@ -228,7 +230,7 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     }
     unit->disappear();
     EXPECT_FALSE(tooltips->getHoveredUnit());
-    EXPECT_EQ(fake_controller::count("buildCataclysmGoal 0"), c.cataclysms);
+    EXPECT_EQ(test::cataclysmIndexes(game_.getController()).size() - quakesBefore, c.cataclysms);
   }
   EXPECT_EQ(level_.add(L"Road", 0, cPoint(2, 2))->getView()->getLayer(), 4);
 }

@@ -51,7 +51,7 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "</Units>";
   // Views the work items and a supplied plant's production run put their bar over.
-  for (const char* name : {"Base", "Road", "Fence", "Cow", "Goat", "Pile", "Plant"}) {
+  for (const char* name : {"Base", "Road", "Fence", "Cow", "Goat", "Pile", "Plant", "BarrierFlood"}) {
     files.extra.emplace_back(std::string("Units/") + name + ".xml",
                              "<D><ViewStates><S Name=\"idle\" size=\"1 1\"/></ViewStates></D>");
   }
