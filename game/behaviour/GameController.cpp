@@ -608,7 +608,8 @@ void GameController::sendIdleHeroesHome() {
   const auto range = game->getUnitsByKind().equal_range(heroKind);
   for (auto it = range.first; it != range.second; ++it) heroes.push_back(it->second);
   for (const UnitPtr& hero : heroes) {
-    if (hero->getGoal() || hero->getHomewardItem() || game->isParked(hero)) continue;
+    // A hero some unit holds (the base keeps its parked heroes) is not left idle.
+    if (hero->getGoal() || hero->getHomewardItem() || game->isParked(hero) || hero->getOwner()) continue;
     bool busy = false;
     for (const auto& running : runningItems) busy = busy || running.second->actsOn(hero);
     if (!busy) assignGoHomeGoal(hero);

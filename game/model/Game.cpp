@@ -1416,6 +1416,9 @@ Game::RouteResult Game::buildRoute(const UnitPtr& target, const cPoint& start, c
 }
 
 Game::RouteResult Game::findPath(const UnitPtr& unit, const UnitPtr& target) {
+  // A trip to a unit the level lacks (home in a level without a base) has no
+  // path: its walk ends where it starts.
+  if (!target) return RouteResult();
   cPoint start = unit->getCell();
   if (unit->getHomewardItem() && unit->getView() != nullptr) start = screenToCell(unit->getView()->getPosition());
   RouteResult result = buildRoute(target, start, nullptr);

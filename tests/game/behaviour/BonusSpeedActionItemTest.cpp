@@ -181,7 +181,7 @@ TEST_F(BonusLevel, PickupStartsTheTimerTakesTheBonusAndEndsTheHerosGoal) {
     EXPECT_FALSE(pickup->getTarget());
     EXPECT_FALSE(hero->getGoal());
     EXPECT_TRUE(controller.goals.empty());
-    EXPECT_EQ(fake_controller::count("assignGoHomeGoal Hero"), 1u) << "with nothing else to do it goes home";
+    EXPECT_TRUE(hero->getHomewardItem()) << "with nothing else to do it goes home";
 
     test::WalkRig::run(*timer);
     EXPECT_FALSE(flag(c.type));

@@ -13,6 +13,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
 #include "game/model/Game.h"
@@ -90,7 +91,7 @@ TEST_F(GameControllerQuakeTest, OrdersOnAUnitTheQuakeDestroysAreWithdrawnWithThe
   EXPECT_EQ(controller.goals.front()->getTarget(), standing);
   EXPECT_EQ(level_.money(), 100 - 11);
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal hero"), 1u);
+  EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
 }
 
 TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAndItsHeroGoesHome) {
@@ -128,8 +129,8 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
   EXPECT_EQ(loaded.goals.front()->getTarget(), road);
   EXPECT_EQ(level_.money(), moneyBefore) << "no cost back for work already under way";
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::state().calls, std::vector<std::string>{"assignGoHomeGoal hero"});
-  // The probe and the walk home run; the work's composite is gone.
+  EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
+  // The timer and the walk home run; the work's composite is gone.
   ASSERT_EQ(loaded.runningItems.size(), 2u);
   int composites = 0;
   for (const auto& entry : loaded.runningItems) {
@@ -137,7 +138,7 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
     ++composites;
     const auto walk = boost::static_pointer_cast<BaseActionsItem>(entry.second);
     ASSERT_TRUE(walk->getCurrent());
-    EXPECT_EQ(walk->getCurrent()->getKindId(), 13) << "the walk home";
+    EXPECT_EQ(walk->getCurrent()->getKindId(), MoveActionItem::kKind) << "the walk home";
   }
   EXPECT_EQ(composites, 1);
   loaded.releaseAll(units_);
@@ -168,6 +169,7 @@ TEST_F(GameControllerQuakeTest, GivenOrdersWithoutTheirWalkOrOnAGoneTargetAreDro
   EXPECT_EQ(level_.money(), money + 6 + 9);
   EXPECT_FALSE(road->isReserved());
   EXPECT_FALSE(hero->getGoal());
-  EXPECT_EQ(fake_controller::count("assignGoHomeGoal"), 1u) << "the parked hero stays";
+  EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
+  EXPECT_FALSE(parked->getHomewardItem()) << "the parked hero stays";
   loaded.releaseAll(units);
 }

@@ -24,7 +24,6 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "host/FakeClock.h"
-#include "support/game/LevelEvents.h"
 #include "support/StepTimer.h"
 #include "support/ThrownText.h"
 #include "support/game/ControllerLevel.h"
@@ -218,7 +217,11 @@ TEST(GameControllerRecipes, PileOrderedThroughItsMillAndItselfIsCollectedOnce) {
     for (int frame = 0; frame < 2000 && !level.controller.goals.empty(); ++frame) level.controller.update();
     EXPECT_TRUE(level.controller.goals.empty()) << "the other order ended too";
     EXPECT_EQ(level.game.getStock().getAmount(steel) - before, 4) << "credited once";
-    EXPECT_EQ(test::countFalling(level.controller), 1u) << "one copy falls";
+    size_t copies = 0;
+    for (const auto& entry : level.game.getUnitsByType()) {
+      copies += entry.second != pile && entry.second->getTypeName() == L"Pile" && !entry.second->isDisappeared();
+    }
+    EXPECT_EQ(copies, 1u) << "one copy fell";
     // A withdrawn order gives its cost back; one that reached the gone pile paid nothing.
     EXPECT_EQ(level.money(), money + (millFirst ? pileGoal->getCost().getAmount(level.rig.config.getResourceNames().getId(L"Money")) : 0));
   }

@@ -266,7 +266,7 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
   const GoalPtr again[] = {loaded.goals.front(), loaded.goals.back()};
   EXPECT_EQ(hero->getGoal(), again[0]);
   EXPECT_FALSE(worker->getGoal());
-  EXPECT_EQ(fake_controller::state().calls, std::vector<std::string>{"assignGoHomeGoal hero"});
+  EXPECT_EQ(worker->getHomewardItem(), loaded.runningItems.rbegin()->second);
   EXPECT_FALSE(level_.tickShown(again[0]->getTarget()));
   EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "only waiting goals get their tick back";
 

@@ -93,5 +93,5 @@ TEST(SaveAnimalActionItem, AnimalGoneBeforeThePickUpSendsTheHeroHome) {
   EXPECT_EQ(hero->getGoal(), nullptr);
   EXPECT_TRUE(hero->getResources().isEmpty());
   EXPECT_EQ(cow->getOwner(), nullptr);
-  EXPECT_EQ(fake_controller::state().calls, std::vector<std::string>{"assignGoHomeGoal Hero"});
+  EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
 }

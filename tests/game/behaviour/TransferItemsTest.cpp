@@ -447,7 +447,6 @@ TEST(TransferItemRecords, RefusesWhatTheGameNeverWrites) {
     const char* name;
     std::vector<uint8_t> record;
   } cases[] = {
-      {"collect without a worker", bytes(7, {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0})},
       {"supply of a unit not read", bytes(11, {1, 0, 0, 0, 9, 0, 0, 0})},
       {"deliver cut short", bytes(22, {1, 0, 0, 0})},
       {"load with more goods than bytes", bytes(8, {1, 0, 0, 0, 0xff, 0xff, 0, 0, 1, 0, 0, 0})},
@@ -455,10 +454,15 @@ TEST(TransferItemRecords, RefusesWhatTheGameNeverWrites) {
       {"wait with an endless duration", bytes(13, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x7f, 8, 0, 0, 0})},
       {"wait in state 17", bytes(13, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0, 0})},
       {"set-state to state -1", bytes(15, {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0})},
-      {"set-state without a unit", bytes(15, {3, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(test::readRecord(c.record, units), cSaveFormatError);
+  }  // A unit that had left the level (-1) is read, and counted for the level's
+  // reader to drop the item.
+  for (const auto& record : {bytes(7, {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0}), bytes(15, {3, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})}) {
+    const uint64_t lost = ActionItem::countLostUnitsRead();
+    EXPECT_NO_THROW(test::readRecord(record, units));
+    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
   }
 }

@@ -383,7 +383,6 @@ TEST(WorkActionItem, DamagedRecordsAreRefused) {
     size_t at;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"no target", 10, {0xff, 0xff, 0xff, 0xff}},
       {"a target outside the units", 10, {5, 0, 0, 0}},
       {"elapsed not a number", 22, {}},
       {"cut short", good.size() - 3, {}},
@@ -400,6 +399,13 @@ TEST(WorkActionItem, DamagedRecordsAreRefused) {
     }
     EXPECT_THROW(test::readRecord(bytes, {hut}), cSaveFormatError);
   }
+  // A target that had left the level (-1) is read, and counted for the level's
+  // reader to drop the item.
+  std::vector<uint8_t> gone = good;
+  std::fill(gone.begin() + 10, gone.begin() + 14, 0xff);
+  const uint64_t lost = ActionItem::countLostUnitsRead();
+  EXPECT_NO_THROW(test::readRecord(gone, {hut}));
+  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
   const UnitPtr noLook = rig.add(L"Site", cPoint(12, 12));
   EXPECT_THROW(test::readRecord(good, {noLook}), cSaveFormatError) << "a bar due over a unit without a look";
 }

@@ -21,8 +21,6 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   files.extra.emplace_back("Resources/ResText.xml", "<Text position=\"0 40\"/>");
   files.extra.emplace_back("Common/goalTick.xml", "<Tick/>");
   files.extra.emplace_back("UI/autoProgress.xml", "<Bar ProgressMaxValue=\"100\"/>");
-  // Falling units read their heights and times here; without them they land at once.
-  files.extra.emplace_back("Effects/Fall.xml", "<Fall/>");
   files.extra.emplace_back("UI/BreafPanel.xml", "<Brief><Lips/></Brief>");
   files.extra.emplace_back("Effects/FlyingIconText.xml", "<Fly Visible=\"1\" Enable=\"1\" fly_up_dir=\"0 -40\"/>");
   files.extra.emplace_back("Effects/FinishLevelSaluts.xml",
@@ -35,6 +33,8 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   };
   if (absent("UI/Tooltip.xml")) files.extra.emplace_back("UI/Tooltip.xml", "<Tooltip><Strings/></Tooltip>");
   if (absent("UI/ModalTutorView.xml")) files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
+  // Falling units read their heights and times here; without them they land at once.
+  if (absent("Effects/Fall.xml")) files.extra.emplace_back("Effects/Fall.xml", "<Fall/>");
   if (absent("UI/selections.xml")) files.extra.emplace_back("UI/selections.xml", "<Selections/>");
   return files;
 }

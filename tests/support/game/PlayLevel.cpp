@@ -39,7 +39,8 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
        "<S id=\"town_music\" path=\"t.wav\"/><S id=\"village_music\" path=\"v.wav\"/>"
        "<S id=\"simple_fanfars\" path=\"s.wav\"/><S id=\"gold_fanfars\" path=\"s.wav\"/>"
        "<S id=\"silver_fanfars\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
-       "<S id=\"finish_level\" path=\"s.wav\"/><S id=\"add_unit_goal\" path=\"s.wav\"/></Sounds>"},
+       "<S id=\"finish_level\" path=\"s.wav\"/><S id=\"add_unit_goal\" path=\"s.wav\"/>"
+       "<S id=\"auto_give_resource\" path=\"s.wav\"/></Sounds>"},
       {"UI/PanelLevelFinish.xml",
        "<Panel Visible=\"1\" Enable=\"1\"><OkButton Class=\"btn\" Tag=\"OkButton\" Visible=\"1\" Enable=\"1\"/>"
        "<PrizeProto Class=\"p\" Tag=\"PrizeProto\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/></Panel>"},
