@@ -68,12 +68,17 @@ TEST(ActionItem, HeaderRoundTripsWithFlags) {
   EXPECT_EQ(again.mark, 0x01020304);
 }
 
-TEST(ActionItem, FactoryMakesTheKindsPresent) {
-  const ActionItemPtr composite = createActionItem(0);
-  ASSERT_TRUE(composite);
-  EXPECT_EQ(composite->getKindId(), 0);
-  EXPECT_FALSE(composite->isRunning());
-  EXPECT_FALSE(composite->isPaused());
+TEST(ActionItem, FactoryMakesEveryKind) {
+  // Each kind's own tests read its records back byte for byte through the factory.
+  for (int kind = 0; kind < ActionItem::kKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    const ActionItemPtr item = createActionItem(kind);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->getKindId(), kind);
+    EXPECT_FALSE(item->isRunning());
+    EXPECT_FALSE(item->isPaused());
+  }
+  EXPECT_EQ(ActionItem::kKindCount, 23);
   for (int kind : {-1, 23, 1 << 30}) {
     SCOPED_TRACE(kind);
     EXPECT_FALSE(createActionItem(kind));
