@@ -29,11 +29,8 @@ protected:
   GameControllerTripsTest() : timer_(clock_, 0.1f) {
     level_.rig.config.GoalsListLimit = 100;
     fake_controller::reset();
-    // An open aim: a delivery does not end the level.
-    const UnitPtr road = level_.add(L"Road", 0, cPoint(15, 9));
-    road->setTargetType(1);
-    road->setTargetLevel(1);
-    level_.game.buildAims();
+    // A delivery does not end the level.
+    level_.keepOpen(cPoint(15, 9));
   }
 
   // The kinds of a composite's children still to end, the running one first.

@@ -43,11 +43,8 @@ public:
   TransferItemsTest() : timer_(clock_, 1.0f) {
     level_.rig.config.GoalsListLimit = 100;
     fake_controller::reset();
-    // An open aim: the level goes on after a delivery unless a case closes it.
-    const UnitPtr road = level_.add(L"Road", 0, cPoint(15, 9));
-    road->setTargetType(1);
-    road->setTargetLevel(1);
-    level_.game.buildAims();
+    // The level goes on after a delivery unless a case closes it.
+    level_.keepOpen(cPoint(15, 9));
   }
 
   int id(const wchar_t* resource) { return level_.rig.config.getResourceNames().getId(resource); }

@@ -99,6 +99,13 @@ UnitPtr ControllerLevel::heroWithTool(const cPoint& cell, const wchar_t* tool) {
 
 void ControllerLevel::wall(int x) { game.getPathGrid().setRectFlags(cPoint(x, 0), cPoint(x, 12), cCellGrid::Blocked); }
 
+void ControllerLevel::keepOpen(const cPoint& cell) {
+  const UnitPtr road = add(L"Road", 0, cell);
+  road->setTargetType(1);
+  road->setTargetLevel(1);
+  game.buildAims();
+}
+
 int ControllerLevel::money() { return game.getStock().getAmount(rig.config.getResourceNames().getId(L"Money")); }
 
 cGameResources ControllerLevel::money(int amount) {

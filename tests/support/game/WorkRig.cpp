@@ -1,6 +1,8 @@
 // The work items' level; see WorkRig.h.
 #include "support/game/WorkRig.h"
 
+#include "support/game/WalkRig.h"
+
 #include <boost/make_shared.hpp>
 
 #include "game/behaviour/Goal.h"
@@ -103,13 +105,6 @@ void WorkRig::workTime(const UnitPtr& target, float seconds) { target->getCurren
 
 int WorkRig::money() { return game.getStock().getAmount(level.config.getResourceNames().getId(L"Money")); }
 
-int WorkRig::run(ActionItem& item, int limit) {
-  int updates = 0;
-  while (item.isRunning() && updates < limit) {
-    item.update();
-    ++updates;
-  }
-  return updates;
-}
+int WorkRig::run(ActionItem& item, int limit) { return WalkRig::run(item, limit); }
 
 } // namespace test
