@@ -32,10 +32,10 @@ public:
   UnitPtr heroWithTool(const cPoint& cell, const wchar_t* tool);
   // Blocks the column x of the path grid from row 0 to row 12.
   void wall(int x);
-  // The stock's amount of Money.
   // An aim that nothing fulfils (a road at cell to raise to level 1), so the
   // level goes on after a delivery or an upgrade.
   void keepOpen(const cPoint& cell);
+  // The stock's amount of Money.
   int money();
   cGameResources money(int amount);
   int typeId(const wchar_t* name) { return rig.typeId(name); }
