@@ -16,14 +16,6 @@ bool isOfKind(const UnitPtr& unit, const wchar_t* name) {
   return type && type->KindId == kindId(name);
 }
 
-bool isInLevel(Game& game, const UnitPtr& unit, int kind) {
-  const auto range = game.getUnitsByKind().equal_range(kind);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == unit) return true;
-  }
-  return false;
-}
-
 // The unit's next level when the list in use has a record for it and the
 // level's maximum allows it; -1 otherwise.
 int nextLevel(cUnit& unit) {
@@ -52,7 +44,8 @@ bool UpgradeActionItem::update() {
   if (isPaused()) return true;
   const UnitPtr& target = getTarget();
   Game* game = getGame();
-  if (game && target && isOfKind(target, L"animal") && !isInLevel(*game, target, kindId(L"animal"))) {
+  // A unit leaves the level's indexes only by disappearing: no scan of them.
+  if (game && target && isOfKind(target, L"animal") && target->isDisappeared()) {
     progressOff();
     cancel();
     return false;
