@@ -27,6 +27,10 @@ const std::string& errorLogPath() {
   return path;
 }
 
+// Opened before any test runs: a test that logs first would otherwise open the
+// channel in the usual folder, out of the tests' sight.
+[[maybe_unused]] const bool openedBeforeTests = (errorLogPath(), true);
+
 } // namespace
 
 std::string errorLogText() { return TempDir::read(errorLogPath()); }

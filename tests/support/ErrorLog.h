@@ -1,7 +1,7 @@
 #pragma once
 // The process's "error" log channel as tests see it: opened on first use in a
 // temporary folder of its own, so tests can read what the code under test logged.
-// Call it before the code under test first logs to "error" (a fixture's SetUp).
+// The channel is opened there before the first test of the program runs.
 
 #include <string>
 

@@ -84,6 +84,8 @@ TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {
       {"no output: no pile", 3, false, 4, nullptr, {}, 0},
       {"no type named after the output: no pile, one error", 4, false, 4, nullptr, {}, 1},
   };
+  // Other tests of this program may have logged about Brick before.
+  const size_t earlier = test::errorLogLines("\"Brick\"");
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     const UnitPtr plant = add(L"Plant", test.level);
@@ -104,11 +106,11 @@ TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {
       for (const auto& amount : test.amounts) expected.insert(resource(amount.first), amount.second);
       EXPECT_EQ(pile->getResources().getAmounts(), expected.getAmounts());
     }
-    EXPECT_EQ(test::errorLogLines("\"Brick\""), test.errors);
+    EXPECT_EQ(test::errorLogLines("\"Brick\"") - earlier, test.errors);
   }
   // The same missing type is told once a level.
   test::WalkRig::run(*run(add(L"Plant", 4)));
-  EXPECT_EQ(test::errorLogLines("\"Brick\""), 1u);
+  EXPECT_EQ(test::errorLogLines("\"Brick\"") - earlier, 1u);
 }
 
 TEST_F(ProduceActionItemTest, RunWaitsBehindAnUpgradeUntilItEnds) {
