@@ -109,7 +109,7 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   TweenerParam& param = *tween;
   if (!param.started_) {
     param.onStart();
-    param.startSignal_(tween);
+    TweenerParam::fire(param.startSignal_, tween);
     startSignal_(tween);
     param.started_ = true;
     // Removed by its own start handlers: it does not advance.
@@ -130,11 +130,11 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   if (param.elapsed_ > param.duration_) param.elapsed_ = param.duration_;
   param.updateValues();
   param.onStep();
-  param.stepSignal_(tween);
+  TweenerParam::fire(param.stepSignal_, tween);
   stepSignal_(tween);
   if (param.elapsed_ == param.duration_) {
     param.onComplete();
-    param.completeSignal_(tween);
+    TweenerParam::fire(param.completeSignal_, tween);
     completeSignal_(tween);
     removeTween(tween);
   }
