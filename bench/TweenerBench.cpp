@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,29 @@ void StepRunningTweens(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(StepRunningTweens)->Arg(8)->Arg(64)->Arg(512);
+
+// Chains of short legs, each leg's complete slot adding the next and removing
+// itself, all chains in step (as a quake's shaking controls): one step at 60
+// frames a second, legs of 0.1 s, so a sixth of the steps replace every leg.
+// The time per tween should not grow with the number of chains.
+void ReplaceLegsOfChains(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<float> values(static_cast<size_t>(count));
+  Tweener tweener;
+  std::function<void(int)> addLeg = [&](int i) {
+    auto leg = std::make_shared<TweenerParam>(0.1f, 0, 0, 0.0f);
+    leg->addProperty(&values[size_t(i)], values[size_t(i)] > 0.5f ? 0.0f : 1.0f);
+    leg->completeSignal().connect([&tweener, &addLeg, i](const Tweener::TweenPtr& ended) {
+      addLeg(i);
+      tweener.removeTween(ended);
+    });
+    tweener.addTween(leg);
+  };
+  for (int i = 0; i < count; ++i) addLeg(i);
+  for (auto _ : state) tweener.step(1.0f / 60.0f);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(ReplaceLegsOfChains)->Arg(100)->Arg(300)->Arg(1000);
 
 void RunEquationAcrossTheTable(benchmark::State& state) {
   float t = 0;

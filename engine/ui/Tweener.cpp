@@ -12,36 +12,66 @@ Tweener::Tweener() = default;
 
 Tweener::~Tweener() {
   entries_.clear();
+  serials_.clear();
   spareSnapshot_.clear();
 }
 
+namespace {
+
+template <typename Entries>
+auto findEntry(Entries& entries, uint64_t serial) {
+  const auto it = std::lower_bound(entries.begin(), entries.end(), serial,
+                                   [](const auto& entry, uint64_t s) { return entry.serial < s; });
+  return it != entries.end() && it->serial == serial ? it : entries.end();
+}
+
+} // namespace
+
 void Tweener::addTween(const TweenPtr& tween) {
   if (!tween) return;
-  entries_.push_back({tween, nextSerial_++});
+  entries_.push_back({tween, nextSerial_});
+  serials_.emplace(tween.get(), nextSerial_);
+  ++nextSerial_;
 }
 
 void Tweener::removeTween(TweenPtr tween) {
-  // By value: the caller's handle may be one of the entries erased here.
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& entry) { return entry.tween == tween; }),
+  // By value: the caller's handle may be one of the entries released here.
+  const auto range = serials_.equal_range(tween.get());
+  if (range.first == range.second) return;
+  for (auto it = range.first; it != range.second; ++it) {
+    const auto entry = findEntry(entries_, it->second);
+    if (entry == entries_.end()) continue;
+    entry->tween.reset();
+    ++removed_;
+  }
+  serials_.erase(range.first, range.second);
+  compactIfSparse();
+}
+
+void Tweener::compactIfSparse() {
+  if (removed_ < 16 || removed_ * 2 < entries_.size()) return;
+  // Order is kept, so the list stays sorted by serial.
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return !entry.tween; }),
                  entries_.end());
+  removed_ = 0;
 }
 
 std::vector<Tweener::TweenPtr> Tweener::getTweens() const {
   std::vector<TweenPtr> tweens;
-  tweens.reserve(entries_.size());
-  for (const Entry& entry : entries_) tweens.push_back(entry.tween);
+  tweens.reserve(size());
+  for (const Entry& entry : entries_) {
+    if (entry.tween) tweens.push_back(entry.tween);
+  }
   return tweens;
 }
 
 bool Tweener::isListed(uint64_t serial) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), serial,
-                                   [](const Entry& entry, uint64_t s) { return entry.serial < s; });
-  return it != entries_.end() && it->serial == serial;
+  const auto it = findEntry(entries_, serial);
+  return it != entries_.end() && it->tween != nullptr;
 }
 
 void Tweener::step(float dt) {
-  if (entries_.empty()) return;
+  if (empty()) return;
 
   // The entries listed now, in order, duplicates included. The storage is
   // borrowed from spareSnapshot_ and given back when the step ends, also when
@@ -79,7 +109,7 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   TweenerParam& param = *tween;
   if (!param.started_) {
     param.onStart();
-    param.startSignal_(tween);
+    TweenerParam::fire(param.startSignal_, tween);
     startSignal_(tween);
     param.started_ = true;
     // Removed by its own start handlers: it does not advance.
@@ -100,11 +130,11 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   if (param.elapsed_ > param.duration_) param.elapsed_ = param.duration_;
   param.updateValues();
   param.onStep();
-  param.stepSignal_(tween);
+  TweenerParam::fire(param.stepSignal_, tween);
   stepSignal_(tween);
   if (param.elapsed_ == param.duration_) {
     param.onComplete();
-    param.completeSignal_(tween);
+    TweenerParam::fire(param.completeSignal_, tween);
     completeSignal_(tween);
     removeTween(tween);
   }

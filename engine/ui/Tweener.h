@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/TweenerParam.h"
@@ -42,25 +43,30 @@ public:
 
   // The listed tweens in order of addition, duplicates included.
   std::vector<TweenPtr> getTweens() const;
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size() - removed_; }
+  bool empty() const { return size() == 0; }
 
 private:
   // A list entry. serial grows with every addition, so the list stays sorted
   // by it and an entry removed and added again (even of the same tween) is a
-  // new entry.
+  // new entry. A removed entry loses its tween at once but keeps its place
+  // until the list is compacted: removing stays cheap however long the list.
   struct Entry {
     TweenPtr tween;
     uint64_t serial;
   };
-
   bool isListed(uint64_t serial) const;
   void run(const TweenPtr& tween, uint64_t serial, float dt);
-
+  // Drops the removed entries once they are half the list.
+  void compactIfSparse();
   Signal startSignal_;
   Signal stepSignal_;
   Signal completeSignal_;
   std::vector<Entry> entries_;
+  // The serials of each tween's listed entries.
+  std::unordered_multimap<const TweenerParam*, uint64_t> serials_;
+  // Entries of entries_ that were removed and not compacted yet.
+  size_t removed_ = 0;
   uint64_t nextSerial_ = 0;
   // The step's copy of the list, kept to reuse its storage from step to step;
   // a step nested inside a slot finds it taken and uses its own.

@@ -42,9 +42,11 @@ public:
   virtual void onStep() {}
   virtual void onComplete() {}
 
-  Signal& startSignal() { return startSignal_; }
-  Signal& stepSignal() { return stepSignal_; }
-  Signal& completeSignal() { return completeSignal_; }
+  // Each made when first asked for: a signal costs several allocations, and
+  // most tweens are listened to on one signal or none.
+  Signal& startSignal() { return made(startSignal_); }
+  Signal& stepSignal() { return made(stepSignal_); }
+  Signal& completeSignal() { return made(completeSignal_); }
 
   const std::vector<Property>& getProperties() const { return properties_; }
   float getDuration() const { return duration_; }
@@ -65,9 +67,18 @@ private:
   // Writes every property's value at the current elapsed time.
   void updateValues();
 
-  Signal startSignal_;
-  Signal stepSignal_;
-  Signal completeSignal_;
+  static Signal& made(std::unique_ptr<Signal>& signal) {
+    if (!signal) signal = std::make_unique<Signal>();
+    return *signal;
+  }
+  // Fires signal when it was ever asked for.
+  static void fire(const std::unique_ptr<Signal>& signal, const std::shared_ptr<TweenerParam>& tween) {
+    if (signal) (*signal)(tween);
+  }
+
+  std::unique_ptr<Signal> startSignal_;
+  std::unique_ptr<Signal> stepSignal_;
+  std::unique_ptr<Signal> completeSignal_;
   std::vector<Property> properties_;
   float duration_;
   int transition_;

@@ -265,6 +265,47 @@ TEST(Tweener, TweenAddedDuringAStepWaitsForTheNextStep) {
   EXPECT_FLOAT_EQ(added, 2.5f);
 }
 
+// A long list thinned out from inside a step, as a quake's shaking legs replace
+// each other: the tweens left keep their order and each still runs once a step,
+// and removed tweens are released at once, however many go.
+TEST(Tweener, LongListThinnedOutDuringAStepKeepsItsOrder) {
+  constexpr int kCount = 100;
+  Journal journal;
+  Tweener tweener;
+  std::vector<std::weak_ptr<TweenerParam>> watched;
+  for (int i = 0; i < kCount; ++i) {
+    auto tween = std::make_shared<JournalTween>(std::to_string(i), journal, 10.0f, 0.0f);
+    watched.push_back(tween);
+    tweener.addTween(tween);
+  }
+  // The first tween's step removes every odd one and then adds a new tween.
+  bool thinned = false;
+  tweener.getTweens().front()->stepSignal().connect([&](const TweenPtr&) {
+    if (thinned) return;
+    thinned = true;
+    const std::vector<TweenPtr> all = tweener.getTweens();
+    for (int i = 1; i < kCount; i += 2) tweener.removeTween(all[static_cast<size_t>(i)]);
+    tweener.addTween(std::make_shared<JournalTween>("new", journal, 10.0f, 0.0f));
+  });
+  tweener.step(1.0f);
+  for (int i = 1; i < kCount; i += 2) EXPECT_TRUE(watched[static_cast<size_t>(i)].expired()) << i;
+  ASSERT_EQ(tweener.size(), static_cast<size_t>(kCount / 2 + 1));
+  Journal expected;
+  for (int i = 0; i < kCount; i += 2) expected.push_back(std::to_string(i));
+  expected.push_back("new");
+  Journal listed;
+  for (const TweenPtr& tween : tweener.getTweens()) listed.push_back(nameOf(tween));
+  EXPECT_EQ(listed, expected);
+
+  journal.clear();
+  tweener.step(1.0f);
+  Journal stepped;
+  for (const std::string& line : journal) {
+    if (line.find(" onStep ") != std::string::npos) stepped.push_back(line.substr(0, line.find(' ')));
+  }
+  EXPECT_EQ(stepped, expected) << "each tween left runs once, in order";
+}
+
 // Tweens that only the Tweener holds stay alive until their turn in the step
 // is over, even when a slot removes them, and are released afterwards.
 TEST(Tweener, TweenRemovedWhileOnlyTheListHoldsItLivesUntilItsTurnEnds) {
