@@ -162,14 +162,15 @@ def plank(state):
 
 
 def round_face(state):
-    """The round play button, 180 x 180: a wax seal with a quill."""
+    """The round play button, 180 x 180: a wax seal with two rings; the label
+    lies in its plain middle."""
     looks = {0: ("B03A2E", "7A2418"), 1: ("D04A3A", "902C20"), 2: ("7A2418", "B03A2E"), 3: ("8A8480", "5A5652")}
     top, bottom = looks[state]
     c = Canvas(180, 180)
     c.ellipse(4, 4, 176, 176, "5A1A12" if state != 3 else "4A4642")
     c.ellipse(12, 12, 168, 168, c.gradient(top, bottom, 12, 168))
     c.outline("ellipse", 26, 26, 154, 154, 4, rgba("FFE8C0", 0.5))
-    quill(c, 64, 136, 100, colour="FFF6D8" if state != 3 else "C8C8C8")
+    c.outline("ellipse", 38, 38, 142, 142, 2, rgba("FFE8C0", 0.3))
     return c.finish()
 
 
@@ -253,7 +254,7 @@ def back():
                                 deep=str(d), Picture=BACKDROP)),
              E("SubTexts", E("Text", Tag="Title", position="512 96", deep=str(d + 2),
                              **title("Quillmoor", Color="FFE8A0"))),
-             E("SubMultitexts", E("Text", Tag="Motto", position="512 150", size="600 40", deep=str(d + 2),
+             E("SubMultitexts", E("Text", Tag="Motto", position="512 150", size="720 40", deep=str(d + 2),
                                   WrapText="1", Interlinear="22",
                                   **text("Save the animals, mend the mills, beat the gold time.",
                                          Color="E8E0C8"))),
@@ -294,10 +295,9 @@ def first_user():
              Visible="1", Enable="1", position="512 384", size="520 340", deep=str(d), Picture=M("scroll"))
 
 
-CREDIT_LINES = ("Quillmoor was made by a small team from scratch: the engine, the game, every picture, "
-                "letter, tune and level. Nothing here comes from another game./n/n"
-                "Pictures are drawn by our generator in shapes, sounds are played by its oscillators, "
-                "and the letters are our own five by seven dots./n/n"
+CREDIT_LINES = ("Quillmoor was made from scratch: the engine, the game and every level./n/n"
+                "Our generator draws the pictures in shapes, plays the tunes on its oscillators "
+                "and writes in its own five by seven dots./n/n"
                 "Thank you for playing!")
 
 
@@ -305,14 +305,14 @@ def credits():
     d = DIALOG_DEPTH
     return E("Credits",
              E("SubPictures",
-               E("Picture", Tag="Gem", Visible="1", position="300 200", deep=str(d + 2), Mesh="Meshes/gem.mesh",
+               E("Picture", Tag="Gem", Visible="1", position="430 260", deep=str(d + 2), Mesh="Meshes/gem.mesh",
                  LightingEnable="1", scale="40 40 40", yaw="30", pitch="15", color="80D0FF"),
-               E("Picture", Tag="Flag", Visible="1", Enable="1", position="660 220", deep=str(d + 2),
+               E("Picture", Tag="Flag", Visible="1", Enable="1", position="560 290", deep=str(d + 2),
                  Mesh="Meshes/flag.mesh", Animation="Meshes/flag.anim", PlayAnimation="1", anim_length="1.2",
                  anim_loop="1", Picture=FLAG_TEXTURE, scale="60 60 60")),
              E("SubTexts", E("Text", Tag="Caption", position="512 160", deep=str(d + 1),
                              **title("Credits", Color="4A2A10"))),
-             E("SubMultitexts", E("Text", Tag="Lines", position="512 420", size="520 260", deep=str(d + 1),
+             E("SubMultitexts", E("Text", Tag="Lines", position="512 380", size="520 200", deep=str(d + 1),
                                   WrapText="1", Interlinear="24", **text(CREDIT_LINES, Color="302010"))),
              button("ReturnButton", "Return", CREDITS_RETURN, d + 2, size="180 52"),
              Visible="1", Enable="1", position="512 384", size="640 600", deep=str(d), Picture=M("scroll"),
