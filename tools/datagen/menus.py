@@ -9,12 +9,12 @@ their pictures in Textures/menu.atlas and Textures/mesh/flag.png. Root views
 the other dialogs (their dialog state moves them)."""
 import math
 
+from PIL import Image, ImageDraw
+
 from . import atlas
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .pixelfont import GLYPHS
 from .xmlout import E, utf8_bytes
-
-from PIL import Image, ImageDraw
 
 MENU_ATLAS = "Textures/menu.atlas"
 BACKDROP = "Textures/bg/menu.png"
