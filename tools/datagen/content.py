@@ -7,6 +7,7 @@ import math
 import struct
 
 from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, pixelfont, sound
+from . import menus
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
@@ -370,10 +371,11 @@ def build():
     files["Meshes/flag.mesh"] = flag_mesh()
     files["Meshes/flag.anim"] = flag_anim()
     # The game's own data, each part writing paths of its own.
-    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates):
+    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus):
         add_part(files, part.__name__, part.build())
     files[".positions"] = gameconfig.positions([("modal_tip.ok", gamescreens.MODAL_OK),
-                                                ("level_finish.ok", gamescreens.FINISH_OK)] + dialogs.positions())
+                                                ("level_finish.ok", gamescreens.FINISH_OK)] + dialogs.positions()
+                                               + menus.positions())
     return files
 
 

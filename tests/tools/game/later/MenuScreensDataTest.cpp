@@ -1,0 +1,171 @@
+// The generated menu layouts (<build>/Data) read by the classes that show them:
+// the main screen over its backdrop, the first-user dialog, the selection
+// wrapper over "UI/SelectUser.xml", the credits, the in-game menu, the logo
+// screen over the three cards and the stand-alone profile picker. The controls
+// are found through the view tree, so only the constructors are assumed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Composite.h"
+#include "engine/ui/ListBox.h"
+#include "engine/ui/MeshRecord.h"
+#include "engine/ui/Picture.h"
+#include "engine/ui/TextAnimButton.h"
+#include "engine/ui/TextBox.h"
+#include "engine/ui/TextureFrameSource.h"
+#include "engine/ui/View.h"
+#include "game/states/Credits.h"
+#include "game/states/FirstUser.h"
+#include "game/states/GameMenu.h"
+#include "game/states/Logo.h"
+#include "game/states/MainScreen.h"
+#include "game/states/SelectProfileWrapper.h"
+#include "game/states/SelectUser.h"
+#include "support/GraphicsRig.h"
+#include "support/TempDir.h"
+#include "support/UiInputRig.h"
+
+namespace {
+
+const std::string kTree = QM_DATA_TREE;
+
+test::GraphicsConfig screensTreeFiles() {
+  test::GraphicsConfig config;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
+    if (relative[0] == '.' || relative.rfind("sys/", 0) == 0) continue;
+    config.files.push_back({relative, test::TempDir::read(entry.path().string())});
+  }
+  return config;
+}
+
+std::map<std::string, Engine::cVector2> screensPositions() {
+  std::map<std::string, Engine::cVector2> points;
+  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    float x = -1.0f, y = -1.0f;
+    fields >> name >> x >> y;
+    points[name] = Engine::cVector2(x, y);
+  }
+  return points;
+}
+
+// The descendants of view that are a T, in no particular order.
+template <class T>
+std::vector<T*> below(Engine::cView& view) {
+  std::vector<T*> found;
+  for (Engine::cView* child : view.getChildren()) {
+    if (auto* t = dynamic_cast<T*>(child)) found.push_back(t);
+    for (T* deeper : below<T>(*child)) found.push_back(deeper);
+  }
+  return found;
+}
+
+class MenuScreensData : public testing::Test {
+protected:
+  MenuScreensData() { previousFrames = Engine::cFrameSource::install(&frames); }
+  ~MenuScreensData() override {
+    Engine::cView::processDeferredDeletes();
+    Engine::cFrameSource::install(previousFrames);
+  }
+
+  // Some button of view lies at each named point and takes clicks there.
+  void expectButtonsAt(Engine::cView& view, std::vector<std::string> names) {
+    const std::vector<Engine::cTextAnimButton*> buttons = below<Engine::cTextAnimButton>(view);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(points.count(name), 1u);
+      const Engine::cVector2 point = points.at(name);
+      EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](Engine::cTextAnimButton* b) {
+        return b->getPosition() == point && b->isPointInside(point) && b->getFrame(0);
+      }));
+    }
+  }
+
+  test::GraphicsRig graphics{screensTreeFiles()};
+  Engine::cTextureFrameSource frames;
+  Engine::cFrameSource* previousFrames = nullptr;
+  test::UiInputRig ui;
+  std::map<std::string, Engine::cVector2> points = screensPositions();
+};
+
+} // namespace
+
+TEST_F(MenuScreensData, TheMainScreenStandsOverItsBackdrop) {
+  boost::shared_ptr<Engine::cComposite> back(new Engine::cComposite(nullptr), &Engine::cView::deferredDeleter);
+  back->loadXML(Engine::getResourceManager()->getDocument("MainMenu/Back.xml", true));
+  EXPECT_TRUE(back->isVisible());
+  boost::shared_ptr<cMainScreen> screen(new cMainScreen(nullptr), &Engine::cView::deferredDeleter);
+  screen->show();
+  screen->enable();
+  expectButtonsAt(*screen, {"main.play", "main.change_user", "main.options", "main.credits", "main.exit"});
+  EXPECT_GT(screen->getDeep(), back->getDeep());
+}
+
+TEST_F(MenuScreensData, TheDialogsFindTheirControlsInTheShippedLayouts) {
+  auto* first = new cFirstUser(nullptr);
+  ASSERT_EQ(below<Engine::cTextBox>(*first).size(), 1u);
+  EXPECT_EQ(below<Engine::cTextBox>(*first)[0]->getMaxLength(), 360.0f);
+  EXPECT_EQ(below<Engine::cTextBox>(*first)[0]->getPosition(), points.at("first_user.name"));
+  expectButtonsAt(*first, {"first_user.ok"});
+  Engine::cView::deleteLater(first);
+
+  auto* credits = new cCredits(nullptr);
+  expectButtonsAt(*credits, {"credits.return"});
+  int meshes = 0, waving = 0;
+  for (Engine::cPicture* picture : below<Engine::cPicture>(*credits)) {
+    if (!picture->getMeshRecord()->mesh) continue;
+    ++meshes;
+    if (picture->getMeshRecord()->animation) ++waving;
+  }
+  EXPECT_EQ(meshes, 2);
+  EXPECT_EQ(waving, 1);
+  Engine::cView::deleteLater(credits);
+
+  auto* menu = new cGameMenu(nullptr);
+  menu->show();
+  menu->enable();
+  expectButtonsAt(*menu, {"game_menu.resume", "game_menu.options", "game_menu.restart", "game_menu.map",
+                          "game_menu.main_menu"});
+  Engine::cView::deleteLater(menu);
+
+  auto* picker = new cSelectUser(nullptr);
+  ASSERT_EQ(below<Engine::cTextBox>(*picker).size(), 1u);
+  EXPECT_EQ(below<Engine::cTextBox>(*picker)[0]->getMaxLength(), 280.0f);
+  EXPECT_EQ(below<Engine::cListBox>(*picker).size(), 1u);
+  Engine::cView::deleteLater(picker);
+
+  auto* wrapper = new cSelectProfileWrapper(false, true);
+  ASSERT_NE(wrapper->getNameEdit(), nullptr);
+  EXPECT_GE(wrapper->getNameEdit()->getMaxLength(), 100.0f);
+  Engine::cView::deleteLater(wrapper);
+}
+
+TEST_F(MenuScreensData, TheLogoScreenShowsEachCardAtTheScreensSize) {
+  boost::shared_ptr<cLogo> logo(new cLogo(), &Engine::cView::deferredDeleter);
+  Engine::TextureFramePtr previous;
+  for (int card = 0; card < 3; ++card) {
+    SCOPED_TRACE(card);
+    // The first frame shows the first card; each further one comes after 4 s.
+    ui.frame(card == 0 ? 1 : 41);
+    const std::vector<Engine::cPicture*> pictures = below<Engine::cPicture>(*logo);
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_TRUE(pictures[0]->getFrame(0));
+    EXPECT_NE(pictures[0]->getFrame(0), previous);
+    EXPECT_EQ(pictures[0]->getSize(), Engine::cVector2(1024.0f, 768.0f));
+    EXPECT_EQ(pictures[0]->getPosition(), Engine::cVector2(512.0f, 384.0f));
+    previous = pictures[0]->getFrame(0);
+  }
+}
