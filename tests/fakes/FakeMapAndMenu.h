@@ -1,6 +1,5 @@
 #pragma once
-// What the stand-ins of the level-map state and the in-game menu were asked,
-// for the play state's tests.
+// What the stand-in of the level-map state was asked, for the play state's tests.
 
 namespace fake_map_menu {
 
@@ -9,7 +8,6 @@ struct State {
   int mapCleanups = 0;          // CMapState::Cleanup
   bool gameFinished = false;    // CMapState::setGameFinished
   int gameFinishedWrites = 0;
-  int menusMade = 0;            // cGameMenu constructed
 };
 
 State& state();

@@ -1,7 +1,5 @@
-// Recording stand-ins of the level-map state and the in-game menu: an empty
-// state and an empty composite.
+// Recording stand-in of the level-map state: an empty state.
 #include "fakes/FakeMapAndMenu.h"
-#include "game/states/GameMenu.h"
 #include "game/states/MapState.h"
 
 namespace fake_map_menu {
@@ -30,6 +28,3 @@ void CMapState::setGameFinished(bool finished) {
   fake_map_menu::state().gameFinished = finished;
   ++fake_map_menu::state().gameFinishedWrites;
 }
-
-cGameMenu::cGameMenu(Engine::cView* parent) : Engine::cComposite(parent) { ++fake_map_menu::state().menusMade; }
-cGameMenu::~cGameMenu() = default;

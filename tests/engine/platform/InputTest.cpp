@@ -521,4 +521,22 @@ TEST_F(Input, ConnectionsStopTheirHandlers) {
   }
 }
 
+// A dialog opened by a key's release connects its own handler for that key
+// while the release is being delivered: it must wait for the next stroke, or
+// the key that opens a dialog would also close it.
+TEST_F(Input, AHandlerConnectedDuringItsKeysSignalHearsOnlyLaterStrokes) {
+  std::vector<std::string> heard;
+  boost::signals2::scoped_connection late;
+  boost::signals2::scoped_connection opener = input->connectKey(1, [&] {
+    heard.push_back("opener");
+    if (!late.connected()) late = input->connectKey(1, [&] { heard.push_back("late"); });
+  });
+  backend->key(1, false);
+  input->poll();
+  EXPECT_EQ(heard, std::vector<std::string>{"opener"});
+  backend->key(1, false);
+  input->poll();
+  EXPECT_EQ(heard, (std::vector<std::string>{"opener", "opener", "late"}));
+}
+
 } // namespace

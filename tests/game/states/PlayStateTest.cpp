@@ -101,6 +101,10 @@ protected:
     cBriefing* briefing = BriefState::instance()->getView();
     return briefing != nullptr && briefing->getVisibleFlag();
   }
+  static bool menuUp() {
+    const auto menu = CDialogState<cGameMenu>::instance()->getDialog();
+    return menu && menu->isVisible();
+  }
   Engine::SoundResourcePtr music(const char* id) const { return sounds_->getSound(id); }
   void writeSave(const char* bytes, unsigned size) {
     std::unique_ptr<Engine::cReplacingFileStream> file(
@@ -154,15 +158,16 @@ TEST_F(PlayStateTest, ResumeStartsEachKindOfLevelItsWay) {
     }
     // Step 5 has run: the map page's music and Escape, which opens the menu.
     EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
-    EXPECT_EQ(fake_map_menu::state().menusMade, 0) << "the Escape that ended the briefing opened nothing";
+    EXPECT_FALSE(menuUp()) << "the Escape that ended the briefing opened nothing";
     key(kEscape);
     EXPECT_EQ(engine().getStateCount(), 2u);
-    EXPECT_EQ(fake_map_menu::state().menusMade, 1);
-    key(kEscape);  // the play state is paused under the menu: nothing more
-    EXPECT_EQ(engine().getStateCount(), 2u);
-    EXPECT_EQ(fake_map_menu::state().menusMade, 1);
+    EXPECT_TRUE(menuUp());
+    // The play state is paused under the menu: the menu's own Escape resumes
+    // the level and no second menu opens.
+    key(kEscape);
+    EXPECT_EQ(engine().getStateCount(), 1u);
+    EXPECT_FALSE(menuUp());
     while (engine().getStateCount() > 0) engine().popState();
-    fake_map_menu::reset();
   }
 }
 
@@ -186,7 +191,7 @@ TEST_F(PlayStateTest, SavedLevelResumesWithoutBriefingAndARefusedOneStartsAfresh
   EXPECT_TRUE(getGame()->getController().isStarted());
   EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
   key(kEscape);
-  EXPECT_EQ(fake_map_menu::state().menusMade, 1);
+  EXPECT_TRUE(menuUp());
 }
 
 TEST_F(PlayStateTest, FreshStartOfALevelTheProfileDoesNotHaveStartsLevelZero) {

@@ -10,6 +10,15 @@ namespace test {
 const char* const kLoadLayout =
     "<Load Visible=\"1\" Enable=\"1\"><Progress Visible=\"1\" ProgressMaxValue=\"100\"/></Load>";
 
+const char* const kGameMenuLayout =
+    "<GameMenu><Style Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"360 440\"/>"
+    "<ExitCurrentGameString>Leave this level?</ExitCurrentGameString>"
+    "<ResumeButton Visible=\"1\" Enable=\"1\" position=\"512 220\" size=\"200 48\"/>"
+    "<OptionsButton Visible=\"1\" Enable=\"1\" position=\"512 290\" size=\"200 48\"/>"
+    "<RestartButton Visible=\"1\" Enable=\"1\" position=\"512 360\" size=\"200 48\"/>"
+    "<MainMenuButton Visible=\"1\" Enable=\"1\" position=\"512 430\" size=\"200 48\"/>"
+    "<MapButton Visible=\"1\" Enable=\"1\" position=\"512 500\" size=\"200 48\"/></GameMenu>";
+
 const char* const kLogEntries[7] = {"Notes/Base1.xml", "Notes/Base2.xml", "Notes/Mill1.xml", "Notes/Base3.xml",
                                     "Notes/plain.xml", "Notes/Base4.xml", "Notes/Mill2.xml"};
 
@@ -50,6 +59,15 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
                       "<Tag Path=\"Notes/Base3.xml\"/><Tag Path=\"Notes/plain.xml\"/><Tag Path=\"Notes/Base4.xml\"/>"
                       "<Tag Path=\"Notes/Mill2.xml\"/></ResourceLog>"},
       {"empty_log.xml", "<ResourceLog/>"},
+      {"UI/GameMenu.xml", kGameMenuLayout},
+      {"Common/PanelYesNo.xml",
+       "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\"/>"
+       "<YesButton Visible=\"1\" Enable=\"1\" position=\"432 450\" size=\"128 48\"/>"
+       "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 450\" size=\"128 48\"/>"
+       "<Text Visible=\"1\" position=\"512 350\" size=\"340 110\"/></PanelYesNo>"},
+      {"MainMenu/Options.xml",
+       "<Options><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"560 400\"/>"
+       "<OkButton Visible=\"1\" Enable=\"1\" position=\"512 540\" size=\"128 48\"/></Options>"},
   };
   for (const char* entry : kLogEntries) files.extra.emplace_back(entry, "<Note/>");
   for (const char* wav : {"b.wav", "w.wav", "t.wav", "v.wav", "s.wav"}) {

@@ -4,7 +4,8 @@
 // base), the status panel with its menu button, the finish panel, the game's
 // music per map page, "UI/Load.xml" as given and the resource logs
 // "res_log.xml" (seven entries: four name the level's type Base, two the unused
-// Mill, one no type), "empty_log.xml" and no "missing_log.xml".
+// Mill, one no type), "empty_log.xml" and no "missing_log.xml"; the in-game
+// menu with its question and the options it opens.
 
 #include <string>
 
@@ -14,6 +15,8 @@ namespace test {
 
 // The load screen's layout with a "Progress" bar (maximum 100).
 extern const char* const kLoadLayout;
+// The in-game menu's layout: its question "Leave this level?" and the five buttons.
+extern const char* const kGameMenuLayout;
 // The seven entries of "res_log.xml", in order.
 extern const char* const kLogEntries[7];
 

@@ -1,0 +1,188 @@
+// The stand-alone profile picker; see SelectUser.h.
+#include "game/states/SelectUser.h"
+
+#include <vector>
+
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/TextButton.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/YesNoPanel.h"
+
+namespace {
+
+constexpr wchar_t BACKSPACE = 0x0008;
+
+// The store is replaced, never changed in place: the old one saves itself on
+// the way out. Taken by value: the name may be the old store's own.
+void replaceProfiles(std::wstring user) {
+  delete Engine::getProfiles();
+  if (!user.empty()) new Engine::cProfiles(user);
+}
+
+} // namespace
+
+cSelectUser::cSelectUser(Engine::cView* parent)
+    : Engine::cComposite(parent),
+      userList_(this),
+      nameEdit_(this),
+      okButton_(this),
+      exitButton_(this),
+      deleteButton_(this) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>("cSelectUser: no resource manager");
+  loadXML(resources->getDocument(LAYOUT, true));
+  nameEdit_.connectChange([this] { updateButtons(); });
+  nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
+  userList_.selectionSignal.connect([this](unsigned index, Engine::cListBox* list) { onSelect(index, list); });
+  okButton_.connectClicked([this](Engine::cView*) { onOk(); });
+  deleteButton_.connectClicked([this](Engine::cView*) { onDelete(); });
+  exitButton_.connectClicked([this](Engine::cView*) { onExit(); });
+}
+
+cSelectUser::~cSelectUser() {
+  enterKey_.disconnect();
+  escapeKey_.disconnect();
+}
+
+void cSelectUser::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cComposite::loadXML(node);
+  if (node) {
+    okText_ = node->getAttribute(L"StringOK");
+    newText_ = node->getAttribute(L"StringNew");
+    deleteQuestion_ = node->getAttribute(L"StringConfirm");
+  }
+  Engine::loadChildControl(&nameEdit_, node, L"NameEdit");
+  Engine::loadChildControl(&okButton_, node, L"OkButton");
+  Engine::loadChildControl(&exitButton_, node, L"ExitButton");
+  Engine::loadChildControl(&deleteButton_, node, L"DeleteButton");
+  Engine::loadChildControl(&userList_, node, L"UserList");
+  // Players' names are their own words: listed and handed back exactly as
+  // stored, never looked up in the string table.
+  userList_.getPrototype()->getLabel().setLocalized(false);
+  deleteButton_.hide();
+  fillList();
+  updateButtons();
+}
+
+void cSelectUser::onEnable() {
+  Engine::cComposite::onEnable();
+  if (Engine::cInput* input = Engine::getInput()) {
+    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { onOk(); });
+    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { onExit(); });
+  }
+}
+
+void cSelectUser::onDisable() {
+  Engine::cComposite::onDisable();
+  enterKey_.disconnect();
+  escapeKey_.disconnect();
+}
+
+bool cSelectUser::filterChar(wchar_t& ch) { return ch == BACKSPACE || nameEdit_.hasGlyph(ch); }
+
+void cSelectUser::fillList() {
+  userList_.clear();
+  const Engine::cProfiles* store = Engine::getProfiles();
+  if (store == nullptr) return;
+  std::vector<std::wstring> names;
+  store->getNames(names);
+  for (const std::wstring& name : names) userList_.addItem(name);
+}
+
+void cSelectUser::setOkLabel(const std::wstring& text) {
+  Engine::cButtonLabel& label = okButton_.getLabel();
+  if (label.getText() != text) label.setText(text);
+}
+
+bool cSelectUser::nameExists() const {
+  const std::wstring& name = nameEdit_.getText();
+  for (unsigned i = 0; i < userList_.getItemCount(); ++i) {
+    if (userList_.getItemText(i) == name) return true;
+  }
+  return false;
+}
+
+void cSelectUser::updateButtons() {
+  okButton_.show();
+  if (nameEdit_.getText().empty()) {
+    setOkLabel(okText_);
+    okButton_.disable();
+    deleteButton_.hide();
+    return;
+  }
+  okButton_.enable();
+  if (nameExists()) {
+    setOkLabel(okText_);
+    deleteButton_.show();
+  } else {
+    setOkLabel(newText_);
+    deleteButton_.hide();
+  }
+}
+
+void cSelectUser::onSelect(unsigned index, Engine::cListBox* list) {
+  if (list == nullptr || index >= list->getItemCount()) return;
+  nameEdit_.setText(list->getItemText(index));
+  deleteButton_.show();
+  deleteButton_.enable();
+  okButton_.show();
+  okButton_.enable();
+  setOkLabel(okText_);
+}
+
+void cSelectUser::onOk() {
+  const std::wstring name = nameEdit_.getText();
+  if (name.empty()) return;
+  hide();
+  if (onChosen) onChosen(name);
+}
+
+void cSelectUser::onExit() {
+  if (userList_.getItemCount() == 0 || !exitButton_.isEnabled() || !exitButton_.isVisible()) return;
+  hide();
+  if (onClosed) onClosed();
+}
+
+void cSelectUser::onDelete() {
+  auto* question = CDialogState<cYesNoPanel>::instance();
+  question->setPopOnClose(true);
+  CGameEngine::instance().pushState(question);
+  cYesNoPanel& panel = *question->getDialog();
+  panel.connectYes([this] { confirmDelete(); });
+  panel.connectNo([this] { reshow(); });
+  panel.setQuestion(deleteQuestion_);
+}
+
+void cSelectUser::confirmDelete() {
+  const std::wstring name = nameEdit_.getText();
+  bool deleted = false;
+  if (!name.empty() && Engine::getProfiles() != nullptr) {
+    // A store spent by a deletion saves nothing more, so the current player's
+    // latest values would be lost when another listed player is deleted: that
+    // player is made current first, and the old store saves on its way out.
+    if (Engine::getProfiles()->getCurrentUser() != name && nameExists()) replaceProfiles(name);
+    Engine::cProfiles* store = Engine::getProfiles();
+    store->deleteProfile(name);
+    fillList();
+    deleteButton_.hide();
+    nameEdit_.setText(L"");
+    replaceProfiles(store->getCurrentUser());
+    deleted = true;
+  }
+  reset();
+  if (deleted) exitButton_.hide();
+}
+
+void cSelectUser::reset() {
+  show();
+  exitButton_.show();
+  nameEdit_.setText(L"");
+  fillList();
+  updateButtons();
+}
