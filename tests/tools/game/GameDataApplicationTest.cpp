@@ -3,11 +3,15 @@
 // naming it, the engine's services started in the application's order: every
 // document, picture, atlas frame, font, mesh, animation, sound and particle
 // layout loads; the configuration and the sound table build; both levels start
-// fresh under the stand-in play state with real textures.
+// fresh under the stand-in play state with real textures; level 0 is won by
+// scripted input alone, and left half-way it resumes from its save.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +35,17 @@
 #include "game/states/ModalTutorState.h"
 #include "game/states/ModalTutorStateView.h"
 #include "game/states/PlayState.h"
+#include "game/states/MapState.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/ProgressFloat.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/scene/Briefing.h"
+#include "game/scene/LevelFinishPanel.h"
+#include "game/scene/StatusPanel.h"
+#include "game/states/DialogState.h"
 #include "host/FakeClock.h"
+#include "host/FakeWindow.h"
+#include "host/ScriptedInputBackend.h"
 #include "support/ApplicationRig.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
@@ -57,6 +67,21 @@ std::vector<std::string> filesEndingIn(const std::string& extension) {
   return paths;
 }
 
+// The data's ".positions": drawing-space points the scripted runs click, by name.
+std::map<std::string, Engine::cVector2> clickPoints() {
+  std::map<std::string, Engine::cVector2> points;
+  std::ifstream file(kTree + ".positions");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    float x = 0.0f, y = 0.0f;
+    if (fields >> name >> x >> y) points[name] = Engine::cVector2(x, y);
+  }
+  return points;
+}
+
 class GameDataApplication : public testing::Test {
 protected:
   void SetUp() override {
@@ -70,6 +95,59 @@ protected:
     if (engine.getApplication() != nullptr) engine.shutdown();
     CGameEngine::setTearingDown(false);
     Engine::cView::processDeferredDeletes();
+  }
+
+  // The engine loop for count frames of 16 ms game time each.
+  void frames(int count) {
+    test::ScopedEnv limit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::to_string(count)};
+    engine.run();
+  }
+  // Places the cursor over the drawing-space point (the window's client area
+  // shows the 1024 x 768 drawing space) and clicks the left button.
+  void clickAt(const Engine::cVector2& point) {
+    const host::Rect client = rig.window->clientRectOnDesktop();
+    rig.window->setCursorPosition({client.x + static_cast<int>(point.x * client.width / 1024.0f),
+                                   client.y + static_cast<int>(point.y * client.height / 768.0f)});
+    rig.devices->moveMouse(1, 0);
+    frames(1);
+    rig.devices->mouseButton(0, true);
+    frames(1);
+    rig.devices->mouseButton(0, false);
+    frames(1);
+  }
+  void pressKey(uint8_t dik) {
+    rig.devices->key(dik, true);
+    frames(1);
+    rig.devices->key(dik, false);
+    frames(1);
+  }
+  // Space strokes, each after the briefing has played a while, until it ends.
+  void passBriefingByKeys() {
+    const auto briefing = [] { return BriefState::instance()->getView()->isVisible(); };
+    for (int stroke = 0; stroke < 60 && briefing(); ++stroke) {
+      frames(30);
+      pressKey(0x39);
+    }
+    ASSERT_FALSE(briefing()) << "the briefing ends";
+  }
+  bool modalTipShown() const {
+    const cModalTutorStateView* view = ModalTutorState::instance()->getView();
+    return view != nullptr && view->isVisible() && engine.getStateCount() > 1;
+  }
+  bool finishShown() const {
+    auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+    return panel && panel->isVisible();
+  }
+  // Runs up to count frames in steps, closing each modal tip that comes up by
+  // its OK; stops early once done answers true.
+  template <typename Done>
+  bool playUntil(int count, const std::map<std::string, Engine::cVector2>& points, Done done) {
+    for (int i = 0; i < count; i += 10) {
+      if (done()) return true;
+      if (modalTipShown()) clickAt(points.at("modal_tip.ok"));
+      frames(10);
+    }
+    return done();
   }
 
   test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
@@ -152,6 +230,85 @@ TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
   for (const char* entry : {"units/hero.xml", "units/rocks.xml", "units/icons/money.jpg"}) {
     EXPECT_TRUE(resources->isKept(entry)) << entry;
   }
+}
+
+// The whole level through the engine loop and the player's input only: the
+// briefing passed by key strokes, the tips closed by their OK, the coins and the rocks
+// clicked, the finish panel closed by its OK; the profile then has the result.
+TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
+  const auto points = clickPoints();
+  for (const char* name : {"level0.coins", "level0.rocks", "modal_tip.ok", "level_finish.ok"}) {
+    ASSERT_TRUE(points.count(name)) << name;
+  }
+  GameConfig config;
+  GameConfig::install(&config);
+  cGameSounds sounds;
+  Engine::cProfiles profiles(L"Ann");  // results and saves go to a player's profile
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(L"");
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+  frames(12);
+  ASSERT_EQ(cLoadScreen::getInstance(), nullptr);
+  ASSERT_EQ(engine.getStateCount(), 2u);
+  ASSERT_TRUE(BriefState::instance()->getView()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(passBriefingByKeys());
+  playUntil(60, points, [] { return false; });
+  ASSERT_NE(getGame(), nullptr);
+  ASSERT_NE(::getStatusPanel(), nullptr);
+  EXPECT_TRUE(::getStatusPanel()->isVisible()) << "the HUD";
+  clickAt(points.at("level0.coins"));
+  playUntil(300, points, [] { return false; });
+  clickAt(points.at("level0.rocks"));
+  ASSERT_TRUE(playUntil(60 * 60, points, [&] { return finishShown(); }))
+      << "after " << getGame()->getElapsed() << " s with money " << getGame()->getStock().getAmount(0);
+  EXPECT_TRUE(CPlayState::instance().isLevelOver());
+  const int medal = ::getStatusPanel()->getMedal();
+  clickAt(points.at("level_finish.ok"));
+  frames(5);
+  EXPECT_EQ(getGame(), nullptr);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"Level0"), medal < 0 || medal > 2 ? 2 : medal);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+  EXPECT_EQ(engine.getCompletedLevel(), 0);
+  EXPECT_FALSE(config.savedGameExists());
+}
+
+// Leaving in the middle of the level for the map keeps it in the save; the
+// next start with the continue flag resumes it, its time and money, with no
+// briefing.
+TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing) {
+  const auto points = clickPoints();
+  GameConfig config;
+  GameConfig::install(&config);
+  cGameSounds sounds;
+  Engine::cProfiles profiles(L"Ann");  // results and saves go to a player's profile
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(L"");
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+  frames(12);
+  pressKey(1);  // Escape skips the briefing
+  ASSERT_FALSE(BriefState::instance()->getView()->isVisible());
+  playUntil(60, points, [] { return false; });
+  clickAt(points.at("level0.coins"));
+  playUntil(200, points, [] { return false; });
+  ASSERT_NE(getGame(), nullptr);
+  const float elapsed = getGame()->getElapsed();
+  ASSERT_GT(elapsed, 0.0f);
+  engine.changeState(CMapState::instance());
+  frames(2);
+  EXPECT_EQ(getGame(), nullptr);
+  EXPECT_TRUE(config.savedGameExists());
+
+  engine.setContinueGame(true);
+  engine.changeState(&CPlayState::instance());
+  frames(12);
+  ASSERT_NE(getGame(), nullptr);
+  EXPECT_EQ(engine.getStateCount(), 1u) << "no briefing";
+  EXPECT_FALSE(BriefState::instance()->getView() != nullptr && BriefState::instance()->getView()->isVisible());
+  EXPECT_GT(getGame()->getElapsed(), elapsed / 2) << "the level's time goes on from the save";
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 0);
+  engine.changeState(CMapState::instance());  // before the profile store goes
 }
 
 TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
