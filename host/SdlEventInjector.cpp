@@ -10,7 +10,10 @@
 namespace host {
 
 SdlEventInjector::SdlEventInjector(const Window& window) {
-  if (auto* w = static_cast<SDL_Window*>(window.nativeHandle())) windowId_ = SDL_GetWindowID(w);
+  if (auto* w = static_cast<SDL_Window*>(window.nativeHandle())) {
+    window_ = w;
+    windowId_ = SDL_GetWindowID(w);
+  }
 }
 
 bool SdlEventInjector::key(bool down, uint32_t usage, uint16_t mods, bool repeat) {
@@ -59,6 +62,37 @@ bool SdlEventInjector::windowEvent(WindowEvent event) {
     case WindowEvent::Maximized: e.window.event = SDL_WINDOWEVENT_MAXIMIZED; break;
     case WindowEvent::Close: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
   }
+  return SDL_PushEvent(&e) == 1;
+}
+
+bool SdlEventInjector::mouseMove(int x, int y) {
+  if (window_ == nullptr) return false;
+  SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window_), x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.timestamp = SDL_GetTicks();
+  e.motion.windowID = windowId_;
+  e.motion.state = SDL_GetMouseState(nullptr, nullptr);
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = x - x_;
+  e.motion.yrel = y - y_;
+  x_ = x;
+  y_ = y;
+  return SDL_PushEvent(&e) == 1;
+}
+
+bool SdlEventInjector::mouseButton(int sdlButton, bool down) {
+  if (sdlButton < 1 || sdlButton > 255) return false;
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.timestamp = SDL_GetTicks();
+  e.button.windowID = windowId_;
+  e.button.button = static_cast<Uint8>(sdlButton);
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x_;
+  e.button.y = y_;
   return SDL_PushEvent(&e) == 1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Puts made-up events into SDL's event queue as if the system had sent them, so
 // tests can drive SdlWindow::pump (and later the input layer) without a
-// keyboard. Works with every SDL video driver, "dummy" included.
+// keyboard or a mouse. Works with every SDL video driver, "dummy" included; the
+// pointer moves on the display only where the driver can warp it (X11, Xvfb).
 
 #include <cstdint>
 #include <string>
@@ -34,9 +35,21 @@ public:
   bool windowEvent(WindowEvent event);
   bool systemQuit();                    // the system asks the program to end
 
+  // The pointer to (x, y) of the window's client area: SDL warps the system
+  // pointer there (the global position SdlWindow::cursorPosition reads; pushed
+  // motion alone would not move it), then a motion event by the distance from
+  // the last point follows for the input layer.
+  bool mouseMove(int x, int y);
+  // A press or release of SDL's button (1 left, 2 middle, 3 right) at the last
+  // point moved to, for the window.
+  bool mouseButton(int sdlButton, bool down);
+
 private:
   bool key(bool down, uint32_t usage, uint16_t mods, bool repeat);
+  void* window_ = nullptr;  // the SDL window
   uint32_t windowId_ = 0;
+  int x_ = 0;
+  int y_ = 0;
 };
 
 } // namespace host

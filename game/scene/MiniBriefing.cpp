@@ -19,6 +19,18 @@ cMiniBriefing::cMiniBriefing(Engine::cView* parent)
   Engine::cResourceManager* resources = Engine::getResourceManager();
   if (resources == nullptr) throw Engine::cString<std::string>("cMiniBriefing: no resource manager");
   loadXML(resources->getDocument(LAYOUT_FILE, true));
+  live().insert(this);
+}
+
+cMiniBriefing::~cMiniBriefing() { live().erase(this); }
+
+std::set<cMiniBriefing*>& cMiniBriefing::live() {
+  static std::set<cMiniBriefing*> popups;
+  return popups;
+}
+
+void cMiniBriefing::releaseAll() {
+  for (cMiniBriefing* popup : live()) Engine::cView::deleteLater(popup);
 }
 
 void cMiniBriefing::restart(const std::wstring& text) {

@@ -1,8 +1,10 @@
 #pragma once
 // cMiniBriefing: a small text popup that shows a tutorial text for the time its
 // layout "UI/MiniBreafing.xml" gives, then removes itself. Each show makes a new
-// popup with its own countdown; the popup owns itself.
+// popup with its own countdown; the popup owns itself, and releaseAll sends the
+// ones still up away when their level goes.
 
+#include <set>
 #include <string>
 
 #include "engine/ui/Picture.h"
@@ -20,6 +22,7 @@ public:
 
   // Loads LAYOUT_FILE; its exceptions pass out.
   explicit cMiniBriefing(Engine::cView* parent);
+  ~cMiniBriefing() override;
   cMiniBriefing(const cMiniBriefing&) = delete;
   cMiniBriefing& operator=(const cMiniBriefing&) = delete;
 
@@ -32,11 +35,18 @@ public:
   // and goes to the deferred deletion.
   void update() override;
 
+  // Queues every popup still alive for the deferred deletion: one that is not
+  // enabled never counts down, and none may outlive its level or the program.
+  static void releaseAll();
+  static const std::set<cMiniBriefing*>& getLive() { return live(); }
+
   Engine::cMultiText& getText() const { return *text_; }
   float getRemaining() const { return remaining_; }
   float getShowTime() const { return showTime_; }
 
 private:
+  static std::set<cMiniBriefing*>& live();
+
   Engine::cMultiText* text_;  // a child: owned through the view tree
   float remaining_ = 0.0f;
   float showTime_ = 0.0f;

@@ -36,7 +36,10 @@ bool canServe(const UnitPtr& unit) {
 cTutorial& cTutorial::instance() {
   static cTutorial tutorial;
   static const bool hooked = [] {
-    CGameEngine::instance().addReleaseHook([] { tutorial.releaseView(); });
+    CGameEngine::instance().addReleaseHook([] {
+      tutorial.releaseView();
+      cMiniBriefing::releaseAll();
+    });
     return true;
   }();
   (void)hooked;
@@ -121,6 +124,7 @@ void cTutorial::hideTip() {
 }
 
 void cTutorial::reset() {
+  cMiniBriefing::releaseAll();
   time_ = 0.0f;
   timed_.clear();
   unitEvents_.clear();

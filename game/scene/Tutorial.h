@@ -44,7 +44,8 @@ public:
   void update(float dt);
   // Ends the pointer tip on the screen and the blocking.
   void hideTip();
-  // Everything of the last level goes; the time restarts.
+  // Everything of the last level goes, its text popups still up too; the time
+  // restarts.
   void reset();
   // A disabled tip view stands still.
   void disableView(bool disable);

@@ -1,9 +1,12 @@
 // The tutorial's text popups over a layout the tests write, run by the frame
 // core: the exact end of the show time, popups counting down apart, a popup
-// that is not enabled standing, and the layout without ShowTime.
+// that is not enabled standing, the popups still up sent away at once, and the
+// layout without ShowTime.
 #include "game/scene/MiniBriefing.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
@@ -56,6 +59,26 @@ TEST_F(MiniBriefingTest, PopupThatIsNotEnabledStands) {
   EXPECT_TRUE(popup->isVisible());
   EXPECT_FLOAT_EQ(1.0f, popup->getRemaining());
   Engine::cView::deleteLater(popup);
+}
+
+// A level that goes takes its popups with it, counting down or standing;
+// the leak checker sees any left behind.
+TEST_F(MiniBriefingTest, ReleaseAllSendsAwayEveryPopupStillUp) {
+  writeLayout(L"ShowTime=\"1\"");
+  cMiniBriefing* standing = cMiniBriefing::show(L"Wait");
+  writeLayout(L"Enable=\"1\" ShowTime=\"10\"");
+  cMiniBriefing* counting = cMiniBriefing::show(L"Later");
+  ui.frame();
+  ASSERT_EQ((std::set<cMiniBriefing*>{standing, counting}), cMiniBriefing::getLive());
+  cMiniBriefing::releaseAll();
+  EXPECT_FALSE(standing->isVisible());
+  ui.frame();
+  EXPECT_FALSE(Engine::cView::isLive(standing));
+  EXPECT_FALSE(Engine::cView::isLive(counting));
+  EXPECT_TRUE(cMiniBriefing::getLive().empty());
+  cMiniBriefing* next = cMiniBriefing::show(L"Next level");
+  EXPECT_EQ(std::set<cMiniBriefing*>{next}, cMiniBriefing::getLive());
+  Engine::cView::deleteLater(next);
 }
 
 TEST_F(MiniBriefingTest, LayoutWithoutShowTimeIsAnError) {

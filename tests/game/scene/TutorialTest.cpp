@@ -240,8 +240,12 @@ TEST_F(TutorialTest, RemovingATipForgetsItAndEndsOnlyItsUnitsPointer) {
 TEST_F(TutorialTest, ResetForgetsTheLevel) {
   addTip(mill, 1, 0, L"old timed", 0.1f);
   addTip(mill, 1, 5, L"old waiting");
+  ASSERT_TRUE(tutorial.showTip(addTip(mill, 0, 1, L"old popup")));
   ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 4, L"old pointer")));
+  ASSERT_EQ(1u, cMiniBriefing::getLive().size());
+  cMiniBriefing* popup = *cMiniBriefing::getLive().begin();
   tutorial.reset();
+  EXPECT_EQ(1u, Engine::cView::getDeleteQueue().count(popup)) << "the level's text popup goes with it";
   EXPECT_FALSE(tutorial.getTipUnit());
   EXPECT_FALSE(tutorial.isBlocking());
   EXPECT_FALSE(tutorial.getTipView().isVisible());

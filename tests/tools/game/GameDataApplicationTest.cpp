@@ -3,19 +3,27 @@
 // naming it, the engine's services started in the application's order: every
 // document, picture, atlas frame, font, mesh, animation, sound and particle
 // layout loads; the configuration and the sound table build; both levels start
-// fresh under the stand-in play state with real textures.
+// fresh under the stand-in play state with real textures; level 0 is won by
+// scripted input alone, and left half-way it resumes from its save.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/String.h"
 #include "engine/core/XmlNode.h"
 #include "engine/platform/Atlas.h"
+#include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/Timer.h"
 #include "engine/ui/Pyro.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
@@ -31,11 +39,17 @@
 #include "game/states/ModalTutorState.h"
 #include "game/states/ModalTutorStateView.h"
 #include "game/states/PlayState.h"
+#include "game/states/MapState.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/ProgressFloat.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/scene/Briefing.h"
+#include "game/scene/LevelFinishPanel.h"
+#include "game/scene/StatusPanel.h"
+#include "game/states/DialogState.h"
 #include "host/FakeClock.h"
+#include "host/FakeWindow.h"
+#include "host/ScriptedInputBackend.h"
 #include "support/ApplicationRig.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
@@ -57,6 +71,32 @@ std::vector<std::string> filesEndingIn(const std::string& extension) {
   return paths;
 }
 
+// The data's ".positions": drawing-space points the scripted runs click, by name.
+std::map<std::string, Engine::cVector2> clickPoints() {
+  std::map<std::string, Engine::cVector2> points;
+  std::ifstream file(kTree + ".positions");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    float x = 0.0f, y = 0.0f;
+    if (fields >> name >> x >> y) points[name] = Engine::cVector2(x, y);
+  }
+  return points;
+}
+
+// The application's sound system, noting each sound played once (the finish
+// panel's fanfare among them) before it plays it.
+class NotingSound : public Engine::cSound {
+public:
+  void playSoundOnce(const Engine::SoundResourcePtr& sound) override {
+    played.push_back(sound);
+    Engine::cSound::playSoundOnce(sound);
+  }
+  std::vector<Engine::SoundResourcePtr> played;
+};
+
 class GameDataApplication : public testing::Test {
 protected:
   void SetUp() override {
@@ -72,6 +112,74 @@ protected:
     Engine::cView::processDeferredDeletes();
   }
 
+  // The engine loop for count frames of 16 ms game time each, the game's
+  // update as the frame callback. Drawing is what costs here (the recording
+  // device hashes every texture each draw reads), and the script reads state,
+  // not pixels: only every DRAW_EVERY-th frame is drawn, so each screen's draw
+  // paths still run.
+  void frames(int count) {
+    Engine::cLogic::getInstance()->setFrameCallback([this] {
+      engine.update();
+      if (++frameNumber % DRAW_EVERY != 0) Engine::cTimer::getInstance()->setRenderFlag(false);
+    });
+    test::ScopedEnv limit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::to_string(count)};
+    engine.getApplication()->run();
+  }
+  static constexpr int DRAW_EVERY = 20;
+  // Places the cursor over the drawing-space point (the window's client area
+  // shows the 1024 x 768 drawing space) and clicks the left button.
+  void clickAt(const Engine::cVector2& point) {
+    const host::Rect client = rig.window->clientRectOnDesktop();
+    rig.window->setCursorPosition({client.x + static_cast<int>(point.x * client.width / 1024.0f),
+                                   client.y + static_cast<int>(point.y * client.height / 768.0f)});
+    rig.devices->moveMouse(1, 0);
+    frames(1);
+    rig.devices->mouseButton(0, true);
+    frames(1);
+    rig.devices->mouseButton(0, false);
+    frames(1);
+  }
+  void pressKey(uint8_t dik) {
+    rig.devices->key(dik, true);
+    frames(1);
+    rig.devices->key(dik, false);
+    frames(1);
+  }
+  // Space strokes, each once the briefing waits for a key or has played to
+  // its end, until it is gone.
+  void passBriefingByKeys() {
+    const auto briefing = [] { return BriefState::instance()->getView()->isVisible(); };
+    const auto waitsForKey = [] {
+      const cBriefing* view = BriefState::instance()->getView();
+      return view->isWaiting() || view->isFinished();
+    };
+    for (int stroke = 0; stroke < 20 && briefing(); ++stroke) {
+      for (int frame = 0; frame < 60 * 30 && !waitsForKey(); ++frame) frames(1);
+      pressKey(0x39);
+    }
+    ASSERT_FALSE(briefing()) << "the briefing ends";
+  }
+  bool modalTipShown() const {
+    const cModalTutorStateView* view = ModalTutorState::instance()->getView();
+    return view != nullptr && view->isVisible() && engine.getStateCount() > 1;
+  }
+  bool finishShown() const {
+    auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+    return panel && panel->isVisible();
+  }
+  // Runs up to count frames, closing each modal tip that comes up by its OK;
+  // stops at the first frame after which done answers true.
+  template <typename Done>
+  bool playUntil(int count, const std::map<std::string, Engine::cVector2>& points, Done done) {
+    for (int i = 0; i < count; ++i) {
+      if (done()) return true;
+      if (modalTipShown()) clickAt(points.at("modal_tip.ok"));
+      frames(1);
+    }
+    return done();
+  }
+  static bool hudShown() { return ::getStatusPanel() != nullptr && ::getStatusPanel()->isVisible(); }
+
   test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
   test::ScopedEnv noFrameLimit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
   test::ScopedEnv audio{"SDL_AUDIODRIVER", std::string("dummy")};
@@ -80,6 +188,7 @@ protected:
   test::ApplicationRig rig{folder.path(), "GameData-" + std::to_string(getpid()) + ".bin"};
   host::FakeClock clock{0};
   CGameEngine& engine = CGameEngine::instance();
+  int frameNumber = 0;
   Engine::cResourceManager* resources = nullptr;
 };
 
@@ -152,6 +261,98 @@ TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
   for (const char* entry : {"units/hero.xml", "units/rocks.xml", "units/icons/money.jpg"}) {
     EXPECT_TRUE(resources->isKept(entry)) << entry;
   }
+}
+
+// The whole level through the engine loop and the player's input only: the
+// briefing passed by key strokes, the tips closed by their OK, the coins and the rocks
+// clicked, the finish panel closed by its OK; the profile then has the result.
+TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
+  const auto points = clickPoints();
+  for (const char* name : {"level0.coins", "level0.rocks", "modal_tip.ok", "level_finish.ok"}) {
+    ASSERT_TRUE(points.count(name)) << name;
+  }
+  // Before the sound table takes the sound system.
+  delete Engine::cSound::getInstance();
+  auto* sound = new NotingSound();
+  GameConfig config;
+  GameConfig::install(&config);
+  cGameSounds sounds;
+  Engine::cProfiles profiles(L"Ann");  // results and saves go to a player's profile
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(L"");
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+  frames(12);
+  ASSERT_EQ(cLoadScreen::getInstance(), nullptr);
+  ASSERT_EQ(engine.getStateCount(), 2u);
+  ASSERT_TRUE(BriefState::instance()->getView()->isVisible());
+  ASSERT_NO_FATAL_FAILURE(passBriefingByKeys());
+  ASSERT_TRUE(playUntil(60, points, [] { return hudShown(); })) << "the HUD";
+  ASSERT_NE(getGame(), nullptr);
+  clickAt(points.at("level0.coins"));
+  // The coins bring the stock up to the rocks' price (20).
+  ASSERT_TRUE(playUntil(60 * 30, points, [] { return getGame()->getStock().getAmount(0) >= 20; }))
+      << "money " << getGame()->getStock().getAmount(0);
+  clickAt(points.at("level0.rocks"));
+  ASSERT_TRUE(playUntil(60 * 60, points, [&] { return finishShown(); }))
+      << "after " << getGame()->getElapsed() << " s with money " << getGame()->getStock().getAmount(0);
+  EXPECT_TRUE(CPlayState::instance().isLevelOver());
+  const int medal = ::getStatusPanel()->getMedal();
+  EXPECT_EQ(medal, 0) << "won in " << getGame()->getElapsed() << " s";
+  EXPECT_NE(std::find(sound->played.begin(), sound->played.end(), sounds.getSound("gold_fanfars")),
+            sound->played.end())
+      << "the finish panel's fanfare";
+  clickAt(points.at("level_finish.ok"));
+  frames(5);
+  EXPECT_EQ(getGame(), nullptr);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"Level0"), 0);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+  EXPECT_EQ(engine.getCompletedLevel(), 0);
+  EXPECT_FALSE(config.savedGameExists());
+}
+
+// Leaving in the middle of the level for the map keeps it in the save; the
+// next start with the continue flag resumes it, its time (the save keeps whole
+// seconds) and money, with no briefing.
+TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing) {
+  const auto points = clickPoints();
+  GameConfig config;
+  GameConfig::install(&config);
+  cGameSounds sounds;
+  Engine::cProfiles profiles(L"Ann");  // results and saves go to a player's profile
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(L"");
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+  frames(12);
+  ASSERT_NE(BriefState::instance()->getView(), nullptr) << "one game per test process";
+  pressKey(1);  // Escape skips the briefing
+  ASSERT_FALSE(BriefState::instance()->getView()->isVisible());
+  ASSERT_TRUE(playUntil(60, points, [] { return hudShown(); }));
+  clickAt(points.at("level0.coins"));
+  ASSERT_NE(getGame(), nullptr);
+  const int32_t startMoney = getGame()->getStock().getAmount(0);
+  ASSERT_TRUE(playUntil(60 * 30, points, [&] { return getGame()->getStock().getAmount(0) > startMoney; }))
+      << "the coins reach the stock";
+  const float elapsed = getGame()->getElapsed();
+  const int32_t money = getGame()->getStock().getAmount(0);
+  engine.changeState(CMapState::instance());
+  frames(2);
+  EXPECT_EQ(getGame(), nullptr);
+  EXPECT_TRUE(config.savedGameExists());
+
+  engine.setContinueGame(true);
+  engine.changeState(&CPlayState::instance());
+  // The first frame with the level: at most one frame of it has run.
+  ASSERT_TRUE(playUntil(60, points, [] { return getGame() != nullptr; }));
+  EXPECT_GE(getGame()->getElapsed(), std::floor(elapsed));
+  EXPECT_LE(getGame()->getElapsed(), std::floor(elapsed) + 0.017f);
+  EXPECT_EQ(getGame()->getStock().getAmount(0), money);
+  frames(10);
+  EXPECT_EQ(engine.getStateCount(), 1u) << "no briefing";
+  EXPECT_FALSE(BriefState::instance()->getView() != nullptr && BriefState::instance()->getView()->isVisible());
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 0);
+  engine.changeState(CMapState::instance());  // before the profile store goes
 }
 
 TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
