@@ -16,13 +16,6 @@ namespace Engine {
 
 namespace {
 
-// Sort key of one wide character in UTF-16 unit order: U+E000..U+FFFF move above
-// the supplementary planes, whose first unit (a high surrogate) is below U+E000.
-inline uint32_t utf16Rank(wchar_t ch) {
-  const uint32_t c = static_cast<uint32_t>(ch);
-  return (c >= 0xE000 && c <= 0xFFFF) ? c + 0x110000 : c;
-}
-
 // The own-text number getters start from zero and keep it when the text does not parse.
 template <class T>
 T textValue(std::wstring_view text) {
@@ -32,15 +25,6 @@ T textValue(std::wstring_view text) {
 }
 
 } // namespace
-
-bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
-  if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return utf16Rank(a[i]) < utf16Rank(b[i]);
-  }
-  return a.size() < b.size();
-}
 
 template <class Keys>
 cXmlElementBase<Keys>::cXmlElementBase(const cXmlElementBase& other)

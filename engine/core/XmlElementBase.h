@@ -27,7 +27,21 @@ namespace Engine {
 // U+FFFF sort between U+D7FF and U+E000), so child order matches on both systems.
 struct Utf16Less {
   using is_transparent = void;
-  bool operator()(std::wstring_view a, std::wstring_view b) const;
+  // Inline: every build sorts and looks up names with it.
+  bool operator()(std::wstring_view a, std::wstring_view b) const {
+    if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return rank(a[i]) < rank(b[i]);
+    }
+    return a.size() < b.size();
+  }
+  // Sort key of one wide character in UTF-16 unit order: U+E000..U+FFFF move above
+  // the supplementary planes, whose first unit (a high surrogate) is below U+E000.
+  static uint32_t rank(wchar_t ch) {
+    const uint32_t c = static_cast<uint32_t>(ch);
+    return (c >= 0xE000 && c <= 0xFFFF) ? c + 0x110000 : c;
+  }
 };
 
 // Name-keyed nodes: names are kept (as views into the node's text area) and

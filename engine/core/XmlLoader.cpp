@@ -12,6 +12,9 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/make_shared.hpp>
 #include <expat.h>
@@ -77,10 +80,24 @@ size_t decodeUtf8(const char* bytes, size_t size, wchar_t* out) {
 // UTF-16LE units as wide characters into out (room for count of them), pairs of
 // surrogates joined, lone ones kept, as host::utf16leToWide gives them.
 size_t decodeUtf16le(const unsigned char* p, size_t count, wchar_t* out) {
-  // Most texts have no surrogates: one straight pass the compiler can vectorise,
-  // redone unit by unit only when one turns up.
+  // Most texts have no surrogates: one straight pass widening eight units at a
+  // time, redone unit by unit only when a surrogate turns up.
   uint32_t surrogates = 0;
-  for (size_t i = 0; i < count; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(wchar_t) == 4, "wide characters are four bytes here");
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; i + 8 <= count; i += 8) {
+    // x86 is little-endian: the units load as they are stored.
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+    surrogates |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(units, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(units, zero));
+  }
+#endif
+  for (; i < count; ++i) {
     const uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
     out[i] = static_cast<wchar_t>(u);
     surrogates |= static_cast<uint32_t>(u - 0xD800u < 0x800u);
