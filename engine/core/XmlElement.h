@@ -14,8 +14,10 @@ public:
   cXmlElement() = default;
   // Shallow: the copy shares every child with other.
   cXmlElement(const cXmlElement& other) = default;
-  // An empty node whose tables live in area (see cXmlAreaAllocator).
-  explicit cXmlElement(const std::shared_ptr<cXmlTextArea>& area) : cXmlElementBase(area) {}
+  // For the loaders: an empty node, or a shallow copy of other, placed in area
+  // (see cXmlElementBase).
+  explicit cXmlElement(cXmlTextArea& area) : cXmlElementBase(area) {}
+  cXmlElement(cXmlTextArea& area, const cXmlElement& other) : cXmlElementBase(area, other) {}
   // Loads the document of path through the file system. Throws the narrow
   // Engine::cString "<reason> filename: <path>" when it cannot be read.
   explicit cXmlElement(const std::string& path);

@@ -6,19 +6,15 @@
 #include <locale>
 #include <sstream>
 
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
 
 namespace Engine {
 
 namespace {
-
-// Sort key of one wide character in UTF-16 unit order: U+E000..U+FFFF move above
-// the supplementary planes, whose first unit (a high surrogate) is below U+E000.
-inline uint32_t utf16Rank(wchar_t ch) {
-  const uint32_t c = static_cast<uint32_t>(ch);
-  return (c >= 0xE000 && c <= 0xFFFF) ? c + 0x110000 : c;
-}
 
 // The own-text number getters start from zero and keep it when the text does not parse.
 template <class T>
@@ -30,29 +26,68 @@ T textValue(std::wstring_view text) {
 
 } // namespace
 
-bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
-  if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return utf16Rank(a[i]) < utf16Rank(b[i]);
-  }
-  return a.size() < b.size();
-}
-
 template <class Keys>
 cXmlElementBase<Keys>::cXmlElementBase(const cXmlElementBase& other)
     : cXmlNode(),
       cResource(),
-      area_(other.area_),
+      area_(other.homeOwner()),
+      home_(area_.get()),
       attributes_(other.attributes_),
       children_(other.children_),
       text_(other.text_) {}
 
 template <class Keys>
-cXmlElementBase<Keys>::cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area)
-    : area_(area),
-      attributes_(typename AttributeMap::allocator_type(area.get())),
-      children_(typename Keys::Less(), typename ChildMap::allocator_type(area.get())) {}
+cXmlElementBase<Keys>::cXmlElementBase(cXmlTextArea& area)
+    : home_(&area),
+      inArea_(true),
+      attributes_(typename AttributeMap::allocator_type(&area)),
+      children_(typename Keys::Less(), typename ChildMap::allocator_type(&area)) {}
+
+template <class Keys>
+cXmlElementBase<Keys>::cXmlElementBase(cXmlTextArea& area, const cXmlElementBase& other)
+    : cXmlNode(),
+      cResource(),
+      home_(&area),
+      inArea_(true),
+      attributes_(other.attributes_.begin(), other.attributes_.end(), typename AttributeMap::allocator_type(&area)),
+      children_(typename Keys::Less(), typename ChildMap::allocator_type(&area)),
+      text_(other.text_) {
+  if (other.home_ != nullptr && other.home_ != &area) area.keep(other.homeOwner());
+  for (const auto& entry : other.children_) children_.emplace_hint(children_.end(), entry.first, entryFor(entry.second));
+}
+
+template <class Keys>
+cXmlElementBase<Keys>::~cXmlElementBase() {
+  if (!inArea_) delete[] values_;
+}
+
+template <class Keys>
+boost::shared_ptr<cXmlTextArea> cXmlElementBase<Keys>::homeOwner() const {
+  if (home_ == nullptr) return boost::shared_ptr<cXmlTextArea>();
+  if (area_.get() == home_) return area_;
+  return home_->shared_from_this();
+}
+
+template <class Keys>
+XmlNodePtr cXmlElementBase<Keys>::handOut(const XmlNodePtr& entry) const {
+  if (!entry || entry.use_count() != 0) return entry;
+  // A count-free entry lives in (or is kept by) this node's area.
+  return XmlNodePtr(homeOwner(), entry.get());
+}
+
+template <class Keys>
+XmlNodePtr cXmlElementBase<Keys>::entryFor(XmlNodePtr child) const {
+  if (!inArea_ || !child || child.use_count() == 0) return child;
+  const boost::weak_ptr<cXmlTextArea> home = home_->weak_from_this();
+  if (child.owner_before(home) || home.owner_before(child)) home_->keepNode(child);
+  return XmlNodePtr(XmlNodePtr(), child.get());
+}
+
+template <class Keys>
+void cXmlElementBase<Keys>::attributesChanged() {
+  if (!inArea_) delete[] values_;
+  values_ = nullptr;
+}
 
 template <class Keys>
 typename cXmlElementBase<Keys>::ChildIterator cXmlElementBase<Keys>::firstChild(Lookup key) const {
@@ -74,7 +109,9 @@ bool cXmlElementBase<Keys>::childValue(const wchar_t* name, T& out, T (cXmlNode:
 template <class Keys>
 uint32_t cXmlElementBase<Keys>::getChildren(XmlNodeList& out) const {
   out.reserve(out.size() + children_.size());
-  for (const auto& child : children_) out.push_back(child.second);
+  const boost::shared_ptr<cXmlTextArea> owner = homeOwner();
+  for (const auto& child : children_)
+    out.push_back(child.second.use_count() != 0 ? child.second : XmlNodePtr(owner, child.second.get()));
   return static_cast<uint32_t>(children_.size());
 }
 
@@ -82,7 +119,7 @@ template <class Keys>
 uint32_t cXmlElementBase<Keys>::getChildren(const wchar_t* name, XmlNodeList& out) const {
   const auto range = children_.equal_range(Keys::lookup(name));
   uint32_t count = 0;
-  for (auto it = range.first; it != range.second; ++it, ++count) out.push_back(it->second);
+  for (auto it = range.first; it != range.second; ++it, ++count) out.push_back(handOut(it->second));
   return count;
 }
 
@@ -93,7 +130,7 @@ bool cXmlElementBase<Keys>::getChild(const wchar_t* name, XmlNodePtr& out) const
     out.reset();
     return false;
   }
-  out = it->second;
+  out = handOut(it->second);
   return true;
 }
 
@@ -108,7 +145,7 @@ bool cXmlElementBase<Keys>::getChildAt(uint32_t index, XmlNodePtr& out, std::wst
   atCache_ = it;
   atCacheIndex_ = index;
   atCacheValid_ = true;
-  out = it->second;
+  out = handOut(it->second);
   Keys::writeName(it->first, nameOut);
   return true;
 }
@@ -240,7 +277,7 @@ const std::wstring& cXmlElementBase<Keys>::attributeValue(Lookup key) const {
   static const std::wstring empty;
   const auto it = attributeSlot(key);
   if (!isAttribute(it, key)) return empty;
-  if (!values_) values_.reset(new std::wstring[attributes_.size()]);
+  if (!values_) values_ = inArea_ ? home_->makeTexts(attributes_.size()) : new std::wstring[attributes_.size()];
   std::wstring& value = values_[static_cast<size_t>(it - attributes_.begin())];
   if (value.empty() && !it->second.empty()) value.assign(it->second);
   return value;
@@ -296,7 +333,40 @@ template <class Keys>
 typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::addStoredChild(const Key& key, XmlNodePtr child) {
   atCacheValid_ = false;
   // A multimap inserts after the elements of an equal key, keeping document order.
-  return children_.insert(typename ChildMap::value_type(key, std::move(child)));
+  return children_.insert(typename ChildMap::value_type(key, entryFor(std::move(child))));
+}
+
+template <class Keys>
+typename cXmlElementBase<Keys>::ChildSlot cXmlElementBase<Keys>::appendStoredChild(const Key& key, XmlNodePtr child) {
+  atCacheValid_ = false;
+  return children_.emplace_hint(children_.end(), key, entryFor(std::move(child)));
+}
+
+template <class Keys>
+void cXmlElementBase<Keys>::finishAttributes() {
+  attributesChanged();
+  const typename Keys::Less less;
+  const auto byKey = [&less](const cXmlAttribute<Key>& a, const cXmlAttribute<Key>& b) { return less(a.first, b.first); };
+  if (attributes_.size() <= 16) {
+    // A node holds a handful: an insertion sort beats a general one and is stable.
+    for (size_t i = 1; i < attributes_.size(); ++i) {
+      const cXmlAttribute<Key> item = attributes_[i];
+      size_t j = i;
+      for (; j > 0 && byKey(item, attributes_[j - 1]); --j) attributes_[j] = attributes_[j - 1];
+      attributes_[j] = item;
+    }
+  } else {
+    std::stable_sort(attributes_.begin(), attributes_.end(), byKey);
+  }
+  const auto sameKey = [&less](const cXmlAttribute<Key>& a, const cXmlAttribute<Key>& b) {
+    return !less(a.first, b.first) && !less(b.first, a.first);
+  };
+  attributes_.erase(std::unique(attributes_.begin(), attributes_.end(), sameKey), attributes_.end());
+}
+
+template <class Keys>
+void cXmlElementBase<Keys>::replaceChild(ChildSlot slot, XmlNodePtr child) {
+  slot->second = entryFor(std::move(child));
 }
 
 template <class Keys>
@@ -354,15 +424,19 @@ bool cXmlElementBase<Keys>::addStoredAttribute(const Key& key, std::wstring_view
 
 template <class Keys>
 cXmlTextArea& cXmlElementBase<Keys>::textArea() {
-  if (!area_) area_ = std::make_shared<cXmlTextArea>();
-  return *area_;
+  if (home_ == nullptr) {
+    area_ = boost::make_shared<cXmlTextArea>();
+    home_ = area_.get();
+  }
+  return *home_;
 }
 
 template <class Keys>
-void cXmlElementBase<Keys>::useTextArea(const std::shared_ptr<cXmlTextArea>& area) {
-  if (area_ == area) return;
-  if (area_) area->keep(area_);
+void cXmlElementBase<Keys>::useTextArea(const boost::shared_ptr<cXmlTextArea>& area) {
+  if (home_ == area.get() || inArea_) return;
+  if (home_ != nullptr) area->keep(homeOwner());
   area_ = area;
+  home_ = area.get();
 }
 
 template <class Keys>
@@ -386,10 +460,15 @@ void cXmlElementBase<Keys>::assignContent(const cXmlElementBase& other) {
   if (&other == this) return;
   atCacheValid_ = false;
   attributesChanged();
-  if (!area_) area_ = other.area_;
-  else if (other.area_) area_->keep(other.area_);
-  attributes_ = other.attributes_;
-  children_ = other.children_;
+  if (home_ == nullptr) {
+    area_ = other.homeOwner();
+    home_ = area_.get();
+  } else if (other.home_ != nullptr && other.home_ != home_) {
+    home_->keep(other.homeOwner());
+  }
+  attributes_.assign(other.attributes_.begin(), other.attributes_.end());
+  children_.clear();
+  for (const auto& entry : other.children_) children_.emplace_hint(children_.end(), entry.first, entryFor(entry.second));
   text_ = other.text_;
 }
 

@@ -3,7 +3,9 @@
 // keyed by name (cXmlNameKeys) or by 32-bit name hash (cXmlHashKeys). A node holds
 // attributes, children and text; a finished document is never changed, only the
 // document loaders use the building operations below. Names and texts are views
-// into text areas the node shares (see XmlTextArea.h).
+// into text areas the node shares (see XmlTextArea.h). A loaded tree's nodes live
+// in its area and hold their children without counts; every pointer handed out
+// shares the count of the area, which keeps the whole tree.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +27,21 @@ namespace Engine {
 // U+FFFF sort between U+D7FF and U+E000), so child order matches on both systems.
 struct Utf16Less {
   using is_transparent = void;
-  bool operator()(std::wstring_view a, std::wstring_view b) const;
+  // Inline: every build sorts and looks up names with it.
+  bool operator()(std::wstring_view a, std::wstring_view b) const {
+    if (a.data() == b.data() && a.size() == b.size()) return false;  // one interned name
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return rank(a[i]) < rank(b[i]);
+    }
+    return a.size() < b.size();
+  }
+  // Sort key of one wide character in UTF-16 unit order: U+E000..U+FFFF move above
+  // the supplementary planes, whose first unit (a high surrogate) is below U+E000.
+  static uint32_t rank(wchar_t ch) {
+    const uint32_t c = static_cast<uint32_t>(ch);
+    return (c >= 0xE000 && c <= 0xFFFF) ? c + 0x110000 : c;
+  }
 };
 
 // Name-keyed nodes: names are kept (as views into the node's text area) and
@@ -119,8 +135,11 @@ public:
   uint32_t getAttributeCount() const override { return static_cast<uint32_t>(attributes_.size()); }
   uint32_t size() const override { return getChildCount(); }
 
-  // Position of the first child in children order; advance it at most getChildCount() times.
+  // Position of the first child in children order; advance it at most getChildCount()
+  // times. A loaded tree's entries hold no count: take children through childAt.
   ChildIterator childrenBegin() const { return children_.begin(); }
+  // The child of an entry as a pointer that keeps it alive.
+  XmlNodePtr childAt(ChildIterator entry) const { return handOut(entry->second); }
   std::pair<int, int> asIntPair() const override;
   const AttributeMap& getAttributes() const { return attributes_; }
   // Points at one iterator shared by every node of this kind, moved to the
@@ -140,20 +159,38 @@ public:
   // The child after slot when it has the same name, else childEnd().
   ChildSlot nextSameName(ChildSlot slot);
   ChildSlot childEnd() { return children_.end(); }
+  // Adds child after every child there when key is not below the last child's
+  // key; otherwise as addStoredChild. Children added in key order cost no search.
+  ChildSlot appendStoredChild(const Key& key, XmlNodePtr child);
+  // Puts child in the place of the child at slot.
+  void replaceChild(ChildSlot slot, XmlNodePtr child);
   // Replaces a value of the same name.
   void setAttribute(const Key& key, std::wstring_view value);
   void setStoredAttribute(const Key& key, std::wstring_view value);
   // Keeps a value already there; false when it did.
   bool addStoredAttribute(const Key& key, std::wstring_view value);
+  // Appends without ordering; finishAttributes then orders what was appended.
+  void appendStoredAttribute(const Key& key, std::wstring_view value) {
+    attributes_.push_back(cXmlAttribute<Key>{key, value});
+  }
+  // Orders the attributes by key; of a repeated key the first one stays.
+  void finishAttributes();
   // Room for count attributes in all, before they are set.
   void reserveAttributes(size_t count) { attributes_.reserve(count); }
   std::wstring_view text() const { return text_; }
   void setStoredText(std::wstring_view text) { text_ = text; }
   // The area the node's views point into (made on first need).
   cXmlTextArea& textArea();
-  const std::shared_ptr<cXmlTextArea>& textAreaHandle() const { return area_; }
-  // Moves the node to area, which then keeps the node's former area alive.
-  void useTextArea(const std::shared_ptr<cXmlTextArea>& area);
+  // Moves a node that is not in an area to area, which then keeps the node's
+  // former area alive.
+  void useTextArea(const boost::shared_ptr<cXmlTextArea>& area);
+  // True for a node placed in area by the loader and not held by more than its
+  // one parent there (a build may change it in place).
+  bool ownedBy(const cXmlTextArea* area) const { return inArea_ && home_ == area && !shared_; }
+  // A node of area that another parent takes as well: a build copies it before a change.
+  void markSharedIn(const cXmlTextArea* area) {
+    if (inArea_ && home_ == area) shared_ = true;
+  }
   // Back to an empty node (a failed load is not kept before the next attempt).
   void clearContent();
   // Drops every child of that name.
@@ -163,12 +200,15 @@ public:
 
 protected:
   cXmlElementBase() = default;
-  // A node whose tables live in area (the loaders allocate the node there too).
-  explicit cXmlElementBase(const std::shared_ptr<cXmlTextArea>& area);
+  // A node placed in area's storage together with its tables; it is never
+  // destroyed on its own (the area frees it), so it holds nothing that needs freeing.
+  explicit cXmlElementBase(cXmlTextArea& area);
+  // Shallow copy of other placed in area, which then keeps other's area alive.
+  cXmlElementBase(cXmlTextArea& area, const cXmlElementBase& other);
   // Shallow copy: shares every child, gets a fresh resource base.
   cXmlElementBase(const cXmlElementBase& other);
   cXmlElementBase& operator=(const cXmlElementBase&) = delete;
-  ~cXmlElementBase() override = default;
+  ~cXmlElementBase() override;
 
 private:
   ChildIterator firstChild(Lookup key) const;
@@ -177,19 +217,30 @@ private:
   typename AttributeMap::const_iterator attributeSlot(Lookup key) const;
   bool isAttribute(typename AttributeMap::const_iterator slot, Lookup key) const;
   const std::wstring& attributeValue(Lookup key) const;
-  void attributesChanged() { values_.reset(); }
+  void attributesChanged();
+  // An entry to keep in children_: in an area no entry holds a count (it would
+  // never be released); a child from elsewhere is kept by the area instead.
+  XmlNodePtr entryFor(XmlNodePtr child) const;
+  XmlNodePtr handOut(const XmlNodePtr& entry) const;
+  boost::shared_ptr<cXmlTextArea> homeOwner() const;
   // Typed child getter: the first child of that name answers through its own-text getter.
   template <class T>
   bool childValue(const wchar_t* name, T& out, T (cXmlNode::*get)() const) const;
 
-  // First, so the area outlives the tables in it when the node goes.
-  std::shared_ptr<cXmlTextArea> area_;
+  // First, so the area outlives the tables in it when the node goes. Held only by
+  // nodes outside an area (documents, copies made by callers).
+  boost::shared_ptr<cXmlTextArea> area_;
+  // The area the node's views and count-free children belong to.
+  cXmlTextArea* home_ = nullptr;
+  bool inArea_ = false;
+  bool shared_ = false;
   AttributeMap attributes_;
   ChildMap children_;
   std::wstring_view text_;
   // getAttribute hands out references to texts: each value becomes one on first
-  // request, kept (one slot per attribute) as long as the attributes stay.
-  mutable std::unique_ptr<std::wstring[]> values_;
+  // request, kept (one slot per attribute) as long as the attributes stay; owned
+  // by the area for a node in one, by the node otherwise.
+  mutable std::wstring* values_ = nullptr;
   // getChildAt walks the multimap; remembering the last position makes the
   // usual walk over every index linear. Reset by every change of children_.
   mutable ChildIterator atCache_;

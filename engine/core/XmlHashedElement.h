@@ -14,8 +14,10 @@ public:
   cXmlHashedElement() = default;
   // Shallow: the copy shares every child with other.
   cXmlHashedElement(const cXmlHashedElement& other) = default;
-  // An empty node whose tables live in area (see cXmlAreaAllocator).
-  explicit cXmlHashedElement(const std::shared_ptr<cXmlTextArea>& area) : cXmlElementBase(area) {}
+  // For the loaders: an empty node, or a shallow copy of other, placed in area
+  // (see cXmlElementBase).
+  explicit cXmlHashedElement(cXmlTextArea& area) : cXmlElementBase(area) {}
+  cXmlHashedElement(cXmlTextArea& area, const cXmlHashedElement& other) : cXmlElementBase(area, other) {}
   // Loads the document of path through the file system. Throws the narrow
   // Engine::cString "<reason> filename: <path>" when it cannot be read.
   explicit cXmlHashedElement(const std::string& path);

@@ -2,6 +2,7 @@
 // matching, the bounds-checked binary reader and the path-based entry.
 #include "engine/core/XmlLoader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,9 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/make_shared.hpp>
 #include <expat.h>
@@ -76,6 +80,29 @@ size_t decodeUtf8(const char* bytes, size_t size, wchar_t* out) {
 // UTF-16LE units as wide characters into out (room for count of them), pairs of
 // surrogates joined, lone ones kept, as host::utf16leToWide gives them.
 size_t decodeUtf16le(const unsigned char* p, size_t count, wchar_t* out) {
+  // Most texts have no surrogates: one straight pass widening eight units at a
+  // time, redone unit by unit only when a surrogate turns up.
+  uint32_t surrogates = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(wchar_t) == 4, "wide characters are four bytes here");
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  for (; i + 8 <= count; i += 8) {
+    // x86 is little-endian: the units load as they are stored.
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+    surrogates |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(units, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(units, zero));
+  }
+#endif
+  for (; i < count; ++i) {
+    const uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
+    out[i] = static_cast<wchar_t>(u);
+    surrogates |= static_cast<uint32_t>(u - 0xD800u < 0x800u);
+  }
+  if (surrogates == 0) return count;
   size_t n = 0;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
@@ -97,18 +124,29 @@ std::wstring_view storeUtf8(cXmlTextArea& area, const char* bytes, size_t size) 
   return area.commit(decodeUtf8(bytes, size, area.reserve(size)));
 }
 
-// Nodes of one build live in its area, tables included; a copy moves its texts
-// owner to the area too (which keeps the one it came from).
+// Nodes of one build live in its area, tables included, and are never destroyed
+// one by one: the area frees them all at once. A copy keeps the area it came from.
 template <class Element>
-boost::shared_ptr<Element> newNode(const std::shared_ptr<cXmlTextArea>& area) {
-  return boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), area);
+Element* newNode(cXmlTextArea& area) {
+  return new (area.allocate(sizeof(Element), alignof(Element))) Element(area);
+}
+
+// The entry a parent keeps for a node of its own area: it holds no count.
+inline XmlNodePtr areaEntry(cXmlNode* node) { return XmlNodePtr(XmlNodePtr(), node); }
+
+// The children of node are taken by another parent as well: those of area must be
+// copied before a change from now on.
+template <class Element>
+void markChildrenShared(const Element& node, const cXmlTextArea* area) {
+  auto entry = node.childrenBegin();
+  for (uint32_t i = 0, n = node.getChildCount(); i < n; ++i, ++entry)
+    if (auto* child = dynamic_cast<Element*>(entry->second.get())) child->markSharedIn(area);
 }
 
 template <class Element>
-boost::shared_ptr<Element> copyNode(const std::shared_ptr<cXmlTextArea>& area, const Element& from) {
-  auto copy = boost::allocate_shared<Element>(cXmlAreaAllocator<Element, true>(area), from);
-  copy->useTextArea(area);
-  return copy;
+Element* copyNode(cXmlTextArea& area, const Element& from) {
+  markChildrenShared(from, &area);
+  return new (area.allocate(sizeof(Element), alignof(Element))) Element(area, from);
 }
 
 inline std::wstring_view keyOf(cXmlNameKeys, std::wstring_view stored) { return stored; }
@@ -304,7 +342,7 @@ class XmlBuilder {
 public:
   // file: the path of the document being built, for messages ("" for bytes).
   XmlBuilder(Element& document, const std::string& file)
-      : document_(document), file_(file), area_(std::make_shared<cXmlTextArea>()), keys_(*area_) {}
+      : document_(document), file_(file), area_(boost::make_shared<cXmlTextArea>()), keys_(*area_) {}
 
   bool parse(const char* bytes, size_t size, std::string& error) {
     if (size > static_cast<size_t>(INT_MAX)) {
@@ -388,7 +426,7 @@ private:
   // moves into the copy too. Returns true when the node at depth last was replaced.
   bool makePrivate(size_t last, Open* below = nullptr) {
     size_t first = 1;
-    while (first <= last && elements_[first].slot->second.use_count() <= 1) ++first;
+    while (first <= last && elements_[first].node->ownedBy(area_.get())) ++first;
     if (first > last) return false;
     for (size_t depth = first; depth <= last; ++depth) {
       Open& open = elements_[depth];
@@ -398,9 +436,9 @@ private:
         for (Slot s = open.node->firstChildSlot(child->key); s != child->slot; s = open.node->nextSameName(s))
           ++childOrdinal;
       }
-      auto copy = copyNode(area_, *open.node);
-      open.slot->second = copy;
-      open.node = copy.get();
+      Element* copy = copyNode(*area_, *open.node);
+      elements_[depth - 1].node->replaceChild(open.slot, areaEntry(copy));
+      open.node = copy;
       if (child != nullptr) child->slot = open.node->childSlotAt(child->key, childOrdinal);
       // Slots the record kept point into the node as it was.
       siblings_[depth].forgetSlots();
@@ -518,14 +556,17 @@ private:
         if (sourceNode == open.node) {
           // Already there.
         } else if (root) {
+          markChildrenShared(*elementOf(source), area_.get());
           document_.assignContent(*elementOf(source));
         } else if (open.node != nullptr) {
           makePrivate(parentDepth, &open);
-          open.slot->second = source;
+          elementOf(source)->markSharedIn(area_.get());
+          elements_.back().node->replaceChild(open.slot, source);
           open.node = elementOf(source);
           siblings_.back().remember(open.slot);
         } else {
           makePrivate(parentDepth);
+          elementOf(source)->markSharedIn(area_.get());
           open.slot = elements_.back().node->addStoredChild(open.key, source);
           open.node = elementOf(source);
           siblings_.back().remember(open.slot);
@@ -536,7 +577,7 @@ private:
     }
     if (!copied && open.node == nullptr) {
       makePrivate(parentDepth);
-      open.slot = elements_.back().node->addStoredChild(open.key, newNode<Element>(area_));
+      open.slot = elements_.back().node->addStoredChild(open.key, areaEntry(newNode<Element>(*area_)));
       open.node = elementOf(open.slot->second);
       siblings_.back().remember(open.slot);
     }
@@ -605,7 +646,7 @@ private:
   Element& document_;
   const std::string& file_;
   // Every node this build makes or changes keeps its texts here.
-  std::shared_ptr<cXmlTextArea> area_;
+  boost::shared_ptr<cXmlTextArea> area_;
   const wchar_t* lastTextEnd_ = nullptr;
   XML_Parser parser_ = nullptr;
   std::vector<Open> elements_;
@@ -629,7 +670,7 @@ template <class Element>
 class BinaryReader {
 public:
   BinaryReader(const char* bytes, size_t size)
-      : bytes_(reinterpret_cast<const unsigned char*>(bytes)), size_(size), area_(std::make_shared<cXmlTextArea>()) {}
+      : bytes_(reinterpret_cast<const unsigned char*>(bytes)), size_(size), area_(boost::make_shared<cXmlTextArea>()) {}
 
   bool read(Element& document, std::string& error) {
     pos_ = 1;  // the form byte
@@ -716,28 +757,57 @@ private:
       Key key{};
       std::wstring_view value;
       if (!name(key) || !text(value)) return false;
-      target.addStoredAttribute(key, value);  // a repeated name keeps its first value
+      target.appendStoredAttribute(key, value);
     }
+    target.finishAttributes();  // a repeated name keeps its first value
     uint32_t children = 0;
     if (!u32(children)) return false;
     if (children > remaining() / kMinChild) return damaged();
+    // The node's children wait at the end of pending_ (its descendants' come and
+    // go above them) and go into the node in name order, each without a search.
+    const size_t first = pending_.size();
     for (uint32_t i = 0; i < children; ++i) {
       Key key{};
       if (!name(key)) return false;
-      auto child = newNode<Element>(area_);
+      Element* child = newNode<Element>(*area_);
       if (!node(*child, depth + 1)) return false;
-      target.addStoredChild(key, std::move(child));
+      pending_.push_back(Pending{key, child});
     }
+    const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(first);
+    sortByName(begin, pending_.end());
+    for (auto it = begin; it != pending_.end(); ++it) target.appendStoredChild(it->key, areaEntry(it->node));
+    pending_.erase(begin, pending_.end());
     std::wstring_view own;
     if (!text(own)) return false;
     target.setStoredText(own);
     return true;
   }
 
+  struct Pending {
+    Key key;
+    Element* node;
+  };
+  // Stable: children of one name keep file order.
+  static void sortByName(typename std::vector<Pending>::iterator begin, typename std::vector<Pending>::iterator end) {
+    const typename Element::KeyTraits::Less less;
+    const auto byName = [&less](const Pending& a, const Pending& b) { return less(a.key, b.key); };
+    if (end - begin > 64) {
+      std::stable_sort(begin, end, byName);
+      return;
+    }
+    for (auto it = begin; it != end; ++it) {
+      const Pending item = *it;
+      auto at = it;
+      for (; at != begin && byName(item, *(at - 1)); --at) *at = *(at - 1);
+      *at = item;
+    }
+  }
+
   const unsigned char* bytes_;
   size_t size_;
   size_t pos_ = 0;
-  std::shared_ptr<cXmlTextArea> area_;
+  std::vector<Pending> pending_;
+  boost::shared_ptr<cXmlTextArea> area_;
   struct RecentName {
     const unsigned char* bytes = nullptr;
     size_t size = 0;

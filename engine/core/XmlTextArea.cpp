@@ -54,11 +54,23 @@ void* cXmlTextArea::allocate(size_t bytes, size_t alignment) {
   return at;
 }
 
-void cXmlTextArea::keep(const std::shared_ptr<const cXmlTextArea>& other) {
+void cXmlTextArea::keep(const boost::shared_ptr<const cXmlTextArea>& other) {
   if (!other || other.get() == this) return;
   for (const auto& kept : kept_)
     if (kept == other) return;
   kept_.push_back(other);
+}
+
+void cXmlTextArea::keepNode(const boost::shared_ptr<const void>& node) {
+  if (node) keptNodes_.push_back(node);
+}
+
+std::wstring* cXmlTextArea::makeTexts(size_t count) {
+  std::unique_ptr<std::wstring[]> texts(new std::wstring[count]);
+  std::wstring* at = texts.get();
+  const std::lock_guard<std::mutex> lock(textsLock_);
+  texts_.push_back(std::move(texts));
+  return at;
 }
 
 } // namespace Engine

@@ -49,7 +49,7 @@ void cForm::loadXML(const XmlNodePtr& node) {
     uint32_t elementKey = 0;
     if (hashed) {
       elementKey = hashedIt->first;
-      child = hashedIt->second;
+      child = hashed->childAt(hashedIt);
       ++hashedIt;
     } else {
       if (!node->getChildAt(i, child, &elementName)) break;

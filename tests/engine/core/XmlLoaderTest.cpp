@@ -370,6 +370,75 @@ TEST(XmlLoader, BinaryChildrenOutOfNameOrderAreOrderedByNameKeepingFileOrderWith
   EXPECT_EQ(order, L"a:y b:x c:one c:two c:three ");
 }
 
+TEST(XmlLoader, LongBinaryListsAreOrderedByNameKeepingTheFirstOfARepeatedAttribute) {
+  // Past the handful a node usually holds: 70 children of two alternating names,
+  // 20 attributes in falling order with one name given twice.
+  std::string bytes(">");
+  test::putU32(bytes, 21);
+  for (int i = 19; i >= 0; --i) {
+    test::putText(bytes, L"a" + std::to_wstring(100 + i));
+    test::putText(bytes, std::to_wstring(i));
+    if (i == 0) {  // after its first value
+      test::putText(bytes, L"a105");
+      test::putText(bytes, L"later");
+    }
+  }
+  test::putU32(bytes, 70);
+  for (int i = 0; i < 70; ++i) {
+    test::putText(bytes, i % 2 ? L"a" : L"b");
+    test::putU32(bytes, 0);
+    test::putU32(bytes, 0);
+    test::putText(bytes, std::to_wstring(i));
+  }
+  test::putText(bytes, L"");
+  std::string error;
+  cXmlElement doc;
+  ASSERT_TRUE(Engine::buildDocument(doc, bytes.data(), bytes.size(), error)) << error;
+  std::wstring expected;
+  for (int i = 1; i < 70; i += 2) expected += L"a:" + std::to_wstring(i) + L" ";
+  for (int i = 0; i < 70; i += 2) expected += L"b:" + std::to_wstring(i) + L" ";
+  std::wstring order;
+  XmlNodePtr child;
+  std::wstring name;
+  for (uint32_t i = 0; doc.getChildAt(i, child, &name); ++i) order += name + L":" + child->asWString() + L" ";
+  EXPECT_EQ(order, expected);
+  ASSERT_EQ(doc.getAttributeCount(), 20u);
+  for (uint32_t i = 0; i < 20; ++i) {
+    const auto& attribute = **doc.getAttributeAt(i);
+    EXPECT_EQ(std::wstring(attribute.first), L"a" + std::to_wstring(100 + i));
+    EXPECT_EQ(std::wstring(attribute.second), std::to_wstring(i));
+  }
+}
+
+// Children taken from a document answer every query alike after the document is
+// gone: a node keeps what it needs of its tree.
+template <class Element>
+void expectChildrenOutliveTheirDocument(bool hashed) {
+  const test::DocNode root = sampleDocument();
+  const auto names = test::namesOf(root);
+  const std::string forms[] = {loaderUtf8(test::toXml(root)), test::toBinary(root, hashed)};
+  for (const std::string& bytes : forms) {
+    SCOPED_TRACE(bytes.substr(0, 1));
+    auto document = boost::make_shared<Element>();
+    std::string error;
+    ASSERT_TRUE(Engine::buildDocument(*document, bytes.data(), bytes.size(), error)) << error;
+    XmlNodeList children;
+    ASSERT_GT(document->getChildren(children), 0u);
+    std::vector<std::string> before;
+    for (const auto& child : children) before.push_back(test::dumpNode(*child, names));
+    const Element copy(*static_cast<const Element*>(children.back().get()));
+    const std::string copyBefore = test::dumpNode(copy, names);
+    document.reset();
+    for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(test::dumpNode(*children[i], names), before[i]) << i;
+    children.clear();  // the copy alone now
+    EXPECT_EQ(test::dumpNode(copy, names), copyBefore);
+  }
+}
+
+TEST(XmlLoader, NameKeyedChildrenOutliveTheirDocument) { expectChildrenOutliveTheirDocument<cXmlElement>(false); }
+
+TEST(XmlLoader, HashKeyedChildrenOutliveTheirDocument) { expectChildrenOutliveTheirDocument<cXmlHashedElement>(true); }
+
 TEST(XmlLoader, EveryCutOfABinaryFileFailsCleanly) {
   for (bool hashed : {false, true}) {
     SCOPED_TRACE(hashed ? "hash-keyed" : "name-keyed");
