@@ -5,6 +5,7 @@ check_data.check; every failure names the file and the element."""
 import re
 
 import check_dialog_data
+import check_map_data
 
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
 FIXED_SOUNDS = ["main_menu_music", "map_music", "brief_music", "winter_music", "town_music", "village_music",
@@ -465,6 +466,7 @@ class GameRules:
         self.check_screens()
         self.check_resource_log()
         check_dialog_data.check(self)
+        check_map_data.check(self)
 
 
 def check(tree, report):
