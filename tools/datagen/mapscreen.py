@@ -234,7 +234,8 @@ def shelf():
         E("Item", E("Tick", Visible="1", position="976 %d" % y, size="32 32", deep=str(d + 1), Picture=M("tick")),
           Class="CheckButton", Tag="Tick", Visible="1", Enable="1", position="976 %d" % y, size="32 32",
           deep=str(d), Picture=M("box"), Checked="1"),
-        E("Item", Class="MeltingText", Tag="Hello", position="512 96", deep=str(d), Lifespan="4", Speed="20",
+        # Untagged: it deletes itself once melted, and the form's table would keep its address.
+        E("Item", Class="MeltingText", position="512 96", deep=str(d), Lifespan="4", Speed="20",
           ShowingTime="2", **text("Pick a level")),
         E("Item", Class="TextureAnimation", Tag="Flag", Visible="1", position="400 %d" % y, size="32 32",
           deep=str(d), Picture=M("flag0"), Picture1=M("flag1"), Picture2=M("flag2"), anim_length="0.6",
