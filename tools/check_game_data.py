@@ -6,6 +6,7 @@ import re
 
 import check_dialog_data
 import check_menu_data
+import check_map_data
 
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
 FIXED_SOUNDS = ["main_menu_music", "map_music", "brief_music", "winter_music", "town_music", "village_music",
@@ -467,6 +468,7 @@ class GameRules:
         self.check_resource_log()
         check_dialog_data.check(self)
         check_menu_data.check(self)
+        check_map_data.check(self)
 
 
 def check(tree, report):

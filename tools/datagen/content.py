@@ -8,6 +8,7 @@ import struct
 
 from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, pixelfont, sound
 from . import menus
+from . import mapscreen
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
@@ -373,9 +374,11 @@ def build():
     # The game's own data, each part writing paths of its own.
     for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus):
         add_part(files, part.__name__, part.build())
+    add_part(files, mapscreen.__name__, mapscreen.build())
     files[".positions"] = gameconfig.positions([("modal_tip.ok", gamescreens.MODAL_OK),
                                                 ("level_finish.ok", gamescreens.FINISH_OK)] + dialogs.positions()
                                                + menus.positions())
+                                               + mapscreen.positions())
     return files
 
 

@@ -1,0 +1,103 @@
+"""The validator's rules of the level map, its node effect and the end-of-game
+dialog (tools/check_map_data.py) over the generated data: each seeded mistake
+fails naming its file and element."""
+import os
+import shutil
+import tempfile
+import unittest
+
+from test_check_game_data import generated, replaced  # puts tools/ on the path first
+
+import check_data  # noqa: E402
+
+MAP = "Map/Map.xml"
+NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
+EMPTY_PAGE = ('\t\t<Map StartIndex="2" EndIndex="1">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
+              'deep="1000" Picture="Textures/bg/mapblank.png"/>\n\t\t</Map>\n')
+
+
+def edited(path, *pairs):
+    data = generated()[path]
+    for old, new in pairs:
+        assert old.encode("utf-8") in data, (path, old)
+        data = data.replace(old.encode("utf-8"), new.encode("utf-8"), 1)
+    return {path: data}
+
+
+class MapRulesTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def check(self, changes):
+        tree = dict(generated())
+        tree.update(changes)
+        root = os.path.join(self.folder, "Data")
+        shutil.rmtree(root, ignore_errors=True)
+        for rel, data in tree.items():
+            full = os.path.join(root, *rel.split("/"))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        return check_data.check(root)
+
+    def testSeededMistakesFailNamingFileAndElement(self):
+        cases = [
+            ("one node too many", replaced(MAP, NODE, NODE + NODE), "Map/Map.xml: <Map>",
+             "the pages hold 3 nodes, LevelsCount is 2"),
+            ("a level moved to page 1 behind its range",
+             edited(MAP, (NODE, ""), ("<Nodes1/>", "<Nodes1>\n" + NODE + "\t</Nodes1>")),
+             "Map/Map.xml: <Map", "page 0 holds levels 0 to 0"),
+            ("a page with nodes after an empty one",
+             edited(MAP, (NODE, ""), ("<Nodes2/>", "<Nodes2>\n" + NODE + "\t</Nodes2>")),
+             "Map/Map.xml: <Nodes2>", "pages with nodes come first"),
+            ("nodes under two element names", replaced(MAP, NODE, NODE.replace("<Node ", "<Stone ")),
+             "Map/Map.xml: <Nodes0>", "one element name"),
+            ("five pages", replaced(MAP, EMPTY_PAGE, ""), "Map/Map.xml: <Maps", "Maps has 5 children"),
+            ("equal page-button scales", replaced(MAP, 'SelectScale="1.25"', 'SelectScale="1"'),
+             "Map/Map.xml: <MapButton0", "differ"),
+            ("a cloud type without Period", replaced(MAP, ' Period1="11 18"', ""),
+             "Map/Map.xml: <Clouds", "Period1"),
+            ("a spawn period starting at 0", replaced(MAP, 'Period2="5 9"', 'Period2="0 9"'),
+             "Map/Map.xml: <Clouds", "Period2"),
+            ("a cloud of type 3", replaced(MAP, 'type="2"', 'type="3"'), "Map/Map.xml: <Cloud", "type is 0, 1 or 2"),
+            ("a cloud that never moves", replaced(MAP, 'Speed="18"', 'Speed="0"'), "Map/Map.xml: <Cloud",
+             "Speed other than 0"),
+            ("a hidden cloud layer", replaced(MAP, '<Clouds Visible="1" Enable="1"', '<Clouds Visible="1"'),
+             "Map/Map.xml: <Clouds", 'Enable="1"'),
+            ("a Class on Nodes0", replaced(MAP, "<Nodes0>", '<Nodes0 Class="Form">'), "Map/Map.xml: <Nodes0",
+             "no Class"),
+            ("no main-menu button", replaced(MAP, 'Tag="MainMenuButton"', 'Tag="Menu"'), "Map/Map.xml: <Map",
+             "MainMenuButton"),
+            ("no page slide time", replaced(MAP, 'EffectTime="0.8"', 'EffectTime="0"'), "Map/Map.xml: <Map",
+             "EffectTime must be above 0"),
+            ("no right offset", replaced(MAP, ' RightXOffset="1536"', ""), "Map/Map.xml: <Map", "RightXOffset"),
+            ("no fader", replaced(MAP, "<FadeEffect ", "<Fade "), "Map/Map.xml: <Map", '"FadeEffect" is missing'),
+            ("a node picture missing", replaced(MAP, ' PictureSilver="Textures/map.atlas:node_silver"', ""),
+             "Map/Map.xml: <NodeButton", "PictureSilver"),
+            ("a node picture the atlas lacks", replaced(MAP, "map.atlas:node_gold", "map.atlas:node_golden"),
+             "Map/Map.xml: <NodeButton", "no frame"),
+            ("a question without text",
+             replaced(MAP, ">You have a saved game of this level. Carry on where you left it?<", "><"),
+             "Map/Map.xml: <ContinueGameString", "has no text"),
+            ("the shelf without a border", replaced(MAP, 'Class="Border"', 'Class="Picture"'),
+             "Map/Map.xml: <Map", '"border"'),
+            ("a money text without its coin", replaced(MAP, "<Coin ", "<Coins "), "Map/Map.xml: <Item",
+             '"Coin"'),
+            ("an effect layout naming no file",
+             replaced("Effects/NewMapNodePyro.xml", ' pyro_file="Effects/fx/spark.ptfx"', ""),
+             "Effects/NewMapNodePyro.xml: <NewMapNodePyro", "names no effect file"),
+            ("the end dialog under the map", replaced("UI/EndGameDlg.xml", 'deep="2002"', 'deep="1500"'),
+             "UI/EndGameDlg.xml: <OkBtn", "over the map"),
+            ("the end dialog without its text", replaced("UI/EndGameDlg.xml", "<Text ", "<Words "),
+             "UI/EndGameDlg.xml: <EndGameDlg", '"Text" is missing'),
+        ]
+        for name, changes, where, problem in cases:
+            with self.subTest(name):
+                lines = self.check(changes)
+                self.assertTrue(lines, "no failure")
+                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,234 @@
+"""The rules of the level map, its node effect and the end-of-game dialog, run by
+check_game_data: the map's nodes number the levels page by page and agree with
+LevelsCount and the page ranges, the elements the map requires are there and
+those it reads as data are no controls, the values it divides by are given and
+non-zero, every cloud type has a prototype and a spawn period, the shelf builds
+every control kind no other screen builds, and the end dialog lies over the
+map. Each failure names the file and the element."""
+
+MAP = "Map/Map.xml"
+NODE_EFFECT = "Effects/NewMapNodePyro.xml"
+END_DIALOG = "UI/EndGameDlg.xml"
+PAGES = 6
+CLOUD_TYPES = 3
+# Read by name as data, never made into controls by the map's form.
+DATA_ELEMENTS = (["MapButton%d" % i for i in range(PAGES)] + ["Nodes%d" % i for i in range(PAGES)]
+                 + ["NodeButton", "Maps", "Clouds", "FadeEffect", "NextMap", "PrevMap", "Play",
+                    "ContinueGameString", "BeginGameString"])
+REQUIRED = ["Nodes%d" % i for i in range(PAGES)] + ["Maps", "NodeButton", "FadeEffect"]
+ROOT_NUMBERS = ("EffectTime", "LeftXOffset", "RightXOffset")
+NODE_PICTURES = ("PictureGold", "PictureSilver", "PictureCompleted", "PictureNew", "PictureSelected",
+                 "PictureDisabled")
+# Elements that show and take clicks.
+INPUT_ELEMENTS = ("NextMap", "PrevMap", "Play", "NodeButton") + tuple("MapButton%d" % i for i in range(PAGES))
+# The control factory's kinds that only the map's shelf builds: every name each kind is registered under.
+SHELF_KINDS = {
+    "border": ("border",), "pricetext": ("pricetext",), "textmoney": ("textmoney",),
+    "progressanim": ("progressanim",), "overlaybutton": ("overlaybutton", "overlaybtn"),
+    "lightbutton": ("lightbutton", "lightbtn"), "checkbutton": ("checkbutton", "checkbtn"),
+    "meltingtext": ("meltingtext",), "textureanimation": ("textureanimation", "textureanim"),
+}
+
+
+def number(text):
+    try:
+        return float(text.split()[0])
+    except (ValueError, IndexError, AttributeError):
+        return None
+
+
+def pair(text):
+    """(min, max) of a two-number value, or None."""
+    parts = (text or "").replace(",", " ").replace(";", " ").replace("x", " ").split()
+    try:
+        return (float(parts[0]), float(parts[1])) if len(parts) == 2 else None
+    except ValueError:
+        return None
+
+
+def klass(node):
+    return (node.attrs.get("Class") or node.attrs.get("class") or "").lower()
+
+
+class MapRules:
+    def __init__(self, rules):
+        self.rules = rules
+        self.path, self.map = rules.doc(MAP)
+        self.child = {}
+        for c in self.map.children if self.map is not None else []:
+            self.child.setdefault(c.name, c)
+
+    def fail(self, node, problem, path=None):
+        self.rules.fail(path or self.path, node, problem)
+
+    def check_required(self):
+        root = self.map
+        for name in REQUIRED:
+            if name not in self.child:
+                self.fail(root, 'the required element "%s" is missing' % name)
+        if not any(c.attrs.get("Tag") == "MainMenuButton" and klass(c) for c in root.children):
+            self.fail(root, 'no control tagged "MainMenuButton" (a child with a Class)')
+        for attr in ROOT_NUMBERS:
+            v = number(root.attrs.get(attr, ""))
+            if v is None:
+                self.fail(root, "%s must be given as a number" % attr)
+            elif attr == "EffectTime" and v <= 0:
+                self.fail(root, "EffectTime must be above 0: the page slide divides by it")
+        for c in root.children:
+            if c.name in DATA_ELEMENTS and ("Class" in c.attrs or "class" in c.attrs):
+                self.fail(c, "%s is read as data, not made into a control: no Class" % c.name)
+        for name in INPUT_ELEMENTS + ("MainMenu",):
+            c = self.child.get(name)
+            if name == "MainMenu":
+                c = next((n for n in root.children if n.attrs.get("Tag") == "MainMenuButton"), None)
+            for key in ("Visible", "Enable") if c is not None else ():
+                if c.attrs.get(key) != "1":
+                    self.fail(c, '%s must say %s="1"' % (c.attrs.get("Tag") or c.name, key))
+        for name in ("ContinueGameString", "BeginGameString"):
+            c = self.child.get(name)
+            if c is None or not c.text.strip():
+                self.fail(c or root, "the question %s has no text" % name)
+
+    def check_pages(self):
+        counts = []
+        for page in range(PAGES):
+            nodes = self.child.get("Nodes%d" % page)
+            entries = nodes.children if nodes is not None else []
+            names = sorted({n.name for n in entries})
+            if len(names) > 1:
+                self.fail(nodes, "the nodes of a page use one element name, not " + ", ".join(names))
+            for n in entries:
+                if pair(n.attrs.get("pos")) is None or number(n.attrs.get("deep", "")) is None:
+                    self.fail(n, "a node needs pos (two numbers) and deep")
+            counts.append(len(entries))
+            if page > 0 and entries and counts[page - 1] == 0:
+                self.fail(nodes, "page %d has nodes after the empty page %d: pages with nodes come first"
+                          % (page, page - 1))
+        total = sum(counts)
+        if total != self.rules.levels_count:
+            self.fail(self.map, "the pages hold %d nodes, LevelsCount is %d" % (total, self.rules.levels_count))
+        maps = self.child.get("Maps")
+        if maps is None:
+            return
+        rows = maps.children
+        if len(rows) != PAGES:
+            self.fail(maps, "Maps has %d children: one per page, %d" % (len(rows), PAGES))
+        if len({r.name for r in rows}) > 1:
+            self.fail(maps, "the pages use one element name")
+        first = 0
+        for page, row in enumerate(rows[:PAGES]):
+            n = counts[page] if page < len(counts) else 0
+            want = (first, first + n - 1)
+            got = (number(row.attrs.get("StartIndex", "")), number(row.attrs.get("EndIndex", "")))
+            if got != want:
+                self.fail(row, "page %d holds levels %d to %d: StartIndex %d, EndIndex %d"
+                          % (page, want[0], want[1], want[0], want[1]))
+            if not any(c.name == "Back" for c in row.children):
+                self.fail(row, "a page needs its Back picture")
+            first += n
+
+    def check_buttons(self):
+        for page in range(PAGES):
+            b = self.child.get("MapButton%d" % page)
+            if b is None:
+                continue
+            select, unselect = number(b.attrs.get("SelectScale", "")), number(b.attrs.get("UnselectScale", ""))
+            if select is None or unselect is None or select == unselect:
+                self.fail(b, "SelectScale and UnselectScale must both be given and differ: the scale change "
+                             "divides by their difference")
+            t = number(b.attrs.get("ScaleTime", "0.5"))
+            if t is None or t <= 0:
+                self.fail(b, "ScaleTime must be above 0")
+        node = self.child.get("NodeButton")
+        for attr in NODE_PICTURES if node is not None else ():
+            value = node.attrs.get(attr, "")
+            if not value:
+                self.fail(node, "%s names no picture" % attr)
+            else:
+                self.rules.tree.resource(value, self.path, node, attr)
+
+    def check_clouds(self):
+        layer = self.child.get("Clouds")
+        if layer is None:
+            return
+        for key in ("Visible", "Enable"):
+            if layer.attrs.get(key) != "1":
+                self.fail(layer, 'Clouds must say %s="1": otherwise the layer never moves' % key)
+        for t in range(CLOUD_TYPES):
+            period = pair(layer.attrs.get("Period%d" % t))
+            if period is None or period[0] <= 0 or period[1] < period[0]:
+                self.fail(layer, "Period%d must be a range with a minimum above 0: without it a cloud spawns "
+                                 "every frame" % t)
+            if pair(layer.attrs.get("YInterval%d" % t)) is None:
+                self.fail(layer, "YInterval%d must be two numbers" % t)
+            if number(layer.attrs.get("MaxStartClouds%d" % t, "")) is None:
+                self.fail(layer, "MaxStartClouds%d must be given" % t)
+        found = set()
+        for c in layer.children:
+            kind = c.attrs.get("type", "")
+            if kind not in [str(t) for t in range(CLOUD_TYPES)]:
+                self.fail(c, 'a cloud\'s type is 0, 1 or 2, not "%s"' % kind)
+            found.add(kind)
+            speed = number(c.attrs.get("Speed", ""))
+            if not speed:
+                self.fail(c, "a cloud needs a Speed other than 0")
+        for t in range(CLOUD_TYPES):
+            if str(t) not in found:
+                self.fail(layer, "no cloud prototype of type %d" % t)
+
+    def check_shelf(self):
+        built = {klass(c) for c in self.map.children}
+        for kind, names in SHELF_KINDS.items():
+            if not built & set(names):
+                self.fail(self.map, 'no child of Class "%s": the shelf builds every kind no other screen builds'
+                          % kind)
+        for c in self.map.children:
+            if klass(c) == "textmoney" and not any(k.name == "Coin" for k in c.children):
+                self.fail(c, 'a money text needs its "Coin" picture')
+            if klass(c) in ("textureanimation", "textureanim"):
+                for k, v in c.attrs.items():
+                    if k.startswith("Picture") and k[7:].isdigit() and v:
+                        self.rules.tree.resource(v, self.path, c, k)
+
+    def deepest(self):
+        return max([number(n.attrs.get("deep", "")) or 0 for n in self.map.walk()] or [0])
+
+    def run(self):
+        if self.map is None:
+            self.fail(None, "the layout is missing")
+        else:
+            self.check_required()
+            self.check_pages()
+            self.check_buttons()
+            self.check_clouds()
+            self.check_shelf()
+        path, effect = self.rules.doc(NODE_EFFECT)
+        if effect is None:
+            self.fail(None, "the layout is missing", path)
+        else:
+            if not effect.attrs.get("pyro_file"):
+                self.fail(effect, "a particle layout names no effect file", path)
+            if effect.attrs.get("Enable") != "1":
+                self.fail(effect, 'the node effect stands still unless it says Enable="1"', path)
+        path, dialog = self.rules.doc(END_DIALOG)
+        if dialog is None:
+            self.fail(None, "the layout is missing", path)
+            return
+        children = {c.name: c for c in dialog.children}
+        for name in ("OkBtn", "Text"):
+            if name not in children:
+                self.fail(dialog, 'the required element "%s" is missing' % name, path)
+        ok = children.get("OkBtn")
+        for key in ("Visible", "Enable") if ok is not None else ():
+            if ok.attrs.get(key) != "1":
+                self.fail(ok, 'OkBtn must say %s="1"' % key, path)
+        top = self.deepest() if self.map is not None else 0
+        for n in dialog.walk():
+            v = number(n.attrs.get("deep", ""))
+            if v is not None and v <= top:
+                self.fail(n, "deep %s: the end dialog lies over the map (above %g)" % (n.attrs["deep"], top), path)
+
+
+def check(rules):
+    """rules: check_game_data.GameRules (its doc, fail, tree, report and levels_count)."""
+    MapRules(rules).run()

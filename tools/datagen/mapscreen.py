@@ -1,0 +1,341 @@
+"""The level map: "Map/Map.xml" (two levels on page 0, pages 1 to 5 empty, the
+page button of page 0, the arrows, Play, the node pictures, three kinds of
+clouds, the fader, the two questions and a shelf of the control kinds no other
+screen builds), the node effect "Effects/NewMapNodePyro.xml", the end-of-game
+dialog "UI/EndGameDlg.xml", their pictures in Textures/map.atlas, the page
+backgrounds and the overlay button's mask. Depths: the map 1000-1999 (pages
+1000, clouds 1100, nodes 1200, buttons and shelf 1300, fader 1900), the end
+dialog 2000-2099, over the map, as a root view of its own."""
+import math
+
+from . import atlas
+from .draw import Canvas, png_bytes, rgba
+from .xmlout import E, utf8_bytes
+
+MAP_ATLAS = "Textures/map.atlas"
+PAGE_BACK = "Textures/bg/map0.png"
+EMPTY_BACK = "Textures/bg/mapblank.png"
+BADGE_MASK = "Textures/mask/mapbadge.png"
+FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
+PAGES = 6
+MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200, 1300, 1900
+END_DEPTH = 2000
+# Levels by page: page 0 holds levels 0 and 1, the other pages none. Level k is
+# the k-th node counted page by page.
+NODES = [[(300, 470), (660, 330)], [], [], [], [], []]
+# Points the scripted runs click (also written to .positions).
+PAGE_BUTTON0 = (432, 724)
+PREV_MAP, NEXT_MAP = (56, 384), (968, 384)
+PLAY = (880, 704)
+MAIN_MENU = (128, 704)
+END_OK = (512, 470)
+CLOUD_KINDS = [  # (picture, size, speed, start count, period, heights)
+    ("cloud0", (192, 88), "28", "2", "7 12", "70 170"),
+    ("cloud1", (256, 112), "18", "1.5", "11 18", "40 120"),
+    ("cloud2", (128, 56), "40", "1", "5 9", "150 260"),
+]
+CONTINUE_QUESTION = "You have a saved game of this level. Carry on where you left it?"
+BEGIN_QUESTION = "Start this level? A saved game of another level is dropped."
+END_TEXT = "You finished the demo!"
+
+
+def M(name):
+    return MAP_ATLAS + ":" + name
+
+
+def pair(p):
+    return "%d %d" % p
+
+
+def text(string, **more):
+    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
+    a.update(FONT)
+    a.update(more)
+    return a
+
+
+def frames(name):
+    """The four looks of an animated button, frames of one atlas animation."""
+    return dict(Picture=M(name + ".png"), anim_columns="4", frames_count="4", frame_normal="0", frame_hover="1",
+                frame_pressed="2", frame_disabled="3")
+
+
+# --- pictures ---------------------------------------------------------------------
+
+def node_picture(fill, edge, mark=None):
+    """A round stepping stone; the mark tells the result."""
+    c = Canvas(64, 64)
+    c.ellipse(6, 10, 62, 62, rgba("000000", 0.3))
+    c.ellipse(2, 2, 58, 58, c.gradient(fill[0], fill[1]))
+    c.outline("ellipse", 2, 2, 58, 58, 3, edge)
+    if mark == "star":
+        pts = []
+        for i in range(10):
+            r = 18 if i % 2 == 0 else 8
+            a = -math.pi / 2 + i * math.pi / 5
+            pts.append((30 + r * math.cos(a), 30 + r * math.sin(a)))
+        c.polygon(pts, "FFFFFF")
+    elif mark == "tick":
+        c.line([(18, 30), (27, 40), (43, 20)], 5, "FFFFFF")
+    elif mark == "lock":
+        c.rect(20, 28, 40, 44, "5A5A5A")
+        c.outline("ellipse", 23, 16, 37, 36, 3, "5A5A5A")
+    elif mark == "dot":
+        c.ellipse(22, 22, 38, 38, "FFFFFF")
+    elif mark == "ring":
+        c.outline("ellipse", 10, 10, 50, 50, 4, "FFFFFF")
+        c.ellipse(24, 24, 36, 36, "FFFFFF")
+    return c.finish()
+
+
+def node_pictures():
+    return {
+        "node_gold": node_picture(("FFE680", "D9A400"), "7A5A10", "star"),
+        "node_silver": node_picture(("F2F4F6", "A8AEB4"), "5A6068", "star"),
+        "node_completed": node_picture(("9ED88A", "4C9A40"), "2E5A24", "tick"),
+        "node_new": node_picture(("8CC0F0", "3A78C0"), "E8F0FF", "dot"),
+        "node_selected": node_picture(("FFB070", "E0602A"), "FFFFFF", "ring"),
+        "node_disabled": node_picture(("C0C0C0", "808080"), "505050", "lock"),
+    }
+
+
+def button_look(w, h, state, shape):
+    """One frame of a map button: normal, hover, pressed or disabled."""
+    fill = {0: ("F4E2B0", "C89A50"), 1: ("FFF2C8", "E0B060"), 2: ("C89A50", "A07838"), 3: ("C8C8C8", "909090")}
+    edge = "5A3A1A" if state != 3 else "606060"
+    c = Canvas(w, h)
+    dy = 2 if state == 2 else 0
+    if shape == "page":
+        c.ellipse(2, 2 + dy, w - 2, h - 2, c.gradient(*fill[state]))
+        c.outline("ellipse", 2, 2 + dy, w - 2, h - 2, 3, edge)
+        c.rect(w / 2 - 8, h / 2 - 8 + dy, w / 2 + 8, h / 2 + 8 + dy, edge)
+    else:
+        c.ellipse(2, 2 + dy, w - 2, h - 2, c.gradient(*fill[state]))
+        c.outline("ellipse", 2, 2 + dy, w - 2, h - 2, 3, edge)
+        tip, back = (w - 16, 16) if shape == "next" else (16, w - 16)
+        c.polygon([(tip, h / 2 + dy), (back, 16 + dy), (back, h - 16 + dy)], edge)
+    return c.finish()
+
+
+def cloud(w, h, shade):
+    c = Canvas(w, h)
+    for x, y, r in ((0.3, 0.6, 0.28), (0.55, 0.45, 0.36), (0.78, 0.62, 0.24), (0.5, 0.7, 0.3)):
+        cx, cy, rr = x * w, y * h, r * w * 0.5
+        c.ellipse(cx - rr * 1.2, cy - rr, cx + rr * 1.2, min(h, cy + rr), rgba(shade, 0.85))
+    return c.finish()
+
+
+def map_pictures():
+    p = node_pictures()
+    for state in range(4):
+        p["page#%d.png" % state] = button_look(48, 48, state, "page")
+        p["next#%d.png" % state] = button_look(64, 64, state, "next")
+        p["prev#%d.png" % state] = button_look(64, 64, state, "prev")
+    for i, (name, size, *_rest) in enumerate(CLOUD_KINDS):
+        p[name] = cloud(size[0], size[1], ("FFFFFF", "E8EEF4", "F4F0F8")[i])
+    fade = Canvas(8, 8, supersample=1)
+    fade.rect(0, 0, 8, 8, "101820")
+    p["fade"] = fade.finish()
+    # The shelf's pictures.
+    frame = Canvas(48, 48)
+    frame.panel(1, 1, 47, 47, 10, 3, "7A5A30", "F6EAD0", "E0CCA0")
+    p["frame"] = frame.finish()
+    coin = Canvas(24, 24)
+    coin.ellipse(1, 1, 23, 23, "F2C230")
+    coin.outline("ellipse", 1, 1, 23, 23, 2, "7A5A10")
+    p["coin"] = coin.finish()
+    meter = Canvas(128, 16)
+    meter.panel(0, 0, 128, 16, 6, 2, "2E5A24", "B0E890", "4C9A40")
+    p["meter"] = meter.finish()
+    badge = Canvas(48, 48)
+    badge.ellipse(1, 1, 47, 47, badge.gradient("8CC0F0", "3A78C0"))
+    badge.polygon([(24, 8), (38, 38), (10, 38)], "FFFFFF")
+    p["badge"] = badge.finish()
+    lamp = Canvas(96, 36)
+    lamp.panel(1, 1, 95, 35, 10, 2, "5A3A1A", "F4E2B0", "C89A50")
+    p["lamp"] = lamp.finish()
+    box = Canvas(32, 32)
+    box.panel(1, 1, 31, 31, 5, 2, "5A3A1A", "FFFFFF", "E0E0E0")
+    p["box"] = box.finish()
+    tick = Canvas(32, 32)
+    tick.line([(8, 16), (14, 23), (25, 9)], 4, "2E7D32")
+    p["tick"] = tick.finish()
+    for i in range(3):
+        flag = Canvas(32, 32)
+        flag.rect(6, 4, 9, 30, "5A3A1A")
+        wave = 3 * math.sin(i * 2 * math.pi / 3)
+        flag.polygon([(9, 5), (28, 8 + wave), (9, 18)], "E04040")
+        p["flag%d" % i] = flag.finish()
+    panel = Canvas(96, 64)
+    panel.panel(1, 1, 95, 63, 14, 3, "7A5A30", "F6EAD0", "D8C090")
+    p["end_panel"] = panel.finish()
+    return p
+
+
+def page_background():
+    """A winter valley: snowy hills, pines and a dotted trail from level 0's stone to level 1's."""
+    w, h = 512, 384
+    c = Canvas(w, h, supersample=2)
+    c.rect(0, 0, w, h, c.gradient("9CC8EC", "E8F2FA", 0, 200))
+    c.ellipse(-100, 150, 320, 460, "F4F8FC")
+    c.ellipse(200, 120, 640, 470, "E4EEF6")
+    c.ellipse(60, 250, 520, 520, "FFFFFF")
+    for i in range(14):
+        x, y = 20 + (i * 71) % 480, 150 + (i * 43) % 160
+        c.polygon([(x, y - 28), (x - 12, y), (x + 12, y)], "2E5A44")
+        c.rect(x - 2, y, x + 2, y + 6, "5A3A1A")
+    (x0, y0), (x1, y1) = [(x / 2, y / 2) for x, y in NODES[0]]
+    for i in range(1, 12):
+        t = i / 12.0
+        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi)
+        c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba("8A6A4A", 0.8))
+    return c.finish()
+
+
+def empty_background():
+    """A plain sky for the pages that hold no levels yet."""
+    c = Canvas(64, 48, supersample=1)
+    c.rect(0, 0, 64, 48, c.gradient("9CC8EC", "E8F2FA"))
+    return c.finish()
+
+
+def badge_mask():
+    c = Canvas(48, 48, supersample=1)
+    c.ellipse(1, 1, 47, 47, "FFFFFF")
+    return c.finish()
+
+
+# --- layouts ----------------------------------------------------------------------
+
+def anim_text_button(name, label, point, depth, size="128 48", **more):
+    return E(name, E("Text", color_hover="FFF2C4", color_disabled="B0B0B0", offset_pressed="0 2", **text(label)),
+             SOUNDS, Visible="1", Enable="1", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
+             frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3", position=pair(point),
+             size=size, deep=str(depth), **more)
+
+
+def shelf():
+    """One form child of each control kind that no other screen builds, along the top edge."""
+    d, y = BUTTON_DEPTH, 36
+    items = [
+        E("Item", Class="Border", Tag="ShelfFrame", Visible="1", deep=str(d - 1), Picture=M("frame"),
+          sliceTopLeft="12 12", outset="8 8", tileMiddle="0"),
+        E("Item", Class="PriceText", Tag="LevelsPrice", position="600 %d" % y, deep=str(d), DegreeOffset="4",
+          **text("2 levels")),
+        E("Item", E("Coin", Visible="1", position="-40 0", size="24 24", deep=str(d + 1), Picture=M("coin")),
+          Class="TextMoney", Tag="Medals", position="720 %d" % y, deep=str(d), **text("0")),
+        E("Item", Class="ProgressAnim", Tag="Progress", Visible="1", position="820 %d" % y, size="128 16",
+          deep=str(d), Picture=M("meter"), ProgressMaxValue="2", ProgressCurrentValue="0"),
+        E("Item", SOUNDS, Class="OverlayButton", Tag="Badge", Visible="1", Enable="1", position="920 %d" % y,
+          size="48 48", deep=str(d), Picture=M("badge"), texture_mask=BADGE_MASK, OverlayColor="FFFFFF"),
+        E("Item", SOUNDS, Class="LightButton", Tag="Lamp", Visible="1", Enable="1", position="488 %d" % y,
+          size="96 36", deep=str(d), Picture=M("lamp")),
+        E("Item", E("Tick", Visible="1", position="976 %d" % y, size="32 32", deep=str(d + 1), Picture=M("tick")),
+          Class="CheckButton", Tag="Tick", Visible="1", Enable="1", position="976 %d" % y, size="32 32",
+          deep=str(d), Picture=M("box"), Checked="1"),
+        # Untagged: it deletes itself once melted, and the form's table would keep its address.
+        E("Item", Class="MeltingText", position="512 96", deep=str(d), Lifespan="4", Speed="20",
+          ShowingTime="2", **text("Pick a level")),
+        E("Item", Class="TextureAnimation", Tag="Flag", Visible="1", position="400 %d" % y, size="32 32",
+          deep=str(d), Picture=M("flag0"), Picture1=M("flag1"), Picture2=M("flag2"), anim_length="0.6",
+          PlayAnimation="1", anim_loop="1"),
+    ]
+    return items
+
+
+def node_button():
+    return E("NodeButton", SOUNDS, Visible="1", Enable="1", size="64 64", deep=str(NODE_DEPTH),
+             Picture=M("node_new"), frame_normal="0", frame_hover="0", frame_pressed="0", frame_disabled="0",
+             PictureGold=M("node_gold"), PictureSilver=M("node_silver"), PictureCompleted=M("node_completed"),
+             PictureNew=M("node_new"), PictureSelected=M("node_selected"), PictureDisabled=M("node_disabled"))
+
+
+def clouds():
+    layer = E("Clouds", Visible="1", Enable="1")
+    for t, (_name, _size, _speed, start, period, heights) in enumerate(CLOUD_KINDS):
+        layer.attrs += [("MaxStartClouds%d" % t, start), ("Period%d" % t, period), ("YInterval%d" % t, heights)]
+    for t, (name, size, speed, *_rest) in enumerate(CLOUD_KINDS):
+        layer.add(E("Cloud", Visible="1", size=pair(size), deep=str(CLOUD_DEPTH + t), Picture=M(name),
+                    Speed=speed, type=str(t)))
+    return layer
+
+
+def level_map():
+    root = E("Map", Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
+             EffectTime="0.8", LeftXOffset="-512", RightXOffset="1536")
+    root.add(anim_text_button("MainMenu", "Main menu", MAIN_MENU, BUTTON_DEPTH, size="160 48", Class="TextAnimButton",
+                              Tag="MainMenuButton"))
+    for item in shelf():
+        root.add(item)
+    root.add(E("MapButton0", SOUNDS, Visible="1", Enable="1", position=pair(PAGE_BUTTON0), size="48 48",
+               deep=str(BUTTON_DEPTH), SelectScale="1.25", UnselectScale="1", ScaleTime="0.3", **frames("page")))
+    for page, nodes in enumerate(NODES):
+        root.add(E("Nodes%d" % page, *[E("Node", pos=pair(p), deep=str(NODE_DEPTH)) for p in nodes]))
+    root.add(E("NextMap", SOUNDS, Visible="1", Enable="1", position=pair(NEXT_MAP), size="64 64",
+               deep=str(BUTTON_DEPTH), **frames("next")))
+    root.add(E("PrevMap", SOUNDS, Visible="1", Enable="1", position=pair(PREV_MAP), size="64 64",
+               deep=str(BUTTON_DEPTH), **frames("prev")))
+    root.add(anim_text_button("Play", "Play", PLAY, BUTTON_DEPTH))
+    root.add(node_button())
+    maps = E("Maps")
+    first = 0
+    for page, nodes in enumerate(NODES):
+        # An empty page keeps the range "next level, one before it".
+        back = PAGE_BACK if nodes else EMPTY_BACK
+        maps.add(E("Map", E("Back", Visible="0", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
+                             Picture=back),
+                   StartIndex=str(first), EndIndex=str(first + len(nodes) - 1)))
+        first += len(nodes)
+    root.add(maps)
+    root.add(E("ContinueGameString", _text=CONTINUE_QUESTION))
+    root.add(E("BeginGameString", _text=BEGIN_QUESTION))
+    root.add(clouds())
+    # Hidden until a fade shows it: the fader starts opaque.
+    root.add(E("FadeEffect", Visible="0", position="512 384", size="1024 768", deep=str(FADE_DEPTH),
+               Picture=M("fade")))
+    return root
+
+
+def node_effect():
+    return E("NewMapNodePyro", Visible="1", Enable="1", deep=str(NODE_DEPTH), pyro_file="Effects/fx/spark.ptfx",
+             Loop="1")
+
+
+def end_game_dialog():
+    d = END_DEPTH
+    return E("EndGameDlg",
+             E("Background", E("Picture", Visible="1", position="512 384", size="480 280", deep=str(d),
+                               Picture=M("end_panel")),
+               E("Picture", Visible="1", position="512 280", size="64 64", deep=str(d + 1),
+                 Picture=M("node_gold"))),
+             E("Text", position="512 370", size="400 80", deep=str(d + 1), WrapText="1", Interlinear="24",
+               **text(END_TEXT, Color="3A2A1A")),
+             anim_text_button("OkBtn", "OK", END_OK, d + 2),
+             Visible="1", Enable="1")
+
+
+LAYOUTS = {
+    "Map/Map.xml": (level_map, "The level map: page 0 holds both levels; pages 1 to 5 wait empty."),
+    "Effects/NewMapNodePyro.xml": (node_effect, "The sparks on the selected level's stone."),
+    "UI/EndGameDlg.xml": (end_game_dialog, "Shown once a player has won the last level."),
+}
+
+
+def positions():
+    """("name", point) of every point the scripted runs click on these screens."""
+    points = [("map.node%d" % k, p) for k, p in enumerate(p for page in NODES for p in page)]
+    return points + [("map.play", PLAY), ("map.next", NEXT_MAP), ("map.prev", PREV_MAP),
+                     ("map.page0", PAGE_BUTTON0), ("map.main_menu", MAIN_MENU), ("end_game.ok", END_OK)]
+
+
+def build():
+    files = {}
+    art = atlas.pack(map_pictures(), "Textures/map.png", width=512)
+    files[MAP_ATLAS], files["Textures/map.png"] = art.document, png_bytes(art.image)
+    files[PAGE_BACK] = png_bytes(page_background())
+    files[EMPTY_BACK] = png_bytes(empty_background())
+    files[BADGE_MASK] = png_bytes(badge_mask())
+    for path, (make, comment) in LAYOUTS.items():
+        files[path] = utf8_bytes(make(), comment + " Written by tools/gen_data.py.")
+    return files
