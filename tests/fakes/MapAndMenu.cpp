@@ -1,8 +1,6 @@
-// Recording stand-ins of the level-map state and the in-game menu: an empty
-// state and an empty composite.
+// Recording stand-in of the in-game menu: an empty composite.
 #include "fakes/FakeMapAndMenu.h"
 #include "game/states/GameMenu.h"
-#include "game/states/MapState.h"
 
 namespace fake_map_menu {
 
@@ -14,22 +12,6 @@ State& state() {
 void reset() { state() = State(); }
 
 } // namespace fake_map_menu
-
-CMapState* CMapState::instance() {
-  static CMapState map;
-  return &map;
-}
-
-void CMapState::Init() { ++fake_map_menu::state().mapInits; }
-void CMapState::Cleanup() { ++fake_map_menu::state().mapCleanups; }
-void CMapState::Pause() {}
-void CMapState::Resume() {}
-void CMapState::Update(CGameEngine&) {}
-
-void CMapState::setGameFinished(bool finished) {
-  fake_map_menu::state().gameFinished = finished;
-  ++fake_map_menu::state().gameFinishedWrites;
-}
 
 cGameMenu::cGameMenu(Engine::cView* parent) : Engine::cComposite(parent) { ++fake_map_menu::state().menusMade; }
 cGameMenu::~cGameMenu() = default;

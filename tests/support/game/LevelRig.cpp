@@ -11,7 +11,9 @@
 #include "game/model/GameConfig.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
+#include "game/states/MapState.h"
 #include "game/states/PlayState.h"
+#include "support/game/MapLayout.h"
 
 namespace test {
 
@@ -36,6 +38,12 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   // Falling units read their heights and times here; without them they land at once.
   if (absent("Effects/Fall.xml")) files.extra.emplace_back("Effects/Fall.xml", "<Fall/>");
   if (absent("UI/selections.xml")) files.extra.emplace_back("UI/selections.xml", "<Selections/>");
+  // The map a won or left level goes to: one page of three levels.
+  MapLayout map;
+  map.nodes = {{3, 0, 0, 0, 0, 0}};
+  for (const auto& file : map.files()) {
+    if (absent(file.first)) files.extra.push_back(file);
+  }
   return files;
 }
 
@@ -43,6 +51,7 @@ LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
   fake_map_menu::reset();
   fake_controller::reset();
+  CMapState::instance()->setGameFinished(false);
   cTutorial::instance().reset();
   CPlayState::instance().makeRootView();
   levelView = CPlayState::instance().getLevelView();
@@ -57,6 +66,7 @@ LevelRig::~LevelRig() {
   Engine::cView::processDeferredDeletes();
   fake_map_menu::reset();
   fake_controller::reset();
+  CMapState::instance()->setGameFinished(false);
   // The tutorial outlives the rig: nothing of this level, nor its tip view over
   // this data root, may reach the next one.
   cTutorial::instance().reset();
