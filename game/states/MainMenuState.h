@@ -1,6 +1,6 @@
 #pragma once
-// CMainMenuState: the main-menu state, which the map's main-menu button and the
-// end-of-game dialog change to.
+// CMainMenuState: the main menu's game state. The in-game menu changes to it
+// when the player leaves a level for the main menu.
 
 #include "game/states/GameState.h"
 
