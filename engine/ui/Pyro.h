@@ -62,6 +62,8 @@ public:
   void play(bool deleteWhenDone = false, float life = 0.0f, EndCallback callback = nullptr,
             void* argument = nullptr);
   bool isPlaying() const override { return playing_; }
+  // Halts the effect where it is; play starts it again.
+  void stop() { playing_ = false; }
 
   // Scale of the effect about its emitter position (getScale is the mesh
   // scale of every control).

@@ -1,15 +1,32 @@
 #pragma once
-// cMap: the level-map screen; the level model asks it to move the selection on
-// and reads its table of map pages.
+// cMap: the level-map screen. Six pages, each a background with a row of level
+// nodes; a button per page, next and previous arrows, Play, a cloud layer and
+// the node effect on the selected level. It opens levels by the player's
+// progress, keeps the page and the selection in the profile, and fires its
+// level-chosen signal when the player asks to play. The level model reads its
+// page table and moves the selection on after a won level.
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
-class cMap {
-public:
-  // Stores level as the profile's "CurrentSelectedLevel" when it is below
-  // LevelsCount and returns it; otherwise returns LevelsCount - 1.
-  static int setCurrentSelectedLevel(int level);
-};
+#include <boost/signals2/signal.hpp>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/Vector2.h"
+#include "engine/ui/Fader.h"
+#include "engine/ui/Form.h"
+#include "engine/ui/FrameSource.h"
+
+namespace Engine {
+class cAnimButton;
+class cPyro;
+class cTextAnimButton;
+} // namespace Engine
+class cClouds;
+class cLevelNodeButton;
+class cMapPageButton;
 
 // One page of the level map: its first and last level index.
 struct MapPageRecord {
@@ -19,3 +36,137 @@ struct MapPageRecord {
 
 // The six pages as the level-map screen read them; unread rows hold 0 and 0.
 std::array<MapPageRecord, 6>& getMapPageTable();
+
+// Where a level node sits on its page.
+struct MapNodeRecord {
+  Engine::cVector2 pos;
+  float deep = 0.0f;
+};
+
+class cMap : public Engine::cForm, public Engine::cSingleton<cMap> {
+public:
+  static constexpr int PAGE_COUNT = 6;
+  static constexpr const char* LAYOUT_FILE = "Map/Map.xml";
+  static constexpr const char* NODE_EFFECT_FILE = "Effects/NewMapNodePyro.xml";
+  static constexpr const char* MUSIC = "map_music";
+
+  using LevelChosenSignal = boost::signals2::signal<void(unsigned)>;
+
+  // Builds the screen from the layout, the node effect and the profile. Throws
+  // "Object already exist." while another map lives, and a text naming the
+  // element and the file for a layout the screen cannot use.
+  explicit cMap(Engine::cView* parent = nullptr);
+  ~cMap() override;
+
+  static cMap* instance() { return getInstance(); }
+
+  // The page slide, while the map is shown and not fading.
+  void update() override;
+  // The layout "Map/Map.xml" (its root).
+  void loadXML(const Engine::XmlNodePtr& node) override;
+  void onShown() override;
+  void onHidden() override;
+  // Asks for the map music (a playing one goes on).
+  void onEnable() override;
+  void onDisable() override;
+  // The fader at rest and no view fading.
+  virtual bool isIdle() const;
+
+  // Stores level as the profile's "CurrentSelectedLevel" when it is below
+  // LevelsCount and returns it; otherwise returns LevelsCount - 1.
+  static int setCurrentSelectedLevel(int level);
+  // The profile's page and selection as the map trusts them: "CurrentMap"
+  // outside 0 to 5 reads as 0, "CurrentSelectedLevel" outside the levels as 0.
+  static int getPage();
+  static int getSelectedLevel();
+
+  boost::signals2::connection connectLevelChosen(const LevelChosenSignal::slot_type& slot);
+
+  void setPage(int page);
+  void nextPage();
+  void prevPage();
+  bool isTransitioning() const { return transitioning_; }
+  // Availability and counts, node pictures, then the arrows and page buttons.
+  void refresh();
+  void countCompleted();
+  void updateNodePictures();
+  void updatePageButtons();
+  bool isPageAvailable(int page) const;
+
+  void onNodeClicked(cLevelNodeButton* node);
+  void onPlay();
+  void fadeOut();
+
+  void showCurrentPageNodes();
+  void hideCurrentPageNodes();
+  bool isCurrentPageComplete() const;
+  bool isVisibleAndEnabled() const { return isVisible() && isEnabled(); }
+  // The control's loader on element, then its "Alpha" (default 1) as its index.
+  static void loadControlWithAlpha(Engine::cControl* control, const Engine::XmlNodePtr& element);
+
+  const Engine::TextureFramePtr& getGoldPicture() const { return pictures_[GOLD]; }
+  const Engine::TextureFramePtr& getSilverPicture() const { return pictures_[SILVER]; }
+  const Engine::TextureFramePtr& getCompletedPicture() const { return pictures_[COMPLETED]; }
+  const Engine::TextureFramePtr& getNewPicture() const { return pictures_[NEW]; }
+  const Engine::TextureFramePtr& getSelectedPicture() const { return pictures_[SELECTED]; }
+  const Engine::TextureFramePtr& getDisabledPicture() const { return pictures_[DISABLED]; }
+  Engine::cPyro* getNodeEffect() const { return nodeEffect_; }
+
+  const std::wstring& getContinueQuestion() const { return continueQuestion_; }
+  const std::wstring& getStartQuestion() const { return startQuestion_; }
+  Engine::cAnimButton& getNextButton() const { return *next_; }
+  Engine::cAnimButton& getPrevButton() const { return *prev_; }
+  Engine::cTextAnimButton& getPlayButton() const { return *play_; }
+  Engine::cPicture& getNodeLayer() const { return *nodeLayer_; }
+  cMapPageButton& getPageButton(int page) const { return *pageButtons_[page]; }
+  cClouds& getClouds() const { return *clouds_; }
+  Engine::cFader& getFader() const { return *fader_; }
+  const std::vector<cLevelNodeButton*>& getNodes(int page) const { return pages_[page].nodes; }
+  Engine::cPicture* getBackground(int page) const { return pages_[page].background; }
+  Engine::cVector2 getHomePosition(int page) const { return pages_[page].home; }
+  int getCompletedCount(int page) const { return pages_[page].completedCount; }
+  int getGoldCount(int page) const { return pages_[page].goldCount; }
+  float getTimeLeft() const { return timeLeft_; }
+
+private:
+  enum { GOLD, SILVER, COMPLETED, NEW, SELECTED, DISABLED, PICTURE_COUNT };
+
+  struct MapPage {
+    std::vector<MapNodeRecord> records;
+    std::vector<cLevelNodeButton*> nodes;
+    int completedCount = 0;
+    int goldCount = 0;
+    Engine::cPicture* background = nullptr;
+    Engine::cVector2 home;
+  };
+
+  void readPages(const Engine::XmlNodePtr& node);
+  void readNodePictures(const Engine::XmlNodePtr& nodeButton);
+  void loadLevelResults();
+  void startTransition(int from, int to);
+  void endTransition();
+  void setPageNodesVisible(int page, bool visible);
+
+  std::wstring continueQuestion_;
+  std::wstring startQuestion_;
+  LevelChosenSignal levelChosen_;
+  std::unique_ptr<Engine::cView> cloudRoot_;
+  cClouds* clouds_;
+  std::array<MapPage, PAGE_COUNT> pages_;
+  std::unique_ptr<Engine::cFader> fader_;
+  Engine::cFader::FadeRequest fadeRequest_;
+  Engine::cPyro* nodeEffect_ = nullptr;
+  std::array<Engine::TextureFramePtr, PICTURE_COUNT> pictures_;
+  Engine::cAnimButton* next_ = nullptr;
+  Engine::cAnimButton* prev_ = nullptr;
+  Engine::cTextAnimButton* play_ = nullptr;
+  Engine::cPicture* nodeLayer_ = nullptr;
+  bool transitioning_ = false;
+  int from_ = 0;
+  int to_ = 0;
+  float effectTime_ = 0.0f;
+  float timeLeft_ = 0.0f;
+  float leftX_ = 0.0f;
+  float rightX_ = 0.0f;
+  std::array<cMapPageButton*, PAGE_COUNT> pageButtons_{};
+};

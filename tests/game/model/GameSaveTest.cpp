@@ -18,7 +18,7 @@
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/Stream.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeMapAndMenu.h"
+#include "game/states/MapState.h"
 #include "engine/ui/View.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
@@ -217,7 +217,6 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     level_.stop();
-    fake_map_menu::reset();
     Engine::cProfiles& profiles = level_.rig.startProfile(L"Ann");
     Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 1);
     writeOldSave();
@@ -239,12 +238,14 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     const int current = Engine::cProfiles::getProp<int>(L"CurrentLevel");
     const std::wstring resultKey = L"Level" + std::to_wstring(current);
     Engine::cProfiles::setProp<int>(resultKey, -1);
+    CMapState::instance()->setGameFinished(true);
     game.leave();
     EXPECT_EQ(running->stops, 1);
     EXPECT_TRUE(game.getController().runningItems.empty()) << "let go after the stop";
     EXPECT_EQ(Engine::cProfiles::getProp<int>(resultKey.c_str()), c.results == 1 ? 2 : -1);
     EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), current + c.results);
-    EXPECT_EQ(fake_map_menu::state().gameFinishedWrites, c.results);
+    // Moving on to a next level tells the map the game is not finished.
+    EXPECT_EQ(CMapState::instance()->isGameFinished(), c.results == 0);
     level_.rig.startProfile(L"Ann");
     EXPECT_EQ(level_.config.savedGameExists(), c.saveAfter);
     if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) EXPECT_GT(saved().size(), 4u);

@@ -20,7 +20,6 @@
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeMainMenu.h"
-#include "fakes/FakeMapAndMenu.h"
 #include "game/model/Game.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/Tutorial.h"
@@ -188,7 +187,6 @@ TEST_F(GameMenuTest, NoReturnsToTheMenuWithItsKeysWorking) {
     EXPECT_EQ(getGame(), game);
     EXPECT_TRUE(engine().getFromMainMenu());
     EXPECT_EQ(fake_main_menu::state().inits, 0);
-    EXPECT_EQ(fake_map_menu::state().mapInits, 0);
     key(kEnter);
     EXPECT_EQ(engine().getStateCount(), 1u);
   }
@@ -198,21 +196,19 @@ TEST_F(GameMenuTest, ConfirmedWaysOutLeaveAfterTheQuestionAndTheMenuAreGone) {
   const struct {
     const char* name;
     Engine::cTextAnimButton& (cGameMenu::*button)() const;
-    const char* entered;  // the next state's trace line; null for the map's stand-in
+    const char* entered;  // the next state's trace line
     bool fromMainMenu;
     int mainMenus;
-    int maps;
   } cases[] = {
-      {"Restart", &cGameMenu::getRestartButton, "CPlayState Init", true, 0, 0},
-      {"Main menu", &cGameMenu::getMainMenuButton, "CMainMenuState Init", true, 1, 0},
-      {"Map", &cGameMenu::getMapButton, nullptr, false, 0, 1},
+      {"Restart", &cGameMenu::getRestartButton, "CPlayState Init", true, 0},
+      {"Main menu", &cGameMenu::getMainMenuButton, "CMainMenuState Init", true, 1},
+      {"Map", &cGameMenu::getMapButton, "CMapState Init", false, 0},
   };
   const Lines leaving = {"CDialogState Cleanup", "CDialogState Resume", "CDialogState Cleanup", "CPlayState Resume",
                          "CPlayState Cleanup", "CPlayState Pause"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake_main_menu::reset();
-    fake_map_menu::reset();
     engine().setFromMainMenu(true);
     if (getGame() == nullptr) {
       engine().changeState(&CPlayState::instance());
@@ -231,15 +227,14 @@ TEST_F(GameMenuTest, ConfirmedWaysOutLeaveAfterTheQuestionAndTheMenuAreGone) {
       captured = testing::internal::GetCapturedStderr();
     }
     Lines expected = leaving;
-    if (c.entered != nullptr) expected.push_back(c.entered);
+    expected.push_back(c.entered);
     EXPECT_EQ(stateTrace(captured), expected);
     EXPECT_EQ(engine().getStateCount(), 1u);
     EXPECT_FALSE(MenuState::instance()->getDialog());
     EXPECT_EQ(engine().getFromMainMenu(), c.fromMainMenu);
     EXPECT_EQ(fake_main_menu::state().inits, c.mainMenus);
-    EXPECT_EQ(fake_map_menu::state().mapInits, c.maps);
     EXPECT_FALSE(tipViewReacts()) << "leaving the level leaves the tip view as the menu set it";
-    if (c.entered != nullptr && std::string(c.entered) == "CPlayState Init") {
+    if (std::string(c.entered) == "CPlayState Init") {
       runUntilLevelRuns();
       EXPECT_FLOAT_EQ(getGame()->getElapsed(), 0.0f);
     } else {

@@ -16,7 +16,6 @@
 #include "engine/platform/Sound.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeMapAndMenu.h"
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
@@ -32,6 +31,8 @@
 #include "game/states/DialogState.h"
 #include "game/states/GameEngine.h"
 #include "game/states/GameMenu.h"
+#include "game/states/Map.h"
+#include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "host/FakeClock.h"
 #include "support/ErrorLog.h"
@@ -232,7 +233,9 @@ TEST_F(PlayStateTest, WonLevelShowsItsPanelThenLeavesForTheMapWithItsResult) {
   ASSERT_TRUE(panel);
   EXPECT_TRUE(panel->isVisible());
   panel->onOk(panel->getOkButton());  // closes: the play state resumes and leaves
-  EXPECT_EQ(fake_map_menu::state().mapInits, 1);
+  ASSERT_NE(CMapState::instance()->getMap(), nullptr);
+  EXPECT_TRUE(CMapState::instance()->getMap()->isVisible());
+  EXPECT_EQ(sounds_->getMusicSound(), music("map_music"));
   EXPECT_EQ(engine().getStateCount(), 1u);
   EXPECT_EQ(getGame(), nullptr);
   // No frame has evaluated the medal since the level started: none.
@@ -334,7 +337,7 @@ TEST_F(LevelResultTest, AdvancingMovesOnOrFlagsTheGameFinished) {
   tutorial.update(1.0f);
   CPlayState::instance().advanceLevel();
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
-  EXPECT_FALSE(fake_map_menu::state().gameFinished);
+  EXPECT_FALSE(CMapState::instance()->isGameFinished());
   EXPECT_FLOAT_EQ(tutorial.getTime(), 0.0f);
   level_.rig.startProfile(L"Ann");  // read back from the files
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
@@ -342,7 +345,7 @@ TEST_F(LevelResultTest, AdvancingMovesOnOrFlagsTheGameFinished) {
   // The last level: the map is told, the level stays.
   CPlayState::instance().advanceLevel();
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
-  EXPECT_TRUE(fake_map_menu::state().gameFinished);
+  EXPECT_TRUE(CMapState::instance()->isGameFinished());
 
   // A command-line start has no profile store: nothing is written.
   level_.rig.stopProfile();  // its last save holds level 2

@@ -5,13 +5,14 @@
 
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
-#include "fakes/FakeMapAndMenu.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
+#include "game/states/MapState.h"
 #include "game/states/PlayState.h"
+#include "support/game/MapLayout.h"
 
 namespace test {
 
@@ -36,13 +37,19 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
   // Falling units read their heights and times here; without them they land at once.
   if (absent("Effects/Fall.xml")) files.extra.emplace_back("Effects/Fall.xml", "<Fall/>");
   if (absent("UI/selections.xml")) files.extra.emplace_back("UI/selections.xml", "<Selections/>");
+  // The map a won or left level goes to: one page of three levels.
+  MapLayout map;
+  map.nodes = {{3, 0, 0, 0, 0, 0}};
+  for (const auto& file : map.files()) {
+    if (absent(file.first)) files.extra.push_back(file);
+  }
   return files;
 }
 
 LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
-  fake_map_menu::reset();
   fake_controller::reset();
+  CMapState::instance()->setGameFinished(false);
   cTutorial::instance().reset();
   CPlayState::instance().makeRootView();
   levelView = CPlayState::instance().getLevelView();
@@ -55,8 +62,8 @@ LevelRig::~LevelRig() {
   UnitViewDescCache::instance().clear();
   CPlayState::instance().releaseRootView();
   Engine::cView::processDeferredDeletes();
-  fake_map_menu::reset();
   fake_controller::reset();
+  CMapState::instance()->setGameFinished(false);
   // The tutorial outlives the rig: nothing of this level, nor its tip view over
   // this data root, may reach the next one.
   cTutorial::instance().reset();

@@ -49,7 +49,7 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
        "<S id=\"simple_fanfars\" path=\"s.wav\"/><S id=\"gold_fanfars\" path=\"s.wav\"/>"
        "<S id=\"silver_fanfars\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
        "<S id=\"finish_level\" path=\"s.wav\"/><S id=\"add_unit_goal\" path=\"s.wav\"/>"
-       "<S id=\"auto_give_resource\" path=\"s.wav\"/></Sounds>"},
+       "<S id=\"auto_give_resource\" path=\"s.wav\"/><S id=\"map_music\" path=\"m.wav\"/></Sounds>"},
       {"UI/PanelLevelFinish.xml",
        "<Panel Visible=\"1\" Enable=\"1\"><OkButton Class=\"btn\" Tag=\"OkButton\" Visible=\"1\" Enable=\"1\"/>"
        "<PrizeProto Class=\"p\" Tag=\"PrizeProto\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/></Panel>"},
@@ -70,7 +70,7 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
        "<OkButton Visible=\"1\" Enable=\"1\" position=\"512 540\" size=\"128 48\"/></Options>"},
   };
   for (const char* entry : kLogEntries) files.extra.emplace_back(entry, "<Note/>");
-  for (const char* wav : {"b.wav", "w.wav", "t.wav", "v.wav", "s.wav"}) {
+  for (const char* wav : {"b.wav", "w.wav", "t.wav", "v.wav", "s.wav", "m.wav"}) {
     files.extra.emplace_back(wav, squareWav(8000, 0.05, 0));
   }
   return withLevelLayouts(files);

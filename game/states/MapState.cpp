@@ -1,0 +1,167 @@
+// The level-map state; see MapState.h.
+#include "game/states/MapState.h"
+
+#include <string>
+
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/TextAnimButton.h"
+#include "game/model/GameConfig.h"
+#include "game/states/Cheats.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/MainMenuState.h"
+#include "game/states/Map.h"
+#include "game/states/PlayState.h"
+#include "game/states/YesNoPanel.h"
+#include "host/Sys.h"
+
+namespace {
+
+using QuestionState = CDialogState<cYesNoPanel>;
+
+void saveProfiles() {
+  if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
+}
+
+} // namespace
+
+CMapState* CMapState::instance() {
+  static CMapState state;
+  return &state;
+}
+
+void CMapState::Init() {
+  host::debugOut("CMapState Init\n");
+  cCheats::instance();
+  map_.reset(new cMap(nullptr), &Engine::cView::deferredDeleter);
+  if (auto* button = dynamic_cast<Engine::cButtonPrototype*>(map_->findSubView(L"MainMenuButton"))) {
+    button->connectClick([this] { onMainMenu(); });
+  }
+  map_->connectLevelChosen([this](unsigned level) { onLevelChosen(level); });
+  if (CGameEngine::instance().getFromMainMenu() && getGameConfig().savedGameExists()) {
+    map_->show();
+    confirmContinue();
+  } else {
+    Resume();
+  }
+}
+
+void CMapState::Cleanup() {
+  host::debugOut("CMapState Cleanup\n");
+  map_.reset();
+}
+
+void CMapState::Pause() {
+  host::debugOut("CMapState Pause\n");
+  if (map_) map_->disable();
+}
+
+void CMapState::Resume() {
+  host::debugOut("CMapState Resume\n");
+  if (Engine::cResourceManager* resources = Engine::getResourceManager()) resources->releaseUnused();
+  if (!map_) return;
+  // The flag belongs to the player who won the last level; cleared here, a
+  // second player of the same run neither sees the dialog nor gets it marked.
+  const bool finished = gameFinished_;
+  gameFinished_ = false;
+  if (finished && Engine::cProfiles::getProp<int>(L"GameFinished") == 0) {
+    showEndGameDialog();
+    map_->disable();
+    map_->show();
+    return;
+  }
+  map_->enable();
+  map_->show();
+}
+
+void CMapState::Update(CGameEngine&) {}
+
+void CMapState::onMainMenu() { CGameEngine::instance().changeState(CMainMenuState::instance()); }
+
+void CMapState::onLevelChosen(unsigned level) {
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", static_cast<int>(level));
+  const GameConfig& config = getGameConfig();
+  if (config.savedGameExists() && config.getSavedLevel() == static_cast<int>(level)) {
+    confirmContinue();
+  } else {
+    confirmStart();
+  }
+}
+
+void CMapState::confirmStart() {
+  QuestionState* question = QuestionState::instance();
+  question->setPopOnClose(true);
+  CGameEngine::instance().pushState(question);
+  cYesNoPanel& panel = *question->getDialog();
+  panel.connectYes([this] { startLevel(); });
+  panel.setQuestion(map_ ? map_->getStartQuestion() : std::wstring());
+}
+
+void CMapState::confirmContinue() {
+  QuestionState* question = QuestionState::instance();
+  question->setPopOnClose(true);
+  CGameEngine::instance().pushState(question);
+  cYesNoPanel& panel = *question->getDialog();
+  panel.connectYes([this] { continueSavedGame(); });
+  panel.connectNo([this] { discardSavedGame(); });
+  panel.setQuestion(map_ ? map_->getContinueQuestion() : std::wstring());
+}
+
+void CMapState::startLevel() {
+  getGameConfig().deleteSavedGame();
+  if (map_) map_->disable();
+  CGameEngine::instance().changeState(&CPlayState::instance());
+}
+
+void CMapState::continueSavedGame() {
+  CGameEngine::instance().setContinueGame(true);
+  if (map_) map_->disable();
+  CGameEngine::instance().changeState(&CPlayState::instance());
+}
+
+void CMapState::discardSavedGame() { getGameConfig().deleteSavedGame(); }
+
+void CMapState::showEndGameDialog() {
+  endPanel_ = new Engine::cPanel(nullptr);
+  okButton_ = new Engine::cTextAnimButton(endPanel_);
+  endText_ = new Engine::cMultiText(endPanel_);
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + END_GAME_LAYOUT);
+  const Engine::XmlNodePtr layout = resources->getDocument(END_GAME_LAYOUT, true);
+  endPanel_->loadXML(layout);
+  Engine::loadChildControl(okButton_, layout, L"OkBtn");
+  Engine::loadChildControl(endText_, layout, L"Text");
+  okButton_->connectClick([this] { onEndGameOk(); });
+  endPanel_->show();
+  Engine::cProfiles::setProp<int>(L"GameFinished", 1);
+  saveProfiles();
+}
+
+void CMapState::onEndGameOk() {
+  if (endPanel_ != nullptr) {
+    endPanel_->hide();
+    Engine::cView::deleteLater(endPanel_);
+    endPanel_ = nullptr;
+    okButton_ = nullptr;
+    endText_ = nullptr;
+  }
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
+  cMap::setCurrentSelectedLevel(0);
+  CGameEngine::instance().changeState(CMainMenuState::instance());
+}
+
+void CMapState::completeAllLevels() {
+  Engine::cProfiles* profiles = Engine::getProfiles();
+  if (profiles == nullptr) return;
+  for (int i = 0; i < getGameConfig().LevelsCount; ++i) {
+    Engine::cProfiles::setProp<int>(L"Level" + std::to_wstring(i), 2);
+  }
+  profiles->saveAll();
+  if (map_) map_->refresh();
+}
+
+void CMapState::playLevel() { CGameEngine::instance().changeState(&CPlayState::instance()); }

@@ -1,0 +1,240 @@
+// The level-map state on the real state stack over the play state's small
+// levels and a one-page map: the continue question on entry from the main
+// menu, the start and continue questions for a chosen level with their
+// answers, and the end-of-game dialog once for the player who won.
+#include "game/states/MapState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/ReplacingFileStream.h"
+#include "engine/platform/Sound.h"
+#include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/TextAnimButton.h"
+#include "fakes/FakeMainMenu.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/GameSounds.h"
+#include "game/states/BriefState.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/LevelNodeButton.h"
+#include "game/states/LoadScreen.h"
+#include "game/states/Map.h"
+#include "game/states/ModalTutorState.h"
+#include "game/states/PlayState.h"
+#include "game/states/YesNoPanel.h"
+#include "support/FakeFrameSource.h"
+#include "support/ScopedEnv.h"
+#include "support/UiInputRig.h"
+#include "support/game/LevelRig.h"
+#include "support/game/MapLayout.h"
+#include "support/game/PlayLevel.h"
+
+namespace {
+
+using QuestionState = CDialogState<cYesNoPanel>;
+
+constexpr uint8_t kEnter = 0x1C, kEscape = 0x01;
+
+const char* const kQuestionLayout =
+    "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\"/>"
+    "<YesButton Visible=\"1\" Enable=\"1\" position=\"432 450\" size=\"128 48\"/>"
+    "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 450\" size=\"128 48\"/>"
+    "<Text Visible=\"1\" position=\"512 350\" size=\"340 110\"/></PanelYesNo>";
+
+test::GameDataFiles files() {
+  test::GameDataFiles data = test::playLevelFiles();
+  data.extra.emplace_back("Common/PanelYesNo.xml", kQuestionLayout);
+  return data;
+}
+
+class MapStateTest : public testing::Test {
+protected:
+  MapStateTest() : level_(files()) {
+    test::writePlayPanel();
+    sound_ = std::make_unique<Engine::cSound>();
+    sounds_ = std::make_unique<cGameSounds>();
+    for (const char* name : test::MapLayout::pictureNames()) frames_.add(name);
+    level_.rig.startProfile(L"Ann");
+    engine().setContinueGame(false);
+    engine().setFromMainMenu(false);
+    BriefState::instance()->Create();
+    ModalTutorState::instance()->Create();
+    fake_main_menu::reset();
+  }
+  ~MapStateTest() override {
+    while (engine().getStateCount() > 0) engine().popState();
+    BriefState::instance()->Destroy();
+    ModalTutorState::instance()->Destroy();
+    engine().setFromMainMenu(true);
+    engine().setContinueGame(false);
+    ui_.frame();
+    sounds_.reset();
+    sound_.reset();
+  }
+
+  static CGameEngine& engine() { return CGameEngine::instance(); }
+  static CMapState& mapState() { return *CMapState::instance(); }
+
+  void writeSave(int level) {
+    const char bytes[8] = {static_cast<char>(level), 0, 0, 0, 0, 0, 0, 0};
+    std::unique_ptr<Engine::cReplacingFileStream> file(
+        Engine::getFileSystem()->createUserFile(getGameConfig().getSavePath(), true));
+    file->write(bytes, sizeof bytes);
+    ASSERT_TRUE(file->commit());
+  }
+  void enterMap(bool fromMainMenu) {
+    engine().setFromMainMenu(fromMainMenu);
+    engine().changeState(CMapState::instance());
+    // The map is deleted at the frame's end, so a visit follows a frame.
+    ui_.frame();
+  }
+  void leaveMap() {
+    while (engine().getStateCount() > 0) engine().popState();
+    ui_.frame();
+  }
+  void key(uint8_t dik) {
+    ui_.devices->key(dik, true);
+    ui_.frame();
+    ui_.devices->key(dik, false);
+    ui_.frame();
+  }
+  bool questionUp() const { return engine().getStateCount() == 2; }
+  std::wstring question() const { return QuestionState::instance()->getDialog()->getText().getText(); }
+  // The map let go and the play state's load screen up.
+  bool played() const { return mapState().getMap() == nullptr && cLoadScreen::getInstance() != nullptr; }
+
+  test::UiInputRig ui_;
+  test::FakeFrameSource frames_;
+  test::LevelRig level_;
+  test::ScopedEnv driver_{"SDL_AUDIODRIVER", std::string("dummy")};
+  std::unique_ptr<Engine::cSound> sound_;
+  std::unique_ptr<cGameSounds> sounds_;
+};
+
+} // namespace
+
+TEST_F(MapStateTest, AsksToContinueOnlyOnEntryFromTheMainMenuWithASave) {
+  const struct {
+    bool fromMainMenu, save, asks;
+  } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from the main menu " << c.fromMainMenu << ", save " << c.save);
+    if (c.save) writeSave(1);
+    enterMap(c.fromMainMenu);
+    cMap* map = mapState().getMap();
+    ASSERT_NE(nullptr, map);
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(c.asks, questionUp());
+    EXPECT_EQ(!c.asks, map->isEnabled());
+    if (c.asks) {
+      EXPECT_EQ(L"Continue the saved game?", question());
+    }
+    EXPECT_EQ(sounds_->getSound("map_music"), sounds_->getMusicSound());
+    leaveMap();
+    getGameConfig().deleteSavedGame();
+  }
+}
+
+TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
+  const struct {
+    const char* name;
+    unsigned chosen;
+    uint8_t answer;
+    const wchar_t* question;
+    bool played, continued, saveLeft;
+  } cases[] = {
+      {"the saved level, yes", 1, kEnter, L"Continue the saved game?", true, true, true},
+      {"the saved level, no", 1, kEscape, L"Continue the saved game?", false, false, false},
+      {"another level, yes", 2, kEnter, L"Start the level?", true, false, false},
+      {"another level, no", 2, kEscape, L"Start the level?", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSave(1);
+    enterMap(false);
+    ASSERT_FALSE(questionUp());
+    ASSERT_FALSE(played());
+    // As a second click on a node or Play does.
+    mapState().onLevelChosen(c.chosen);
+    EXPECT_EQ(static_cast<int>(c.chosen), Engine::cProfiles::getProp<int>(L"CurrentLevel"));
+    ASSERT_TRUE(questionUp());
+    EXPECT_EQ(c.question, question());
+    EXPECT_FALSE(mapState().getMap()->isEnabled());
+    key(c.answer);
+    EXPECT_FALSE(questionUp());
+    EXPECT_EQ(c.played, played());
+    EXPECT_EQ(c.continued, engine().getContinueGame());
+    EXPECT_EQ(c.saveLeft, getGameConfig().savedGameExists());
+    if (!c.played) {
+      ASSERT_NE(nullptr, mapState().getMap());
+      EXPECT_TRUE(mapState().getMap()->isEnabled());
+      // Without the save, the same level now asks to start.
+      mapState().onLevelChosen(c.chosen);
+      EXPECT_EQ(L"Start the level?", question());
+    }
+    leaveMap();
+    engine().setContinueGame(false);
+    getGameConfig().deleteSavedGame();
+  }
+}
+
+TEST_F(MapStateTest, EndOfGameDialogOnceForThePlayerWhoWon) {
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 2);
+  mapState().setGameFinished(true);
+  enterMap(false);
+  Engine::cPanel* panel = mapState().getEndPanel();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(15001.0f, mapState().getOkButton()->getDeep()) << "its layout's depth, over the map";
+  EXPECT_TRUE(mapState().getMap()->isVisible());
+  EXPECT_FALSE(mapState().getMap()->isEnabled());
+  EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"GameFinished"));
+  EXPECT_FALSE(mapState().isGameFinished());
+  level_.rig.startProfile(L"Ann");  // read back from the files
+  EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"GameFinished"));
+
+  mapState().getOkButton()->clickSignal(mapState().getOkButton());
+  EXPECT_EQ(1, fake_main_menu::state().inits);
+  EXPECT_EQ(nullptr, mapState().getEndPanel());
+  EXPECT_EQ(nullptr, mapState().getMap());
+  EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"CurrentMap"));
+  EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel"));
+  ui_.frame();
+
+  // The next visit: page 0, level 0 selected, no dialog.
+  enterMap(true);
+  EXPECT_EQ(nullptr, mapState().getEndPanel());
+  EXPECT_TRUE(mapState().getMap()->isEnabled());
+  EXPECT_EQ(0, cMap::getSelectedLevel());
+  EXPECT_NE(nullptr, mapState().getMap()->getNodes(0)[0]->getEffect());
+  leaveMap();
+
+  // Ann wins the last level again: she has seen the dialog.
+  mapState().setGameFinished(true);
+  enterMap(false);
+  EXPECT_EQ(nullptr, mapState().getEndPanel());
+  leaveMap();
+
+  // Another player in the same run: no dialog and nothing marked.
+  level_.rig.startProfile(L"Bob");
+  enterMap(false);
+  EXPECT_EQ(nullptr, mapState().getEndPanel());
+  EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"GameFinished"));
+}
+
+TEST_F(MapStateTest, MainMenuButtonLeavesForTheMainMenu) {
+  enterMap(false);
+  auto* button = dynamic_cast<Engine::cButtonPrototype*>(mapState().getMap()->findSubView(L"MainMenuButton"));
+  ASSERT_NE(nullptr, button);
+  button->clickSignal(button);
+  EXPECT_EQ(1, fake_main_menu::state().inits);
+  EXPECT_EQ(nullptr, mapState().getMap());
+}
