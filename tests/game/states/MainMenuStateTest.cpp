@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,18 @@ TEST_F(MainMenuStateTest, EscapeAsksToExitAndGoesToAnOpenDialogAlone) {
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(screen().getVisibleFlag());
   EXPECT_TRUE(screen().isEnabled());
+
+  // Yes closes the question, then asks the frame core to quit, which closes the window.
+  const auto closed = [this] {
+    const std::vector<std::string>& calls = rig.ui.window.calls();
+    return std::find(calls.begin(), calls.end(), "close") != calls.end();
+  };
+  rig.releaseKey(kEscape);
+  ASSERT_EQ(rig.engine().getStateCount(), 2u);
+  EXPECT_FALSE(closed());
+  rig.releaseKey(kEnter);
+  EXPECT_EQ(rig.engine().getStateCount(), 1u);
+  EXPECT_TRUE(closed());
 }
 
 TEST_F(MainMenuStateTest, PlayGoesToTheMapAndCreditsOpenOverTheMenu) {
