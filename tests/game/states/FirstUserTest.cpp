@@ -90,8 +90,9 @@ TEST_F(FirstUserTest, TheNameIsHandedOnAfterTheDialogsStateIsPopped) {
       rig.releaseKey(kEnter);
     else
       test::fireClick(dialog.getOkButton());
+    // The frames after the pop deleted the dialog.
     EXPECT_EQ(handed, std::vector<std::wstring>{L"Ann Lee with 1 state"});
-    EXPECT_FALSE(dialog.getVisibleFlag());
+    EXPECT_FALSE(FirstUserState::instance()->getDialog());
     rig.ui.frame();
   }
 }
