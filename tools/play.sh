@@ -9,4 +9,5 @@ cmake --build build -j "$(nproc)"
 if [ -x build/Quillmoor ]; then
   exec build/Quillmoor "$@"
 fi
-echo "The engine is built, but the game itself cannot start yet: its program entry point does not exist so far."
+echo "The build made no build/Quillmoor: see the build output above." >&2
+exit 1

@@ -1,0 +1,79 @@
+// The first player's name dialog; see FirstUser.h.
+#include "game/states/FirstUser.h"
+
+#include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Control.h"
+
+namespace {
+
+constexpr wchar_t kBackspace = 8;
+
+bool refusedInName(wchar_t ch) {
+  if ((ch >= 33 && ch <= 44) || ch == 46 || ch == 47 || (ch >= 58 && ch <= 64) || (ch >= 91 && ch <= 96) ||
+      (ch >= 123 && ch <= 126))
+    return true;
+  if (ch >= 160 && ch <= 191) return true;
+  return ch == 8470 || ch == 132 || (ch >= 147 && ch <= 150);
+}
+
+} // namespace
+
+cFirstUser::cFirstUser(Engine::cView* parent)
+    : Engine::cComposite(parent), nameEdit_(this), okButton_(this) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>("cFirstUser: no resource manager");
+  loadXML(resources->getDocument(LAYOUT, true));
+  okButton_.connectClick([this] { onOk(); });
+  nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
+  nameEdit_.connectChange([this] { updateOkButton(); });
+  hide();
+  disable();
+}
+
+cFirstUser::~cFirstUser() {
+  disable();
+  hide();
+}
+
+void cFirstUser::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cComposite::loadXML(node);
+  Engine::loadChildControl(&nameEdit_, node, L"NameEdit");
+  Engine::loadChildControl(&okButton_, node, L"OkButton");
+}
+
+void cFirstUser::onEnable() {
+  Engine::cComposite::onEnable();
+  if (Engine::cInput* input = Engine::getInput()) {
+    enter_ = input->connectKey(Engine::INPUT_KEY_RELEASED + ENTER_KEY, [this] { onOk(); });
+  }
+  updateOkButton();
+}
+
+void cFirstUser::onDisable() {
+  Engine::cComposite::onDisable();
+  enter_.disconnect();
+}
+
+bool cFirstUser::filterChar(wchar_t& ch) const {
+  if (ch == kBackspace) return true;
+  if (refusedInName(ch)) return false;
+  return nameEdit_.hasGlyph(ch);
+}
+
+void cFirstUser::updateOkButton() {
+  if (nameEdit_.getText().empty())
+    okButton_.disable();
+  else
+    okButton_.enable();
+}
+
+void cFirstUser::onOk() {
+  // Copied first: the hide below closes the dialog's state.
+  const std::wstring name = nameEdit_.getText();
+  if (name.empty()) return;
+  hide();
+  if (callback_) callback_(name);
+}

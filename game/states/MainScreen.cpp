@@ -1,0 +1,67 @@
+// The main menu's view; see MainScreen.h.
+#include "game/states/MainScreen.h"
+
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/Control.h"
+
+cMainScreen::cMainScreen(Engine::cView* parent)
+    : Engine::cComposite(parent),
+      playButton_(this),
+      exitButton_(this),
+      changeUserButton_(this),
+      options_(this),
+      creditsButton_(this),
+      userNameText_(this) {
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw Engine::cString<std::string>("cMainScreen: no resource manager");
+  loadXML(resources->getDocument(LAYOUT, true));
+  hide();
+  disable();
+}
+
+cMainScreen::~cMainScreen() {
+  disable();
+  hide();
+}
+
+void cMainScreen::loadXML(const Engine::XmlNodePtr& node) {
+  Engine::cComposite::loadXML(node);
+  Engine::loadChildControl(&playButton_, node, L"PlayButton");
+  Engine::loadChildControl(&exitButton_, node, L"ExitButton");
+  Engine::loadChildControl(&changeUserButton_, node, L"ChangeUserButton");
+  Engine::loadChildControl(&options_, node, L"Options");
+  Engine::loadChildControl(&creditsButton_, node, L"CreditsButton");
+  Engine::loadChildControl(&userNameText_, node, L"UserNameText");
+}
+
+void cMainScreen::onEnable() {
+  Engine::cComposite::onEnable();
+  if (Engine::cInput* input = Engine::getInput()) {
+    escape_ = input->connectKey(Engine::INPUT_KEY_RELEASED + ESCAPE_KEY,
+                                [this] { exitButton_.clickSignal(&exitButton_); });
+  }
+}
+
+void cMainScreen::onDisable() {
+  Engine::cComposite::onDisable();
+  escape_.disconnect();
+}
+
+void cMainScreen::setUserName() {
+  if (const Engine::cProfiles* profiles = Engine::getProfiles()) userNameText_.setText(profiles->getCurrentUser());
+}
+
+void cMainScreen::showScreen() {
+  show();
+  enable();
+}
+
+void cMainScreen::hideScreen() {
+  setDeep(getDeep() - 100.0f);
+  disable();
+  hide();
+}

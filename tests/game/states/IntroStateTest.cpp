@@ -1,0 +1,160 @@
+// The intro on the real state stack over cards the tests give (present, empty,
+// missing, undecodable) and a fixed frame step: which cards show and for how
+// long, a key stroke skipping one card, the last stroke ending the intro in its
+// frame into the main menu, and strokes after the end.
+#include "game/states/IntroState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Profiles.h"
+#include "engine/ui/View.h"
+#include "game/states/Logo.h"
+#include "game/states/MainMenuState.h"
+#include "game/states/MainScreen.h"
+#include "support/game/MenuLayouts.h"
+
+namespace {
+
+constexpr int kSpace = 0x39;
+// Exact in binary: sixteen frames make the 4 s of a card.
+constexpr float kStep = 0.25f;
+
+// Each card's picture size tells which one shows.
+const float kWidths[] = {640.0f, 800.0f, 1024.0f};
+
+enum class Card { Good, Missing, Empty, Undecodable };
+
+struct Cards {
+  const char* name;
+  Card cards[3];
+  // The cards that show, as their stages, in order.
+  std::vector<int> shown;
+};
+
+class Intro {
+public:
+  explicit Intro(const Card (&cards)[3]) : rig(files(cards)) {
+    test::addMenuFontFrame(frames);
+    for (int i = 0; i < 3; ++i) {
+      if (cards[i] == Card::Good) frames.addImage(cLogo::CARDS[i], kWidths[i], 480.0f);
+    }
+    rig.ui.timer->step = kStep;
+    cLogo::resetKeyStroke();
+    rig.engine().changeState(CIntroState::instance());
+  }
+  ~Intro() {
+    while (rig.engine().getStateCount() > 0) rig.engine().popState();
+    rig.ui.frame();
+    Engine::cView::processDeferredDeletes();
+    delete Engine::getProfiles();
+  }
+
+  cLogo* logo() const { return CIntroState::instance()->getLogo().get(); }
+  bool over() const { return !logo() && CMainMenuState::instance()->getMainScreen(); }
+  void stroke() { rig.releaseKey(kSpace); }
+
+  test::FakeFrameSource frames;
+  test::DialogRig rig;
+
+private:
+  static test::DialogRig::Files files(const Card (&cards)[3]) {
+    test::DialogRig::Files all = test::menuFiles();
+    for (int i = 0; i < 3; ++i) {
+      if (cards[i] == Card::Missing) continue;
+      all.push_back({cLogo::CARDS[i], cards[i] == Card::Empty ? std::string() : std::string("not really a JPEG")});
+    }
+    return all;
+  }
+};
+
+const Card kAllGood[3] = {Card::Good, Card::Good, Card::Good};
+
+} // namespace
+
+TEST(IntroStateTest, TheCardsThatShowAndHowLongWithoutKeys) {
+  const Cards cases[] = {
+      {"all three", {Card::Good, Card::Good, Card::Good}, {1, 2, 3}},
+      {"without the first", {Card::Missing, Card::Good, Card::Good}, {2, 3}},
+      {"with an empty first", {Card::Empty, Card::Good, Card::Good}, {2, 3}},
+      {"without the first two", {Card::Missing, Card::Missing, Card::Good}, {3}},
+      {"without the third", {Card::Good, Card::Good, Card::Missing}, {1, 2, 3}},
+      {"with an undecodable second", {Card::Good, Card::Undecodable, Card::Good}, {1, 2, 3}},
+  };
+  for (const Cards& c : cases) {
+    SCOPED_TRACE(c.name);
+    Intro intro(c.cards);
+    std::vector<int> shown;
+    int frames = 0;
+    while (!intro.over() && frames < 100) {
+      intro.rig.ui.frame();
+      ++frames;
+      if (intro.over()) break;
+      const int stage = intro.logo()->getStage();
+      if (shown.empty() || shown.back() != stage) {
+        shown.push_back(stage);
+        const float alpha = intro.logo()->getPicture().getAlpha();
+        EXPECT_FLOAT_EQ(alpha, cLogo::FADE_IN_SPEED * kStep) << "stage " << stage;
+        const Card card = c.cards[stage - 1];
+        // A card without a frame keeps the size of the one before.
+        if (card == Card::Good)
+          EXPECT_FLOAT_EQ(intro.logo()->getPicture().getSize().x, kWidths[stage - 1]) << "stage " << stage;
+      }
+    }
+    EXPECT_EQ(shown, c.shown);
+    // Every card that shows has its 4 s; the switch comes in the first frame
+    // after the timer reached it.
+    EXPECT_EQ(frames, static_cast<int>(c.shown.size()) * 16 + 1);
+  }
+}
+
+TEST(IntroStateTest, AStrokeSkipsOneCardAndTheLastStrokeEndsTheIntroInItsFrame) {
+  Intro intro(kAllGood);
+  intro.rig.ui.frame(5);
+  ASSERT_EQ(intro.logo()->getStage(), 1);
+  // The press shows the second card from alpha 0 with a fresh period.
+  intro.rig.ui.devices->key(kSpace, true);
+  intro.rig.ui.frame();
+  EXPECT_EQ(intro.logo()->getStage(), 2);
+  EXPECT_FLOAT_EQ(intro.logo()->getTimer(), kStep);
+  EXPECT_FLOAT_EQ(intro.logo()->getPicture().getAlpha(), cLogo::FADE_IN_SPEED * kStep);
+  EXPECT_FLOAT_EQ(intro.logo()->getPicture().getSize().x, kWidths[1]);
+  // Its release changes nothing.
+  intro.rig.ui.devices->key(kSpace, false);
+  intro.rig.ui.frame();
+  EXPECT_EQ(intro.logo()->getStage(), 2);
+  EXPECT_FLOAT_EQ(intro.logo()->getTimer(), 2 * kStep);
+
+  intro.stroke();
+  ASSERT_EQ(intro.logo()->getStage(), 3);
+  intro.rig.ui.devices->key(kSpace, true);
+  intro.rig.ui.frame();
+  EXPECT_TRUE(intro.over());
+  intro.rig.ui.devices->key(kSpace, false);
+  intro.rig.ui.frame();
+  EXPECT_TRUE(intro.over());
+}
+
+TEST(IntroStateTest, StrokesAfterTheEndDoNothing) {
+  // A screen of its own, outside the state: the stroke flag is shared by every
+  // screen, so it must be the only one.
+  test::FakeFrameSource frames;
+  for (int i = 0; i < 3; ++i) frames.addImage(cLogo::CARDS[i], kWidths[i], 480.0f);
+  test::DialogRig rig{{{cLogo::CARDS[0], "card"}, {cLogo::CARDS[1], "card"}, {cLogo::CARDS[2], "card"}}};
+  cLogo::resetKeyStroke();
+  std::unique_ptr<cLogo, void (*)(cLogo*)> logo(new cLogo(), [](cLogo* view) { Engine::cView::deleteLater(view); });
+  std::vector<int> hides;
+  logo->hideSignal.connect([&](Engine::cView*) { hides.push_back(logo->getStage()); });
+  rig.ui.frame();
+  for (int stroke = 1; stroke <= 5; ++stroke) {
+    SCOPED_TRACE(stroke);
+    rig.releaseKey(kSpace);
+    EXPECT_EQ(logo->getStage(), std::min(stroke + 1, cLogo::FINISHED));
+  }
+  EXPECT_EQ(hides, std::vector<int>{cLogo::FINISHED});
+  EXPECT_FALSE(logo->getVisibleFlag());
+}

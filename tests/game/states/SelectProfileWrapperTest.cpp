@@ -1,0 +1,145 @@
+// The main menu's profile panel in its dialog state over the real profile
+// store: OK makes and selects a player and closes by hiding; Exit and Cancel
+// close only while a player is listed; Delete asks with the panel shown but
+// inert, and either answer gives it back.
+#include "game/states/SelectProfileWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Profiles.h"
+#include "engine/ui/ListBox.h"
+#include "engine/ui/TextAnimButton.h"
+#include "engine/ui/TextBox.h"
+#include "engine/ui/View.h"
+#include "support/game/MenuLayouts.h"
+
+namespace {
+
+using ProfileState = CDialogState<cSelectProfileWrapper>;
+
+constexpr int kEnter = 0x1C, kEscape = 0x01;
+
+std::vector<std::string> calls;
+void okCalled() { calls.push_back("ok with " + std::to_string(CGameEngine::instance().getStateCount()) + " states"); }
+void cancelCalled() { calls.push_back("cancel"); }
+
+std::vector<std::wstring> storedNames() {
+  std::vector<std::wstring> names;
+  if (const Engine::cProfiles* store = Engine::getProfiles()) store->getNames(names);
+  return names;
+}
+
+class SelectProfileWrapperTest : public testing::Test {
+protected:
+  SelectProfileWrapperTest() {
+    test::addMenuFontFrame(frames);
+    calls.clear();
+    ProfileState::instance()->setHideOnPause(false);
+    ProfileState::instance()->setPopOnClose(true);
+  }
+  ~SelectProfileWrapperTest() override {
+    while (rig.engine().getStateCount() > 0) rig.engine().popState();
+    Engine::cView::processDeferredDeletes();
+    delete Engine::getProfiles();
+  }
+
+  // Each name made in turn; a store for current stays (none when empty).
+  static void makeProfiles(const std::vector<std::wstring>& names, const std::wstring& current) {
+    for (const std::wstring& name : names) {
+      delete Engine::getProfiles();
+      new Engine::cProfiles(name);
+    }
+    delete Engine::getProfiles();
+    if (!current.empty()) new Engine::cProfiles(current);
+  }
+
+  cSelectProfileWrapper& open() {
+    rig.engine().pushState(ProfileState::instance());
+    cSelectProfileWrapper& panel = *ProfileState::instance()->getDialog();
+    panel.okCallback = &okCalled;
+    panel.cancelCallback = &cancelCalled;
+    rig.ui.frame();
+    return panel;
+  }
+
+  test::FakeFrameSource frames;
+  test::DialogRig rig{test::menuFiles()};
+};
+
+} // namespace
+
+TEST_F(SelectProfileWrapperTest, OkWithANameMakesAndSelectsThePlayerThenCloses) {
+  makeProfiles({L"Ann"}, L"Ann");
+  cSelectProfileWrapper& panel = open();
+  // Lifted as one: the lowest control (the list, at 0) to 10000 + 1000 x 2 states.
+  EXPECT_FLOAT_EQ(panel.getUserList()->getDeep(), 12000.0f);
+  EXPECT_FLOAT_EQ(panel.getNameEdit()->getDeep(), 12002.0f);
+  EXPECT_FLOAT_EQ(panel.getOkButton()->getDeep(), 12005.0f);
+  panel.getNameEdit()->setText(L"");
+  rig.releaseKey(kEnter);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(rig.engine().getStateCount(), 2u);
+
+  panel.getNameEdit()->setText(L"Bob");
+  test::fireClick(*panel.getOkButton());
+  EXPECT_EQ(calls, std::vector<std::string>{"ok with 2 states"});
+  EXPECT_EQ(rig.engine().getStateCount(), 1u);
+  ASSERT_NE(Engine::getProfiles(), nullptr);
+  EXPECT_EQ(Engine::getProfiles()->getCurrentUser(), L"Bob");
+  EXPECT_EQ(storedNames(), (std::vector<std::wstring>{L"Ann", L"Bob"}));
+}
+
+TEST_F(SelectProfileWrapperTest, ExitAndCancelCloseOnlyWhileAPlayerIsListed) {
+  const struct {
+    const char* name;
+    bool listed;
+    bool byExit;
+    bool closes;
+  } cases[] = {{"Exit with a player", true, true, true},
+               {"Cancel with a player", true, false, true},
+               {"Exit without players", false, true, false},
+               {"Cancel without players", false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    if (c.listed) makeProfiles({L"Ann"}, L"Ann");
+    cSelectProfileWrapper& panel = open();
+    if (c.byExit)
+      rig.releaseKey(kEscape);
+    else
+      panel.onCancel(nullptr);
+    EXPECT_EQ(calls, c.closes ? std::vector<std::string>{"cancel"} : std::vector<std::string>{});
+    EXPECT_EQ(rig.engine().getStateCount(), c.closes ? 1u : 2u);
+    // A closed panel is gone with its state's frame.
+    if (!c.closes) EXPECT_TRUE(panel.getVisibleFlag());
+    while (rig.engine().getStateCount() > 1) rig.engine().popState();
+    rig.ui.frame();
+    Engine::cView::processDeferredDeletes();
+    if (Engine::cProfiles* store = Engine::getProfiles()) store->deleteProfile(L"Ann");
+    delete Engine::getProfiles();
+  }
+}
+
+TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
+  makeProfiles({L"Ann", L"Bob"}, L"Bob");
+  cSelectProfileWrapper& panel = open();
+  ASSERT_EQ(panel.getNameEdit()->getText(), L"Bob");
+  // No keeps the player; Yes deletes it; either way the panel takes input again.
+  for (const int answer : {kEscape, kEnter}) {
+    SCOPED_TRACE(answer == kEnter ? "yes" : "no");
+    test::fireClick(*panel.getDeleteButton());
+    EXPECT_TRUE(panel.getVisibleFlag());
+    EXPECT_FALSE(panel.isEnabled());
+    EXPECT_EQ(panel.getConfirmText(), L"Delete this player?");
+    EXPECT_EQ(rig.engine().getStateCount(), 2u);
+    rig.releaseKey(answer);
+    EXPECT_TRUE(panel.getVisibleFlag());
+    EXPECT_TRUE(panel.isEnabled());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(rig.engine().getStateCount(), 2u);
+  }
+  EXPECT_EQ(storedNames(), std::vector<std::wstring>{L"Ann"});
+}

@@ -1,0 +1,79 @@
+// The game's program on the generated data, started twice on the real window
+// under a private data home: without an argument it runs the intro, with a
+// level file below the data root it plays that level up to its briefing. Both
+// end at the frame limit with exit code 0; the debugger trace (on standard
+// error) shows how far each got, so a start that did nothing cannot pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/Display.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Slower machines and the sanitizer build start the program slowly.
+constexpr int kStartMs = 180000;
+
+struct Start {
+  const char* name;
+  std::vector<std::string> args;
+  const char* frames;
+  std::vector<std::string> trace;
+};
+
+// The lines of the program's output up to its end.
+std::vector<std::string> run(const Start& start, const test::TempDir& home, int* exitCode) {
+  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", QM_QUILLMOOR};
+  args.insert(args.end(), start.args.begin(), start.args.end());
+  test::ChildProcess game("/bin/sh", args,
+                          {{"QUILLMOOR_FRAME_LIMIT", std::string(start.frames)},
+                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+                           {"QUILLMOOR_HEADLESS", std::string("1")},
+                           {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                           {"XDG_DATA_HOME", home.file("data")},
+                           {"SDL_AUDIODRIVER", std::string("dummy")}});
+  std::vector<std::string> lines;
+  // An empty line is a blank one or a silent wait while the program runs, the
+  // end once it has ended; a program silent for kStartMs is killed with the object.
+  int silent = 0;
+  for (std::string line = game.readLine(kStartMs); !line.empty() || (game.running() && ++silent < 2);
+       line = game.readLine(kStartMs)) {
+    lines.push_back(line);
+  }
+  *exitCode = game.wait(kStartMs);
+  return lines;
+}
+
+} // namespace
+
+TEST(QuillmoorStarts, IntroWithoutArgumentAndTheLevelNamedOnTheCommandLine) {
+  QM_REQUIRE_DISPLAY();
+  const Start starts[] = {
+      {"no argument", {}, "40", {"CIntroState Init", "CIntroState Cleanup"}},
+      {"level 0",
+       {std::string(QM_DATA_TREE) + "Levels/n0.xml"},
+       "200",
+       {"CPlayState Init", "CPlayState Pause", "BriefState::Init()", "CPlayState Cleanup"}},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    test::TempDir home;
+    int exitCode = -2;
+    const std::vector<std::string> lines = run(start, home, &exitCode);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(exitCode, 0) << all;
+    // In this order, other lines between them.
+    auto from = lines.begin();
+    for (const std::string& expected : start.trace) {
+      from = std::find(from, lines.end(), expected);
+      ASSERT_NE(from, lines.end()) << "missing \"" << expected << "\" in\n" << all;
+    }
+  }
+}
