@@ -1,8 +1,7 @@
 // Fuzz target: the level save (a file in the per-user data folder that anyone
 // can edit) read back by the resume. Any bytes must end in a resumed level or a
 // refusal (cSaveFormatError, the file moved aside), never a crash, a hang or an
-// allocation larger than the file calls for. The scene and the goal
-// controller's later operations are the tests' stand-ins.
+// allocation larger than the file calls for.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -372,13 +372,11 @@ def build():
     files["Meshes/flag.mesh"] = flag_mesh()
     files["Meshes/flag.anim"] = flag_anim()
     # The game's own data, each part writing paths of its own.
-    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus):
+    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus, mapscreen):
         add_part(files, part.__name__, part.build())
-    add_part(files, mapscreen.__name__, mapscreen.build())
     files[".positions"] = gameconfig.positions([("modal_tip.ok", gamescreens.MODAL_OK),
                                                 ("level_finish.ok", gamescreens.FINISH_OK)] + dialogs.positions()
-                                               + menus.positions())
-                                               + mapscreen.positions())
+                                               + menus.positions() + mapscreen.positions())
     return files
 
 

@@ -19,7 +19,6 @@
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeMainMenu.h"
 #include "game/model/Game.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/Tutorial.h"
@@ -27,6 +26,7 @@
 #include "game/states/BriefState.h"
 #include "game/states/DialogState.h"
 #include "game/states/GameEngine.h"
+#include "game/states/MainMenuState.h"
 #include "game/states/ModalTutorState.h"
 #include "game/states/Options.h"
 #include "game/states/PlayState.h"
@@ -59,7 +59,6 @@ public:  // the cases' actions press keys
     Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
     engine().setContinueGame(false);
     engine().setLevelPath(L"");
-    fake_main_menu::reset();
     BriefState::instance()->Create();
     ModalTutorState::instance()->Create();
     // Level 1 has no briefing: it runs at once.
@@ -113,7 +112,8 @@ Lines stateTrace(const std::string& captured) {
   Lines lines;
   std::istringstream in(captured);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("CDialogState", 0) == 0 || line.rfind("CPlayState", 0) == 0 || line.rfind("CMainMenuState", 0) == 0)
+    if (line.rfind("CDialogState", 0) == 0 || line.rfind("CPlayState", 0) == 0 || line.rfind("CMenuState", 0) == 0 ||
+        line.rfind("CMapState", 0) == 0)
       lines.push_back(line);
   }
   return lines;
@@ -186,7 +186,7 @@ TEST_F(GameMenuTest, NoReturnsToTheMenuWithItsKeysWorking) {
     EXPECT_TRUE(menuUp());
     EXPECT_EQ(getGame(), game);
     EXPECT_TRUE(engine().getFromMainMenu());
-    EXPECT_EQ(fake_main_menu::state().inits, 0);
+    EXPECT_FALSE(CMainMenuState::instance()->getMainScreen()) << "the main menu is not entered";
     key(kEnter);
     EXPECT_EQ(engine().getStateCount(), 1u);
   }
@@ -198,17 +198,15 @@ TEST_F(GameMenuTest, ConfirmedWaysOutLeaveAfterTheQuestionAndTheMenuAreGone) {
     Engine::cTextAnimButton& (cGameMenu::*button)() const;
     const char* entered;  // the next state's trace line
     bool fromMainMenu;
-    int mainMenus;
   } cases[] = {
-      {"Restart", &cGameMenu::getRestartButton, "CPlayState Init", true, 0},
-      {"Main menu", &cGameMenu::getMainMenuButton, "CMainMenuState Init", true, 1},
-      {"Map", &cGameMenu::getMapButton, "CMapState Init", false, 0},
+      {"Restart", &cGameMenu::getRestartButton, "CPlayState Init", true},
+      {"Main menu", &cGameMenu::getMainMenuButton, "CMenuState Init", true},
+      {"Map", &cGameMenu::getMapButton, "CMapState Init", false},
   };
   const Lines leaving = {"CDialogState Cleanup", "CDialogState Resume", "CDialogState Cleanup", "CPlayState Resume",
                          "CPlayState Cleanup", "CPlayState Pause"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fake_main_menu::reset();
     engine().setFromMainMenu(true);
     if (getGame() == nullptr) {
       engine().changeState(&CPlayState::instance());
@@ -228,11 +226,13 @@ TEST_F(GameMenuTest, ConfirmedWaysOutLeaveAfterTheQuestionAndTheMenuAreGone) {
     }
     Lines expected = leaving;
     expected.push_back(c.entered);
-    EXPECT_EQ(stateTrace(captured), expected);
+    Lines trace = stateTrace(captured);  // what the next state does after its Init is its own
+    if (trace.size() > expected.size()) trace.resize(expected.size());
+    EXPECT_EQ(trace, expected);
     EXPECT_EQ(engine().getStateCount(), 1u);
     EXPECT_FALSE(MenuState::instance()->getDialog());
     EXPECT_EQ(engine().getFromMainMenu(), c.fromMainMenu);
-    EXPECT_EQ(fake_main_menu::state().inits, c.mainMenus);
+    EXPECT_EQ(bool(CMainMenuState::instance()->getMainScreen()), std::string(c.entered) == "CMenuState Init");
     EXPECT_FALSE(tipViewReacts()) << "leaving the level leaves the tip view as the menu set it";
     if (std::string(c.entered) == "CPlayState Init") {
       runUntilLevelRuns();

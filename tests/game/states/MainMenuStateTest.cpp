@@ -19,12 +19,12 @@
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextBox.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeMapAndMenu.h"
 #include "game/scene/GameSounds.h"
 #include "game/states/Credits.h"
 #include "game/states/DialogState.h"
 #include "game/states/FirstUser.h"
 #include "game/states/MainScreen.h"
+#include "game/states/MapState.h"
 #include "game/states/Options.h"
 #include "game/states/SelectProfileWrapper.h"
 #include "game/states/YesNoExitPanel.h"
@@ -32,6 +32,9 @@
 #include "support/FoundationServices.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/ThrownText.h"
+#include "support/game/GameConfigRig.h"
+#include "support/game/MapLayout.h"
 #include "support/game/MenuLayouts.h"
 
 namespace {
@@ -56,11 +59,26 @@ struct Volumes {
   unsigned expectedSound;
 };
 
+// The menu's files and a level map of two levels for its Play button to lead to.
+test::DialogRig::Files withMap(test::DialogRig::Files files) {
+  for (const auto& file : test::MapLayout().files()) files.push_back(file);
+  const test::GameDataFiles game;
+  files.insert(files.end(), {{"Game/Game.xml", "<Game><LevelsCount>2</LevelsCount></Game>"},
+                             {"Units/StartPoint.xml", game.startPoint},
+                             {"Resources/Resources.xml", game.resources},
+                             {"Units/Units.xml", game.units}});
+  for (auto& file : files) {
+    if (file.first == "GameSounds.xml")
+      file.second = "<Sounds><m id=\"main_menu_music\" path=\"sfx/menu.wav\"/><m id=\"map_music\" path=\"sfx/menu.wav\"/></Sounds>";
+  }
+  return files;
+}
+
 class MainMenuStateTest : public testing::Test {
 protected:
   MainMenuStateTest() {
     test::addMenuFontFrame(frames);
-    fake_map_menu::reset();
+    for (const char* name : test::MapLayout::pictureNames()) frames.add(name);
     sound = std::make_unique<Engine::cSound>();
     sounds = std::make_unique<cGameSounds>();
     sound->setMusicVolume(90);
@@ -96,7 +114,7 @@ protected:
   std::vector<unsigned> volumes() const { return {sound->getMusicVolume(), sound->getSoundVolume()}; }
 
   test::FakeFrameSource frames;
-  test::DialogRig rig{test::menuFiles()};
+  test::DialogRig rig{withMap(test::menuFiles())};
   test::ScopedEnv driver{"SDL_AUDIODRIVER", std::string("dummy")};
   std::unique_ptr<Engine::cSound> sound;
   std::unique_ptr<cGameSounds> sounds;
@@ -239,8 +257,8 @@ TEST_F(MainMenuStateTest, PlayGoesToTheMapAndCreditsOpenOverTheMenu) {
   EXPECT_TRUE(screen().getVisibleFlag());
 
   rig.engine().setFromMainMenu(false);
-  test::fireClick(screen().getPlayButton());
-  EXPECT_EQ(fake_map_menu::state().mapInits, 1);
+  EXPECT_EQ(test::thrownText([&] { test::fireClick(screen().getPlayButton()); }), "(no exception)");
+  ASSERT_NE(CMapState::instance()->getMap(), nullptr) << "the map state runs";
   EXPECT_TRUE(rig.engine().getFromMainMenu());
   EXPECT_FALSE(menu().getMainScreen());
 }

@@ -17,13 +17,13 @@
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/TextAnimButton.h"
-#include "fakes/FakeMainMenu.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
 #include "game/states/BriefState.h"
 #include "game/states/DialogState.h"
 #include "game/states/GameEngine.h"
 #include "game/states/LevelNodeButton.h"
+#include "game/states/MainMenuState.h"
 #include "game/states/LoadScreen.h"
 #include "game/states/Map.h"
 #include "game/states/ModalTutorState.h"
@@ -66,7 +66,6 @@ protected:
     engine().setFromMainMenu(false);
     BriefState::instance()->Create();
     ModalTutorState::instance()->Create();
-    fake_main_menu::reset();
   }
   ~MapStateTest() override {
     while (engine().getStateCount() > 0) engine().popState();
@@ -202,7 +201,7 @@ TEST_F(MapStateTest, EndOfGameDialogOnceForThePlayerWhoWon) {
   EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"GameFinished"));
 
   mapState().getOkButton()->clickSignal(mapState().getOkButton());
-  EXPECT_EQ(1, fake_main_menu::state().inits);
+  EXPECT_TRUE(CMainMenuState::instance()->getMainScreen()) << "the main menu runs";
   EXPECT_EQ(nullptr, mapState().getEndPanel());
   EXPECT_EQ(nullptr, mapState().getMap());
   EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"CurrentMap"));
@@ -235,6 +234,6 @@ TEST_F(MapStateTest, MainMenuButtonLeavesForTheMainMenu) {
   auto* button = dynamic_cast<Engine::cButtonPrototype*>(mapState().getMap()->findSubView(L"MainMenuButton"));
   ASSERT_NE(nullptr, button);
   button->clickSignal(button);
-  EXPECT_EQ(1, fake_main_menu::state().inits);
+  EXPECT_TRUE(CMainMenuState::instance()->getMainScreen()) << "the main menu runs";
   EXPECT_EQ(nullptr, mapState().getMap());
 }

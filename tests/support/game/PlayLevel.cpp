@@ -49,7 +49,10 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
        "<S id=\"simple_fanfars\" path=\"s.wav\"/><S id=\"gold_fanfars\" path=\"s.wav\"/>"
        "<S id=\"silver_fanfars\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
        "<S id=\"finish_level\" path=\"s.wav\"/><S id=\"add_unit_goal\" path=\"s.wav\"/>"
-       "<S id=\"auto_give_resource\" path=\"s.wav\"/><S id=\"map_music\" path=\"m.wav\"/></Sounds>"},
+       "<S id=\"auto_give_resource\" path=\"s.wav\"/><S id=\"map_music\" path=\"m.wav\"/>"
+       "<S id=\"main_menu_music\" path=\"m.wav\"/></Sounds>"},
+      {"MainMenu/Back.xml", "<Back Visible=\"1\"/>"},
+      {"MainMenu/MainScreen.xml", "<MainScreen/>"},
       {"UI/PanelLevelFinish.xml",
        "<Panel Visible=\"1\" Enable=\"1\"><OkButton Class=\"btn\" Tag=\"OkButton\" Visible=\"1\" Enable=\"1\"/>"
        "<PrizeProto Class=\"p\" Tag=\"PrizeProto\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/></Panel>"},

@@ -5,7 +5,8 @@
 // music per map page, "UI/Load.xml" as given and the resource logs
 // "res_log.xml" (seven entries: four name the level's type Base, two the unused
 // Mill, one no type), "empty_log.xml" and no "missing_log.xml"; the in-game
-// menu with its question and the options it opens.
+// menu with its question and the options it opens; the main menu's backdrop
+// and an empty main screen.
 
 #include <string>
 
