@@ -39,6 +39,8 @@
 #include "game/states/ModalTutorState.h"
 #include "game/states/ModalTutorStateView.h"
 #include "game/states/PlayState.h"
+#include "game/states/LevelNodeButton.h"
+#include "game/states/Map.h"
 #include "game/states/MapState.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/ProgressFloat.h"
@@ -336,10 +338,19 @@ TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing
       << "the coins reach the stock";
   const float elapsed = getGame()->getElapsed();
   const int32_t money = getGame()->getStock().getAmount(0);
+  engine.setFromMainMenu(false);  // as the in-game menu's Map leaves: no continue question at once
   engine.changeState(CMapState::instance());
   frames(2);
   EXPECT_EQ(getGame(), nullptr);
   EXPECT_TRUE(config.savedGameExists());
+  // The shipped map: both levels on page 0, level 0 selected under the node effect.
+  const cMap* map = CMapState::instance()->getMap();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->getNodes(0).size(), 2u);
+  EXPECT_TRUE(map->getNodes(1).empty());
+  EXPECT_NE(map->getNodeEffect(), nullptr);
+  EXPECT_NE(map->getNodes(0)[0]->getEffect(), nullptr);
+  EXPECT_EQ(map->getNodes(0)[1]->getEffect(), nullptr);
 
   engine.setContinueGame(true);
   engine.changeState(&CPlayState::instance());
