@@ -24,25 +24,11 @@
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 #include "support/UiInputRig.h"
+#include "tools/game/ShippedTree.h"
 
 namespace {
 
 const std::string kTree = QM_DATA_TREE;
-
-std::map<std::string, Engine::cVector2> positions() {
-  std::map<std::string, Engine::cVector2> points;
-  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    float x = -1.0f, y = -1.0f;
-    fields >> name >> x >> y;
-    points[name] = Engine::cVector2(x, y);
-  }
-  return points;
-}
 
 class DialogData : public testing::Test {
 protected:
@@ -55,7 +41,7 @@ protected:
   test::FoundationServices services{kTree};
   test::UiInputRig ui;
   std::unique_ptr<Engine::cSettings> settings = std::make_unique<Engine::cSettings>("sys/settings.xml");
-  std::map<std::string, Engine::cVector2> points = positions();
+  std::map<std::string, Engine::cVector2> points = test::shippedPositions();
 };
 
 } // namespace

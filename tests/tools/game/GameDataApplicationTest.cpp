@@ -56,6 +56,7 @@
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "tools/game/ShippedTree.h"
 
 namespace {
 
@@ -71,21 +72,6 @@ std::vector<std::string> filesEndingIn(const std::string& extension) {
     }
   }
   return paths;
-}
-
-// The data's ".positions": drawing-space points the scripted runs click, by name.
-std::map<std::string, Engine::cVector2> clickPoints() {
-  std::map<std::string, Engine::cVector2> points;
-  std::ifstream file(kTree + ".positions");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    float x = 0.0f, y = 0.0f;
-    if (fields >> name >> x >> y) points[name] = Engine::cVector2(x, y);
-  }
-  return points;
 }
 
 // The application's sound system, noting each sound played once (the finish
@@ -269,7 +255,7 @@ TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
 // briefing passed by key strokes, the tips closed by their OK, the coins and the rocks
 // clicked, the finish panel closed by its OK; the profile then has the result.
 TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
-  const auto points = clickPoints();
+  const auto points = test::shippedPositions();
   for (const char* name : {"level0.coins", "level0.rocks", "modal_tip.ok", "level_finish.ok"}) {
     ASSERT_TRUE(points.count(name)) << name;
   }
@@ -317,7 +303,7 @@ TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
 // next start with the continue flag resumes it, its time (the save keeps whole
 // seconds) and money, with no briefing.
 TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing) {
-  const auto points = clickPoints();
+  const auto points = test::shippedPositions();
   GameConfig config;
   GameConfig::install(&config);
   cGameSounds sounds;

@@ -43,36 +43,11 @@
 #include "support/GraphicsRig.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
+#include "tools/game/ShippedTree.h"
 
 namespace {
 
-const std::string kTree = QM_DATA_TREE;
 constexpr int kPages = 6;
-
-std::map<std::string, Engine::cVector2> positions() {
-  std::map<std::string, Engine::cVector2> points;
-  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    float x = -1.0f, y = -1.0f;
-    fields >> name >> x >> y;
-    points[name] = Engine::cVector2(x, y);
-  }
-  return points;
-}
-
-test::GraphicsConfig treeConfig() {
-  test::GraphicsConfig config;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
-    if (relative[0] != '.') config.files.push_back({relative, test::TempDir::read(entry.path().string())});
-  }
-  return config;
-}
 
 std::vector<Engine::XmlNodePtr> children(const Engine::XmlNodePtr& node) {
   Engine::XmlNodeList list;
@@ -122,11 +97,11 @@ protected:
   }
 
   test::ScopedDataHome home;
-  test::GraphicsRig graphics{treeConfig()};
+  test::GraphicsRig graphics{test::shippedTreeFiles(true)};
   Engine::cTextureFrameSource frames;
   Engine::cFrameSource* previousFrames = nullptr;
   Engine::cView root;
-  std::map<std::string, Engine::cVector2> points = positions();
+  std::map<std::string, Engine::cVector2> points = test::shippedPositions();
   Engine::XmlNodePtr map = layout("Map/Map.xml");
 };
 

@@ -31,36 +31,9 @@
 #include "support/GraphicsRig.h"
 #include "support/TempDir.h"
 #include "support/UiInputRig.h"
+#include "tools/game/ShippedTree.h"
 
 namespace {
-
-const std::string kTree = QM_DATA_TREE;
-
-test::GraphicsConfig screensTreeFiles() {
-  test::GraphicsConfig config;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
-    if (relative[0] == '.' || relative.rfind("sys/", 0) == 0) continue;
-    config.files.push_back({relative, test::TempDir::read(entry.path().string())});
-  }
-  return config;
-}
-
-std::map<std::string, Engine::cVector2> screensPositions() {
-  std::map<std::string, Engine::cVector2> points;
-  std::istringstream lines(test::TempDir::read(kTree + ".positions"));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    float x = -1.0f, y = -1.0f;
-    fields >> name >> x >> y;
-    points[name] = Engine::cVector2(x, y);
-  }
-  return points;
-}
 
 // The descendants of view that are a T, in no particular order.
 template <class T>
@@ -94,11 +67,11 @@ protected:
     }
   }
 
-  test::GraphicsRig graphics{screensTreeFiles()};
+  test::GraphicsRig graphics{test::shippedTreeFiles(false)};
   Engine::cTextureFrameSource frames;
   Engine::cFrameSource* previousFrames = nullptr;
   test::UiInputRig ui;
-  std::map<std::string, Engine::cVector2> points = screensPositions();
+  std::map<std::string, Engine::cVector2> points = test::shippedPositions();
 };
 
 } // namespace
