@@ -36,22 +36,39 @@ def replaced(path, old, new):
     return {path: data.replace(old_bytes, new_bytes, 1)}
 
 
+def edited(path, *pairs):
+    """The UTF-8 file with each (old, new) replaced once, in order."""
+    data = generated()[path]
+    for old, new in pairs:
+        assert old.encode("utf-8") in data, (path, old)
+        data = data.replace(old.encode("utf-8"), new.encode("utf-8"), 1)
+    return {path: data}
+
+
+def check_tree(folder, changes=None, removed=()):
+    """The validator's findings over the generated tree with the changes made
+    and the removed paths left out, written to folder/Data."""
+    tree = dict(generated())
+    tree.update(changes or {})
+    root = os.path.join(folder, "Data")
+    shutil.rmtree(root, ignore_errors=True)
+    for rel, data in tree.items():
+        if rel in removed:
+            continue
+        full = os.path.join(root, *rel.split("/"))
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+    return check_data.check(root)
+
+
 class GameRulesTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
 
     def check(self, changes=None):
-        tree = dict(generated())
-        tree.update(changes or {})
-        root = os.path.join(self.folder, "Data")
-        shutil.rmtree(root, ignore_errors=True)
-        for rel, data in tree.items():
-            full = os.path.join(root, *rel.split("/"))
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "wb") as f:
-                f.write(data)
-        return check_data.check(root)
+        return check_tree(self.folder, changes)
 
     def testGeneratedDataPasses(self):
         self.assertEqual(self.check(), [])

@@ -1,27 +1,16 @@
 """The validator's rules of the level map, its node effect and the end-of-game
 dialog (tools/check_map_data.py) over the generated data: each seeded mistake
 fails naming its file and element."""
-import os
 import shutil
 import tempfile
 import unittest
 
-from test_check_game_data import generated, replaced  # puts tools/ on the path first
-
-import check_data  # noqa: E402
+from test_check_game_data import check_tree, edited, replaced  # puts tools/ on the path first
 
 MAP = "Map/Map.xml"
 NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
 EMPTY_PAGE = ('\t\t<Map StartIndex="2" EndIndex="1">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
               'deep="1000" Picture="Textures/bg/mapblank.png"/>\n\t\t</Map>\n')
-
-
-def edited(path, *pairs):
-    data = generated()[path]
-    for old, new in pairs:
-        assert old.encode("utf-8") in data, (path, old)
-        data = data.replace(old.encode("utf-8"), new.encode("utf-8"), 1)
-    return {path: data}
 
 
 class MapRulesTest(unittest.TestCase):
@@ -30,16 +19,7 @@ class MapRulesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
 
     def check(self, changes):
-        tree = dict(generated())
-        tree.update(changes)
-        root = os.path.join(self.folder, "Data")
-        shutil.rmtree(root, ignore_errors=True)
-        for rel, data in tree.items():
-            full = os.path.join(root, *rel.split("/"))
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "wb") as f:
-                f.write(data)
-        return check_data.check(root)
+        return check_tree(self.folder, changes)
 
     def testSeededMistakesFailNamingFileAndElement(self):
         cases = [

@@ -1,21 +1,10 @@
 """The validator's rules of the menus (tools/check_menu_data.py) over the
 generated data: each seeded mistake fails naming its file and element."""
-import os
 import shutil
 import tempfile
 import unittest
 
-from test_check_game_data import generated, replaced  # puts tools/ on the path first
-
-import check_data  # noqa: E402
-
-
-def edited(path, *pairs):
-    data = generated()[path]
-    for old, new in pairs:
-        assert old.encode("utf-8") in data, (path, old)
-        data = data.replace(old.encode("utf-8"), new.encode("utf-8"), 1)
-    return {path: data}
+from test_check_game_data import check_tree, edited, generated, replaced  # puts tools/ on the path first
 
 
 class MenuRulesTest(unittest.TestCase):
@@ -24,18 +13,7 @@ class MenuRulesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
 
     def check(self, changes=None, removed=()):
-        tree = dict(generated())
-        tree.update(changes or {})
-        root = os.path.join(self.folder, "Data")
-        shutil.rmtree(root, ignore_errors=True)
-        for rel, data in tree.items():
-            if rel in removed:
-                continue
-            full = os.path.join(root, *rel.split("/"))
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "wb") as f:
-                f.write(data)
-        return check_data.check(root)
+        return check_tree(self.folder, changes, removed)
 
     def testSeededMistakesFailNamingFileAndElement(self):
         photo = generated()["Textures/photo.jpg"]
