@@ -1,6 +1,8 @@
 // The state stack, the start-up record and the shutdown order; see GameEngine.h.
 #include "game/states/GameEngine.h"
 
+#include <algorithm>
+
 #include "engine/core/Profiles.h"
 #include "engine/platform/Logic.h"
 #include "engine/ui/View.h"
@@ -24,9 +26,12 @@ void CGameEngine::init(intptr_t instanceHandle, const std::wstring& commandLine,
   running_ = true;
 }
 
-void CGameEngine::run() {
+void CGameEngine::run(std::function<void()> afterUpdate) {
   if (Engine::cLogic* logic = Engine::cLogic::getInstance()) {
-    logic->setFrameCallback([this] { update(); });
+    logic->setFrameCallback([this, afterUpdate] {
+      update();
+      if (afterUpdate) afterUpdate();
+    });
   }
   if (application_ != nullptr) application_->run();
   running_ = false;
@@ -93,6 +98,10 @@ void CGameEngine::popState() {
 
 void CGameEngine::update() {
   if (!states_.empty()) states_.back()->Update(*this);
+}
+
+bool CGameEngine::hasState(const CGameState* state) const {
+  return std::find(states_.begin(), states_.end(), state) != states_.end();
 }
 
 void CGameEngine::addReleaseHook(std::function<void()> hook) {

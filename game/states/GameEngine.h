@@ -24,9 +24,9 @@ public:
   // application's construction pass out.
   void init(intptr_t instanceHandle, const std::wstring& commandLine,
             Engine::cApplication::Backends backends = {});
-  // Installs update as the frame core's per-frame callback and runs the
-  // message loop until it ends.
-  void run();
+  // Installs update, then afterUpdate when given, as the frame core's
+  // per-frame callback and runs the message loop until it ends.
+  void run(std::function<void()> afterUpdate = {});
   // Raises the tear-down flag for good, cleans up every state from the top,
   // runs the release hooks (newest first), deletes the views queued so far
   // while the services still stand, then deletes the application.
@@ -47,6 +47,8 @@ public:
   // The per-frame callback: Update of the top state; nothing on an empty stack.
   void update();
   unsigned getStateCount() const { return static_cast<unsigned>(states_.size()); }
+  // True when state is on the stack, at the top or below it.
+  bool hasState(const CGameState* state) const;
 
   // An owner that outlives the states (a singleton or a function-static object
   // holding views, textures or sounds) registers how to let them go; shutdown

@@ -1,15 +1,22 @@
 // The entry steps; see GameEntry.h.
 #include "game/states/GameEntry.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
+#include "engine/platform/Logic.h"
+#include "engine/platform/Timer.h"
 #include "game/scene/GameSounds.h"
 #include "game/states/GameEngine.h"
+#include "game/states/MainMenuState.h"
+#include "host/SdlEventInjector.h"
 
 namespace {
 
@@ -31,6 +38,49 @@ bool staysInsideRoot(const std::wstring& rest) {
     if (end == std::wstring::npos) return true;
     start = end + 1;
   }
+}
+
+// Draws this frame now, where the frame core would draw it right after the
+// callback, and stamps it on stderr as "Startup <what> frame <n> at <ns>" (the
+// monotonic clock, which the start-up benchmark compares with its spawn time).
+void drawAndStamp(const char* what, int frame) {
+  Engine::cLogic* logic = Engine::cLogic::getInstance();
+  Engine::cTimer* timer = Engine::cTimer::getInstance();
+  if (logic == nullptr || timer == nullptr) return;
+  logic->render();
+  timer->setRenderFlag(false);
+  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "Startup %s frame %d at %lld\n", what, frame, ns);
+  std::fflush(stderr);
+}
+
+// The start-up run of STARTUP_RUN_VARIABLE: after each frame's update, the
+// first frame is drawn and stamped, frames 2 to 4 each push one key stroke
+// (one per logo card; the third ends the intro), and the first frame with the
+// main menu on the stack is drawn, stamped and ends the program.
+std::function<void()> startupRun(CGameEngine& engine) {
+  auto frame = std::make_shared<int>(0);
+  auto injector = std::make_shared<std::unique_ptr<host::SdlEventInjector>>();
+  return [&engine, frame, injector] {
+    const int n = ++*frame;
+    if (n == 1) {
+      host::Window* window = engine.getApplication() != nullptr ? engine.getApplication()->getWindow() : nullptr;
+      if (window != nullptr) {
+        injector->reset(new host::SdlEventInjector(*window));
+        // Input is taken only while the window has the focus.
+        (*injector)->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained);
+      }
+      drawAndStamp("first", n);
+    } else if (n <= 4 && *injector) {
+      (*injector)->keyDown(host::hid::Space);
+      (*injector)->keyUp(host::hid::Space);
+    }
+    if (engine.hasState(CMainMenuState::instance())) {
+      drawAndStamp("menu", n);
+      engine.quit();
+    }
+  };
 }
 
 } // namespace
@@ -79,7 +129,8 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
       engine.setLevelPath(levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot()));
       engine.changeState(first.play);
     }
-    engine.run();
+    const char* startup = std::getenv(STARTUP_RUN_VARIABLE);
+    engine.run(startup != nullptr && *startup != '\0' ? startupRun(engine) : std::function<void()>());
     engine.shutdown();
     return 0;
   } catch (...) {

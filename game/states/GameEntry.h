@@ -27,6 +27,11 @@ std::wstring commandLineFromArgs(int argc, char** argv);
 // or ".." part, so that no path leads out of the data root.
 std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std::wstring& root);
 
+// Set and not empty, the program skips the intro's cards by three pushed key
+// strokes and quits after drawing its first main-menu frame, stamping that
+// frame and its first one on stderr (the start-up benchmark and its test).
+constexpr const char* STARTUP_RUN_VARIABLE = "QUILLMOOR_STARTUP_RUN";
+
 // Runs the game and returns 0 after a normal quit. After a fatal error it
 // reports it and ends the process with exit code 1 at once, without shutdown
 // or exit-time destructors (the logs are written line by line already).

@@ -2,7 +2,8 @@
 // under a private data home: without an argument it runs the intro, with a
 // level file below the data root it plays that level up to its briefing. Both
 // end at the frame limit with exit code 0; the debugger trace (on standard
-// error) shows how far each got, so a start that did nothing cannot pass.
+// error) shows how far each got, so a start that did nothing cannot pass. The
+// start-up run skips the intro by its pushed keys and ends by itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,19 +26,22 @@ struct Start {
   std::vector<std::string> args;
   const char* frames;
   std::vector<std::string> trace;
+  bool startupRun = false;
 };
 
 // The lines of the program's output up to its end.
 std::vector<std::string> run(const Start& start, const test::TempDir& home, int* exitCode) {
   std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", QM_QUILLMOOR};
   args.insert(args.end(), start.args.begin(), start.args.end());
-  test::ChildProcess game("/bin/sh", args,
-                          {{"QUILLMOOR_FRAME_LIMIT", std::string(start.frames)},
-                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
-                           {"QUILLMOOR_HEADLESS", std::string("1")},
-                           {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
-                           {"XDG_DATA_HOME", home.file("data")},
-                           {"SDL_AUDIODRIVER", std::string("dummy")}});
+  std::map<std::string, std::optional<std::string>> env = {
+      {"QUILLMOOR_FRAME_LIMIT", std::string(start.frames)},
+      {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+      {"QUILLMOOR_HEADLESS", std::string("1")},
+      {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+      {"XDG_DATA_HOME", home.file("data")},
+      {"SDL_AUDIODRIVER", std::string("dummy")}};
+  if (start.startupRun) env["QUILLMOOR_STARTUP_RUN"] = "1";
+  test::ChildProcess game("/bin/sh", args, env);
   std::vector<std::string> lines;
   // An empty line is a blank one or a silent wait while the program runs, the
   // end once it has ended; a program silent for kStartMs is killed with the object.
@@ -75,5 +79,31 @@ TEST(QuillmoorStarts, IntroWithoutArgumentAndTheLevelNamedOnTheCommandLine) {
       from = std::find(from, lines.end(), expected);
       ASSERT_NE(from, lines.end()) << "missing \"" << expected << "\" in\n" << all;
     }
+  }
+}
+
+// The start-up run on a fresh data home: the three pushed strokes end the intro
+// long before its cards would time out on their own (the frame limit stays far
+// above the frames the strokes need, below the cards' own length), the main menu
+// comes up under the first-user dialog, and the program quits by itself.
+TEST(QuillmoorStarts, StartupRunSkipsTheIntroAndQuitsAtTheMainMenu) {
+  QM_REQUIRE_DISPLAY();
+  const Start start{"startup run",
+                    {},
+                    "60",
+                    {"CIntroState Init", "Startup first frame 1", "CIntroState Cleanup", "CMenuState Init",
+                     "Startup menu frame", "CMenuState Cleanup"},
+                    true};
+  test::TempDir home;
+  int exitCode = -2;
+  const std::vector<std::string> lines = run(start, home, &exitCode);
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  EXPECT_EQ(exitCode, 0) << all;
+  auto from = lines.begin();
+  for (const std::string& expected : start.trace) {
+    from = std::find_if(from, lines.end(),
+                        [&](const std::string& line) { return line.compare(0, expected.size(), expected) == 0; });
+    ASSERT_NE(from, lines.end()) << "missing \"" << expected << "\" in\n" << all;
   }
 }
