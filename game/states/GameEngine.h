@@ -47,6 +47,8 @@ public:
   // The per-frame callback: Update of the top state; nothing on an empty stack.
   void update();
   unsigned getStateCount() const { return static_cast<unsigned>(states_.size()); }
+  // The state that gets the updates; null on an empty stack.
+  CGameState* getTopState() const { return states_.empty() ? nullptr : states_.back(); }
 
   // An owner that outlives the states (a singleton or a function-static object
   // holding views, textures or sounds) registers how to let them go; shutdown
