@@ -511,12 +511,9 @@ using host::gfx::TextureStageState;
 constexpr uint32_t kSpriteFvf = host::gfx::FvfXyz | host::gfx::FvfDiffuse | host::gfx::FvfTex1;
 constexpr uint32_t kSpriteVertexBytes = 24;
 
-// Depth range of the drawing space: a mesh's z is its control's depth, and
-// dialog states stack their controls at 10000 + 1000 per state, so the range
-// leaves room for over a hundred states (a 24-bit depth buffer still resolves
-// about 1/64 of a unit, a 16-bit one 4 units).
-constexpr float kNearZ = -131072.0f;
-constexpr float kFarZ = 131072.0f;
+// Depth range of the drawing space: meshes stand between these z values.
+constexpr float kNearZ = -8000.0f;
+constexpr float kFarZ = 8000.0f;
 
 host::gfx::ColorValue toDevice(const cColor& c) { return host::gfx::ColorValue{c.r, c.g, c.b, c.a}; }
 
