@@ -64,7 +64,9 @@ void BaseActionsItem::stop() {
 
 bool BaseActionsItem::update() {
   if (isPaused()) return true;
-  if (current_) current_->update();
+  // Held for the step: an item that finishes may drop the composite's last
+  // reference to it before its update returns.
+  if (const ActionItemPtr running = current_) running->update();
   return false;
 }
 
