@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 JOBS=$(nproc)
+# The three build trees and the compiler cache take several gigabytes.
+echo "== disk: $(df -h --output=avail . | tail -n 1 | tr -d ' ') free where the trees are built =="
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
 export QUILLMOOR_HEADLESS=1
 

@@ -337,7 +337,7 @@ TEST_F(FileSystemDataFolder, DeletingAUserCopyBringsTheShippedSourceBack) {
     SCOPED_TRACE(s.path);
     EXPECT_EQ(s.deleted, files->deleteUserCopy(s.path));
     EXPECT_FALSE(files->isUserCopy(s.key));
-    if (s.after) EXPECT_EQ(s.after, readText(*files, s.key));
+    if (s.after) { EXPECT_EQ(s.after, readText(*files, s.key)); }
     else EXPECT_FALSE(files->exists(s.key));
   }
   EXPECT_FALSE(onDisk(data_ + "Profiles/Mixed.XML"));

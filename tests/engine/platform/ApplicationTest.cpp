@@ -529,7 +529,7 @@ TEST_F(Application, RealWindowCarriesTheSystemsEventsToTheEngine) {
   EXPECT_TRUE(window.pump());
   input.poll();
   const bool onlyOurs = activations == 2;
-  if (onlyOurs) EXPECT_EQ(std::count(got.begin(), got.end(), "key A"), 1);
+  if (onlyOurs) { EXPECT_EQ(std::count(got.begin(), got.end(), "key A"), 1); }
   got.erase(std::remove(got.begin(), got.end(), "key A"), got.end());
   // Every character arrives once, and every key press as a key-down.
   EXPECT_EQ(got, (std::vector<std::string>{"char 97", "char 8", "down 65", "down 8"}));
@@ -542,7 +542,7 @@ TEST_F(Application, RealWindowCarriesTheSystemsEventsToTheEngine) {
   bool fullscreen = false;
   Engine::cSettings::getInstance()->getBool(L"graphics", L"fullscreen", fullscreen);
   EXPECT_TRUE(fullscreen);
-  if (activations == 2) EXPECT_TRUE(Engine::cLogic::getInstance()->isPaused());
+  if (activations == 2) { EXPECT_TRUE(Engine::cLogic::getInstance()->isPaused()); }
 
   // Closing the window ends the message loop.
   inject.windowEvent(host::SdlEventInjector::WindowEvent::Close);

@@ -292,7 +292,7 @@ TEST(D3DGraphics, FullScreenIsForcedWhenTheWindowDoesNotFitTheWorkArea) {
     EXPECT_EQ(g.windowFitsDesktop(), !c.fullscreen);
     EXPECT_EQ(rig.stores.setting("graphics", "fullscreen"), c.fullscreen ? "1" : "0");
     EXPECT_EQ(rig.window.isFullscreenDesktop(), c.fullscreen);
-    if (c.fullscreen) EXPECT_FLOAT_EQ(g.scaleX(), 1280.0f / float(c.width));
+    if (c.fullscreen) { EXPECT_FLOAT_EQ(g.scaleX(), 1280.0f / float(c.width)); }
   }
 }
 

@@ -647,7 +647,7 @@ TEST(SelectProfileShipped, TheShippedLayoutLoadsTheListNameFieldAndButtons) {
       EXPECT_GT(control->getSize().x * control->getSize().y, 0.0f);
       EXPECT_FALSE(control->getLabel().getText().empty());
       for (Engine::cTextAnimButton* other : buttons)
-        if (other != control) EXPECT_FALSE(control->getPosition() == other->getPosition());
+        if (other != control) { EXPECT_FALSE(control->getPosition() == other->getPosition()); }
     }
     EXPECT_TRUE(panel.getExitButton()->getVisibleFlag());
     EXPECT_FALSE(panel.getDeleteButton()->getVisibleFlag());

@@ -131,8 +131,8 @@ TEST(GameControllerRecipes, EachTargetGetsItsStepsWithTheirParameters) {
         EXPECT_EQ(work->getWorker(), hero);
         const UnitPtr tool = work->getAttachment();
         EXPECT_EQ(tool ? tool->getTypeName() : L"", test.tool ? test.tool : L"");
-        if (tool) EXPECT_EQ(tool->getOwner(), hero);
-        if (carried) EXPECT_EQ(tool, carried) << "no second tool";
+        if (tool) { EXPECT_EQ(tool->getOwner(), hero); }
+        if (carried) { EXPECT_EQ(tool, carried) << "no second tool"; }
       }
     }
     EXPECT_EQ(kinds, test.kinds);

@@ -250,8 +250,8 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
         EXPECT_EQ(kindsOf(homeward), (std::vector<int>{4, 10, 16}));
         break;
     }
-    if (setup.target) EXPECT_EQ(setup.target->isDisappeared(), c.targetGone);
-    if (setup.watched) EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved);
+    if (setup.target) { EXPECT_EQ(setup.target->isDisappeared(), c.targetGone); }
+    if (setup.watched) { EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved); }
     std::vector<std::string> calls = fake_controller::state().calls;
     for (auto it = level_.controller.runningItems.upper_bound(lastItem); it != level_.controller.runningItems.end(); ++it) {
       if (auto* run = dynamic_cast<ProduceActionItem*>(it->second.get())) {
@@ -313,7 +313,7 @@ TEST_F(TransferItemsTest, WaitHoldsItsStateUntilTheDurationExactly) {
     pile->setState(USTATE_IDLE);
     auto item = boost::make_shared<WaitActionItem>(c.unit, USTATE_HIDDEN, c.duration);
     item->start();
-    if (c.unit) EXPECT_EQ(pile->getState(), c.states[0]);
+    if (c.unit) { EXPECT_EQ(pile->getState(), c.states[0]); }
     for (size_t step = 0; step < c.elapsed.size(); ++step) {
       ASSERT_TRUE(item->isRunning()) << "update " << step;
       item->pause();
@@ -322,7 +322,7 @@ TEST_F(TransferItemsTest, WaitHoldsItsStateUntilTheDurationExactly) {
       item->resume();
       item->update();
       EXPECT_FLOAT_EQ(item->getElapsed(), c.elapsed[step]);
-      if (c.unit) EXPECT_EQ(pile->getState(), c.states[step + 1]);
+      if (c.unit) { EXPECT_EQ(pile->getState(), c.states[step + 1]); }
     }
     EXPECT_FALSE(item->isRunning());
     EXPECT_EQ(pile->getState(), USTATE_IDLE);

@@ -83,7 +83,7 @@ TEST(WorkActionItem, BarAndEndFollowPreparationAndWorkTime) {
     EXPECT_EQ(hero->getGoal()->getState(), Goal::Working);
     EXPECT_EQ(hero->getState(), USTATE_UPGRADE);
     EXPECT_EQ(hero->getStateArgument(), hut->getTypeId());
-    if (tool) EXPECT_EQ(tool->getState(), USTATE_PREPARE);
+    if (tool) { EXPECT_EQ(tool->getState(), USTATE_PREPARE); }
     const Timing timing = timeOf(rig, *item);
     EXPECT_EQ(timing.barAt, test.barAt);
     EXPECT_EQ(timing.endAt, test.endAt);
@@ -140,12 +140,12 @@ TEST(WorkActionItem, WorkerToolAndSiteStandAtTheWayPointsAndTheWorkerGoesBack) {
     const std::vector<uint8_t> record = test::recordOf(*item, {{hero, 0}, {fence, 1}, {tool, 2}});
     int32_t siteId = 0;
     std::memcpy(&siteId, &record[18], 4);
-    if (!test.site) EXPECT_EQ(siteId, -1);
+    if (!test.site) { EXPECT_EQ(siteId, -1); }
     WorkRig::run(*item);
     EXPECT_EQ(rig.game.getUnitPosition(hero), heroAt) << "back where the work began";
     EXPECT_EQ(hero->getState(), USTATE_IDLE);
     EXPECT_EQ(tool->getState(), USTATE_IDLE);
-    if (site) EXPECT_TRUE(site->isDisappeared());
+    if (site) { EXPECT_TRUE(site->isDisappeared()); }
     EXPECT_EQ(item->getSiteUnit(), nullptr);
   }
 }
@@ -209,7 +209,7 @@ TEST(WorkActionItem, EachKindEndsItsTargetItsOwnWay) {
     WorkRig::run(*item);
     EXPECT_FALSE(item->isRunning());
     EXPECT_EQ(target->getLevel(), test.outcome.level);
-    if (!test.outcome.disappeared) EXPECT_EQ(target->getState(), test.outcome.state);
+    if (!test.outcome.disappeared) { EXPECT_EQ(target->getState(), test.outcome.state); }
     EXPECT_EQ(target->isCompleted(), test.outcome.completed);
     EXPECT_EQ(target->isDisappeared(), test.outcome.disappeared);
     EXPECT_EQ(rig.game.getPathGrid().isFlagSet(cPoint(10, 10), cCellGrid::Blocked), !test.outcome.cellFree);

@@ -248,7 +248,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     EXPECT_EQ(CMapState::instance()->isGameFinished(), c.results == 0);
     level_.rig.startProfile(L"Ann");
     EXPECT_EQ(level_.config.savedGameExists(), c.saveAfter);
-    if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) EXPECT_GT(saved().size(), 4u);
+    if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) { EXPECT_GT(saved().size(), 4u); }
   }
 }
 
@@ -431,7 +431,7 @@ TEST_F(GameResumeTest, DamagedFieldsAreRefused) {
     EXPECT_FALSE(level_.config.savedGameExists());
     EXPECT_EQ(badFile(), bytes);
     EXPECT_EQ(liveLevelViews(), views + 1);
-    if (c.patches[0].first == 0) EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+    if (c.patches[0].first == 0) { EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1); }
     level_.stop();
   }
 }

@@ -153,7 +153,7 @@ TEST_F(LevelFinishPanelTest, MedalChoosesFanfarePrizeCaptionAndBonusEffects) {
     EXPECT_EQ(std::vector<float>({color.r, color.g, color.b}), std::vector<float>({c.color.r, c.color.g, c.color.b}));
     ASSERT_EQ(bonusEffects(panel), c.effects);
     for (Engine::cView* child : panel.getChildren()) {
-      if (auto* effect = dynamic_cast<cPathPyro*>(child)) EXPECT_FLOAT_EQ(effect->getDeep(), panel.getPrizeProto()->getDeep() + 1.0f);
+      if (auto* effect = dynamic_cast<cPathPyro*>(child)) { EXPECT_FLOAT_EQ(effect->getDeep(), panel.getPrizeProto()->getDeep() + 1.0f); }
     }
     engine().popState();
     ui_.frame();

@@ -299,7 +299,7 @@ TEST_F(UnitViewTest, UpgradeButtonShowsWhenTheUnitCanBeUpgraded) {
     // Made at the view's depth 0, it moves with the view's depth since.
     EXPECT_FLOAT_EQ(cUnitView::WIDGET_DEPTH + view.getDeep(), view.getUpgradeButton()->getDeep());
     EXPECT_EQ(c.shown, view.getUpgradeButton()->getVisibleFlag());
-    if (c.shown) EXPECT_EQ(view.getPosition() + c.offset, view.getUpgradeButton()->getPosition());
+    if (c.shown) { EXPECT_EQ(view.getPosition() + c.offset, view.getUpgradeButton()->getPosition()); }
   }
   EXPECT_EQ(1u, test::errorLogLines("has no UpgradeButtons position 2"));
 }

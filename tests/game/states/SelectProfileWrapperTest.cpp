@@ -114,7 +114,7 @@ TEST_F(SelectProfileWrapperTest, ExitAndCancelCloseOnlyWhileAPlayerIsListed) {
     EXPECT_EQ(calls, c.closes ? std::vector<std::string>{"cancel"} : std::vector<std::string>{});
     EXPECT_EQ(rig.engine().getStateCount(), c.closes ? 1u : 2u);
     // A closed panel is gone with its state's frame.
-    if (!c.closes) EXPECT_TRUE(panel.getVisibleFlag());
+    if (!c.closes) { EXPECT_TRUE(panel.getVisibleFlag()); }
     while (rig.engine().getStateCount() > 1) rig.engine().popState();
     rig.ui.frame();
     Engine::cView::processDeferredDeletes();
