@@ -1,6 +1,7 @@
 // The generated menu layouts (<build>/Data) read by the classes that show them:
 // the main screen over its backdrop, the first-user dialog, the selection
-// wrapper over "UI/SelectUser.xml", the credits, the in-game menu, the logo
+// wrapper over "UI/SelectUser.xml", the credits (on OpenGL, its two meshes
+// drawn in their colours), the in-game menu, the logo
 // screen over the three cards and the stand-alone profile picker. The controls
 // are found through the view tree, so only the constructors are assumed.
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@
 #include "game/states/MainScreen.h"
 #include "game/states/SelectProfileWrapper.h"
 #include "game/states/SelectUser.h"
+#include "support/BatchScene.h"
+#include "support/Display.h"
+#include "support/GlWindow.h"
 #include "support/GraphicsRig.h"
 #include "support/TempDir.h"
 #include "support/UiInputRig.h"
@@ -85,6 +89,58 @@ TEST_F(MenuScreensData, TheMainScreenStandsOverItsBackdrop) {
   screen->enable();
   expectButtonsAt(*screen, {"main.play", "main.change_user", "main.options", "main.credits", "main.exit"});
   EXPECT_GT(screen->getDeep(), back->getDeep());
+}
+
+TEST_F(MenuScreensData, TheCreditsMeshesShowInTheirColoursOnOpenGL) {
+  QM_REQUIRE_DISPLAY();
+  test::GlWindow gl(1024, 768, L"Credits meshes");
+  ASSERT_EQ(gl.result, host::gfx::Result::Ok) << gl.window.errorText();
+  test::BatchScene scene(gl.device, 1024, 768);
+  boost::shared_ptr<cCredits> credits(new cCredits(nullptr), &Engine::cView::deferredDeleter);
+  std::map<std::string, Engine::cMeshRecord> records;
+  for (Engine::cPicture* picture : below<Engine::cPicture>(*credits)) {
+    if (!picture->getMeshRecord()->mesh) continue;
+    Engine::cMeshRecord record = *picture->getMeshRecord();
+    // The depth range is the graphics object's own (tested with it); this
+    // scene's projection is the narrower one of the 2D states.
+    record.world.m[3][2] = 0.0f;
+    records[record.animation ? "flag" : "gem"] = record;
+  }
+  ASSERT_EQ(records.count("flag"), 1u);
+  ASSERT_EQ(records.count("gem"), 1u);
+  Engine::cMeshRecord stillFlag = records["flag"];
+  stillFlag.animation.reset();
+  stillFlag.texture.reset();
+
+  // Pixels of the box around (x, y) that are not the black background, and
+  // how many of them are bluish (more blue than red, as 80D0FF lit is).
+  auto look = [&](int x, int y) {
+    gl.readBack();
+    int drawn = 0, bluish = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) {
+        const uint32_t c = gl.at(x + dx, y + dy);
+        if (c == 0) continue;
+        ++drawn;
+        bluish += (c & 0xFF) > (c >> 16 & 0xFF);
+      }
+    return std::make_pair(drawn, bluish);
+  };
+  struct Case {
+    const char* name;
+    Engine::cMeshRecord* record;
+    int x, y;
+  };
+  const Case cases[] = {{"waving flag", &records["flag"], 590, 270}, {"still flag", &stillFlag, 590, 270},
+                        {"gem", &records["gem"], 430, 260}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.frame([&](Engine::cSpriteBatch& b) { b.addMesh(c.record, 0); });
+    const std::pair<int, int> seen = look(c.x, c.y);
+    EXPECT_GT(seen.first, 300);
+    // The gem is lit in its layout colour 80D0FF, never washed out to white.
+    if (c.record == &records["gem"]) EXPECT_EQ(seen.second, seen.first);
+  }
 }
 
 TEST_F(MenuScreensData, TheDialogsFindTheirControlsInTheShippedLayouts) {
