@@ -341,7 +341,11 @@ def flag_mesh():
             # and z to the screen's: the side whose normal is (0, 0, 1) faces
             # the player and survives culling.
             indices += [i, i + cols + 1, i + 1, i, i + cols, i + cols + 1]
-    poses = [assets.IDENTITY, assets.translation(-1.0, 0.0, 0.0)]
+    # Each bone's pose at rest, where the animation's rest keys put it (the tip
+    # one unit along x): the skin matrices, inverse(bind) x pose, are then the
+    # identity at rest and the flag keeps its size instead of stretching twice
+    # as wide.
+    poses = [assets.IDENTITY, assets.translation(1.0, 0.0, 0.0)]
     return assets.mesh_file(0x111C, cols * rows, verts, indices, bind_poses=poses)
 
 

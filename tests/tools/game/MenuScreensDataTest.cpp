@@ -1,9 +1,10 @@
 // The generated menu layouts (<build>/Data) read by the classes that show them:
 // the main screen over its backdrop, the first-user dialog, the selection
 // wrapper over "UI/SelectUser.xml", the credits (on OpenGL, its two meshes
-// drawn in their colours), the in-game menu, the logo
-// screen over the three cards and the stand-alone profile picker. The controls
-// are found through the view tree, so only the constructors are assumed.
+// drawn in their colours, and drawn by the graphics object in their places at
+// the dialog's depth), the in-game menu, the logo screen over the three cards
+// and the stand-alone profile picker. The controls are found through the view
+// tree, so only the constructors are assumed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Composite.h"
 #include "engine/ui/ListBox.h"
@@ -100,10 +102,10 @@ TEST_F(MenuScreensData, TheCreditsMeshesShowInTheirColoursOnOpenGL) {
   std::map<std::string, Engine::cMeshRecord> records;
   for (Engine::cPicture* picture : below<Engine::cPicture>(*credits)) {
     if (!picture->getMeshRecord()->mesh) continue;
+    // At the dialog's depth, beyond the projection's planes: the batch draw
+    // brings it inside.
     Engine::cMeshRecord record = *picture->getMeshRecord();
-    // The depth range is the graphics object's own (tested with it); this
-    // scene's projection is the narrower one of the 2D states.
-    record.world.m[3][2] = 0.0f;
+    EXPECT_GT(record.world.m[3][2], 8000.0f);
     records[record.animation ? "flag" : "gem"] = record;
   }
   ASSERT_EQ(records.count("flag"), 1u);
@@ -140,6 +142,93 @@ TEST_F(MenuScreensData, TheCreditsMeshesShowInTheirColoursOnOpenGL) {
     EXPECT_GT(seen.first, 300);
     // The gem is lit in its layout colour 80D0FF, never washed out to white.
     if (c.record == &records["gem"]) EXPECT_EQ(seen.second, seen.first);
+  }
+}
+
+// The credits as the game draws them: the graphics object on OpenGL with the
+// shipped lights, the dialog at the depth its state gives it over the main menu.
+class CreditsOnScreen : public testing::Test {
+protected:
+  CreditsOnScreen() { previousFrames = Engine::cFrameSource::install(&frames); }
+  ~CreditsOnScreen() override {
+    Engine::cView::processDeferredDeletes();
+    Engine::cFrameSource::install(previousFrames);
+  }
+
+  static test::GraphicsConfig config() {
+    test::GraphicsConfig c = test::shippedTreeFiles(false);
+    c.settings = {{"graphics", "width", "1024"}, {"graphics", "height", "768"}};
+    // As the shipped sys/constants.xml lights meshes.
+    c.constants = {{"lightConfig", "count", "1"},
+                   {"lights0", "count", "1"},
+                   {"lights0", "ambient", "0xFF404040"},
+                   {"lights0", "light_0_type", "3"},
+                   {"lights0", "light_0_diffuse", "0xFFFFFFFF"},
+                   {"lights0", "light_0_direction", "0.3 -0.6 1"}};
+    return c;
+  }
+
+  // The frame as the frame core draws it, read back.
+  void draw() {
+    ui.logic->render();
+    ASSERT_EQ(gl.device().readBack(0, 0, 1024, 768, pixels), host::gfx::Result::Ok);
+  }
+  uint32_t at(int x, int y) const { return test::rgbAt(pixels, 1024, 768, x, y); }
+
+  test::GraphicsRig gl{config(), test::GraphicsRig::Backend::OpenGl};
+  Engine::cTextureFrameSource frames;
+  Engine::cFrameSource* previousFrames = nullptr;
+  test::UiInputRig ui;   // its frame core draws
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(CreditsOnScreen, BothMeshesShowInTheirPlacesAndColours) {
+  QM_REQUIRE_DISPLAY();
+  ASSERT_TRUE(gl.ready());
+  boost::shared_ptr<cCredits> credits(new cCredits(nullptr), &Engine::cView::deferredDeleter);
+  credits->setDeep(12000.0f);   // 10000 + 1000 x the states: the main menu and its own
+  credits->show();
+  std::vector<Engine::cPicture*> meshes;
+  for (Engine::cPicture* picture : below<Engine::cPicture>(*credits))
+    if (picture->getMeshRecord()->mesh) meshes.push_back(picture);
+  ASSERT_EQ(meshes.size(), 2u);
+
+  for (Engine::cPicture* mesh : meshes) mesh->hide();
+  draw();
+  const std::vector<uint8_t> without = pixels;
+  for (Engine::cPicture* mesh : meshes) mesh->show();
+  draw();
+
+  // In a box around each mesh's middle: pixels the mesh changed, and how many
+  // are bluish (more blue than red; the scroll below is a warm paper).
+  struct Box {
+    const char* name;
+    int x, y;
+    int changed, bluish;   // at least
+  };
+  // The gem lit in its 80D0FF all over; the flag's blue stripe in its texture.
+  const Box boxes[] = {{"gem", 430, 260, 600, 625}, {"flag", 590, 270, 400, 100}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    int changed = 0, bluish = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx) {
+        const uint32_t c = at(b.x + dx, b.y + dy);
+        changed += c != test::rgbAt(without, 1024, 768, b.x + dx, b.y + dy);
+        bluish += (c & 0xFF) > (c >> 16 & 0xFF);
+      }
+    EXPECT_GE(changed, b.changed);
+    EXPECT_GE(bluish, b.bluish);
+  }
+  // Each at its size: the gem 80 points wide about 430, the flag 120 from 560
+  // (at rest, its bones leave it as modelled).
+  struct Edge {
+    int x, y;
+    bool inside;
+  };
+  for (const Edge& e : {Edge{455, 260, true}, Edge{480, 260, false}, Edge{670, 260, true}, Edge{695, 260, false}}) {
+    SCOPED_TRACE(std::to_string(e.x));
+    EXPECT_EQ(at(e.x, e.y) != test::rgbAt(without, 1024, 768, e.x, e.y), e.inside);
   }
 }
 
