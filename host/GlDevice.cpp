@@ -483,6 +483,11 @@ Result GlDevice::doCreate(Window& window, const PresentParams&) {
   // Direct3D's LOCALVIEWER default; its specular light is added after texturing.
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  // A world matrix that scales a mesh (a control's scale) scales its normals
+  // too, shortened by the inverse transpose, lengthened by CPU skinning: lit
+  // with those, the mesh loses its diffuse light or burns white. Normals are
+  // lit at unit length whatever the matrices.
+  glEnable(GL_NORMALIZE);
   glDisable(GL_SCISSOR_TEST);
   GLint maxTexture = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -531,6 +536,7 @@ void GlDevice::doApplyAll() {
     doSetRenderState(state, getRenderState(state));
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_NORMALIZE);
   doSetViewport(getViewport());   // also loads the projection
   doSetTransform(TransformState::View, viewMatrix());
   // The rest of the state is put on GL by the next draw.

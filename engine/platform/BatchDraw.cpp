@@ -3,6 +3,7 @@
 #include "engine/platform/BatchDraw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -167,6 +168,20 @@ uint32_t cBatchDraw::drawContent(const cBatch& b, const Setup& setup, bool stenc
   return b.triangleCount;
 }
 
+float cBatchDraw::meshDepth(float depth, float nearZ, float farZ) {
+  const float centre = 0.5f * (nearZ + farZ);
+  const float half = 0.5f * (farZ - nearZ);
+  const float kept = 0.5f * half;
+  const float room = 0.375f * half;
+  const float d = depth - centre;
+  const float t = std::fabs(d) - kept;
+  if (!(t > 0.0f)) return depth;
+  // kept + room * t / (t + room): slope 1 where it joins the kept middle,
+  // nearing kept + room far away.
+  const float squeezed = kept + room * (t / (t + room));
+  return centre + (d < 0.0f ? -squeezed : squeezed);
+}
+
 uint32_t cBatchDraw::drawMesh(const cBatch& b, const Setup& setup, bool stencilPass) {
   const cMeshRecord& R = *b.mesh;
   if (!R.mesh) return 0;
@@ -188,7 +203,12 @@ uint32_t cBatchDraw::drawMesh(const cBatch& b, const Setup& setup, bool stencilP
   device_.setFvf(M.getVertexFormat());
   if (!stencilPass) device_.setMaterial(R.material);
 
-  const host::gfx::Matrix placement = toHost(R.world) * setup.screenTransform;
+  // The record places the mesh at its control's depth; the projection keeps
+  // only the depths between its planes, so the whole mesh is moved to the
+  // depth that stands for that one inside them.
+  host::gfx::Matrix placement = toHost(R.world) * setup.screenTransform;
+  const float depth = R.world.m[3][2];
+  placement.m[3][2] += meshDepth(depth, setup.nearZ, setup.farZ) - depth;
   uint32_t drawn = 0;
   if (R.animation) {
     device_.setRenderState(RenderState::IndexedVertexBlendEnable, 1);

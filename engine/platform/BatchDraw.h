@@ -47,6 +47,10 @@ public:
     float offsetY = 0.0f;
     // From the drawing space to device pixels (identity in a window).
     host::gfx::Matrix screenTransform = host::gfx::Matrix::identity();
+    // The depths the projection keeps (its near and far planes); a mesh's
+    // control depth is brought inside them (meshDepth).
+    float nearZ = -8000.0f;
+    float farZ = 8000.0f;
     // transpose(view x projection): the constants c0..c3 of every vertex shader.
     host::gfx::Matrix viewProjection = host::gfx::Matrix::identity();
     // Device objects were made again: every particle effect is placed anew.
@@ -66,6 +70,13 @@ public:
   ~cBatchDraw();
   cBatchDraw(const cBatchDraw&) = delete;
   cBatchDraw& operator=(const cBatchDraw&) = delete;
+
+  // Where a mesh whose control lies at depth stands between the planes nearZ
+  // and farZ: unchanged over the middle half of the range, and beyond it
+  // squeezed, still rising with depth, into the next three eighths, so that
+  // any depth (dialogs stack at 10000 and more) is drawn in depth order and
+  // the last eighth on each side leaves room for the mesh's own depth.
+  static float meshDepth(float depth, float nearZ, float farZ);
 
   // Draws every batch in list order inside the current scene. Answers the
   // triangles drawn (sprite batches and meshes; the stencil passes not counted).

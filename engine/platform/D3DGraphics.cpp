@@ -511,10 +511,6 @@ using host::gfx::TextureStageState;
 constexpr uint32_t kSpriteFvf = host::gfx::FvfXyz | host::gfx::FvfDiffuse | host::gfx::FvfTex1;
 constexpr uint32_t kSpriteVertexBytes = 24;
 
-// Depth range of the drawing space: meshes stand between these z values.
-constexpr float kNearZ = -8000.0f;
-constexpr float kFarZ = 8000.0f;
-
 host::gfx::ColorValue toDevice(const cColor& c) { return host::gfx::ColorValue{c.r, c.g, c.b, c.a}; }
 
 host::gfx::Light toDevice(const cD3DGraphics::Light& l) {

@@ -68,6 +68,10 @@ public:
   // - reportDirect3DError's text for "CreateDevice(...)" when the device cannot
   //   be made for another reason.
   static constexpr const char* kNoStencilText = "Default video card dosn't support stensil buffer.";
+  // Depth range of the drawing space: meshes stand between these z values (the
+  // batch draw brings deeper controls' meshes inside).
+  static constexpr float kNearZ = -8000.0f;
+  static constexpr float kFarZ = 8000.0f;
 
   // Draws with OpenGL in the window of params.window, which must point to the
   // application's host::Window (created, not owned, outliving this object).

@@ -89,6 +89,8 @@ cBatchDraw::Setup cD3DGraphics::batchSetup() {
   setup.offsetX = offsetX_;
   setup.offsetY = offsetY_;
   setup.screenTransform = toHost(screenTransform_);
+  setup.nearZ = kNearZ;
+  setup.farZ = kFarZ;
   setup.viewProjection = toHost(viewProjection_);
   setup.deviceRecreated = deviceRecreated_;
   setup.applyMeshLighting = [this](uint32_t configuration, bool lighting) {

@@ -3,7 +3,8 @@
 // ignore the write states, the read-back layout, GL state in step with the
 // shadow, a full-screen back buffer that really covers the desktop, and
 // drawing: exact texels of a 1:1 quad, blending, culling by winding, texture
-// addressing, lighting, vertex blending and vertex shaders.
+// addressing, lighting (also of scaled meshes), vertex blending and vertex
+// shaders.
 #include "host/GlDevice.h"
 
 #include "host/FakeWindow.h"
@@ -587,6 +588,70 @@ TEST(GlDevice, BlendsSkinnedVerticesOnTheCpu) {
   device.setRenderState(RenderState::VertexBlend, VertexBlendMode::Disable);
   draw();
   EXPECT_EQ(pixelAt(device, 30, 30), 0xFFFFFFu);
+  EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{});
+}
+
+TEST(GlDevice, LightsScaledMeshesWithNormalsOfUnitLength) {
+  QM_REQUIRE_DISPLAY();
+  GlRig rig;
+  ASSERT_EQ(rig.result, Result::Ok) << rig.window.errorText();
+  GlDevice& device = rig.device;
+  spriteStates(device, 320, 240);
+  device.setRenderState(RenderState::AlphaBlendEnable, 0);
+  device.setRenderState(RenderState::AlphaTestEnable, 0);
+  device.setRenderState(RenderState::Lighting, 1);
+  device.setRenderState(RenderState::Ambient, 0xFF000000u);
+  Material m;
+  m.diffuse = ColorValue{1.0f, 0.5f, 0.25f, 1.0f};
+  device.setMaterial(m);
+  Light sun;
+  sun.type = LightType::Directional;
+  sun.diffuse = ColorValue{1, 1, 1, 1};
+  sun.direction = Vector3{0, 0, 1};
+  device.setLight(0, sun);
+  device.lightEnable(0, true);
+
+  // A triangle of unit legs facing the viewer, placed at (20, 20) by a matrix
+  // that scales it by s: through the world matrix, or through a bone.
+  struct Case {
+    const char* name;
+    float s;
+    bool skinned;
+  };
+  const Case cases[] = {{"unscaled", 1, false}, {"scaled up", 60, false}, {"scaled down", 0.5f, false},
+                        {"skinned, scaled up", 60, true}, {"skinned, scaled down", 0.5f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Legs of 60 pixels whatever the scale.
+    const float leg = 60.0f / c.s;
+    Matrix place = Matrix::identity();
+    place.m[0][0] = place.m[1][1] = place.m[2][2] = c.s;
+    place.m[3][0] = place.m[3][1] = 20;
+    if (c.skinned) {
+      const SkinVertex tri[3] = {{0, 0, 0, 1, 0, 0, {0, 0, 0, 0}, 0, 0, -1, 0, 0},
+                                 {leg, 0, 0, 1, 0, 0, {0, 0, 0, 0}, 0, 0, -1, 0, 0},
+                                 {0, leg, 0, 1, 0, 0, {0, 0, 0, 0}, 0, 0, -1, 0, 0}};
+      ASSERT_EQ(device.setFvf(0x111c), Result::Ok);
+      setGeometry(device, tri, sizeof tri, sizeof(SkinVertex), 0x111c, {0, 1, 2});
+      device.setRenderState(RenderState::VertexBlend, VertexBlendMode::Weights3);
+      device.setRenderState(RenderState::IndexedVertexBlendEnable, 1);
+      device.setTransform(worldMatrix(0), place);
+    } else {
+      const NormalVertex tri[3] = {{0, 0, 0, 0, 0, -1}, {leg, 0, 0, 0, 0, -1}, {0, leg, 0, 0, 0, -1}};
+      ASSERT_EQ(device.setFvf(0x12), Result::Ok);
+      setGeometry(device, tri, sizeof tri, sizeof(NormalVertex), 0x12, {0, 1, 2});
+      device.setRenderState(RenderState::VertexBlend, VertexBlendMode::Disable);
+      device.setRenderState(RenderState::IndexedVertexBlendEnable, 0);
+      device.setTransform(TransformState::World, place);
+    }
+    EXPECT_EQ(device.clear(ClearTarget, 0xFF000000u, 0.0f, 0), Result::Ok);
+    device.beginScene();
+    EXPECT_EQ(device.drawIndexedPrimitive(0, 3, 0, 1), Result::Ok);
+    device.endScene();
+    // N.L = 1: the material's diffuse colour, neither dimmed nor burnt white.
+    const uint32_t lit = pixelAt(device, 30, 30);
+    EXPECT_LE(channelDiff(lit, 0xFF8040u), 3) << std::hex << lit;
+  }
   EXPECT_EQ(device.shadowMismatches(), std::vector<std::string>{});
 }
 

@@ -296,9 +296,12 @@ def music_ogg():
 
 def gem_mesh():
     """An octahedron stretched upward, flat-shaded: 8 faces, 24 vertices with
-    position and normal (format 0x12)."""
-    top, bottom = (0.0, 1.4, 0.0), (0.0, -1.0, 0.0)
-    ring = [(math.cos(a), 0.0, math.sin(a)) for a in (0, math.pi / 2, math.pi, 3 * math.pi / 2)]
+    position and normal (format 0x12). It is modelled at its size on screen (a
+    radius of 40 points): a control's scale shortens the normals along with the
+    mesh, and a lit mesh with shortened normals loses its diffuse light."""
+    radius = 40.0
+    top, bottom = (0.0, 1.4 * radius, 0.0), (0.0, -radius, 0.0)
+    ring = [(radius * math.cos(a), 0.0, radius * math.sin(a)) for a in (0, math.pi / 2, math.pi, 3 * math.pi / 2)]
     faces = []
     for i in range(4):
         a, b = ring[i], ring[(i + 1) % 4]
@@ -311,7 +314,10 @@ def gem_mesh():
         n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
         length = math.sqrt(sum(c * c for c in n))
         n = [round(c / length, 6) for c in n]
-        for p in f:
+        # Outward normal as above, the corners written clockwise as the player
+        # sees the face once the control turns y and z to the screen's: the
+        # faces towards the player survive culling, the far ones do not.
+        for p in (f[0], f[2], f[1]):
             indices.append(len(indices))
             verts += assets.vertex_normal(*p, *n)
     return assets.mesh_file(0x12, len(indices), verts, indices)
@@ -325,14 +331,21 @@ def flag_mesh():
         for c in range(cols):
             x, y = c * 0.5, r * 0.5
             w = c / (cols - 1)
-            verts += assets.vertex_skinned(x, y, 0.0, (1.0 - w, w, 0.0), (0, 1, 0, 0), (0.0, 0.0, -1.0),
+            verts += assets.vertex_skinned(x, y, 0.0, (1.0 - w, w, 0.0), (0, 1, 0, 0), (0.0, 0.0, 1.0),
                                            (c / (cols - 1), 1.0 - r / (rows - 1)))
     indices = []
     for r in range(rows - 1):
         for c in range(cols - 1):
             i = r * cols + c
-            indices += [i, i + 1, i + cols + 1, i, i + cols + 1, i + cols]
-    poses = [assets.IDENTITY, assets.translation(-1.0, 0.0, 0.0)]
+            # Clockwise as the player sees the flag once the control turns y
+            # and z to the screen's: the side whose normal is (0, 0, 1) faces
+            # the player and survives culling.
+            indices += [i, i + cols + 1, i + 1, i, i + cols, i + cols + 1]
+    # Each bone's pose at rest, where the animation's rest keys put it (the tip
+    # one unit along x): the skin matrices, inverse(bind) x pose, are then the
+    # identity at rest and the flag keeps its size instead of stretching twice
+    # as wide.
+    poses = [assets.IDENTITY, assets.translation(1.0, 0.0, 0.0)]
     return assets.mesh_file(0x111C, cols * rows, verts, indices, bind_poses=poses)
 
 

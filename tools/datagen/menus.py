@@ -306,7 +306,10 @@ def credits():
     return E("Credits",
              E("SubPictures",
                E("Picture", Tag="Gem", Visible="1", position="430 260", deep=str(d + 2), Mesh="Meshes/gem.mesh",
-                 LightingEnable="1", scale="40 40 40", yaw="30", pitch="15", color="80D0FF"),
+                 LightingEnable="1", scale="1 1 1", yaw="30", pitch="15", color="80D0FF",
+                 # A lit mesh's emissive colour defaults to white, which would
+                 # wash the lit colour out: the gem gives off no light itself.
+                 AmbientColor="80D0FF", EmissiveColor="000000"),
                E("Picture", Tag="Flag", Visible="1", Enable="1", position="560 290", deep=str(d + 2),
                  Mesh="Meshes/flag.mesh", Animation="Meshes/flag.anim", PlayAnimation="1", anim_length="1.2",
                  anim_loop="1", Picture=FLAG_TEXTURE, scale="60 60 60")),

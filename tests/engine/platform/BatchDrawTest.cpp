@@ -1,11 +1,10 @@
 // The batch draw: the states each render flag sets (recorded), the stencil
-// pass that sets its own states, wireframe, skinned meshes that read only
-// their own matrices, particle effects placed at their control's place (scaled,
-// in full screen, again after a device reset) that leave no state behind even
-// when they throw; and, on
-// OpenGL under a display, the pixels: colours across a grid, every blend,
-// stencil write then test, mirror tiling, wireframe, a lit depth-tested mesh
-// and a skinned mesh.
+// pass that sets its own states, the depth a mesh is drawn at, wireframe,
+// skinned meshes that read only their own matrices, particle effects placed at
+// their control's place (scaled, in full screen, again after a device reset)
+// that leave no state behind even when they throw; and, on OpenGL under a
+// display, the pixels: colours across a grid, every blend, stencil write then
+// test, mirror tiling, wireframe, a lit depth-tested mesh and a skinned mesh.
 #include "engine/platform/BatchDraw.h"
 
 #include "engine/platform/Animation.h"
@@ -28,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -247,6 +247,30 @@ TEST(BatchDraw, SkinnedMeshReadsOnlyTheMatricesOfItsAnimation) {
   EXPECT_EQ(draws[0].states.at("IndexedVertexBlendEnable"), 1u);
   EXPECT_EQ(r.device.getRenderState(RenderState::VertexBlend), VertexBlendMode::Disable);
   EXPECT_EQ(r.device.getRenderState(RenderState::ZEnable), ZBuffer::False);   // sprite states again
+}
+
+TEST(BatchDraw, MeshDepthKeepsTheMiddleAndSqueezesAnyOtherDepthInsideThePlanes) {
+  const float nearZ = -8000.0f, farZ = 8000.0f;
+  for (float depth : {0.0f, 100.0f, -3999.0f, 4000.0f, -4000.0f}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(cBatchDraw::meshDepth(depth, nearZ, farZ), depth);
+  }
+  // Control depths of the game: a level's units, the stacked dialogs, and far
+  // beyond; in order, and with the last 1000 on either side left for the
+  // mesh's own depth.
+  const float depths[] = {-1e9f, -40000.0f, -9000.0f, -4001.0f, 4001.0f, 8768.0f, 11000.0f,
+                          11001.0f, 12000.0f, 40000.0f, 40001.0f, 1e9f};
+  float previous = -7000.0f;
+  for (float depth : depths) {
+    SCOPED_TRACE(depth);
+    const float mapped = cBatchDraw::meshDepth(depth, nearZ, farZ);
+    EXPECT_GT(mapped, previous);
+    EXPECT_LE(std::fabs(mapped), 7000.0f);
+    previous = mapped;
+  }
+  // No step where the squeeze begins.
+  EXPECT_NEAR(cBatchDraw::meshDepth(4001.0f, nearZ, farZ), 4001.0f, 0.01f);
+  EXPECT_NEAR(cBatchDraw::meshDepth(-4001.0f, nearZ, farZ), -4001.0f, 0.01f);
 }
 
 TEST(BatchDraw, SpriteAfterAMeshDrawsFromTheSpriteBuffersWithSpriteStates) {

@@ -2,7 +2,8 @@
 // the 4:3 full-screen fit and its bars, forced full screen, the frame protocol
 // with a lost device, mode changes and their failures, device creation
 // failures, the overlay text, the light configurations, the particle library,
-// the screen capture and the settings written back at teardown.
+// the screen capture and the settings written back at teardown; on OpenGL,
+// meshes at the depths of stacked dialogs.
 #include "engine/platform/D3DGraphics.h"
 
 #include "engine/core/Constants.h"
@@ -11,8 +12,10 @@
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/Logic.h"
+#include "engine/platform/MeshFile.h"
 #include "engine/platform/ParticleDevice.h"
 #include "engine/platform/Timer.h"
+#include "engine/ui/MeshRecord.h"
 #include "engine/ui/ParticleRecord.h"
 #include "engine/ui/Sprite.h"
 #include "host/FakeClock.h"
@@ -24,6 +27,7 @@
 #include "host/FxInstance.h"
 #include "host/FxLibrary.h"
 #include "host/RecordingDevice.h"
+#include "support/AssetWriter.h"
 #include "support/FxFakes.h"
 #include "support/GlRig.h"
 #include "support/GraphicsStores.h"
@@ -963,6 +967,66 @@ TEST(D3DGraphics, GlFullScreenHasBlackBarsAroundThe4x3Area) {
   g.endFrame();
   EXPECT_TRUE(g.isFullscreen());
   expectBars();
+}
+
+// The graphics object as it draws, with its device readable.
+class ReadableGraphics : public Engine::cD3DGraphics {
+public:
+  using cD3DGraphics::cD3DGraphics;
+  using cD3DGraphics::device;
+};
+
+// A lit quad of 0x12 vertices from (x0, y0) to (x1, y1) at z 0 facing the
+// screen, shown only by its emissive colour (0xRRGGBB).
+boost::shared_ptr<Engine::cMesh> glowingQuad(float x0, float y0, float x1, float y1) {
+  test::MeshData data;
+  data.format = 0x12;
+  data.vertexCount = 4;
+  data.vertices = test::vertexNormal(x0, y0, 0, 0, 0, -1) + test::vertexNormal(x1, y0, 0, 0, 0, -1) +
+                  test::vertexNormal(x0, y1, 0, 0, 0, -1) + test::vertexNormal(x1, y1, 0, 0, 0, -1);
+  data.indices = {0, 1, 2, 2, 1, 3};
+  const std::string bytes = test::meshFile(data);
+  return Engine::loadMeshBytes("quad.mesh", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+Engine::cMeshRecord glowingRecord(boost::shared_ptr<Engine::cMesh> mesh, float depth, uint32_t rgb) {
+  Engine::cMeshRecord record;
+  record.mesh = std::move(mesh);
+  record.world = Engine::cMatrix::translation(0, 0, depth);
+  record.lighting = true;
+  const host::gfx::ColorValue black{0, 0, 0, 1};
+  record.material.diffuse = record.material.ambient = record.material.specular = black;
+  record.material.emissive = host::gfx::ColorValue{float(rgb >> 16 & 0xFF) / 255.0f, float(rgb >> 8 & 0xFF) / 255.0f,
+                                                   float(rgb & 0xFF) / 255.0f, 1};
+  return record;
+}
+
+TEST(D3DGraphics, GlMeshesShowAtTheDepthsOfStackedDialogs) {
+  QM_REQUIRE_DISPLAY();
+  test::GraphicsConfig config;
+  config.constants.push_back({"lightConfig", "count", "1"});
+  config.constants.push_back({"lights0", "count", "0"});
+  config.constants.push_back({"lights0", "ambient", "0xFF000000"});
+  test::GlRig rig(config);
+  ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
+  ReadableGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
+  // The dialog depths 10000 + 1000 per state and the controls' depths inside them.
+  for (float depth : {0.0f, -7990.0f, 11002.0f, 15002.0f, 40000.0f, -20000.0f}) {
+    SCOPED_TRACE(depth);
+    // The lower mesh drawn last must stay below where the upper one covers it.
+    Engine::cMeshRecord upper = glowingRecord(glowingQuad(100, 100, 300, 300), depth + 1.0f, 0xFF0000);
+    Engine::cMeshRecord lower = glowingRecord(glowingQuad(200, 100, 400, 300), depth, 0x00FF00);
+    g.beginFrame();
+    g.drawMesh(&upper, 0);
+    g.drawMesh(&lower, 0);
+    g.endFrame();
+    std::vector<uint8_t> bitmap;
+    ASSERT_EQ(g.device().readBack(0, 0, 800, 600, bitmap), Result::Ok);
+    EXPECT_EQ(test::rgbAt(bitmap, 800, 600, 150, 200), 0xFF0000u);
+    EXPECT_EQ(test::rgbAt(bitmap, 800, 600, 250, 200), 0xFF0000u);
+    EXPECT_EQ(test::rgbAt(bitmap, 800, 600, 350, 200), 0x00FF00u);
+    EXPECT_EQ(test::rgbAt(bitmap, 800, 600, 500, 200), 0x000000u);
+  }
 }
 
 } // namespace
