@@ -3,8 +3,10 @@
 // intro_first_frame_ms). Each run is a spawned copy of build/Quillmoor under
 // QUILLMOOR_STARTUP_RUN, which skips the intro's cards by pushed keys, stamps
 // both frames on stderr with the monotonic clock and quits. The per-user folder
-// is a fresh temporary one, so the main menu comes up under the first-user
-// dialog. Compare with bench_barewindowbench run just before or after.
+// is a fresh temporary one holding one player's profile, written before the
+// timed runs by the engine's own profile store as the first-user dialog does,
+// so the main menu comes up as a returning player sees it. Compare with
+// bench_barewindowbench run just before or after.
 // Needs a display (Xvfb). Run: build/bench/bench_startupbench
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/core/Constants.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/platform/ResourceManager.h"
 
 extern char** environ;
 
@@ -45,10 +52,18 @@ struct Stamps {
   int64_t menuFrame = -1;
 };
 
-// One spawned start in the per-user folder home; negative stamps on failure.
-Stamps spawnStartup(const std::string& home) {
+struct Run {
   Stamps stamps;
+  std::string trace;  // the program's stderr
+};
+
+// One spawned start in the per-user folder home (with the debugger trace lines
+// when trace is set); negative stamps on failure.
+Run spawnStartup(const std::string& home, bool trace = false) {
+  Run run;
+  Stamps& stamps = run.stamps;
   std::vector<std::string> vars = {"QUILLMOOR_STARTUP_RUN=1", "QUILLMOOR_HEADLESS=1", "XDG_DATA_HOME=" + home};
+  if (trace) vars.emplace_back("QUILLMOOR_DEBUG_OUTPUT=1");
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*entry, "QUILLMOOR_", 10) != 0) {
       vars.emplace_back(*entry);
@@ -58,7 +73,7 @@ Stamps spawnStartup(const std::string& home) {
   for (std::string& var : vars) envp.push_back(var.data());
   envp.push_back(nullptr);
   int err[2];
-  if (pipe(err) != 0) return stamps;
+  if (pipe(err) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
@@ -78,24 +93,81 @@ Stamps spawnStartup(const std::string& home) {
   int status = 0;
   if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fputs(text.c_str(), stderr);
-    return stamps;
+    return run;
   }
   const int64_t first = stampOf(text, "first");
   const int64_t menu = stampOf(text, "menu");
   if (first > start) stamps.firstFrame = first - start;
   if (menu > start) stamps.menuFrame = menu - start;
-  return stamps;
+  run.trace = std::move(text);
+  return run;
 }
 
+// Makes the profile of player "Tester" the current one in the per-user folder
+// home, through the services the application starts over the program's data
+// root and the store the first-user dialog creates. Answers an error text, empty
+// on success.
+std::string writeProfile(const std::string& home) {
+  if (setenv("XDG_DATA_HOME", home.c_str(), 1) != 0) return "cannot set XDG_DATA_HOME";
+  try {
+    // The program's own data root: the spawns drop QUILLMOOR_DATA_ROOT.
+    Engine::cFileSystem files(L"" QM_QUILLMOOR_DIR "/Data/", "pack");
+    Engine::cResourceManager resources;
+    Engine::cConstants constants("sys/constants.xml");
+    // Writes the profile list at once and the player's property file when it goes.
+    Engine::cProfiles profile(L"Tester");
+  } catch (const std::string& text) {
+    return text;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "the profile store failed";
+  }
+  return std::string();
+}
+
+// The trace shows the main menu reached with no dialog over it (the first-user
+// dialog is the only one the start-up run can meet).
+bool menuWithoutDialog(const std::string& trace) {
+  return trace.find("CMenuState Init") != std::string::npos && trace.find("CDialogState") == std::string::npos;
+}
+
+// The per-user folder of every run: made, given the profile and checked once,
+// before the first timed run; removed at exit.
+struct ProfileHome {
+  ProfileHome() {
+    char name[] = "/tmp/quillmoor-startup-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+      error = "no temporary folder";
+      return;
+    }
+    folder = name;
+    error = writeProfile(folder);
+    if (!error.empty()) return;
+    const Run check = spawnStartup(folder, true);
+    if (!menuWithoutDialog(check.trace)) {
+      std::fputs(check.trace.c_str(), stderr);
+      error = "the main menu did not come up without the first-user dialog (no display, or another copy running?)";
+    }
+  }
+  ~ProfileHome() {
+    if (folder.empty()) return;
+    const std::string remove = "rm -rf '" + folder + "'";
+    if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
+  }
+  std::string folder;
+  std::string error;  // empty when the folder is ready
+};
+
 void BM_GameStartupToMainMenu(benchmark::State& state) {
-  char folder[] = "/tmp/quillmoor-startup-XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
+  static const ProfileHome home;
+  if (!home.error.empty()) {
+    state.SkipWithError(home.error.c_str());
     return;
   }
   double firstMs = 0.0;
   for (auto _ : state) {
-    const Stamps stamps = spawnStartup(folder);
+    const Stamps stamps = spawnStartup(home.folder).stamps;
     if (stamps.menuFrame < 0 || stamps.firstFrame < 0) {
       state.SkipWithError("the game drew no main-menu frame (no display, or another copy running?)");
       break;
@@ -104,8 +176,6 @@ void BM_GameStartupToMainMenu(benchmark::State& state) {
     state.SetIterationTime(double(stamps.menuFrame) * 1e-9);
   }
   state.counters["intro_first_frame_ms"] = firstMs;
-  const std::string remove = std::string("rm -rf '") + folder + "'";
-  if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder);
 }
 BENCHMARK(BM_GameStartupToMainMenu)
     ->UseManualTime()

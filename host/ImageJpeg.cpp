@@ -30,14 +30,16 @@ void onError(j_common_ptr cinfo) {
 
 void onMessage(j_common_ptr, int) {}   // warnings: the walk has refused truncation already
 
-// Where the decoded rows go; called once the size is known, may refuse.
+// Where the decoded rows go; called once the size is known, may refuse. Each
+// row is read into rowBuffer's memory and handed to rowDone.
 using SizeRows = bool (*)(void* context, uint32_t width, uint32_t height);
-using RowAt = uint8_t* (*)(void* context, uint32_t row);
+using RowBuffer = uint8_t* (*)(void* context);
+using RowDone = void (*)(void* context, uint32_t row);
 
 // The libjpeg part, free of C++ objects with destructors: libjpeg leaves it
 // by longjmp on any error.
 bool readJpeg(const uint8_t* data, size_t size, ErrorManager& errors, void* context, SizeRows sizeRows,
-              RowAt rowAt) {
+              RowBuffer rowBuffer, RowDone rowDone) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = onError;
@@ -63,15 +65,18 @@ bool readJpeg(const uint8_t* data, size_t size, ErrorManager& errors, void* cont
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  JSAMPROW row = rowBuffer(context);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = rowAt(context, cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    const uint32_t at = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) rowDone(context, at);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
+// One row of RGB at a time, converted straight into the image: a whole-image
+// RGB copy would cost a second large buffer of fresh pages per picture.
 struct Target {
   Image* image;
   std::vector<uint8_t> rgb;
@@ -83,7 +88,8 @@ bool sizeTarget(void* context, uint32_t width, uint32_t height) {
   auto* t = static_cast<Target*>(context);
   if (!dimensionsAllowed(width, height, "JPEG", t->error)) return false;
   try {
-    t->rgb.assign(size_t(width) * height * 3, 0);
+    t->rgb.assign(size_t(width) * 3, 0);
+    t->image->argb.resize(size_t(width) * height);
   } catch (const std::bad_alloc&) {
     t->outOfMemory = true;
     return false;
@@ -93,9 +99,16 @@ bool sizeTarget(void* context, uint32_t width, uint32_t height) {
   return true;
 }
 
-uint8_t* rowOf(void* context, uint32_t row) {
+uint8_t* rowBufferOf(void* context) { return static_cast<Target*>(context)->rgb.data(); }
+
+void convertRow(void* context, uint32_t row) {
   auto* t = static_cast<Target*>(context);
-  return t->rgb.data() + size_t(row) * t->image->width * 3;
+  const uint8_t* p = t->rgb.data();
+  uint32_t* out = t->image->argb.data() + size_t(row) * t->image->width;
+  for (uint32_t x = 0; x < t->image->width; ++x, p += 3) {
+    // No alpha in JPEG: opaque, as Direct3D's X8R8G8B8 to A8R8G8B8 load gives.
+    out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
 }
 
 } // namespace
@@ -104,7 +117,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
   if (!checkJpeg(data, size, error)) return false;
   ErrorManager errors;
   Target target{&out, {}, {}};
-  const bool ok = readJpeg(data, size, errors, &target, sizeTarget, rowOf);
+  const bool ok = readJpeg(data, size, errors, &target, sizeTarget, rowBufferOf, convertRow);
   if (target.outOfMemory) throw std::bad_alloc();
   if (!ok) {
     if (!target.error.empty())
@@ -113,12 +126,6 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
       error = std::string("cannot decode JPEG data (") + (errors.message[0] ? errors.message : "unknown reason") + ")";
     out = Image();
     return false;
-  }
-  out.argb.resize(size_t(out.width) * out.height);
-  for (size_t i = 0; i < out.argb.size(); ++i) {
-    const uint8_t* p = &target.rgb[3 * i];
-    // No alpha in JPEG: opaque, as Direct3D's X8R8G8B8 to A8R8G8B8 load gives.
-    out.argb[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
   return true;
 }

@@ -10,7 +10,9 @@ import subprocess
 import tempfile
 import wave
 
-RATE = 22050
+# The mixer's output rate: a sample at any other rate is resampled when the
+# game loads it at start, about a quarter of the sound table's load time.
+RATE = 44100
 
 
 def oscillator(kind, freq, seconds, rate=RATE, rng=None):
