@@ -157,6 +157,9 @@ public:
       retryFrames_ = 0;
     } else if (++stepFrames_ > steps_[current_].bound) {
       failed = steps_[current_].name;
+      std::fprintf(stderr, "stuck at \"%s\": %u states, modal tip %d, pointer tip %d (blocking %d)\n", failed.c_str(),
+                   engine.getStateCount(), modalTipShown(), bool(cTutorial::instance().getTipUnit()),
+                   cTutorial::instance().isBlocking());
       engine.quit();
     }
   }
@@ -188,7 +191,12 @@ private:
   }
   void click(const std::string& name) {
     const auto point = points_.at(name);
-    later([this, point] { injector_->mouseMove(point.first, point.second); });
+    later([this, point] {
+      // The warp may hand the X focus around (no window manager): the input
+      // layer takes nothing without it.
+      injector_->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained);
+      injector_->mouseMove(point.first, point.second);
+    });
     idle(1);
     later([this] { injector_->mouseButton(1, true); });
     later([this] { injector_->mouseButton(1, false); });
@@ -209,7 +217,9 @@ private:
   void playStep(std::string name, int bound, std::function<bool()> done) {
     step(std::move(name), bound, [this, done] {
       if (modalTipShown()) {
-        click("modal_tip.ok");
+        // By its OK; a click lost while the tip still opens is followed by Escape.
+        if (modalTries_++ % 2 == 0) click("modal_tip.ok");
+        else stroke(host::hid::Escape);
         return false;
       }
       return done();
@@ -263,10 +273,9 @@ private:
     // The heroes land at the base first (its modal tip is closed on the way).
     playStep("heroes landed", 60 * 20, [] { return getGame()->getElapsed() >= 6.0f; });
     // Orders: heroes to the bridge, the money, the steel and the burning
-    // house. Level 1's tutorial may hold them back (a blocking tip at the
-    // mill); the level goes on by itself all the same: heroes walk, the house
-    // burns, money falls, and the quake at 45 s shakes every standing unit,
-    // which the timed frames cover.
+    // house; tips that come up meanwhile are closed. The level goes on by
+    // itself as well: the house burns, money falls, and the quake at 45 s
+    // shakes every standing unit, which the timed frames cover.
     for (const char* order : {"level1.road", "level1.money", "level1.steel", "level1.house"}) {
       step(std::string("order ") + order, 60, [this, order] {
         click(order);
@@ -352,6 +361,7 @@ private:
   int orderFrames_ = 0;
   int screenFrames_ = 0;
   int retryFrames_ = 0;
+  int modalTries_ = 0;
   std::vector<uint32_t> screenDraws_;
 };
 
