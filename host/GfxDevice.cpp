@@ -162,6 +162,8 @@ Result Device::reset(const PresentParams& params) {
 
 Result Device::present() {
   if (!created_ || inScene_) return Result::InvalidCall;
+  drawCallsOfLastFrame_ = drawCallsSincePresent_;
+  drawCallsSincePresent_ = 0;
   return doPresent();
 }
 
@@ -501,7 +503,12 @@ Result Device::drawIndexedPrimitive(uint32_t minIndex, uint32_t numVertices, uin
   call.primitiveCount = primitiveCount;
   const Result r = prepareDraw(call);
   if (r != Result::Ok) return r;
-  return doDraw(call);
+  return countDraw(doDraw(call));
+}
+
+Result Device::countDraw(Result drawn) {
+  if (drawn == Result::Ok) ++drawCallsSincePresent_;
+  return drawn;
 }
 
 Result Device::drawPrimitive(uint32_t startVertex, uint32_t primitiveCount) {
@@ -510,7 +517,7 @@ Result Device::drawPrimitive(uint32_t startVertex, uint32_t primitiveCount) {
   call.primitiveCount = primitiveCount;
   const Result r = prepareDraw(call);
   if (r != Result::Ok) return r;
-  return doDraw(call);
+  return countDraw(doDraw(call));
 }
 
 Result Device::applyState(const DeviceState& s) {

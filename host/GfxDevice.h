@@ -172,6 +172,13 @@ public:
   // Non-indexed: primitives x 3 vertices from startVertex.
   Result drawPrimitive(uint32_t startVertex, uint32_t primitiveCount);
 
+  // Draw calls the backend carried out (one glDraw* call each on OpenGL):
+  // since the last present, and between the last two presents (the frame the
+  // last present showed). Refused draws are not counted; a present that fails
+  // still starts a new count.
+  uint32_t drawCallsSincePresent() const { return drawCallsSincePresent_; }
+  uint32_t drawCallsOfLastFrame() const { return drawCallsOfLastFrame_; }
+
   // --- State blocks -----------------------------------------------------------
   // The whole shadow; applyState sets every part that differs through the same
   // change-only path as the single calls. A shader deleted meanwhile is not
@@ -279,6 +286,7 @@ private:
   bool owns(const Texture* t) const { return t && t->deviceSerial() == serial_; }
   bool owns(const Buffer* b) const { return b && b->deviceSerial() == serial_; }
   Result prepareDraw(DrawCall& call) const;
+  Result countDraw(Result drawn);
 
   PresentParams params_;
   DepthStencilBits bits_;
@@ -289,6 +297,8 @@ private:
   uint32_t maxTextureSize_ = 8192;
   uint32_t nextShader_ = 1;
   std::set<uint32_t> shaders_;
+  uint32_t drawCallsSincePresent_ = 0;
+  uint32_t drawCallsOfLastFrame_ = 0;
   DeviceState state_;
   LogSink logSink_;
 };

@@ -91,6 +91,7 @@ public:
   int getWidth() const override { return width_; }
   void requestModeChange(bool request) override { modeChangePending_ = request; }
   bool isModeChangeRequested() const override { return modeChangePending_; }
+  uint32_t getDrawCallsOfLastFrame() const override { return device_ ? device_->drawCallsOfLastFrame() : 0; }
   uint32_t getReserveSpriteCount() const override { return reserveSpriteCount_; }
   // Refused inside a frame (an error-log line, nothing changes): the open batch
   // points into the buffers until endFrame.

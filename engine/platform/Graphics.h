@@ -73,6 +73,9 @@ public:
   // user file fileName in the data folder, replacing it only when complete.
   // Failures are silent to the caller: logged to "error", no file changed.
   virtual void captureScreen(const std::wstring& fileName, float left, float top, float right, float bottom) = 0;
+  // The device's draw calls in the last frame presented (the present comes
+  // with the next beginFrame); 0 without a device.
+  virtual uint32_t getDrawCallsOfLastFrame() const { return 0; }
   // Draws triangles as outlines (true) or filled (false).
   virtual void setWireframe(bool on) = 0;
   // Kept for callers of an option slot that has no effect.

@@ -374,7 +374,10 @@ void cUnitView::refreshUpgradeButton() {
     const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
     if (upgrade && game->getStock().isEnough(upgrade->UpIn)) {
       upgradeButton_->setInactiveLook(false);
-      unit->showTutorialTip(4);
+      // The tip points at the button and holds back every unit click until
+      // the button is clicked: while the button is hidden (a mill not built
+      // yet) the player could never end it.
+      if (upgradeButton_->getVisibleFlag()) unit->showTutorialTip(4);
       return;
     }
   }

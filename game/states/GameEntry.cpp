@@ -111,7 +111,7 @@ std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std
 }
 
 int runGame(const std::wstring& commandLine, const cFirstStates& first,
-            Engine::cApplication::Backends backends) {
+            Engine::cApplication::Backends backends, std::function<void()> afterUpdate) {
   try {
     CGameEngine& engine = CGameEngine::instance();
     engine.init(0, commandLine, std::move(backends));
@@ -130,7 +130,8 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
       engine.changeState(first.play);
     }
     const char* startup = std::getenv(STARTUP_RUN_VARIABLE);
-    engine.run(startup != nullptr && *startup != '\0' ? startupRun(engine) : std::function<void()>());
+    if (!afterUpdate && startup != nullptr && *startup != '\0') afterUpdate = startupRun(engine);
+    engine.run(std::move(afterUpdate));
     engine.shutdown();
     return 0;
   } catch (...) {

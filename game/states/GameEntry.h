@@ -4,6 +4,7 @@
 // command line), the loop and the orderly end. Any exception ends in the fatal
 // report and exit code 1.
 
+#include <functional>
 #include <string>
 
 #include "engine/platform/Application.h"
@@ -35,5 +36,7 @@ constexpr const char* STARTUP_RUN_VARIABLE = "QUILLMOOR_STARTUP_RUN";
 // Runs the game and returns 0 after a normal quit. After a fatal error it
 // reports it and ends the process with exit code 1 at once, without shutdown
 // or exit-time destructors (the logs are written line by line already).
+// afterUpdate, when given, runs after each frame's update in place of the
+// start-up run: a script driving the game in-process (the frame benchmark).
 int runGame(const std::wstring& commandLine, const cFirstStates& first,
-            Engine::cApplication::Backends backends = {});
+            Engine::cApplication::Backends backends = {}, std::function<void()> afterUpdate = {});

@@ -562,6 +562,29 @@ TEST(RecordingDevice, RefusesDrawsThatWouldReadOutsideTheirBuffers) {
   EXPECT_EQ(device.calls().back().rfind("drawIndexedPrimitive 0 4 0 2 ", 0), 0u);
 }
 
+// The draw-call counter counts what the backend drew, per presented frame.
+TEST(RecordingDevice, CountsDrawCallsPerPresentedFrame) {
+  DrawRig rig;
+  RecordingDevice& device = rig.device;
+  ASSERT_EQ(device.drawIndexedPrimitive(0, 4, 0, 2), Result::Ok);
+  ASSERT_EQ(device.drawPrimitive(1, 1), Result::Ok);
+  EXPECT_EQ(device.drawIndexedPrimitive(0, 5, 0, 2), Result::InvalidCall);
+  EXPECT_EQ(device.drawCallsSincePresent(), 2u) << "a refused draw is not counted";
+  EXPECT_EQ(device.drawCallsOfLastFrame(), 0u);
+  device.endScene();
+  ASSERT_EQ(device.present(), Result::Ok);
+  EXPECT_EQ(device.drawCallsSincePresent(), 0u);
+  EXPECT_EQ(device.drawCallsOfLastFrame(), 2u);
+  device.beginScene();
+  ASSERT_EQ(device.drawPrimitive(0, 1), Result::Ok);
+  device.endScene();
+  device.failNext(RecordingDevice::Operation::Present, Result::DriverInternalError);
+  EXPECT_EQ(device.present(), Result::DriverInternalError);
+  EXPECT_EQ(device.drawCallsOfLastFrame(), 1u) << "a failed present still ends the frame's count";
+  ASSERT_EQ(device.present(), Result::Ok);
+  EXPECT_EQ(device.drawCallsOfLastFrame(), 0u);
+}
+
 TEST(RecordingDevice, LightsFollowDirect3DRules) {
   Rig rig;
   RecordingDevice& device = rig.device;

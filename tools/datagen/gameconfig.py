@@ -250,6 +250,8 @@ def positions(ok_points):
     lines = ["# Drawing-space points (1024 x 768) the scripted runs click. Written by tools/gen_data.py."]
     lines.append("level0.coins %d %d" % centre(L0_COINS))
     lines.append("level0.rocks %d %d" % centre(L0_ROCKS))
+    for name in ("money", "steel", "road", "mill", "house", "puppy"):
+        lines.append("level1.%s %d %d" % ((name,) + centre(L1[name])))
     for name, point in ok_points:
         lines.append("%s %d %d" % (name, point[0], point[1]))
     return ("\n".join(lines) + "\n").encode("utf-8")

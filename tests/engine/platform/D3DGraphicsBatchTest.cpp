@@ -171,6 +171,28 @@ TEST(D3DGraphicsBatch, SpritesByNameTakeTheManagersTextureView) {
   EXPECT_EQ(batches.back().texture, nullptr);
 }
 
+// Each batch is one draw call of the device, counted for the frame the next
+// beginFrame presents: frames of one atlas share a call, a texture switch away
+// and back costs two more.
+TEST(D3DGraphicsBatch, DrawCallsOfAFrameAreItsBatches) {
+  test::GraphicsRig rig(files());
+  Engine::cD3DGraphics& graphics = rig.graphics();
+  graphics.beginFrame();
+  graphics.drawSpriteByName(batchQuad(0, 0, 8, 8), "ui/icons.atlas:red", 0);
+  graphics.drawSpriteByName(batchQuad(8, 0, 16, 8), "ui/icons.atlas:green", 0);
+  graphics.drawSpriteByName(batchQuad(0, 8, 8, 16), "ui/icons.atlas:red", 0);
+  graphics.drawSpriteByName(batchQuad(16, 0, 24, 8), "ui/logo.png", 0);
+  graphics.drawSpriteByName(batchQuad(24, 0, 32, 8), "ui/icons.atlas:green", 0);
+  graphics.endFrame();
+  EXPECT_EQ(graphics.getDrawCallsOfLastFrame(), 0u) << "not presented yet";
+  graphics.beginFrame();
+  EXPECT_EQ(graphics.getDrawCallsOfLastFrame(), 3u);
+  graphics.endFrame();
+  graphics.beginFrame();
+  EXPECT_EQ(graphics.getDrawCallsOfLastFrame(), 0u) << "an empty frame";
+  graphics.endFrame();
+}
+
 TEST(D3DGraphicsBatch, ParticleTextureHandlesKeepTheirViews) {
   test::GraphicsRig rig(files());
   Engine::cParticleDevice adapter(rig.graphics());

@@ -132,6 +132,31 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   EXPECT_FALSE(button->hasInactiveLook());
 }
 
+// The upgrade button's tip holds back every unit click until the button is
+// clicked, so it waits while the button is hidden: a mill not built yet.
+TEST_F(UnitViewLevelTest, UpgradeTipWaitsUntilItsButtonShows) {
+  const UnitPtr mill = level.add(L"Mill", 0, cPoint(3, 2));
+  auto tip = std::make_unique<TutorialTip>(mill);
+  tip->eventType = 4;
+  tip->tipType = 1;
+  tip->text = L"Upgrade it";
+  mill->getTutorialTips().push_back(std::move(tip));
+  Engine::cLightButton* button = mill->getView()->getUpgradeButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->getVisibleFlag());
+  game.addResources(money(10));
+  EXPECT_FALSE(button->hasInactiveLook()) << "the level-0 upgrade costs nothing";
+  EXPECT_FALSE(tips.isUp());
+  EXPECT_FALSE(cTutorial::instance().isBlocking());
+  EXPECT_EQ(mill->getTutorialTips().size(), 1u) << "kept for later";
+
+  // Built: the button shows, and the stock pays its next upgrade at once.
+  mill->setLevel(1, USTATE_IDLE);
+  EXPECT_TRUE(button->getVisibleFlag());
+  EXPECT_EQ(tips.close(), L"Upgrade it");
+  cTutorial::instance().hideTip();
+}
+
 TEST_F(UnitViewLevelTest, StateSoundsPlayOnceTheLevelRunsAndNeverForAnimals) {
   cGameSounds sounds;
   const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));

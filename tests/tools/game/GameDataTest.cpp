@@ -386,6 +386,8 @@ TEST(GameDataPositions, NameTheGeneratedPoints) {
   }
   EXPECT_EQ(points["level0.coins"], std::make_pair(336, 400));
   EXPECT_EQ(points["level0.rocks"], std::make_pair(592, 400));
+  EXPECT_EQ(points["level1.road"], std::make_pair(528, 400)) << "the bridge over the river";
+  EXPECT_EQ(points["level1.house"], std::make_pair(784, 400));
   EXPECT_EQ(points.count("modal_tip.ok"), 1u);
   EXPECT_EQ(points.count("level_finish.ok"), 1u);
 }
