@@ -139,7 +139,12 @@ void cButtonPrototype::onPointerEvent() {
       hover();
       return;
     }
-    if (capturedButton != nullptr && !(getDeep() > capturedButton->getDeep())) return;
+    // The holder keeps the pointer against an equal or lesser deep only while
+    // the pointer is still over it: a holder the pointer has left (it moved away,
+    // or its own listener has not run yet in this event) would otherwise refuse
+    // the button now under the pointer and then let go, leaving none captured.
+    if (capturedButton != nullptr && capturedButton->pointerInside() && !(getDeep() > capturedButton->getDeep()))
+      return;
     if (capturedButton != nullptr) capturedButton->unhover();
     capturedButton = this;
     pendingAction = PENDING_HOVER;
