@@ -236,6 +236,26 @@ TEST_F(ButtonPrototype, HolderThePointerLeftLetsAnEqualButtonTakeItAtOnce) {
   }
 }
 
+// Dragged off while pressed (a slider's thumb), the holder keeps its press and
+// gets its release: the button now under the pointer takes only the capture.
+TEST_F(ButtonPrototype, PressedHolderDraggedOffStillGetsItsRelease) {
+  JournalButton& target = button("target", 600, 300, 1.0f);
+  JournalButton& holder = button("holder", 200, 300, 1.0f);
+  rig.moveTo(200, 300);
+  rig.frame();
+  rig.press();
+  rig.frame();
+  ASSERT_EQ(holder.getState(), cButtonPrototype::STATE_PRESSED);
+  journal.clear();
+  rig.moveTo(600, 300);
+  rig.frame();
+  EXPECT_EQ(holder.getState(), cButtonPrototype::STATE_PRESSED);
+  rig.release();
+  rig.frame();
+  EXPECT_EQ(journal, (Journal{"target hover", "holder release", "holder unhover"}));
+  EXPECT_EQ(target.getState(), cButtonPrototype::STATE_HOVER);
+}
+
 TEST_F(ButtonPrototype, ButtonsWithoutDeepProcessingReactAtOnceEachOnItsOwn) {
   JournalButton& a = button("a", 400, 300, 1.0f, "IsDeepProcessing=\"0\"");
   JournalButton& b = button("b", 410, 300, 2.0f, "IsDeepProcessing=\"0\"");
