@@ -282,6 +282,9 @@ class GameRules:
 
     def check_level(self, path, level, categories, slots, hpath, work, covered):
         child = {c.name: c for c in level.children}
+        period = number(level.attrs.get("AutoProduceTime", "0"))
+        if period is None or period <= 0:
+            self.fail(path, level, "AutoProduceTime must be above 0: the auto-production would pay every frame")
         cataclysms = child["Cataclysmes"].children if "Cataclysmes" in child else []
         for c in cataclysms:
             for attr in ("Duration", "RichterPoints"):

@@ -139,12 +139,21 @@ void cButtonPrototype::onPointerEvent() {
       hover();
       return;
     }
+    // A holder the pointer has left lets go first, as its own listener does: it
+    // may not have run yet in this event, or the holder moved away from a still
+    // pointer. Refusing against it would leave no button captured under the pointer.
+    if (capturedButton != nullptr && capturedButton != this && !capturedButton->pointerInside())
+      capturedButton->pointerLeft();
     if (capturedButton != nullptr && !(getDeep() > capturedButton->getDeep())) return;
     if (capturedButton != nullptr) capturedButton->unhover();
     capturedButton = this;
     pendingAction = PENDING_HOVER;
     return;
   }
+  pointerLeft();
+}
+
+void cButtonPrototype::pointerLeft() {
   if (state_ == STATE_HOVER) unhover();
   if (capturedButton == this) capturedButton = nullptr;
 }

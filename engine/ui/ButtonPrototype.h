@@ -124,6 +124,8 @@ protected:
 
 private:
   void dropInput();
+  // The pointer is outside: a hovered button unhovers, and the capture goes.
+  void pointerLeft();
   void playOnce(const SoundPtr& sound) const;
 
   boost::signals2::scoped_connection buttonDown_;

@@ -108,6 +108,8 @@ class GameRulesTest(unittest.TestCase):
              "Levels/n1.xml: <B> line", "AppearOnCataclysm=1: the level has 1 cataclysms"),
             ("alternative the puppy lacks", replaced("Levels/n1.xml", 'ViewStateId="spotted"', 'ViewStateId="curly"'),
              "Levels/n1.xml: <B> line", 'ViewStateId="curly"'),
+            ("auto-production every frame", replaced("Levels/n0.xml", 'AutoProduceTime="30"', 'AutoProduceTime="0"'),
+             "Levels/n0.xml: <Level>", "AutoProduceTime must be above 0"),
             ("period of zero", replaced("UI/BreafPanel.xml", 'ColorPeriod="1.2"', 'ColorPeriod="0"'),
              "UI/BreafPanel.xml: <BreafPanel>", "ColorPeriod must be given"),
             ("silver share of one", replaced("Game/Game.xml", "<GoldSilverDeltaParam>0.2<",

@@ -165,7 +165,10 @@ def briefing(brief_id, focus, pan):
 
 
 def level0():
-    root = E("Level", FieldOffset="0 0", AutoProduceTime="0", AutomaticWater="0")
+    # The base's pay comes every AutoProduceTime seconds: slow enough that only
+    # the coins bring the stock to the rocks' price, so the coins tip comes first
+    # and the rocks' pointer tip follows once the coins are in the stock.
+    root = E("Level", FieldOffset="0 0", AutoProduceTime="30", AutomaticWater="0")
     root.add(field_cells())
     root.add(E("CheatPoints", E("P", Pos="8 8"), E("P", Pos="12 8")))
     root.add(E("BackGround", E("G", E("P", Visible="1", Picture="Textures/bg/level0.png", position="512 384",

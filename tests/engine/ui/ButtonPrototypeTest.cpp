@@ -179,13 +179,10 @@ TEST_F(ButtonPrototype, DeepestOfOverlappingButtonsTakesHoverAndClick) {
                               "high click"}));
   EXPECT_EQ(low.getState(), cButtonPrototype::STATE_NORMAL);
 
-  // Leaving the deeper button for the part only the lower one covers frees the
-  // pointer; the lower button takes it at the next movement.
+  // Leaving the deeper button for the part only the lower one covers gives the
+  // lower one the pointer in the same movement, although it listens first.
   journal.clear();
   rig.moveTo(355, 300);
-  rig.frame();
-  EXPECT_EQ(journal, (Journal{"high unhover"}));
-  rig.moveTo(356, 300);
   rig.frame();
   EXPECT_EQ(journal, (Journal{"high unhover", "low hover"}));
   EXPECT_EQ(cButtonPrototype::getCapturedButton(), &low);
@@ -213,6 +210,50 @@ TEST_F(ButtonPrototype, EqualDepthKeepsTheButtonCapturedFirst) {
             (Journal{"first hover", "first unhover", "first press", "first release", "first hover", "first click"}));
   EXPECT_EQ(second.getState(), cButtonPrototype::STATE_NORMAL);
   (void)first;
+}
+
+// A holder the pointer is no longer over keeps no claim on it, even when it
+// listens after the button now under the pointer: the pointer jumping from it in
+// one step, or the holder moving away (a walking unit) before the pointer moves.
+TEST_F(ButtonPrototype, HolderThePointerLeftLetsAnEqualButtonTakeItAtOnce) {
+  for (const bool holderMoves : {false, true}) {
+    SCOPED_TRACE(holderMoves ? "the holder moved away" : "the pointer jumped");
+    buttons.clear();
+    rig.moveTo(5, 5);
+    rig.frame();
+    JournalButton& target = button("target", 600, 300, 1.0f);
+    JournalButton& holder = button("holder", 200, 300, 1.0f);
+    rig.moveTo(200, 300);
+    rig.frame();
+    ASSERT_EQ(cButtonPrototype::getCapturedButton(), &holder);
+    if (holderMoves) holder.setPosition(cVector2(200, 500));
+    journal.clear();
+    rig.clickAt(600, 300);
+    EXPECT_EQ(journal, (Journal{"holder unhover", "target hover", "target unhover", "target press", "target release",
+                                "target hover", "target click"}));
+    EXPECT_EQ(holder.getState(), cButtonPrototype::STATE_NORMAL);
+    EXPECT_EQ(cButtonPrototype::getCapturedButton(), &target);
+  }
+}
+
+// Dragged off while pressed (a slider's thumb), the holder keeps its press and
+// gets its release: the button now under the pointer takes only the capture.
+TEST_F(ButtonPrototype, PressedHolderDraggedOffStillGetsItsRelease) {
+  JournalButton& target = button("target", 600, 300, 1.0f);
+  JournalButton& holder = button("holder", 200, 300, 1.0f);
+  rig.moveTo(200, 300);
+  rig.frame();
+  rig.press();
+  rig.frame();
+  ASSERT_EQ(holder.getState(), cButtonPrototype::STATE_PRESSED);
+  journal.clear();
+  rig.moveTo(600, 300);
+  rig.frame();
+  EXPECT_EQ(holder.getState(), cButtonPrototype::STATE_PRESSED);
+  rig.release();
+  rig.frame();
+  EXPECT_EQ(journal, (Journal{"target hover", "holder release", "holder unhover"}));
+  EXPECT_EQ(target.getState(), cButtonPrototype::STATE_HOVER);
 }
 
 TEST_F(ButtonPrototype, ButtonsWithoutDeepProcessingReactAtOnceEachOnItsOwn) {

@@ -47,6 +47,9 @@
 #include "engine/ui/TextAnimButton.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/LevelFinishPanel.h"
+#include "game/scene/MiniBriefing.h"
+#include "game/scene/TutorTipView.h"
+#include "engine/ui/MultiText.h"
 #include "game/scene/StatusPanel.h"
 #include "game/states/DialogState.h"
 #include "host/FakeClock.h"
@@ -166,6 +169,12 @@ protected:
     }
     return done();
   }
+  static bool textTipShown(const std::wstring& text) {
+    const auto& live = cMiniBriefing::getLive();
+    return std::any_of(live.begin(), live.end(), [&](const cMiniBriefing* popup) {
+      return popup->isVisible() && popup->getText().getText() == text;
+    });
+  }
   static bool hudShown() { return ::getStatusPanel() != nullptr && ::getStatusPanel()->isVisible(); }
 
   test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
@@ -253,7 +262,9 @@ TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
 
 // The whole level through the engine loop and the player's input only: the
 // briefing passed by key strokes, the tips closed by their OK, the coins and the rocks
-// clicked, the finish panel closed by its OK; the profile then has the result.
+// clicked, the finish panel closed by its OK; the profile then has the result. The
+// level's two tips come in their order: the coins' text on time, then the
+// rocks' pointer tip once the coins are in the stock.
 TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
   const auto points = test::shippedPositions();
   for (const char* name : {"level0.coins", "level0.rocks", "modal_tip.ok", "level_finish.ok"}) {
@@ -278,10 +289,20 @@ TEST_F(GameDataApplication, LevelZeroIsWonByClicksAndItsResultIsInTheProfile) {
   ASSERT_TRUE(playUntil(60, points, [] { return hudShown(); })) << "the HUD";
   ASSERT_NE(getGame(), nullptr);
   clickAt(points.at("level0.coins"));
-  // The coins bring the stock up to the rocks' price (20).
+  // The coins' timed tip at its second of tutorial time, as a text popup.
+  cTutorial& tutorial = cTutorial::instance();
+  ASSERT_TRUE(playUntil(90, points, [] { return textTipShown(L"Click the coins to collect them"); }))
+      << "tutorial time " << tutorial.getTime() << ", pointer tip up " << bool(tutorial.getTipUnit());
+  EXPECT_NEAR(tutorial.getTime(), 1.0f, 0.02f);
+  // The coins bring the stock up to the rocks' price (20); only then can the
+  // rocks be served, and their pointer tip comes at the next look.
   ASSERT_TRUE(playUntil(60 * 30, points, [] { return getGame()->getStock().getAmount(0) >= 20; }))
       << "money " << getGame()->getStock().getAmount(0);
+  ASSERT_TRUE(playUntil(30, points, [&] { return bool(tutorial.getTipUnit()); })) << "the rocks' pointer tip";
+  EXPECT_EQ(tutorial.getTipUnit()->getTypeName(), L"Rocks");
+  EXPECT_TRUE(tutorial.getTipView().isVisible());
   clickAt(points.at("level0.rocks"));
+  EXPECT_FALSE(tutorial.getTipUnit()) << "the click on the rocks ends the pointer tip";
   ASSERT_TRUE(playUntil(60 * 60, points, [&] { return finishShown(); }))
       << "after " << getGame()->getElapsed() << " s with money " << getGame()->getStock().getAmount(0);
   EXPECT_TRUE(CPlayState::instance().isLevelOver());
