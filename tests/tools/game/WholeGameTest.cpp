@@ -481,7 +481,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     return true;
   });
   bool nodeZeroGold = false, nodeOneOpen = false;
-  int levelZero = -2, currentLevel = -2;
+  int levelZero = -2, currentLevel = -2, selectedLevel = -2;
+  bool gameFinishedStored = true;
   bool saveSettings = false;
   unsigned storedVolume = 1000;
   step("map after the level", 600, [&] {
@@ -492,6 +493,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     nodeOneOpen = nodes.size() == 2 && nodes[1]->isOpen();
     levelZero = Engine::cProfiles::getProp<int>(L"Level0");
     currentLevel = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+    selectedLevel = Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel");
+    int finished = 0;
+    gameFinishedStored = Engine::cProfiles::tryGetProp<int>(L"GameFinished", finished);
     saveSettings = Engine::cProfiles::getProp<bool>(L"SaveSettings");
     storedVolume = Engine::cProfiles::getProp<unsigned>(L"SoundVolume");
     picture("15_map_after_win");
@@ -598,6 +602,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(nodeOneOpen);
   EXPECT_EQ(levelZero, 0);
   EXPECT_EQ(currentLevel, 1);
+  EXPECT_EQ(selectedLevel, 1);
+  EXPECT_FALSE(gameFinishedStored);
   EXPECT_TRUE(saveSettings);
   EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
   EXPECT_LT(sliderAfter, sliderBefore) << "the drag moved the sound slider";
