@@ -49,6 +49,8 @@ public:
   unsigned getStateCount() const { return static_cast<unsigned>(states_.size()); }
   // True when state is on the stack, at the top or below it.
   bool hasState(const CGameState* state) const;
+  // The state that gets the updates; null on an empty stack.
+  CGameState* getTopState() const { return states_.empty() ? nullptr : states_.back(); }
 
   // An owner that outlives the states (a singleton or a function-static object
   // holding views, textures or sounds) registers how to let them go; shutdown

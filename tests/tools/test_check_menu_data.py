@@ -64,7 +64,7 @@ class MenuRulesTest(unittest.TestCase):
                       'position="512 640" size="180 52" deep="13002"'),
              (), "MainMenu/Credits.xml: <ReturnButton", "outside 12000 to 12999"),
             ("main screen under its backdrop",
-             replaced("MainMenu/MainScreen.xml", 'size="1024 768" deep="1000"', 'size="1024 768" deep="50"'),
+             replaced("MainMenu/MainScreen.xml", 'size="0 0" deep="1000"', 'size="0 0" deep="50"'),
              (), "MainMenu/MainScreen.xml: <MainScreen", "outside 1000 to 9999"),
         ]
         for name, changes, removed, where, problem in cases:

@@ -226,7 +226,7 @@ def level1():
                            UpgradeTime="4", ProduceTime="6"),
                      level(res_set("ResOut", Cement="8"), FreeCell="0", ProduceTime="5")),
                    E("Tutorial", tip(0, 3, "The river is in the way: build the bridge first"),
-                     tip(2, 4, "Upgrade the mill here")),
+                     tip(2, 5, "Now build the mill")),
                    TargetType="1", TargetLevel="1", MaxLevel="2", GoalCategory="build"))
     house = L1["house"]
     b.add(building("House", house, cells(house), arrival(0, CELL), E("FireUpgrades", level(UpgradeTime="5")),

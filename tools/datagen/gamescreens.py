@@ -171,7 +171,8 @@ def status_panel():
                     Visible="1", Enable="1", position="0 0", size="96 48", deep="8001", Picture=L("slot")))
     root.add(slots)
     root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005"))
-    res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="1024 64", deep="8001")
+    # No size: the form only holds the counters (an area without a texture draws white).
+    res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="0 0", deep="8001")
     for i, name in enumerate(RESOURCES):
         x = 24 + 52 * i
         res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="8002",
@@ -209,7 +210,8 @@ def pair(p):
 
 
 def brief_panel():
-    root = E("BreafPanel", Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(BRIEF_DEPTH),
+    # No size: the panel has no picture, and an area without a texture draws white.
+    root = E("BreafPanel", Visible="1", Enable="1", position="512 384", size="0 0", deep=str(BRIEF_DEPTH),
              EyePlayTime="1.5 3", LipTime="0.1 0.25", ColorParams="0.6 1", ColorPeriod="1.2",
              ReporterLeftBound="0 384 512 768", BubleDownBound="0 0 1024 384", PointerLeftUp="-10 -40",
              PointerRightDown="10 -24", PointerPeriod="0.8", StringNext="Play")

@@ -262,7 +262,8 @@ def clouds():
 
 
 def level_map():
-    root = E("Map", Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
+    # No size: the root has no picture, and an area without a texture draws white.
+    root = E("Map", Visible="1", Enable="1", position="512 384", size="0 0", deep=str(MAP_DEPTH),
              EffectTime="0.8", LeftXOffset="-512", RightXOffset="1536")
     root.add(anim_text_button("MainMenu", "Main menu", MAIN_MENU, BUTTON_DEPTH, size="160 48", Class="TextAnimButton",
                               Tag="MainMenuButton"))

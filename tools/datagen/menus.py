@@ -32,6 +32,9 @@ SCREEN_DEPTH = 1000
 DIALOG_DEPTH = 12000
 # The widest name in points: the first user's field is 380 wide, the picker's 320.
 FIRST_USER_NAME_WIDTH = 360
+# The size of a container without a picture: a control with an area but no
+# texture draws as a quad of its colour (white), over everything beneath it.
+NO_AREA = "0 0"
 SELECT_USER_NAME_WIDTH = 280
 
 # Points the scripted runs click (also written to .positions).
@@ -260,7 +263,7 @@ def back():
                                          Color="E8E0C8"))),
              E("SubPyro", E("Pyro", Tag="Sparkle", Visible="1", Enable="1", position="512 96", deep=str(d + 3),
                             pyro_file=SPARKLE, Loop="1")),
-             Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(d))
+             Visible="1", Enable="1", position="512 384", size=NO_AREA, deep=str(d))
 
 
 def main_screen():
@@ -275,7 +278,7 @@ def main_screen():
              button("CreditsButton", "Credits", MAIN_CREDITS, d + 2),
              button("ExitButton", "Exit", MAIN_EXIT, d + 2),
              E("UserNameText", position="512 228", deep=str(d + 1), **title("", Color="FFE8A0")),
-             Visible="1", Enable="1", position="512 384", size="1024 768", deep=str(d))
+             Visible="1", Enable="1", position="512 384", size=NO_AREA, deep=str(d))
 
 
 def first_user():

@@ -1,0 +1,640 @@
+// The whole game in-process in a real window on the generated data: real SDL
+// window, GL and input, a fake clock, a fresh data home. The script runs in
+// the frame callback after the game's update, one step at a time, each step
+// waiting on a condition within a bound number of frames; input goes through
+// SDL's queue at the data's ".positions" points. One game per process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/platform/Graphics.h"
+#include "engine/platform/Logic.h"
+#include "engine/platform/Timer.h"
+#include "game/model/Game.h"
+#include "game/scene/Briefing.h"
+#include "game/scene/LevelFinishPanel.h"
+#include "game/model/Unit.h"
+#include "game/scene/StatusPanel.h"
+#include "game/scene/Tutorial.h"
+#include "game/states/BriefState.h"
+#include "game/states/Credits.h"
+#include "game/states/DialogState.h"
+#include "game/states/FirstUser.h"
+#include "game/states/GameMenu.h"
+#include "game/states/GameEngine.h"
+#include "game/states/GameEntry.h"
+#include "game/states/IntroState.h"
+#include "game/states/LevelNodeButton.h"
+#include "game/states/Logo.h"
+#include "game/states/MainMenuState.h"
+#include "game/states/MainScreen.h"
+#include "game/states/Map.h"
+#include "game/states/MapState.h"
+#include "game/states/ModalTutorState.h"
+#include "game/states/ModalTutorStateView.h"
+#include "game/states/Options.h"
+#include "game/states/PlayState.h"
+#include "game/states/YesNoExitPanel.h"
+#include "game/states/YesNoPanel.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/ScrollSlider.h"
+#include "game/model/GameConfig.h"
+#include "host/FakeClock.h"
+#include "host/Sys.h"
+#include "host/SdlEventInjector.h"
+#include "support/Display.h"
+#include "support/ErrorLog.h"
+#include "support/JpegDecoder.h"
+#include "support/ScopedDataHome.h"
+#include "support/ScopedEnv.h"
+
+namespace {
+
+const std::string kTree = QM_DATA_TREE;
+// Set when the run has come back from the game's loop; a process that ends
+// before (the game's own exit paths call exit) fails instead of passing.
+bool finishedRun = false;
+
+std::map<std::string, std::pair<int, int>> clickPoints() {
+  std::map<std::string, std::pair<int, int>> points;
+  std::ifstream file(kTree + ".positions");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    int x = 0, y = 0;
+    if (fields >> name >> x >> y) points[name] = {x, y};
+  }
+  return points;
+}
+
+// A step polls once per frame while no input is pending; it may queue input
+// and answers true once it is done. Past its bound of frames the run fails.
+struct Step {
+  std::string name;
+  int bound;
+  std::function<bool()> poll;
+};
+
+class WholeGame : public testing::Test {
+protected:
+  using Action = std::function<void()>;
+
+  // Input queued for the coming frames, one entry per frame.
+  void later(Action action) { pending.push_back(std::move(action)); }
+  void idle(int frames) {
+    for (int i = 0; i < frames; ++i) later([] {});
+  }
+  void stroke(uint32_t usage) {
+    later([this, usage] { injector->keyDown(usage); });
+    later([this, usage] { injector->keyUp(usage); });
+    idle(1);
+  }
+  void moveTo(const std::string& name) {
+    const auto point = points.at(name);
+    later([this, point] { injector->mouseMove(point.first, point.second); });
+    idle(1);
+  }
+  void click(const std::string& name, int held = 1) {
+    moveTo(name);
+    later([this] { injector->mouseButton(1, true); });
+    idle(held - 1);
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+  }
+  // A picture of the screen as it stands after settle frames: the render flag
+  // raised for one frame (the timer skips some at the fake clock's step), the
+  // capture in the next, before that frame draws.
+  void picture(const std::string& name, int settle = 20) {
+    idle(settle);
+    later([] { Engine::cTimer::getInstance()->setRenderFlag(true); });
+    later([this, name] {
+      Engine::cGraphics::getInstance()->captureScreen(Engine::toWide(name + ".jpg"), 0.0f, 0.0f, 0.0f, 0.0f);
+      pictures.push_back(name);
+    });
+  }
+  void step(const std::string& name, int bound, std::function<bool()> poll) {
+    steps.push_back({name, bound, std::move(poll)});
+  }
+  // A step that also closes each modal tip that comes up by its OK.
+  void playStep(const std::string& name, int bound, std::function<bool()> done) {
+    step(name, bound, [this, done] {
+      if (done()) return true;
+      if (modalTipShown()) closeModalTip();
+      return false;
+    });
+  }
+  // The modal tip stands beside its unit, so its OK is where the tip view put
+  // it, not at the layout's point.
+  void closeModalTip() {
+    const cModalTutorStateView* view = ModalTutorState::instance()->getView();
+    const Engine::cVector2 ok = view->getOkButton().getPosition();
+    const std::pair<int, int> point(static_cast<int>(ok.x), static_cast<int>(ok.y));
+    later([this, point] { injector->mouseMove(point.first, point.second); });
+    idle(1);
+    later([this] { injector->mouseButton(1, true); });
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+  }
+  static bool modalTipShown() {
+    const cModalTutorStateView* view = ModalTutorState::instance()->getView();
+    return view != nullptr && view->isVisible() && CGameEngine::instance().getStateCount() > 1;
+  }
+  static bool finishShown() {
+    auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+    return panel && panel->isVisible();
+  }
+  static bool top(CGameState* state) { return CGameEngine::instance().getTopState() == state; }
+  static bool briefingShown() {
+    const cBriefing* view = BriefState::instance()->getView();
+    return view != nullptr && view->isVisible();
+  }
+
+  static std::string stateName(CGameState* state) {
+    const std::pair<CGameState*, const char*> known[] = {
+        {CIntroState::instance(), "intro"},
+        {CDialogState<cFirstUser>::instance(), "first user"},
+        {CMainMenuState::instance(), "main menu"},
+        {CDialogState<cOptions>::instance(), "options"},
+        {CDialogState<cCredits>::instance(), "credits"},
+        {CMapState::instance(), "map"},
+        {CDialogState<cYesNoPanel>::instance(), "question"},
+        {&CPlayState::instance(), "play"},
+        {BriefState::instance(), "briefing"},
+        {ModalTutorState::instance(), "modal tip"},
+        {CDialogState<cGameMenu>::instance(), "game menu"},
+        {CDialogState<cLevelFinishPanel>::instance(), "finish panel"},
+        {CDialogState<cYesNoExitPanel>::instance(), "exit question"},
+    };
+    if (state == nullptr) return "none";
+    for (const auto& entry : known) {
+      if (entry.first == state) return entry.second;
+    }
+    return typeid(*state).name();
+  }
+  void recordTop() {
+    const std::string name = stateName(CGameEngine::instance().getTopState());
+    if (states.empty() || states.back() != name) states.push_back(name);
+  }
+  static std::vector<uint8_t> saveBytes() {
+    std::vector<uint8_t> bytes;
+    if (getGameConfig().savedGameExists()) Engine::getFileSystem()->readAll(getGameConfig().getSavePath(), bytes);
+    return bytes;
+  }
+
+  // Once per frame, after the game's update.
+  void next() {
+    ++frame;
+    recordTop();
+    if (!pending.empty()) {
+      Action action = std::move(pending.front());
+      pending.pop_front();
+      action();
+      return;
+    }
+    if (current == steps.size()) {
+      CGameEngine::instance().quit();
+      return;
+    }
+    const Step& now = steps[current];
+    if (now.poll()) {
+      reached.push_back(now.name);
+      ++current;
+      stepFrames = 0;
+    } else if (++stepFrames > now.bound) {
+      failed = now.name;
+      CGameEngine::instance().quit();
+    }
+  }
+
+  test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
+  test::ScopedEnv noFrameLimit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
+  test::ScopedEnv audio{"SDL_AUDIODRIVER", std::string("dummy")};
+  test::ScopedDataHome home;
+  host::FakeClock clock{0};
+  std::map<std::string, std::pair<int, int>> points = clickPoints();
+  std::unique_ptr<host::SdlEventInjector> injector;
+  std::deque<Action> pending;
+  std::vector<Step> steps;
+  size_t current = 0;
+  int stepFrames = 0;
+  int frame = 0;
+  std::vector<std::string> reached;
+  std::string failed;
+  std::vector<std::string> states;    // the top state, each change once
+  std::vector<std::string> pictures;  // in the order taken
+
+  // Copies each picture from the data home into the build tree's folder and
+  // checks a few of its pixels.
+  void checkPictures();
+};
+
+// Points of each picture that must show its screen: a colour the data put
+// there (JPEG blurs edges and shifts colours, so points sit inside flat areas
+// and compare with a tolerance).
+struct PixelCheck {
+  int x, y;
+  uint32_t colour;
+};
+
+void WholeGame::checkPictures() {
+  const std::filesystem::path folder = QM_PICTURE_DIR;
+  std::filesystem::create_directories(folder);
+  std::cout << "pictures of every screen: " << folder.string() << std::endl;
+  std::map<std::string, std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    if (entry.path().extension() == ".jpg") found[entry.path().stem().string()] = entry.path();
+  }
+  const std::map<std::string, std::vector<PixelCheck>> checks = {
+      {"01_logo_card", {{790, 145, 0x746F5C}}},                             // the moon, fading in
+      {"02_first_user", {{300, 450, 0xA9936C}, {790, 120, 0xECDFBC}}},      // the dialog's frame, the moon
+      {"03_main_menu", {{450, 380, 0x5B170A}, {790, 120, 0xECDFBC}}},       // Play's rim, the moon
+      {"04_options", {{300, 250, 0x4D5E72}, {600, 341, 0x4CAD4C}}},         // the panel, the sound bar
+      {"05_credits", {{300, 250, 0xEBDDBA}}},                               // the parchment
+      {"06_exit_question", {{360, 310, 0xFBD374}, {600, 400, 0x374455}}},   // the face, the panel
+      {"07_map", {{300, 200, 0xC2DCF3}}},                                   // the sky of the map's page
+      {"08_start_question", {{315, 335, 0x79A8DC}, {600, 480, 0x2C3A47}}},  // the question mark, the panel
+      {"09_load_screen", {{700, 530, 0x6C4A2F}, {400, 430, 0x334051}}},     // the house, the panel
+      {"10_briefing", {{800, 300, 0x70A84F}, {900, 660, 0x5F9645}}},        // level 0's field
+      {"11_level0_tooltip", {{520, 320, 0x344154}, {800, 600, 0x629946}}},  // the coins' tooltip, the field
+      {"12_level0_pointer_tip", {{330, 220, 0xEDE5D0}, {425, 355, 0xFF9822}}},  // the panel, its arrow
+      {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
+      {"14_finish_panel", {{512, 360, 0xF2C230}, {350, 300, 0x46576B}}},    // the gold medal, the panel
+      {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
+      {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
+      {"17_modal_tip", {{200, 220, 0xEDE5D0}}},                             // the tip's panel
+  };
+  EXPECT_EQ(pictures.size(), 17u);
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    const auto file = found.find(name);
+    ASSERT_NE(file, found.end()) << "no picture written";
+    std::filesystem::copy_file(file->second, folder / (name + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(file->second, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const test::DecodedJpeg picture = test::decodeJpeg(bytes);
+    ASSERT_TRUE(picture.ok) << picture.error;
+    EXPECT_EQ(picture.width, 1024);
+    EXPECT_EQ(picture.height, 768);
+    // Not black: most of a coarse grid shows something.
+    int lit = 0, samples = 0;
+    for (int y = 16; y < picture.height; y += 32) {
+      for (int x = 16; x < picture.width; x += 32) {
+        ++samples;
+        if (!test::closeColour(picture.at(x, y), 0x000000, 24)) ++lit;
+      }
+    }
+    EXPECT_GT(lit, samples / 2) << lit << " of " << samples << " points lit";
+    const auto known = checks.find(name);
+    if (known == checks.end()) continue;
+    for (const PixelCheck& check : known->second) {
+      EXPECT_TRUE(test::closeColour(picture.at(check.x, check.y), check.colour, 40))
+          << "at " << check.x << "," << check.y << ": " << std::hex << picture.at(check.x, check.y) << " not "
+          << check.colour;
+    }
+  }
+}
+
+TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
+  QM_REQUIRE_DISPLAY();
+  CGameEngine& engine = CGameEngine::instance();
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  // The program's name claims the single instance: another copy of this test
+  // binary running beside this one (by hand) would end this one at once, with
+  // exit code 0. The process id keeps the name its own.
+  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
+  std::atexit([] {
+    if (!finishedRun) std::_Exit(1);
+  });
+  engine.init(0, L"", std::move(backends));
+  ASSERT_NE(engine.getApplication(), nullptr);
+  ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
+  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  const size_t errorsBefore = test::errorLogText().size();
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(std::wstring());
+  engine.setContinueGame(false);
+  engine.changeState(CIntroState::instance());
+
+  // One stroke per logo card once it shows; the third ends the intro.
+  for (int card = 1; card <= 3; ++card) {
+    step("logo card " + std::to_string(card), 600, [this, card] {
+      const auto& logo = CIntroState::instance()->getLogo();
+      if (!logo || logo->getStage() != card) return false;
+      if (card == 1) picture("01_logo_card", 60);
+      stroke(host::hid::Space);
+      return true;
+    });
+  }
+  step("first-user dialog", 600, [this] {
+    if (!top(CDialogState<cFirstUser>::instance())) return false;
+    auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
+    if (!dialog || !dialog->isVisible()) return false;
+    picture("02_first_user");
+    later([this] { injector->text("Tester"); });
+    idle(1);
+    stroke(host::hid::Return);
+    return true;
+  });
+  const auto mainMenuReady = [] {
+    if (!top(CMainMenuState::instance())) return false;
+    const auto& screen = CMainMenuState::instance()->getMainScreen();
+    return screen && screen->isVisible() && screen->getPlayButton().isEnabled();
+  };
+  step("main menu, Options", 600, [this, mainMenuReady] {
+    if (!mainMenuReady()) return false;
+    picture("03_main_menu", 150);
+
+    click("main.options");
+    return true;
+  });
+  using OptionsState = CDialogState<cOptions>;
+  float sliderAfter = -1.0f, sliderBefore = -1.0f;
+  step("options, sound slider moved", 600, [this, &sliderBefore] {
+    if (!top(OptionsState::instance()) || !OptionsState::instance()->getDialog()->isVisible()) return false;
+    picture("04_options");
+    // The thumb is what drags (the track takes no press of its own); it sits
+    // where the current volume puts it on the track of ".positions".
+    const Engine::cScrollBox& slider = OptionsState::instance()->getDialog()->getSoundSlider();
+    sliderBefore = slider.getValue();
+    const std::pair<int, int> point(static_cast<int>(slider.getSlider()->getPosition().x), points.at("options.sound").second);
+    later([this, point] { injector->mouseMove(point.first, point.second); });
+    idle(2);
+    later([this] { injector->mouseButton(1, true); });
+    idle(2);
+    later([this, point] { injector->mouseMove(point.first - 80, point.second); });
+    idle(2);
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+    return true;
+  });
+  step("options closed by Escape", 600, [this, &sliderAfter] {
+    if (!top(OptionsState::instance())) return false;
+    sliderAfter = OptionsState::instance()->getDialog()->getSoundSlider().getValue();
+    stroke(host::hid::Escape);
+    return true;
+  });
+  step("main menu, Credits", 600, [this, mainMenuReady] {
+    if (!mainMenuReady()) return false;
+    click("main.credits");
+    return true;
+  });
+  using CreditsState = CDialogState<cCredits>;
+  step("credits, Return", 600, [this] {
+    if (!top(CreditsState::instance()) || !CreditsState::instance()->getDialog()->isVisible()) return false;
+    picture("05_credits");
+    click("credits.return");
+    return true;
+  });
+  step("main menu, Play", 600, [this, mainMenuReady] {
+    if (!mainMenuReady()) return false;
+    click("main.play");
+    return true;
+  });
+  step("map, node 0 chosen", 600, [this] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+    picture("07_map", 150);
+    click("map.node0");
+    return true;
+  });
+  const std::function<bool()> yes = [this] {
+    using Question = CDialogState<cYesNoPanel>;
+    if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
+    click("yes_no.yes");
+    return true;
+  };
+  step("start question, Yes", 600, [this, yes] {
+    using Question = CDialogState<cYesNoPanel>;
+    if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
+    picture("08_start_question");
+    return yes();
+  });
+  bool loadScreenSeen = false;
+  step("load screen", 600, [this, &loadScreenSeen] {
+    if (!top(&CPlayState::instance()) || getGame() != nullptr) return false;
+    loadScreenSeen = true;
+    picture("09_load_screen", 0);
+    return true;
+  });
+  step("briefing", 600, [this] {
+    if (getGame() == nullptr || !briefingShown()) return false;
+    picture("10_briefing", 120);
+    return true;
+  });
+  const std::function<bool()> passBriefing = [this] {
+    if (!briefingShown()) return true;
+    const cBriefing* view = BriefState::instance()->getView();
+    if (view->isWaiting() || view->isFinished()) stroke(host::hid::Space);
+    return false;
+  };
+  step("briefing passed by keys", 60 * 120, passBriefing);
+  playStep("HUD", 600, [] { return ::getStatusPanel() != nullptr && ::getStatusPanel()->isVisible(); });
+  step("coins pressed and held", 60, [this] {
+    moveTo("level0.coins");
+    later([this] { injector->mouseButton(1, true); });
+    picture("11_level0_tooltip", 10);
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+    return true;
+  });
+  playStep("coins in the stock", 60 * 30, [] { return getGame()->getStock().getAmount(0) >= 20; });
+  step("pointer tip on the rocks", 60 * 10, [] {
+    const boost::shared_ptr<cUnit> unit = cTutorial::instance().getTipUnit();
+    return unit != nullptr;
+  });
+  step("rocks clicked", 60, [this] {
+    picture("12_level0_pointer_tip");
+    click("level0.rocks");
+    return true;
+  });
+  int medal = -1;
+  playStep("level won", 60 * 60, [&medal] {
+    if (!finishShown()) return false;
+    medal = ::getStatusPanel()->getMedal();
+    return true;
+  });
+  step("finish panel OK", 600, [this] {
+    picture("14_finish_panel");
+    click("level_finish.ok");
+    return true;
+  });
+  bool nodeZeroGold = false, nodeOneOpen = false;
+  int levelZero = -2, currentLevel = -2, selectedLevel = -2;
+  bool gameFinishedStored = true;
+  bool saveSettings = false;
+  unsigned storedVolume = 1000;
+  step("map after the level", 600, [&] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+    const auto& nodes = map->getNodes(0);
+    nodeZeroGold = nodes.size() == 2 && nodes[0]->isCompleted() && nodes[0]->getResult() == 0;
+    nodeOneOpen = nodes.size() == 2 && nodes[1]->isOpen();
+    levelZero = Engine::cProfiles::getProp<int>(L"Level0");
+    currentLevel = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+    selectedLevel = Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel");
+    int finished = 0;
+    gameFinishedStored = Engine::cProfiles::tryGetProp<int>(L"GameFinished", finished);
+    saveSettings = Engine::cProfiles::getProp<bool>(L"SaveSettings");
+    storedVolume = Engine::cProfiles::getProp<unsigned>(L"SoundVolume");
+    picture("15_map_after_win");
+    return true;
+  });
+
+  // Level 1 started, left for the map, continued from its save, left for the
+  // main menu; then the program's own exit.
+  step("map, node 1 chosen", 600, [this] {
+    click("map.node1");
+    return true;
+  });
+  step("start question for level 1, Yes", 600, yes);
+  step("level 1 briefing", 600, [] { return getGame() != nullptr && briefingShown(); });
+  step("level 1 briefing passed", 60 * 120, passBriefing);
+  bool modalTipOnLevelOne = false;
+  step("level 1 played a few seconds", 60 * 60, [this, &modalTipOnLevelOne] {
+    if (modalTipShown()) {
+      if (!modalTipOnLevelOne) {
+        picture("17_modal_tip");
+      }
+      modalTipOnLevelOne = true;
+      closeModalTip();
+      return false;
+    }
+    return top(&CPlayState::instance()) && getGame() != nullptr && getGame()->getElapsed() >= 3.0f;
+  });
+  const auto gameMenu = [this](const std::string& button) {
+    return [this, button] {
+      using MenuState = CDialogState<cGameMenu>;
+      if (top(&CPlayState::instance())) {
+        stroke(host::hid::Escape);
+        return false;
+      }
+      if (!top(MenuState::instance()) || !MenuState::instance()->getDialog()->isVisible()) return false;
+      if (button == "map") picture("13_game_menu");
+      click("game_menu." + button);
+      return true;
+    };
+  };
+  step("in-game menu, Map", 600, gameMenu("map"));
+  step("leave question, Yes", 600, yes);
+  bool savedAfterLeaving = false;
+  std::vector<uint8_t> firstSave, secondSave;
+  step("map after leaving level 1, node 1 chosen", 600, [this, &savedAfterLeaving, &firstSave] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+    savedAfterLeaving = getGameConfig().savedGameExists() && getGameConfig().getSavedLevel() == 1;
+    firstSave = saveBytes();
+    click("map.node1");
+    return true;
+  });
+  bool continueAsked = false;
+  step("continue question, Yes", 600, [this, &continueAsked, yes] {
+    using Question = CDialogState<cYesNoPanel>;
+    if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
+    continueAsked = CMapState::instance()->getMap() != nullptr &&
+                    Question::instance()->getDialog()->getText().getText() ==
+                        CMapState::instance()->getMap()->getContinueQuestion();
+    picture("16_continue_question");
+    return yes();
+  });
+  bool briefingOnResume = false;
+  float resumedAt = -1.0f;
+  step("level 1 resumed", 600, [&resumedAt] {
+    if (getGame() == nullptr || !top(&CPlayState::instance())) return false;
+    resumedAt = getGame()->getElapsed();
+    return true;
+  });
+  step("level 1 runs on", 600, [&briefingOnResume] {
+    briefingOnResume = briefingOnResume || briefingShown();
+    return getGame() != nullptr && getGame()->getElapsed() >= 4.0f;
+  });
+  step("in-game menu, Main menu", 600, gameMenu("main_menu"));
+  step("main menu question, Yes", 600, yes);
+  bool savedAgain = false;
+  step("main menu, Exit", 600, [this, mainMenuReady, &savedAgain, &secondSave] {
+    if (!mainMenuReady()) return false;
+    savedAgain = getGameConfig().savedGameExists() && getGameConfig().getSavedLevel() == 1;
+    secondSave = saveBytes();
+    click("main.exit");
+    return true;
+  });
+  step("exit question, Yes", 600, [this] {
+    using ExitState = CDialogState<cYesNoExitPanel>;
+    if (!top(ExitState::instance()) || !ExitState::instance()->getDialog()->isVisible()) return false;
+    picture("06_exit_question");
+    click("exit.yes");
+    return true;
+  });
+
+  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
+    engine.update();
+    next();
+  });
+  engine.getApplication()->run();
+  finishedRun = true;
+  std::string path;
+  for (const std::string& name : reached) path += name + "; ";
+  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
+  EXPECT_EQ(current, steps.size()) << path;
+  EXPECT_EQ(medal, 0) << "gold";
+  EXPECT_TRUE(nodeZeroGold);
+  EXPECT_TRUE(nodeOneOpen);
+  EXPECT_EQ(levelZero, 0);
+  EXPECT_EQ(currentLevel, 1);
+  EXPECT_EQ(selectedLevel, 1);
+  EXPECT_FALSE(gameFinishedStored);
+  EXPECT_TRUE(saveSettings);
+  EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
+  EXPECT_LT(sliderAfter, sliderBefore) << "the drag moved the sound slider";
+  EXPECT_TRUE(savedAfterLeaving);
+  EXPECT_TRUE(continueAsked);
+  EXPECT_GE(resumedAt, 3.0f) << "from the save";
+  EXPECT_FALSE(briefingOnResume);
+  EXPECT_TRUE(savedAgain);
+  EXPECT_FALSE(firstSave.empty());
+  EXPECT_NE(firstSave, secondSave) << "the second leave writes the save again";
+  EXPECT_TRUE(loadScreenSeen);
+  EXPECT_TRUE(modalTipOnLevelOne) << "the base's landing tip";
+  std::string sequence;
+  for (const std::string& name : states) sequence += name + "; ";
+  EXPECT_EQ(sequence,
+            "intro; first user; main menu; options; main menu; credits; main menu; map; question; play; briefing; "
+            "play; finish panel; map; question; play; briefing; play; modal tip; play; game menu; question; map; "
+            "question; play; game menu; question; main menu; exit question; main menu; ");
+  engine.shutdown();
+  // What the end leaves in the data home: the settings written, no error logged.
+  bool settingsWritten = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "settings.xml") settingsWritten = true;
+    if (name.rfind("error", 0) == 0) {
+      EXPECT_EQ(entry.file_size(), 0u) << entry.path();
+    }
+  }
+  EXPECT_TRUE(settingsWritten);
+  EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
+  checkPictures();
+}
+
+} // namespace
