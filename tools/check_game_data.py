@@ -34,6 +34,11 @@ POSITIVE = [
     ("Effects/FlyingIconText.xml", None, "fly_up_time"), ("Effects/BonusEffect.xml", None, "Speed"),
     ("Effects/BonusEffectGold.xml", None, "Speed"),
 ]
+# (file, element or None for the root): views that must be enabled. A view
+# updates only while enabled: a disabled text never lays out the text it is
+# given, a disabled mini briefing never counts its show time down.
+ENABLED = [("UI/MiniBreafing.xml", None), ("UI/MiniBreafing.xml", "Text"), ("UI/BreafPanel.xml", "BubleDown"),
+           ("UI/BreafPanel.xml", "TextDown"), ("UI/BreafPanel.xml", "BubleUp"), ("UI/BreafPanel.xml", "TextUp")]
 # Root layouts whose particle control is the root itself.
 PARTICLE_ROOTS = ("Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xml",
                   "Effects/CompleteSubTaskEffect.xml", "Effects/BonusEffect.xml", "Effects/BonusEffectGold.xml")
@@ -422,6 +427,13 @@ class GameRules:
             for n in d.walk() if d is not None else []:
                 if n.parent is d and n.name == element and not n.attrs.get("pyro_file"):
                     self.fail(path, n, "a particle layout names no effect file")
+        for file, element in ENABLED:
+            path, d = self.doc(file)
+            if d is None:
+                continue
+            n = d if element is None else next((c for c in d.children if c.name == element), None)
+            if n is not None and n.attrs.get("Enable") != "1":
+                self.fail(path, n, 'needs Enable="1": a disabled view never updates')
         for file, element, attr in POSITIVE:
             path, d = self.doc(file)
             if d is None:

@@ -216,7 +216,7 @@ def brief_panel():
              ReporterLeftBound="0 384 512 768", BubleDownBound="0 0 1024 384", PointerLeftUp="-10 -40",
              PointerRightDown="10 -24", PointerPeriod="0.8", StringNext="Play")
     root.add(E("PressAnyKey", **text("Press any key", position="512 740", deep="9903")))
-    root.add(E("FwdButton", E("Text", **text("Next")), SOUNDS, Visible="1", Enable="1", position="920 720",
+    root.add(E("FwdButton", E("Text", **text("Next")), SOUNDS, Visible="1", Enable="1", position="790 720",
                size="128 48", deep="9903", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
                frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
     for side, x in (("Left", 80), ("Right", 944)):
@@ -229,9 +229,10 @@ def brief_panel():
                    Picture=L("mouth0")))
     root.add(E("Lips", *[E("Lip", Picture=L("mouth%d" % i)) for i in range(3)]))
     for where, y in (("Down", 640), ("Up", 120)):
-        root.add(E("Buble" + where, Visible="1", position="512 %d" % y, size="360 110", deep="9902",
+        # Enabled, as their texts: only an enabled text lays out the speech it is given.
+        root.add(E("Buble" + where, Visible="1", Enable="1", position="512 %d" % y, size="360 110", deep="9902",
                    Picture=L("bubble")))
-        root.add(E("Text" + where, position="512 %d" % y, size="320 90", deep="9903", WrapText="1",
+        root.add(E("Text" + where, Enable="1", position="512 %d" % y, size="320 90", deep="9903", WrapText="1",
                    Interlinear="20", **dict(text(""), Color="202020")))
     root.add(E("Camera", Visible="1", position="512 384", size="64 64", deep="9902", Picture=L("camera")))
     root.add(E("Pointer", Visible="1", position="512 384", size="24 32", deep="9904", Picture=L("pointer")))
@@ -257,9 +258,12 @@ def modal_tip():
 
 
 def mini_briefing():
-    return E("MiniBreafing", E("Text", position="512 120", size="300 60", deep="9501", WrapText="1", Interlinear="18",
+    # Enabled: a disabled popup never counts its show time down, and a disabled
+    # text never lays out what it is given (an empty frame that stays).
+    return E("MiniBreafing", E("Text", Enable="1", position="512 120", size="300 60", deep="9501", WrapText="1",
+                               Interlinear="18",
                                **dict(text(""), Color="302010")),
-             Visible="1", position="512 120", size="320 80", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
+             Visible="1", Enable="1", position="512 120", size="320 80", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
              ShowTime="4")
 
 
