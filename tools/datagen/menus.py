@@ -24,6 +24,7 @@ TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = {"Click": "Sounds/ui/click.wav", "Hover": "Sounds/ui/hover.wav"}
 ROUND_MASK = "Textures/mask/round.png"
 SPARKLE = "Effects/fx/spark.ptfx"
+SPARKLE_POINT = (680, 70)
 LOGO_CARDS = ("logo/logo.jpg", "logo/logo2.jpg", "logo/logo3.jpg")
 CARD_SIZE = (1024, 768)
 
@@ -91,11 +92,13 @@ def pixel_text(image, string, centre_x, top, scale, colour, shadow=None):
         image.paste(Image.new("RGBA", mask.size, rgba(fill)), (left + offset, top + offset), mask)
 
 
-def moor(w, h, sky_top, sky_bottom, hills, seed_shift=0):
-    """A moor at dusk: a sky, a low moon and rolling hills with heather dots."""
+def moor(w, h, sky_top, sky_bottom, hills, seed_shift=0, moon=(0.72, 0.12)):
+    """A moor at dusk: a sky, a low moon (its top left corner in shares of the
+    width and height) and rolling hills with heather dots."""
     c = Canvas(w, h, supersample=2)
     c.rect(0, 0, w, h, c.gradient(sky_top, sky_bottom, 0, h * 0.7))
-    c.ellipse(w * 0.72, h * 0.12, w * 0.72 + h * 0.14, h * 0.26, rgba("FFF2C8", 0.9))
+    mx, my = w * moon[0], h * moon[1]
+    c.ellipse(mx, my, mx + h * 0.14, my + h * 0.14, rgba("FFF2C8", 0.9))
     for i, colour in enumerate(hills):
         base = h * (0.58 + 0.12 * i)
         points = [(0, h)]
@@ -120,8 +123,9 @@ def quill(c, x, y, length, colour="F6F0DC", edge="7A5A30"):
 
 
 def backdrop():
-    """Half the screen's size; the layout stretches it."""
-    c = moor(512, 384, "1C2644", "B86A5A", ["3B5A3A", "2E4A30", "243C26"])
+    """Half the screen's size; the layout stretches it. The moon stands high in
+    the right corner, clear of the motto's end under the title."""
+    c = moor(512, 384, "1C2644", "B86A5A", ["3B5A3A", "2E4A30", "243C26"], moon=(0.84, 0.04))
     # A ring of standing stones on the near hill.
     for k in range(7):
         x = 120 + k * 40
@@ -261,7 +265,9 @@ def back():
                                   WrapText="1", Interlinear="22",
                                   **text("Save the animals, mend the mills, beat the gold time.",
                                          Color="E8E0C8"))),
-             E("SubPyro", E("Pyro", Tag="Sparkle", Visible="1", Enable="1", position="512 96", deep=str(d + 3),
+             # The sparkle twinkles in the sky right of the title, not over its letters.
+             E("SubPyro", E("Pyro", Tag="Sparkle", Visible="1", Enable="1", position=pair(SPARKLE_POINT),
+                            deep=str(d + 3),
                             pyro_file=SPARKLE, Loop="1")),
              Visible="1", Enable="1", position="512 384", size=NO_AREA, deep=str(d))
 

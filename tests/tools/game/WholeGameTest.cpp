@@ -265,8 +265,8 @@ void WholeGame::checkPictures() {
   }
   const std::map<std::string, std::vector<PixelCheck>> checks = {
       {"01_logo_card", {{790, 145, 0x746F5C}}},                             // the moon, fading in
-      {"02_first_user", {{300, 450, 0xA9936C}, {790, 120, 0xECDFBC}}},      // the dialog's frame, the moon
-      {"03_main_menu", {{450, 380, 0x5B170A}, {790, 120, 0xECDFBC}}},       // Play's rim, the moon
+      {"02_first_user", {{300, 450, 0xA9936C}, {914, 85, 0xECDFBC}}},       // the dialog's frame, the moon
+      {"03_main_menu", {{450, 380, 0x5B170A}, {914, 85, 0xECDFBC}}},        // Play's rim, the moon
       {"04_options", {{300, 250, 0x4D5E72}, {600, 341, 0x4CAD4C}}},         // the panel, the sound bar
       {"05_credits", {{300, 250, 0xEBDDBA}}},                               // the parchment
       {"06_exit_question", {{360, 310, 0xFBD374}, {600, 400, 0x374455}}},   // the face, the panel
