@@ -41,8 +41,9 @@ def load_picture():
     c.rect(330, 230, 390, 280, "6B4A30")
     c.polygon([(322, 232), (360, 200), (398, 232)], "8A3B2A")
     c.rect(352, 246, 368, 262, rgba("FFD870", 0.95))
+    # The stones lead up to the door and stay above the hint text's lines.
     for i in range(7):
-        x, y = 120 + i * 30, 370 - i * 16
+        x, y = 110 + i * 33, 320 - i * 7
         c.ellipse(x, y, x + 18, y + 9, rgba("D8CFC0", 0.8))
     return c.finish()
 
