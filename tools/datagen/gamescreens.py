@@ -280,7 +280,8 @@ def mini_briefing():
 
 
 def icon_list(y):
-    return dict(ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
+    # Visible: a hidden list hides the items it lays out, and the tooltip shows the list's rows only.
+    return dict(Visible="1", ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 
@@ -321,7 +322,7 @@ def tooltip():
         for tag, y in (("in_res", -10), ("out_res", 20)):
             tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="9002",
                                                 Picture="Units/Icons/Money.jpg"),
-                                 position="0 0", deep="9002", **text("0")), **icon_list(y)))
+                                 position="0 0", deep="9002", Align="1", **text("0")), **icon_list(y)))
         root.add(tipnode)
     return root
 
