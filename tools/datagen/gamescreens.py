@@ -66,6 +66,14 @@ def arrow(w, h, colour):
     return c.finish()
 
 
+def bar_picture(w, h, fill, edge):
+    """A flat bar with a thin edge: a panel's cream border would fill most of a bar this thin."""
+    c = Canvas(w, h)
+    c.rect(0, 0, w, h, edge)
+    c.rect(1, 1, w - 1, h - 1, fill)
+    return c.finish()
+
+
 def corner_arrow(d, colour):
     """Points to the upper left, from the corner of a tip's panel towards its point."""
     c = Canvas(d, d)
@@ -90,8 +98,8 @@ def level_pictures():
          "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"),
          "tip_pointer": corner_arrow(32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
          "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
-         "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": panel_picture(48, 8, "8EE08A", "4CB050"),
-         "progress_back": panel_picture(48, 8, "404040", "202020"), "cell": ring(32, rgba("FFFFFF", 0.4)),
+         "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": bar_picture(48, 8, "6CCB5F", "2E7D32"),
+         "progress_back": bar_picture(48, 8, "303030", "101010"), "cell": ring(32, rgba("FFFFFF", 0.4)),
          "reed": arrow(24, 32, "4A8A3A")}
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
