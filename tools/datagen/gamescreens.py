@@ -444,8 +444,9 @@ def layouts():
         "UI/selections.xml": selections(),
         "UI/GoalArrow.xml": E("GoalArrow", Visible="1", size="32 40", deep="6500", Picture=L("goal_arrow"),
                               PointerLeftUp="0 -56", PointerRightDown="0 -40", PointerPeriod="0.9"),
-        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="8009",
-                                                   Picture=L("progress_back")),
+        # The substrate keeps the position it is given: only a bar placed after loading carries it along.
+        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", position="180 88", size="96 8",
+                                                   deep="8009", Picture=L("progress_back")),
                                  Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
                                  Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0", Side="0"),
         "UI/unitprogress.xml": unit_progress(),
