@@ -66,19 +66,40 @@ def arrow(w, h, colour):
     return c.finish()
 
 
+def bar_picture(w, h, fill, edge):
+    """A flat bar with a thin edge: a panel's cream border would fill most of a bar this thin."""
+    c = Canvas(w, h)
+    c.rect(0, 0, w, h, edge)
+    c.rect(1, 1, w - 1, h - 1, fill)
+    return c.finish()
+
+
+def corner_arrow(d, colour):
+    """Points to the upper left, from the corner of a tip's panel towards its point."""
+    c = Canvas(d, d)
+    head = d * 9 // 16
+    c.polygon([(1, 1), (head, 1), (1, head)], colour)
+    c.polygon([(d * 3 // 16, d * 3 // 8), (d * 3 // 8, d * 3 // 16), (d - 1, d * 13 // 16), (d * 13 // 16, d - 1)],
+              colour)
+    return c.finish()
+
+
 def level_pictures():
     p = {"status_band": panel_picture(128, 32), "slot": panel_picture(96, 48, "4A5E7B", "2F3B4D"),
          "aim_button": disc(36, "5E7FA8", "E8D9A8"), "ready": disc(24, "4CB050", "FFFFFF"),
          "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": panel_picture(200, 16, "4CB050",
                                                                                             "2E7D32"),
          "gold": disc(20, "F2C230", "7A5A10"), "silver": disc(20, "C8CCD0", "5A6068"),
+         "gold_badge": panel_picture(68, 26, "2A2418", "1A140C", "F2C230"),
+         "silver_badge": panel_picture(68, 26, "22262C", "14181C", "C8CCD0"),
          "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
          "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30"),
          "tooltip_panel": panel_picture(110, 56), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
-         "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
+         "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"),
+         "tip_pointer": corner_arrow(32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
          "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
-         "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": panel_picture(48, 8, "8EE08A", "4CB050"),
-         "progress_back": panel_picture(48, 8, "404040", "202020"), "cell": ring(32, rgba("FFFFFF", 0.4)),
+         "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": bar_picture(48, 8, "6CCB5F", "2E7D32"),
+         "progress_back": bar_picture(48, 8, "303030", "101010"), "cell": ring(32, rgba("FFFFFF", 0.4)),
          "reed": arrow(24, 32, "4A8A3A")}
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
@@ -179,13 +200,15 @@ def status_panel():
                      Picture="Units/Icons/%s.jpg" % name))
         res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
     root.add(res)
-    root.add(item("TimeText", "TextLine", position="800 16", deep="8002", **text("00:00")))
-    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="800 44", size="200 16", deep="8002",
+    root.add(item("TimeText", "TextLine", position="770 14", deep="8002", **text("00:00")))
+    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="770 42", size="140 14", deep="8002",
                   Picture=L("time_bar"), ProgressMaxValue="100", ProgressCurrentValue="100", Side="0"))
-    for medal in ("Gold", "Silver"):
-        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="800 44", size="20 20", deep="8003",
-                      Picture=L(medal.lower())))
-        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="800 60", deep="8003", **text("00:00")))
+    # The gold marker and its time both move onto the bar, so each time sits on its own dark badge; the
+    # silver one marks the bar's end (the silver time).
+    for medal, x in (("Gold", 770), ("Silver", 878)):
+        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="%d 42" % x, size="68 26",
+                      deep="8003", Picture=L(medal.lower() + "_badge")))
+        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="%d 42" % x, deep="8004", **text("00:00")))
     root.add(item("MenuButton", "TextButton", E("Text", **text("Menu")), SOUNDS, Visible="1", Enable="1",
                   position="960 32", size="96 40", deep="8002", Picture=L("menu_button")))
     return root
@@ -242,13 +265,14 @@ def brief_panel():
 def tip_view_keys(root, depth):
     root.add(E("Text", position="512 360", size="260 100", deep=str(depth + 1), WrapText="1", Interlinear="18",
                **dict(text(""), Color="302010")))
-    root.add(E("Pointer", Visible="1", position="512 250", size="24 32", deep=str(depth + 2), Picture=L("pointer")))
+    root.add(E("Pointer", Visible="1", position="512 250", size="32 32", deep=str(depth + 2),
+               Picture=L("tip_pointer")))
     return root
 
 
 def modal_tip():
     root = E("ModalTutorView", Visible="1", Enable="1", position="512 384", size="300 200", deep=str(MODAL_DEPTH),
-             Picture=L("tip_panel"), PointerLeftUp="0 -70", PointerRightDown="0 -60", PointerPeriod="0.8",
+             Picture=L("tip_panel"), PointerLeftUp="-153 -103", PointerRightDown="-147 -97", PointerPeriod="0.8",
              Offset="16 16")
     tip_view_keys(root, MODAL_DEPTH)
     root.add(E("OkButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1", position=pair(MODAL_OK),
@@ -268,7 +292,8 @@ def mini_briefing():
 
 
 def icon_list(y):
-    return dict(ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
+    # Visible: a hidden list hides the items it lays out, and the tooltip shows the list's rows only.
+    return dict(Visible="1", ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 
@@ -309,7 +334,7 @@ def tooltip():
         for tag, y in (("in_res", -10), ("out_res", 20)):
             tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="9002",
                                                 Picture="Units/Icons/Money.jpg"),
-                                 position="0 0", deep="9002", **text("0")), **icon_list(y)))
+                                 position="0 0", deep="9002", Align="1", **text("0")), **icon_list(y)))
         root.add(tipnode)
     return root
 
@@ -393,8 +418,10 @@ def effects():
                         color_start="0xFFFFD040", color_end="0x00FF4080", seed="22"),
                      em(name="trail", texture=L("p_spark"), blend="add", max="30", rate="30", duration="0.5",
                         life="0.3 0.5", speed="10 30", angle="-90", spread="40", size="6 1", seed="23")],
-        "glow": [em(name="glow", texture=L("p_spark"), blend="add", max="10", burst="6", duration="0.3",
-                    life="0.5 0.9", size="30 60", color_start="0xA0FFE080", color_end="0x00FFE080", seed="24")],
+        # A few small sparks that scatter: stacked large additive sprites burn to a white blob over the counter.
+        "glow": [em(name="glow", texture=L("p_spark"), blend="add", max="6", burst="4", duration="0.3",
+                    life="0.4 0.7", speed="20 50", spread="360", size="14 4", color_start="0x90FFC040",
+                    color_end="0x00FF9020", seed="24")],
         "dust": [em(name="dust", texture=L("p_dust"), max="40", rate="25", duration="1", life="0.6 1.2",
                     speed="10 40", angle="-90", spread="120", gravity="0 30", size="10 24", area="32 8",
                     color_start="0xC0B0A080", color_end="0x00B0A080", seed="25")],
@@ -421,8 +448,9 @@ def layouts():
         "UI/selections.xml": selections(),
         "UI/GoalArrow.xml": E("GoalArrow", Visible="1", size="32 40", deep="6500", Picture=L("goal_arrow"),
                               PointerLeftUp="0 -56", PointerRightDown="0 -40", PointerPeriod="0.9"),
-        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", size="96 8", deep="8009",
-                                                   Picture=L("progress_back")),
+        # The substrate keeps the position it is given: only a bar placed after loading carries it along.
+        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", position="180 88", size="96 8",
+                                                   deep="8009", Picture=L("progress_back")),
                                  Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
                                  Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0", Side="0"),
         "UI/unitprogress.xml": unit_progress(),

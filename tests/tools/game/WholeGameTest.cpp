@@ -275,7 +275,7 @@ void WholeGame::checkPictures() {
       {"09_load_screen", {{700, 530, 0x6C4A2F}, {400, 430, 0x334051}}},     // the house, the panel
       {"10_briefing", {{800, 300, 0x70A84F}, {900, 660, 0x5F9645}}},        // level 0's field
       {"11_level0_tooltip", {{520, 320, 0x344154}, {800, 600, 0x629946}}},  // the coins' tooltip, the field
-      {"12_level0_pointer_tip", {{330, 220, 0xEDE5D0}, {425, 355, 0xFF9822}}},  // the panel, its arrow
+      {"12_level0_pointer_tip", {{330, 220, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
       {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
       {"14_finish_panel", {{512, 360, 0xF2C230}, {350, 300, 0x46576B}}},    // the gold medal, the panel
       {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
