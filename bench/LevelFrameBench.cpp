@@ -56,6 +56,7 @@
 #include "game/states/YesNoPanel.h"
 #include "host/FakeClock.h"
 #include "host/SdlEventInjector.h"
+#include "tests/support/game/FrameScript.h"
 
 namespace {
 
@@ -127,9 +128,12 @@ struct ScreenCount {
 
 // The run's script: steps polled once per frame after the game's update while
 // no queued input is pending, each within a bound of frames.
-class Script {
+class Script : public test::FrameScript {
 public:
-  explicit Script(std::map<std::string, std::pair<int, int>> points) : points_(std::move(points)) { build(); }
+  explicit Script(Points points) : test::FrameScript(std::move(points)) {
+    refocusBeforeMoves(true);
+    build();
+  }
 
   void next() {
     CGameEngine& engine = CGameEngine::instance();
@@ -137,31 +141,22 @@ public:
       injector_ = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
       // Input is taken only while the window has the focus.
       injector_->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained);
+      attach(*injector_);
     }
     // Every frame is drawn: the timer would skip one in about twenty-five.
     Engine::cTimer::getInstance()->setRenderFlag(true);
     ++frame_;
-    if (!pending_.empty()) {
-      auto action = std::move(pending_.front());
-      pending_.pop_front();
-      action();
-      return;
-    }
-    if (current_ == steps_.size()) {
-      engine.quit();
-      return;
-    }
-    if (steps_[current_].poll()) {
-      ++current_;
-      stepFrames_ = 0;
-      retryFrames_ = 0;
-    } else if (++stepFrames_ > steps_[current_].bound) {
-      failed = steps_[current_].name;
+    const size_t before = stepIndex();
+    const Outcome outcome = advance();
+    if (stepIndex() != before) retryFrames_ = 0;
+    if (outcome == Outcome::Running) return;
+    if (outcome == Outcome::Stuck) {
+      failed = currentStep();
       std::fprintf(stderr, "stuck at \"%s\": %u states, modal tip %d, pointer tip %d (blocking %d)\n", failed.c_str(),
                    engine.getStateCount(), modalTipShown(), bool(cTutorial::instance().getTipUnit()),
                    cTutorial::instance().isBlocking());
-      engine.quit();
     }
+    engine.quit();
   }
 
   std::string failed;
@@ -173,38 +168,6 @@ public:
   bool ordersHeldBack = false;
 
 private:
-  struct Step {
-    std::string name;
-    int bound;
-    std::function<bool()> poll;
-  };
-  using Action = std::function<void()>;
-
-  void later(Action action) { pending_.push_back(std::move(action)); }
-  void idle(int frames) {
-    for (int i = 0; i < frames; ++i) later([] {});
-  }
-  void stroke(uint32_t usage) {
-    later([this, usage] { injector_->keyDown(usage); });
-    later([this, usage] { injector_->keyUp(usage); });
-    idle(1);
-  }
-  void click(const std::string& name) {
-    const auto point = points_.at(name);
-    later([this, point] {
-      // The warp may hand the X focus around (no window manager): the input
-      // layer takes nothing without it.
-      injector_->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained);
-      injector_->mouseMove(point.first, point.second);
-    });
-    idle(1);
-    later([this] { injector_->mouseButton(1, true); });
-    later([this] { injector_->mouseButton(1, false); });
-    idle(2);
-  }
-  void step(std::string name, int bound, std::function<bool()> poll) {
-    steps_.push_back({std::move(name), bound, std::move(poll)});
-  }
   static bool modalTipShown() {
     const cModalTutorStateView* view = ModalTutorState::instance()->getView();
     return view != nullptr && view->isVisible() && CGameEngine::instance().getStateCount() > 1;
@@ -351,12 +314,7 @@ private:
     countScreen("options", [] { return dialogShown<cOptions>(); });
   }
 
-  std::map<std::string, std::pair<int, int>> points_;
   std::unique_ptr<host::SdlEventInjector> injector_;
-  std::deque<Action> pending_;
-  std::vector<Step> steps_;
-  size_t current_ = 0;
-  int stepFrames_ = 0;
   int frame_ = 0;
   int orderFrames_ = 0;
   int screenFrames_ = 0;

@@ -64,6 +64,7 @@
 #include "support/JpegDecoder.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
+#include "support/game/FrameScript.h"
 
 namespace {
 
@@ -86,40 +87,10 @@ std::map<std::string, std::pair<int, int>> clickPoints() {
   return points;
 }
 
-// A step polls once per frame while no input is pending; it may queue input
-// and answers true once it is done. Past its bound of frames the run fails.
-struct Step {
-  std::string name;
-  int bound;
-  std::function<bool()> poll;
-};
-
-class WholeGame : public testing::Test {
+class WholeGame : public testing::Test, protected test::FrameScript {
 protected:
-  using Action = std::function<void()>;
+  WholeGame() : test::FrameScript(clickPoints()) {}
 
-  // Input queued for the coming frames, one entry per frame.
-  void later(Action action) { pending.push_back(std::move(action)); }
-  void idle(int frames) {
-    for (int i = 0; i < frames; ++i) later([] {});
-  }
-  void stroke(uint32_t usage) {
-    later([this, usage] { injector->keyDown(usage); });
-    later([this, usage] { injector->keyUp(usage); });
-    idle(1);
-  }
-  void moveTo(const std::string& name) {
-    const auto point = points.at(name);
-    later([this, point] { injector->mouseMove(point.first, point.second); });
-    idle(1);
-  }
-  void click(const std::string& name, int held = 1) {
-    moveTo(name);
-    later([this] { injector->mouseButton(1, true); });
-    idle(held - 1);
-    later([this] { injector->mouseButton(1, false); });
-    idle(2);
-  }
   // A picture of the screen as it stands after settle frames: the render flag
   // raised for one frame (the timer skips some at the fake clock's step), the
   // capture in the next, before that frame draws.
@@ -130,9 +101,6 @@ protected:
       Engine::cGraphics::getInstance()->captureScreen(Engine::toWide(name + ".jpg"), 0.0f, 0.0f, 0.0f, 0.0f);
       pictures.push_back(name);
     });
-  }
-  void step(const std::string& name, int bound, std::function<bool()> poll) {
-    steps.push_back({name, bound, std::move(poll)});
   }
   // A step that also closes each modal tip that comes up by its OK.
   void playStep(const std::string& name, int bound, std::function<bool()> done) {
@@ -147,12 +115,7 @@ protected:
   void closeModalTip() {
     const cModalTutorStateView* view = ModalTutorState::instance()->getView();
     const Engine::cVector2 ok = view->getOkButton().getPosition();
-    const std::pair<int, int> point(static_cast<int>(ok.x), static_cast<int>(ok.y));
-    later([this, point] { injector->mouseMove(point.first, point.second); });
-    idle(1);
-    later([this] { injector->mouseButton(1, true); });
-    later([this] { injector->mouseButton(1, false); });
-    idle(2);
+    click(Point(static_cast<int>(ok.x), static_cast<int>(ok.y)));
   }
   static bool modalTipShown() {
     const cModalTutorStateView* view = ModalTutorState::instance()->getView();
@@ -204,25 +167,16 @@ protected:
   void next() {
     ++frame;
     recordTop();
-    if (!pending.empty()) {
-      Action action = std::move(pending.front());
-      pending.pop_front();
-      action();
-      return;
+    switch (advance()) {
+      case Outcome::Running:
+        return;
+      case Outcome::Stuck:
+        failed = currentStep();
+        break;
+      case Outcome::Finished:
+        break;
     }
-    if (current == steps.size()) {
-      CGameEngine::instance().quit();
-      return;
-    }
-    const Step& now = steps[current];
-    if (now.poll()) {
-      reached.push_back(now.name);
-      ++current;
-      stepFrames = 0;
-    } else if (++stepFrames > now.bound) {
-      failed = now.name;
-      CGameEngine::instance().quit();
-    }
+    CGameEngine::instance().quit();
   }
 
   test::ScopedEnv dataRoot{"QUILLMOOR_DATA_ROOT", kTree};
@@ -230,14 +184,8 @@ protected:
   test::ScopedEnv audio{"SDL_AUDIODRIVER", std::string("dummy")};
   test::ScopedDataHome home;
   host::FakeClock clock{0};
-  std::map<std::string, std::pair<int, int>> points = clickPoints();
   std::unique_ptr<host::SdlEventInjector> injector;
-  std::deque<Action> pending;
-  std::vector<Step> steps;
-  size_t current = 0;
-  int stepFrames = 0;
   int frame = 0;
-  std::vector<std::string> reached;
   std::string failed;
   std::vector<std::string> states;    // the top state, each change once
   std::vector<std::string> pictures;  // in the order taken
@@ -331,6 +279,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
   injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
   ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  attach(*injector);
   const size_t errorsBefore = test::errorLogText().size();
   Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
   engine.setLevelPath(std::wstring());
@@ -594,9 +543,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   engine.getApplication()->run();
   finishedRun = true;
   std::string path;
-  for (const std::string& name : reached) path += name + "; ";
+  for (const std::string& name : reached()) path += name + "; ";
   EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
-  EXPECT_EQ(current, steps.size()) << path;
+  EXPECT_EQ(stepIndex(), stepCount()) << path;
   EXPECT_EQ(medal, 0) << "gold";
   EXPECT_TRUE(nodeZeroGold);
   EXPECT_TRUE(nodeOneOpen);
