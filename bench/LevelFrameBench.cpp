@@ -99,20 +99,6 @@ public:
 };
 TimedGraphics* graphics = nullptr;
 
-std::map<std::string, std::pair<int, int>> clickPoints(const std::string& root) {
-  std::map<std::string, std::pair<int, int>> points;
-  std::ifstream file(root + ".positions");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    int x = 0, y = 0;
-    if (fields >> name >> x >> y) points[name] = {x, y};
-  }
-  return points;
-}
-
 double percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -337,7 +323,7 @@ void BM_LevelFrame(benchmark::State& state) {
   unsetenv("QUILLMOOR_FRAME_LIMIT");
   unsetenv(STARTUP_RUN_VARIABLE);
 
-  Script script(clickPoints(root));
+  Script script(test::FrameScript::readPositions(root));
   host::FakeClock clock{0};
   Engine::cApplication::Backends backends;
   backends.clock = &clock;

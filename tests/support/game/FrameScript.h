@@ -5,8 +5,10 @@
 // goes through SDL's queue at the data's ".positions" points.
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,21 @@ public:
   enum class Outcome { Running, Finished, Stuck };
 
   explicit FrameScript(Points clickPoints) : points(std::move(clickPoints)) {}
+
+  // The data root's ".positions": "name x y" per line; comment and blank lines skipped.
+  static Points readPositions(const std::string& dataRoot) {
+    Points read;
+    std::ifstream file(dataRoot + ".positions");
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string name;
+      int x = 0, y = 0;
+      if (fields >> name >> x >> y) read[name] = {x, y};
+    }
+    return read;
+  }
 
   // Input needs the window, which exists only once the game has started.
   void attach(host::SdlEventInjector& injector) { injector_ = &injector; }

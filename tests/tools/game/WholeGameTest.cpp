@@ -73,23 +73,9 @@ const std::string kTree = QM_DATA_TREE;
 // before (the game's own exit paths call exit) fails instead of passing.
 bool finishedRun = false;
 
-std::map<std::string, std::pair<int, int>> clickPoints() {
-  std::map<std::string, std::pair<int, int>> points;
-  std::ifstream file(kTree + ".positions");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name;
-    int x = 0, y = 0;
-    if (fields >> name >> x >> y) points[name] = {x, y};
-  }
-  return points;
-}
-
 class WholeGame : public testing::Test, protected test::FrameScript {
 protected:
-  WholeGame() : test::FrameScript(clickPoints()) {}
+  WholeGame() : test::FrameScript(readPositions(kTree)) {}
 
   // A picture of the screen as it stands after settle frames: the render flag
   // raised for one frame (the timer skips some at the fake clock's step), the
