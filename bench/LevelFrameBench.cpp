@@ -4,7 +4,7 @@
 // points: the briefing passed by keys, tips closed, orders given at the
 // bridge, the money, the steel and the burning house; then 600 frames timed
 // across the level's quake: median and 90th percentile of the frame (each
-// present waits for its pixels), of its CPU part (updates and batch
+// present waits for its pixels), of its CPU time (updates and batch
 // submission: everything but the present) and the draw calls per frame.
 // Afterwards the draw calls of the in-game menu, the main menu, the map and
 // the options. Game time runs on the fake clock, so frames follow each other
