@@ -14,6 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "SpawnedRun.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +27,6 @@ namespace {
 
 constexpr const char* CHILD_SWITCH = "--first-frame";
 std::string selfPath;
-
-int64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The spawned copy: one presented frame, then its clock on stdout.
 int firstFrame() {
@@ -68,29 +64,13 @@ int firstFrame() {
 
 // Spawns the copy and answers the nanoseconds to its first frame; -1 on failure.
 int64_t spawnFirstFrame() {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
   std::string program = selfPath;
   std::string flag = CHILD_SWITCH;
   char* argv[] = {program.data(), flag.data(), nullptr};
-  pid_t child = 0;
-  const int64_t start = monotonicNs();
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[64];
-  ssize_t got = 0;
-  while (spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-  close(out[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
-  }
+  const SpawnedRun spawned = spawnAndRead(argv, environ, STDOUT_FILENO);
+  if (!spawned.ok) return -1;
+  const std::string& text = spawned.output;
+  const int64_t start = spawned.startNs;
   const long long presented = std::atoll(text.c_str());
   return presented > start ? presented - start : -1;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "SpawnedRun.h"
 #include "engine/core/Constants.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
@@ -30,12 +31,6 @@
 extern char** environ;
 
 namespace {
-
-int64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The stamp of the line "Startup <what> frame <n> at <ns>" in text; -1 without one.
 int64_t stampOf(const std::string& text, const std::string& what) {
@@ -72,26 +67,12 @@ Run spawnStartup(const std::string& home, bool trace = false) {
   std::vector<char*> envp;
   for (std::string& var : vars) envp.push_back(var.data());
   envp.push_back(nullptr);
-  int err[2];
-  if (pipe(err) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
   std::string program = QM_QUILLMOOR;
   char* argv[] = {program.data(), nullptr};
-  pid_t child = 0;
-  const int64_t start = monotonicNs();
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(err[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t got = 0;
-  while (spawned == 0 && (got = read(err[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-  close(err[0]);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  SpawnedRun spawned = spawnAndRead(argv, envp.data(), STDERR_FILENO);
+  std::string& text = spawned.output;
+  const int64_t start = spawned.startNs;
+  if (!spawned.ok) {
     std::fputs(text.c_str(), stderr);
     return run;
   }

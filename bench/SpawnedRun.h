@@ -1,0 +1,45 @@
+#pragma once
+// A program spawned with one of its output streams on a pipe, read to the end:
+// the start-up benchmarks time fresh processes from their spawn.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+inline int64_t monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct SpawnedRun {
+  bool ok = false;        // spawned and exited with 0
+  int64_t startNs = 0;    // monotonicNs just before the spawn
+  std::string output;     // all the stream carried
+};
+
+// stream: the child's STDOUT_FILENO or STDERR_FILENO, which goes to the pipe.
+inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int stream) {
+  SpawnedRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], stream);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  pid_t child = 0;
+  run.startNs = monotonicNs();
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  char buffer[4096];
+  ssize_t got = 0;
+  while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(got));
+  close(pipeEnds[0]);
+  int status = 0;
+  run.ok = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
