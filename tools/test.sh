@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
-#  1. the normal build (engine heap on),
-#  2. AddressSanitizer + UndefinedBehaviorSanitizer with the engine heap off,
-#  3. the libFuzzer targets, each run briefly over its seed corpus.
+#  1. the normal build (gcc, engine heap on),
+#  2. one clang tree with AddressSanitizer + UndefinedBehaviorSanitizer and the
+#     engine heap off: every test runs there too, and the libFuzzer targets
+#     linked in the same tree each run briefly over their seed corpus.
+# Both trees keep line tables only (-g1): stacks name files and lines, and the
+# links stay small. Each phase prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -52,12 +55,21 @@ export MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy
 # crash on its idle worker threads in test programs that open a window.
 export LP_NUM_THREADS=0
 
-echo "== normal build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+SECONDS=0
+phase_start=0
+phase() {
+  echo "== $1 (at ${SECONDS} s; the last phase took $((SECONDS - phase_start)) s) =="
+  phase_start=$SECONDS
+}
+
+phase "normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$JOBS"
+phase "normal tests"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
-echo "== data tree: a second generator run gives the same manifest =="
+phase "data tree: a second generator run gives the same manifest"
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
 data_again=$(mktemp -d)
@@ -65,10 +77,14 @@ data_again=$(mktemp -d)
 cmp build/Data/.manifest "$data_again/Data/.manifest"
 rm -rf "$data_again"
 
-echo "== sanitizer build (engine heap off) =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON \
-  -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF >/dev/null
+# -O1: the tests run about twice as fast under the sanitizers as at -O0, and the
+# fuzz targets reach further in their seconds.
+phase "sanitizer and fuzz build (clang, engine heap off)"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+  -DQM_SANITIZE=ON -DQM_FUZZ=ON -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS"
+phase "sanitizer tests"
 # tools/lsan.supp names leaks inside the system libraries (Mesa, SDL, X11) only.
 # intercept_tls_get_addr=0: this toolchain's sanitizer misreads some dynamic TLS
 # blocks of the GL driver under glibc 2.36 (a range like 0x2210-0x1800003310)
@@ -77,8 +93,6 @@ ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktr
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
-echo "== fuzz targets =="
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQM_FUZZ=ON -DQM_ENGINE_HEAP=OFF -DQM_BENCH=OFF -DQM_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$JOBS"
-bash tools/run-fuzz.sh build-fuzz "${QUILLMOOR_FUZZ_SECONDS:-5}"
+phase "fuzz targets"
+FUZZ_JOBS="$JOBS" bash tools/run-fuzz.sh build-asan "${QUILLMOOR_FUZZ_SECONDS:-5}"
+phase "done"

@@ -6,6 +6,9 @@
 
 namespace Engine {
 
+// A full turn in radians, as float.
+constexpr float kTwoPi = 6.2831853f;
+
 // The double sine of x, rounded to float.
 inline float sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 

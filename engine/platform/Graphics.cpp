@@ -6,6 +6,13 @@
 
 namespace Engine {
 
+cVector2 screenSize() {
+  const cGraphics* graphics = cGraphics::getInstance();
+  return graphics != nullptr ? cVector2(static_cast<float>(graphics->getWidth()),
+                                        static_cast<float>(graphics->getHeight()))
+                             : cVector2();
+}
+
 cGraphics::~cGraphics() = default;
 
 void cGraphics::loadAlphaMask(const std::string& path, cAlphaMask& mask) { cTextureLoader::loadAlphaMask(path, mask); }

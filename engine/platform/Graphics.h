@@ -29,6 +29,9 @@ struct cMeshRecord;
 struct cParticleRecord;
 struct cSprite;
 
+// The drawing space's size; (0, 0) while no graphics object exists.
+cVector2 screenSize();
+
 class cGraphics : public cSingleton<cGraphics> {
 public:
   virtual ~cGraphics();

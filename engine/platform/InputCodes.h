@@ -8,6 +8,16 @@
 
 namespace Engine {
 
+// The key numbers the engine and the game name, to add to INPUT_KEY_RELEASED or
+// INPUT_KEY_PRESSED.
+enum eKey : uint8_t {
+  KEY_ESCAPE = 0x01,
+  KEY_ENTER = 0x1C,
+  KEY_SPACE = 0x39,
+  KEY_NUMPAD_ENTER = 0x9C,
+  KEY_PRINT_SCREEN = 0xB7,
+};
+
 enum eControl : uint32_t {
   // + DirectInput key number 0..255 (Escape 1, Enter 28, Space 57, Print Screen 183).
   INPUT_KEY_RELEASED = 0,

@@ -21,8 +21,6 @@ namespace Engine {
 namespace {
 
 constexpr wchar_t BACKSPACE = 0x0008;
-constexpr int KEY_ESCAPE = 0x01;
-constexpr int KEY_ENTER = 0x1C;
 const char* const LAYOUT_PATH = "UI/SelectUser.xml";
 
 // Characters a profile name never holds, whether the font has them or not.

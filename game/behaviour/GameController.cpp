@@ -401,6 +401,11 @@ bool GameController::assignGoal(const UnitPtr& hero, const GoalPtr& goal) {
 
 // --- running items ------------------------------------------------------------
 
+void GameController::startRegistered(const ItemPtr& item) {
+  item->connectStarted([this](ItemPtr started) { registerGoal(started); });
+  item->start();
+}
+
 void GameController::registerGoal(const ItemPtr& item) {
   const int32_t id = ++itemCounter;
   runningItems[id] = item;

@@ -82,6 +82,8 @@ public:
   bool assignGoal(const UnitPtr& hero, const GoalPtr& goal);
   // Keeps a started top-level item under the next id until it ends.
   void registerGoal(const ItemPtr& item);
+  // Starts an item that registers itself as a goal once it has started.
+  void startRegistered(const ItemPtr& item);
   void onGoalFinished(int32_t id, const ItemPtr& item);
   // Per frame: every running item, over a copy taken first; stopAllGoals
   // stops each of them and keeps them.

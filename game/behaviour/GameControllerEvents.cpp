@@ -22,11 +22,6 @@ namespace {
 // The reservation a falling unit carries until it has landed.
 constexpr int32_t kFallReservation = 7;
 
-void startRegistered(GameController& controller, const ActionItemPtr& item) {
-  item->connectStarted([&controller](ActionItemPtr started) { controller.registerGoal(started); });
-  item->start();
-}
-
 } // namespace
 
 void GameController::assignFallGoal(UnitPtr unit, float delay, float /*unused*/) {
@@ -36,7 +31,7 @@ void GameController::assignFallGoal(UnitPtr unit, float delay, float /*unused*/)
   composite->addItem(boost::make_shared<WaitActionItem>(unit, USTATE_HIDDEN, delay));
   composite->addItem(boost::make_shared<FallActionItem>(unit));
   composite->addItem(boost::make_shared<ReleaseTargetActionItem>(unit));
-  startRegistered(*this, composite);
+  startRegistered(composite);
 }
 
 void GameController::scheduleCataclysms() {
@@ -51,7 +46,7 @@ void GameController::buildCataclysmGoal(float delay, int index) {
   auto composite = boost::make_shared<BaseActionsItem>();
   if (delay > 0.0f) composite->addItem(boost::make_shared<WaitActionItem>(UnitPtr(), USTATE_IDLE, delay));
   composite->addItem(boost::make_shared<CataclysmActionItem>(index));
-  startRegistered(*this, composite);
+  startRegistered(composite);
 }
 
 void GameController::assignBarrierFloodGoal() {
@@ -62,7 +57,7 @@ void GameController::assignBarrierFloodGoal() {
   if (findRunningItem(barrier, RemoveObstacleActionItem::kKind, getWorkItemTarget)) return;
   auto composite = boost::make_shared<BaseActionsItem>();
   composite->addItem(boost::make_shared<RemoveObstacleActionItem>(UnitPtr(), barrier, UnitPtr()));
-  startRegistered(*this, composite);
+  startRegistered(composite);
 }
 
 void GameController::startAnimalUpgrades() {
@@ -78,7 +73,7 @@ void GameController::startAnimalUpgrades() {
 }
 
 void GameController::startUnitUpgrade(const UnitPtr& unit) {
-  startRegistered(*this, boost::make_shared<UpgradeActionItem>(UnitPtr(), unit, UnitPtr()));
+  startRegistered(boost::make_shared<UpgradeActionItem>(UnitPtr(), unit, UnitPtr()));
 }
 
 void GameController::disappearUnit(const ItemPtr& /*finished*/, const UnitPtr& unit) { unit->disappear(); }

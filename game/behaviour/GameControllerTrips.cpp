@@ -30,10 +30,6 @@ boost::shared_ptr<MoveActionItem> walkTo(const UnitPtr& hero, const UnitPtr& tar
   return move;
 }
 
-void startRegistered(GameController& controller, const ActionItemPtr& item) {
-  item->connectStarted([&controller](ActionItemPtr started) { controller.registerGoal(started); });
-  item->start();
-}
 
 } // namespace
 
@@ -41,7 +37,7 @@ void GameController::assignGoHomeGoal(const UnitPtr& hero) {
   auto trip = boost::make_shared<BaseActionsItem>();
   trip->addItem(walkTo(hero, getGame()->getBase(), USTATE_MOVE, USTATE_MOVE_BACK));
   trip->addItem(boost::make_shared<ParkActionItem>(hero));
-  startRegistered(*this, trip);
+  startRegistered(trip);
   hero->setHomewardItem(trip);
 }
 
@@ -50,7 +46,7 @@ void GameController::assignUnloadGoal(const UnitPtr& hero) {
   trip->addItem(walkTo(hero, getGame()->getBase(), USTATE_CARRY, USTATE_MOVE_BACK));
   trip->addItem(boost::make_shared<UnloadActionItem>(hero));
   trip->addItem(boost::make_shared<ParkActionItem>(hero));
-  startRegistered(*this, trip);
+  startRegistered(trip);
   hero->setHomewardItem(trip);
 }
 
@@ -78,5 +74,5 @@ void GameController::assignReturnAnimalGoal(const UnitPtr& hero) {
   auto trip = boost::make_shared<BaseActionsItem>();
   trip->addItem(move);
   trip->addItem(boost::make_shared<DeliverAnimalActionItem>(hero, hospital));
-  startRegistered(*this, trip);
+  startRegistered(trip);
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 
 } // namespace
 
@@ -48,7 +47,7 @@ void cArrowHint::update() {
   }
   time_ += Engine::scaledFrameTime();
   if (time_ > period_) time_ -= period_;
-  const float swing = Engine::sin(kTwoPi * time_ / period_);
+  const float swing = Engine::sin(Engine::kTwoPi * time_ / period_);
   setPosition(middle + (pointerRightDown_ - pointerLeftUp_) * swing);
 }
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 
 bool contains(const cBriefing::Bounds& bounds, const Engine::cVector2& p) {
   return bounds[0] <= p.x && p.x < bounds[2] && bounds[1] <= p.y && p.y < bounds[3];
@@ -212,7 +211,7 @@ float cBriefing::pulseLevel() const {
   const float high = colorParams_.y;
   // Without a period there is no pulse to divide up: a steady colour.
   if (!(colorPeriod_ > 0.0f)) return high;
-  return (low + high) * 0.5f + (high - low) * 0.5f * Engine::sin(kTwoPi * colorCountdown_ / colorPeriod_);
+  return (low + high) * 0.5f + (high - low) * 0.5f * Engine::sin(Engine::kTwoPi * colorCountdown_ / colorPeriod_);
 }
 
 void cBriefing::placePointer() {
@@ -222,7 +221,7 @@ void cBriefing::placePointer() {
     pointer_->setPosition(middle);
     return;
   }
-  const float swing = Engine::sin(kTwoPi * pointerTime_ / pointerPeriod_);
+  const float swing = Engine::sin(Engine::kTwoPi * pointerTime_ / pointerPeriod_);
   pointer_->setPosition(middle + (swingEnd2_ - swingEnd1_) * swing);
 }
 

@@ -10,13 +10,6 @@ using Engine::cVector2;
 
 namespace {
 
-// The configured drawing space; none without graphics.
-cVector2 screenSize() {
-  const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
-  return graphics != nullptr ? cVector2(static_cast<float>(graphics->getWidth()),
-                                        static_cast<float>(graphics->getHeight()))
-                             : cVector2();
-}
 
 template <class T>
 T* byTag(const std::map<std::wstring, T*>& map, const std::wstring& tag) {
@@ -67,7 +60,7 @@ void cTooltipView::loadXML(const Engine::XmlNodePtr& node) {
 }
 
 void cTooltipView::placeAt(const cVector2& point) {
-  const cVector2 screen = screenSize();
+  const cVector2 screen = Engine::screenSize();
   const cVector2& size = getSize();
   cVector2 place;
   if (point.x <= screen.x * 0.5f) {
@@ -88,7 +81,7 @@ void cTooltipView::placeAt(const cVector2& point) {
 }
 
 void cTooltipView::update() {
-  const cVector2 screen = screenSize();
+  const cVector2 screen = Engine::screenSize();
   const cVector2 position = getPosition();
   const cVector2 half = getSize() * 0.5f;
   if (position.x - half.x < 0.0f || position.x + half.x > screen.x || position.y - half.y < 0.0f ||

@@ -14,19 +14,6 @@
 
 using Engine::cVector2;
 
-namespace {
-
-constexpr float kTwoPi = 2.0f * 3.1415927f;
-
-cVector2 screenSize() {
-  const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
-  return graphics != nullptr ? cVector2(static_cast<float>(graphics->getWidth()),
-                                        static_cast<float>(graphics->getHeight()))
-                             : cVector2();
-}
-
-} // namespace
-
 cTutorTipView::cTutorTipView(Engine::cView* parent)
     : Engine::cPicture(parent), textArea_(new Engine::cMultiText(this)), pointer_(new Engine::cPicture(this)) {}
 
@@ -60,7 +47,7 @@ void cTutorTipView::setTip(const TutorialTip& tip) {
 }
 
 void cTutorTipView::placeAt(const cVector2& point) {
-  const cVector2 screen = screenSize();
+  const cVector2 screen = Engine::screenSize();
   const cVector2& size = getSize();
   swingStart_ = leftUp_;
   swingEnd_ = rightDown_;
@@ -97,5 +84,5 @@ void cTutorTipView::update() {
   }
   swingTime_ += Engine::scaledFrameTime();
   if (swingTime_ > period_) swingTime_ -= period_;
-  pointer_->setPosition(middle + (swingEnd_ - swingStart_) * Engine::sin(kTwoPi * swingTime_ / period_));
+  pointer_->setPosition(middle + (swingEnd_ - swingStart_) * Engine::sin(Engine::kTwoPi * swingTime_ / period_));
 }

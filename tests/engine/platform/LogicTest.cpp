@@ -206,7 +206,10 @@ TEST_F(Logic, ChangesDuringAPassWaitForItsEnd) {
   for (const UpdateSet& set : sets) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(set.name) + ": " + c.name);
-      auto [first, second] = twoViews();
+      // Plain names: lambdas below capture them (a structured binding cannot be captured before C++20).
+      const std::pair<FakeView*, FakeView*> views = twoViews();
+      FakeView* first = views.first;
+      FakeView* second = views.second;
       set.add(first);
       if (c.secondMember) set.add(second);
       bool armed = true;

@@ -55,7 +55,7 @@ test::GameDataFiles fallFiles(const std::string& attributes) {
 // 150 points high, 100 points a second, frames of 0.25 s.
 const char* const kExample = "FallingHeight=\"150 150\" FallingTime=\"1.5 1.5\" FallingBaseTime=\"1.5 1.5\"";
 
-class RecordingSound : public Engine::cSound {
+class FallRecordingSound : public Engine::cSound {
 public:
   void playSoundOnce(const Engine::SoundResourcePtr&) override { ++played; }
   int played = 0;
@@ -154,7 +154,7 @@ TEST(FallActionItem, UnitSinksToItsGroundUnderParachuteAndShadow) {
 
 TEST(FallActionItem, BaseLandsWithDustSoundAndTip) {
   FallLevel level;
-  RecordingSound sound;
+  FallRecordingSound sound;
   cGameSounds sounds;
   const UnitPtr base = level.add(L"Base");
   auto tip = std::make_unique<TutorialTip>(base);

@@ -16,7 +16,7 @@
 
 namespace {
 
-test::GameDataFiles gameFiles() {
+test::GameDataFiles goalFiles() {
   test::GameDataFiles files;
   files.units = "<Units><Unit Name=\"Hero\" Category=\"hero\"/><Unit Name=\"Mill\" Category=\"mill\"/></Units>";
   return test::withLevelLayouts(files);
@@ -30,7 +30,7 @@ std::vector<uint8_t> ints(std::initializer_list<int32_t> values) {
 
 class GoalTest : public ::testing::Test {
 protected:
-  GoalTest() : level_(gameFiles()), game_(level_.start()) {
+  GoalTest() : level_(goalFiles()), game_(level_.start()) {
     game_.getPathGrid().setRectFlags(cPoint(0, 0), cPoint(12, 8), 0);
     mill_ = level_.add(L"Mill", 1, cPoint(9, 3));
     hero_ = level_.add(L"Hero", 0, cPoint(2, 3));

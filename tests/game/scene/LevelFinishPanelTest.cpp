@@ -30,7 +30,7 @@
 
 namespace {
 
-class RecordingSound : public Engine::cSound {
+class FanfareRecordingSound : public Engine::cSound {
 public:
   void playSoundOnce(const Engine::SoundResourcePtr& sound) override { played.push_back(sound); }
   std::vector<Engine::SoundResourcePtr> played;
@@ -74,7 +74,7 @@ class LevelFinishPanelTest : public testing::Test {
 protected:
   explicit LevelFinishPanelTest(const std::string& prizes = kPrizes) : level_(test::withLevelLayouts(panelFiles(prizes, kControls))), game_(level_.start()) {
     test::writeStatusPanelLayout();
-    sound_ = std::make_unique<RecordingSound>();
+    sound_ = std::make_unique<FanfareRecordingSound>();
     sounds_ = std::make_unique<cGameSounds>();
     FinishState::instance()->setHideOnPause(false);
     FinishState::instance()->setPopOnClose(true);
@@ -121,7 +121,7 @@ protected:
   test::LevelRig level_;
   Game& game_;
   std::unique_ptr<cStatusPanel> panel_;
-  std::unique_ptr<RecordingSound> sound_;
+  std::unique_ptr<FanfareRecordingSound> sound_;
   std::unique_ptr<cGameSounds> sounds_;
   BaseState base_;
 };

@@ -31,7 +31,7 @@ namespace {
 
 using Engine::cVector2;
 
-test::GameDataFiles levelFiles() {
+test::GameDataFiles statusLevelFiles() {
   test::GameDataFiles files;
   files.resources = "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/></Resources>";
   files.units = "<Units><Unit Name=\"House\" Category=\"mill\"><Upgrades><L/><L/><L/></Upgrades></Unit></Units>";
@@ -52,7 +52,7 @@ std::wstring textOf(Engine::cControl* control) {
 
 class StatusPanelTest : public testing::Test {
 protected:
-  StatusPanelTest() : level(levelFiles()), game(level.start()) {
+  StatusPanelTest() : level(statusLevelFiles()), game(level.start()) {
     test::errorLogText();
     level.levelView->enable();
   }

@@ -57,7 +57,7 @@ std::string tooltipLayout() {
 
 std::string money(int count) { return "<R Name=\"Money\" Count=\"" + std::to_string(count) + "\"/>"; }
 
-test::GameDataFiles levelFiles() {
+test::GameDataFiles tooltipLevelFiles() {
   test::GameDataFiles files;
   files.game = "<Game><UnitSoundDelay>0.5</UnitSoundDelay></Game>";
   files.startPoint = "<StartPoint><Parking><Row pos1=\"0 0\"/><Row pos1=\"0 1\"/></Parking></StartPoint>";
@@ -110,7 +110,7 @@ test::GameDataFiles levelFiles() {
 
 class TooltipManagerTest : public testing::Test {
 protected:
-  TooltipManagerTest() : level(levelFiles()), game(level.start()), tooltips(*TooltipManager::instance()) {
+  TooltipManagerTest() : level(tooltipLevelFiles()), game(level.start()), tooltips(*TooltipManager::instance()) {
     level.levelView->enable();
   }
   ~TooltipManagerTest() override { tooltips.reset(); }

@@ -20,7 +20,7 @@ namespace {
 
 using Engine::cVector2;
 
-test::GameDataFiles levelFiles() {
+test::GameDataFiles tipLevelFiles() {
   test::GameDataFiles files;
   files.units = "<Units><Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/><L/><L/></Upgrades></Unit></Units>";
   files.extra.emplace_back("Units/Mill.xml",
@@ -39,7 +39,7 @@ Engine::XmlNodePtr layout(const char* ends = "PointerLeftUp=\"-10 -4\" PointerRi
 
 class TutorTipViewTest : public testing::Test {
 protected:
-  TutorTipViewTest() : level(levelFiles()), game(level.start()) { view.loadXML(layout()); }
+  TutorTipViewTest() : level(tipLevelFiles()), game(level.start()) { view.loadXML(layout()); }
 
   test::LevelRig level;
   Game& game;

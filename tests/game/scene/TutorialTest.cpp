@@ -27,7 +27,7 @@ namespace {
 
 using Texts = std::vector<std::wstring>;
 
-test::GameDataFiles levelFiles() {
+test::GameDataFiles tutorialLevelFiles() {
   test::GameDataFiles files;
   files.resources = "<Resources><R Name=\"Money\"/></Resources>";
   files.units =
@@ -49,7 +49,7 @@ test::GameDataFiles levelFiles() {
 
 class TutorialTest : public testing::Test {
 protected:
-  TutorialTest() : level(levelFiles()), game(level.start()), mill(level.add(L"Mill", 1, cPoint(3, 2))) {
+  TutorialTest() : level(tutorialLevelFiles()), game(level.start()), mill(level.add(L"Mill", 1, cPoint(3, 2))) {
   }
   ~TutorialTest() override {
     // The text popups the shown tips made; the rig deletes what is queued.

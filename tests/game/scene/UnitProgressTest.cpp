@@ -8,14 +8,14 @@
 
 namespace {
 
-const char* const kLayout =
+const char* const kProgressLayout =
     "<Bar ProgressMaxValue=\"10\" ProgressCurrentValue=\"3\"><Substrate Visible=\"1\" size=\"5 6\"/></Bar>";
 
 } // namespace
 
 TEST(UnitProgress, LoadsItsBackgroundAndMirrorsIt) {
   cUnitProgress bar(nullptr, false);
-  bar.loadXML(test::parseXml(kLayout));
+  bar.loadXML(test::parseXml(kProgressLayout));
   EXPECT_FLOAT_EQ(3.0f, bar.getValue());
   EXPECT_EQ(Engine::cVector2(5, 6), bar.getSubstrate().getSize());
   EXPECT_EQ(&bar, bar.getSubstrate().getParent());
@@ -54,7 +54,7 @@ TEST(UnitProgress, ShowsProgressNormalOrReversed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cUnitProgress bar(nullptr, c.reversed);
-    bar.loadXML(test::parseXml(kLayout));
+    bar.loadXML(test::parseXml(kProgressLayout));
     if (c.progress >= 0) bar.setProgress(c.progress);
     if (c.maximum >= 0) bar.setMaxProgress(c.maximum);
     EXPECT_FLOAT_EQ(c.shownValue, bar.getValue());

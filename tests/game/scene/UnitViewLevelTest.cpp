@@ -29,7 +29,7 @@
 
 namespace {
 
-test::GameDataFiles levelFiles() {
+test::GameDataFiles unitViewLevelFiles() {
   test::GameDataFiles files;
   files.resources = "<Resources><R Name=\"Money\"/></Resources>";
   files.units =
@@ -54,7 +54,7 @@ test::GameDataFiles levelFiles() {
 
 class UnitViewLevelTest : public testing::Test {
 protected:
-  UnitViewLevelTest() : level(levelFiles()), game(level.start()) {
+  UnitViewLevelTest() : level(unitViewLevelFiles()), game(level.start()) {
     test::errorLogText();
     level.levelView->enable();
   }

@@ -19,8 +19,8 @@ namespace {
 using Engine::cVector2;
 
 // Deletes the views the test let go (prototypes go through deferred deletion).
-struct ViewSweep {
-  ~ViewSweep() { Engine::cView::processDeferredDeletes(); }
+struct ViewStateSweep {
+  ~ViewStateSweep() { Engine::cView::processDeferredDeletes(); }
 };
 
 ViewStatePtr stateOf(const std::string& xml, bool parseNow = true) {
@@ -72,7 +72,7 @@ TEST(ViewState, AnswersTheControlAndOffsetForAnAngle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ViewSweep sweep;
+    ViewStateSweep sweep;
     const ViewStatePtr state = stateOf(c.xml);
     EXPECT_EQ(c.tag, tagOf(state->getControlForAngle(c.angle)));
     EXPECT_EQ(c.offset, state->getOffsetForAngle(c.angle));
@@ -80,7 +80,7 @@ TEST(ViewState, AnswersTheControlAndOffsetForAnAngle) {
 }
 
 TEST(ViewState, SingleControlReadsItsNumbersAndKeepsItsEffects) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr single = stateOf(
       "<S size=\"1 1\" posoffset=\"3 4\" deep_offset=\"2.5\" start_frame=\"5\" Cycles=\"2.9 5.7\" sound_id=\"tick tock\"/>");
   EXPECT_EQ(1, tagOf(single->getControl(7)));
@@ -100,7 +100,7 @@ TEST(ViewState, SingleControlReadsItsNumbersAndKeepsItsEffects) {
 }
 
 TEST(ViewState, SymmetricDirectionsMirrorTheMissingSide) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr state = stateOf(
       "<S FirstStateAngle=\"90\" Simmetric=\"1\"><C size=\"40 1\" posoffset=\"1 5\"/><C size=\"41 1\" posoffset=\"2 5\"/>"
       "<C size=\"42 1\" posoffset=\"3 5\"/><C size=\"43 1\" posoffset=\"4 5\"/><C size=\"44 1\" posoffset=\"5 5\"/></S>");
@@ -121,7 +121,7 @@ TEST(ViewState, SymmetricDirectionsMirrorTheMissingSide) {
 }
 
 TEST(ViewState, DirectionGapsAndSharedDirections) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   // Six directions, children on 4, 5, 0 and 1: gap 2 mirrors 4, gap 3 would
   // mirror itself and stays empty.
   const ViewStatePtr gap = stateOf(
@@ -140,7 +140,7 @@ TEST(ViewState, DirectionGapsAndSharedDirections) {
 }
 
 TEST(ViewState, NamedGroupsFindTheirSubStates) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr plain =
       stateOf("<G PlayCycles=\"1\"><A Name=\"b\" size=\"1 1\"/><B size=\"2 1\"/><C Name=\"a\" size=\"3 1\"/></G>");
   EXPECT_TRUE(plain->isPlayCycles());
@@ -163,7 +163,7 @@ TEST(ViewState, NamedGroupsFindTheirSubStates) {
 }
 
 TEST(ViewState, AlternativesByIdAreBuiltOnceOnRequest) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr state = stateOf(
       "<S ById=\"1\" PlayBack=\"1\" posoffset=\"3 4\" start_frame=\"2\" deep_offset=\"1.5\">"
       "<A Id=\"x\" size=\"1 1\" Visible=\"1\"/><A Id=\"y\" size=\"2 1\"/><A Id=\"x\" size=\"3 1\"/></S>");
@@ -200,7 +200,7 @@ TEST(ViewState, AlternativesByIdAreBuiltOnceOnRequest) {
 }
 
 TEST(ViewState, ParsesOnFirstUse) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr waiting = stateOf("<S size=\"1 1\" start_frame=\"5\"/>", false);
   EXPECT_EQ(0u, waiting->getStartFrame());
   EXPECT_EQ(1, tagOf(waiting->getControl(0)));
@@ -214,7 +214,7 @@ TEST(ViewState, ParsesOnFirstUse) {
 }
 
 TEST(ViewState, AngleCompositesApplyOnlyAtTheirExactAngle) {
-  ViewSweep sweep;
+  ViewStateSweep sweep;
   const ViewStatePtr state = stateOf(
       "<S ByAngles=\"1\"><C Angle=\"0\" size=\"1 1\"/>"
       "<C Angle=\"90\" Name=\"up\" Complex=\"1\" size=\"7 1\"><P size=\"8 1\" posoffset=\"2 3\" deep_offset=\"1\"/></C>"

@@ -1,6 +1,7 @@
 // The credits in their dialog state: Return disables them at once and fades
 // them out, and the state below comes back only when the fade has ended;
 // Escape does nothing.
+#include "engine/platform/InputCodes.h"
 #include "game/states/Credits.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@ namespace {
 
 using CreditsState = CDialogState<cCredits>;
 
-constexpr int kEscape = 0x01;
 
 class CreditsTest : public testing::Test {
 protected:
@@ -48,7 +48,7 @@ TEST_F(CreditsTest, ReturnFadesOutAndTheStateBelowComesBackOnlyAtTheEnd) {
 }
 
 TEST_F(CreditsTest, EscapeDoesNothing) {
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_TRUE(credits().getVisibleFlag());
   EXPECT_TRUE(credits().isEnabled());
   EXPECT_EQ(rig.engine().getStateCount(), 2u);

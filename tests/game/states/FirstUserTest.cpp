@@ -1,6 +1,7 @@
 // The first-user dialog in its dialog state over the menus' test font: the
 // name filter, OK and Enter held back while the name is empty, and the name
 // handed on only after the dialog's state is gone.
+#include "engine/platform/InputCodes.h"
 #include "game/states/FirstUser.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@ namespace {
 
 using FirstUserState = CDialogState<cFirstUser>;
 
-constexpr int kEnter = 0x1C;
 
 class FirstUserTest : public testing::Test {
 protected:
@@ -70,7 +70,7 @@ TEST_F(FirstUserTest, OkIsDisabledWhileTheNameIsEmptyAndEnterThenDoesNothing) {
   cFirstUser& dialog = open();
   rig.ui.frame();
   EXPECT_FALSE(dialog.getOkButton().getEnabledFlag());
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_TRUE(dialog.getVisibleFlag());
   EXPECT_EQ(rig.engine().getStateCount(), 2u);
   EXPECT_TRUE(handed.empty());
@@ -87,7 +87,7 @@ TEST_F(FirstUserTest, TheNameIsHandedOnAfterTheDialogsStateIsPopped) {
     cFirstUser& dialog = open();
     type(L"Ann Lee");
     if (byEnter)
-      rig.releaseKey(kEnter);
+      rig.releaseKey(Engine::KEY_ENTER);
     else
       test::fireClick(dialog.getOkButton());
     // The frames after the pop deleted the dialog.

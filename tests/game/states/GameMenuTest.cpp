@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/MultiText.h"
@@ -46,7 +47,6 @@ using QuestionState = CDialogState<cYesNoPanel>;
 using OptionsState = CDialogState<cOptions>;
 using Lines = std::vector<std::string>;
 
-constexpr uint8_t kEscape = 0x01, kEnter = 0x1C;
 
 class GameMenuTest : public testing::Test {
 public:  // the cases' actions press keys
@@ -92,7 +92,7 @@ public:  // the cases' actions press keys
 
   // Opens the menu the player's way, with the play state's Escape.
   cGameMenu& openMenu() {
-    key(kEscape);
+    key(Engine::KEY_ESCAPE);
     EXPECT_EQ(engine().getStateCount(), 2u);
     return *MenuState::instance()->getDialog();
   }
@@ -126,8 +126,8 @@ TEST_F(GameMenuTest, EscapeEnterAndResumeCloseTheMenuAndTheTipViewFollows) {
     const char* name;
     std::function<void(GameMenuTest&, cGameMenu&)> resume;
   } cases[] = {
-      {"Escape", [](GameMenuTest& t, cGameMenu&) { t.key(kEscape); }},
-      {"Enter", [](GameMenuTest& t, cGameMenu&) { t.key(kEnter); }},
+      {"Escape", [](GameMenuTest& t, cGameMenu&) { t.key(Engine::KEY_ESCAPE); }},
+      {"Enter", [](GameMenuTest& t, cGameMenu&) { t.key(Engine::KEY_ENTER); }},
       {"Resume", [](GameMenuTest&, cGameMenu& menu) { click(menu.getResumeButton()); }},
   };
   for (const auto& c : cases) {
@@ -153,13 +153,13 @@ TEST_F(GameMenuTest, OptionsOverTheMenuTakeTheKeys) {
   EXPECT_TRUE(up(OptionsState::instance()->getDialog().get()));
   EXPECT_TRUE(menu.isVisible());
   EXPECT_FALSE(menu.isEnabled());
-  key(kEnter);  // the menu's Enter is not heard
+  key(Engine::KEY_ENTER);  // the menu's Enter is not heard
   EXPECT_EQ(engine().getStateCount(), 3u);
-  key(kEscape);  // closes the options only
+  key(Engine::KEY_ESCAPE);  // closes the options only
   EXPECT_EQ(engine().getStateCount(), 2u);
   EXPECT_TRUE(menuUp());
   EXPECT_FALSE(tipViewReacts());
-  key(kEscape);
+  key(Engine::KEY_ESCAPE);
   EXPECT_EQ(engine().getStateCount(), 1u);
   EXPECT_TRUE(tipViewReacts());
 }
@@ -181,13 +181,13 @@ TEST_F(GameMenuTest, NoReturnsToTheMenuWithItsKeysWorking) {
     const auto question = QuestionState::instance()->getDialog();
     EXPECT_EQ(question->getText().getText(), L"Leave this level?");
     EXPECT_FALSE(menu.isEnabled());
-    key(kEscape);  // No; the menu's own Escape, back during this release, does not hear it
+    key(Engine::KEY_ESCAPE);  // No; the menu's own Escape, back during this release, does not hear it
     EXPECT_EQ(engine().getStateCount(), 2u);
     EXPECT_TRUE(menuUp());
     EXPECT_EQ(getGame(), game);
     EXPECT_TRUE(engine().getFromMainMenu());
     EXPECT_FALSE(CMainMenuState::instance()->getMainScreen()) << "the main menu is not entered";
-    key(kEnter);
+    key(Engine::KEY_ENTER);
     EXPECT_EQ(engine().getStateCount(), 1u);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/View.h"
 #include "game/states/Logo.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kSpace = 0x39;
 // Exact in binary: sixteen frames make the 4 s of a card.
 constexpr float kStep = 0.25f;
 
@@ -56,7 +56,7 @@ public:
 
   cLogo* logo() const { return CIntroState::instance()->getLogo().get(); }
   bool over() const { return !logo() && CMainMenuState::instance()->getMainScreen(); }
-  void stroke() { rig.releaseKey(kSpace); }
+  void stroke() { rig.releaseKey(Engine::KEY_SPACE); }
 
   test::FakeFrameSource frames;
   test::DialogRig rig;
@@ -117,24 +117,24 @@ TEST(IntroStateTest, AStrokeSkipsOneCardAndTheLastStrokeEndsTheIntroInItsFrame) 
   intro.rig.ui.frame(5);
   ASSERT_EQ(intro.logo()->getStage(), 1);
   // The press shows the second card from alpha 0 with a fresh period.
-  intro.rig.ui.devices->key(kSpace, true);
+  intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
   intro.rig.ui.frame();
   EXPECT_EQ(intro.logo()->getStage(), 2);
   EXPECT_FLOAT_EQ(intro.logo()->getTimer(), kStep);
   EXPECT_FLOAT_EQ(intro.logo()->getPicture().getAlpha(), cLogo::FADE_IN_SPEED * kStep);
   EXPECT_FLOAT_EQ(intro.logo()->getPicture().getSize().x, kWidths[1]);
   // Its release changes nothing.
-  intro.rig.ui.devices->key(kSpace, false);
+  intro.rig.ui.devices->key(Engine::KEY_SPACE, false);
   intro.rig.ui.frame();
   EXPECT_EQ(intro.logo()->getStage(), 2);
   EXPECT_FLOAT_EQ(intro.logo()->getTimer(), 2 * kStep);
 
   intro.stroke();
   ASSERT_EQ(intro.logo()->getStage(), 3);
-  intro.rig.ui.devices->key(kSpace, true);
+  intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
   intro.rig.ui.frame();
   EXPECT_TRUE(intro.over());
-  intro.rig.ui.devices->key(kSpace, false);
+  intro.rig.ui.devices->key(Engine::KEY_SPACE, false);
   intro.rig.ui.frame();
   EXPECT_TRUE(intro.over());
 }
@@ -152,7 +152,7 @@ TEST(IntroStateTest, StrokesAfterTheEndDoNothing) {
   rig.ui.frame();
   for (int stroke = 1; stroke <= 5; ++stroke) {
     SCOPED_TRACE(stroke);
-    rig.releaseKey(kSpace);
+    rig.releaseKey(Engine::KEY_SPACE);
     EXPECT_EQ(logo->getStage(), std::min(stroke + 1, cLogo::FINISHED));
   }
   EXPECT_EQ(hides, std::vector<int>{cLogo::FINISHED});

@@ -25,7 +25,7 @@ public:
   float unscaled = 0.1f;
 };
 
-const char* const kLayout =
+const char* const kPopupLayout =
     "<Popup ShowDelayTime=\"0.5\">"
     "<Arrow size=\"20 10\"/>"
     "<Panel size=\"200 100\" Offset=\"6 4\"/>"
@@ -37,7 +37,7 @@ class LevelInfoPopupTest : public testing::Test {
 protected:
   void SetUp() override {
     popup.setLineCount(2);
-    popup.loadXML(test::parseXml(kLayout));
+    popup.loadXML(test::parseXml(kPopupLayout));
   }
 
   test::FakeGraphics graphics;

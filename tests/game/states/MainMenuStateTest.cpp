@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
 #include "engine/platform/Sound.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr int kEscape = 0x01, kEnter = 0x1C;
 
 class OtherState : public CGameState {
 public:
@@ -136,7 +136,7 @@ TEST_F(MainMenuStateTest, TheFirstRunAsksANameOverTheBackdropAndShowsTheMainScre
   EXPECT_TRUE(dialog.getVisibleFlag());
 
   type(L"Ann");
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(screen().getVisibleFlag());
   EXPECT_TRUE(screen().isEnabled());
@@ -181,7 +181,7 @@ TEST_F(MainMenuStateTest, OkInTheChangeOfPlayerAppliesTheirVolumesCancelOnlyTheN
   EXPECT_FALSE(screen().getVisibleFlag());
   cSelectProfileWrapper* panel = ProfileState::instance()->getDialog().get();
   panel->getUserList()->selectionSignal(1, panel->getUserList());
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(screen().getVisibleFlag());
   EXPECT_EQ(screen().getUserNameText().getText(), L"Bob");
@@ -191,7 +191,7 @@ TEST_F(MainMenuStateTest, OkInTheChangeOfPlayerAppliesTheirVolumesCancelOnlyTheN
   test::fireClick(screen().getChangeUserButton());
   panel = ProfileState::instance()->getDialog().get();
   panel->getNameEdit()->setText(L"Bob");
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_EQ(screen().getUserNameText().getText(), L"Bob");
   EXPECT_EQ(volumes(), (std::vector<unsigned>{20, 40}));
@@ -216,12 +216,12 @@ TEST_F(MainMenuStateTest, EscapeAsksToExitAndGoesToAnOpenDialogAlone) {
   enter();
   using ExitState = CDialogState<cYesNoExitPanel>;
   // The release that opens the question does not also answer it.
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   ASSERT_EQ(rig.engine().getStateCount(), 2u);
   ASSERT_TRUE(ExitState::instance()->getDialog());
   EXPECT_TRUE(ExitState::instance()->getDialog()->getVisibleFlag());
   EXPECT_FALSE(screen().getVisibleFlag());
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(screen().getVisibleFlag());
 
@@ -229,7 +229,7 @@ TEST_F(MainMenuStateTest, EscapeAsksToExitAndGoesToAnOpenDialogAlone) {
   rig.ui.frame();
   test::fireClick(screen().getOptionsButton());
   ASSERT_EQ(rig.engine().getStateCount(), 2u);
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(screen().getVisibleFlag());
   EXPECT_TRUE(screen().isEnabled());
@@ -239,10 +239,10 @@ TEST_F(MainMenuStateTest, EscapeAsksToExitAndGoesToAnOpenDialogAlone) {
     const std::vector<std::string>& calls = rig.ui.window.calls();
     return std::find(calls.begin(), calls.end(), "close") != calls.end();
   };
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   ASSERT_EQ(rig.engine().getStateCount(), 2u);
   EXPECT_FALSE(closed());
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_EQ(rig.engine().getStateCount(), 1u);
   EXPECT_TRUE(closed());
 }
@@ -278,7 +278,7 @@ TEST_F(MainMenuStateTest, AProfilesFileWithoutCurrentPlayerAsksANameAsOnTheFirst
   EXPECT_EQ(rig.engine().getStateCount(), 2u);
   EXPECT_TRUE(CDialogState<cFirstUser>::instance()->getDialog()->getVisibleFlag());
   type(L"Bob");
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   ASSERT_NE(Engine::getProfiles(), nullptr);
   EXPECT_EQ(Engine::getProfiles()->getCurrentUser(), L"Bob");
   EXPECT_EQ(screen().getUserNameText().getText(), L"Bob");

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/View.h"
 #include "support/game/MenuLayouts.h"
 
 namespace {
 
-constexpr int kEscape = 0x01;
 const char* const kElements[] = {"PlayButton", "ExitButton",    "ChangeUserButton",
                                  "Options",    "CreditsButton", "UserNameText"};
 
@@ -55,19 +55,19 @@ TEST(MainScreenTest, EscapeClicksExitOnlyWhileShownAndEnabledAndTheNameFollowsTh
   std::vector<Engine::cView*> clicked;
   screen->getExitButton().connectClicked([&](Engine::cView* sender) { clicked.push_back(sender); });
 
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_TRUE(clicked.empty());
   screen->showScreen();
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(clicked, std::vector<Engine::cView*>{&screen->getExitButton()});
   screen->hide();
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   screen->show();
   screen->disable();
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(clicked.size(), 1u);
   screen->showScreen();
-  rig.releaseKey(kEscape);
+  rig.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(clicked.size(), 2u);
 
   for (const wchar_t* name : {L"Ann", L"Bob"}) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/ReplacingFileStream.h"
@@ -40,7 +41,6 @@ namespace {
 
 using QuestionState = CDialogState<cYesNoPanel>;
 
-constexpr uint8_t kEnter = 0x1C, kEscape = 0x01;
 
 const char* const kQuestionLayout =
     "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\"/>"
@@ -149,10 +149,10 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
     const wchar_t* question;
     bool played, continued, saveLeft;
   } cases[] = {
-      {"the saved level, yes", 1, kEnter, L"Continue the saved game?", true, true, true},
-      {"the saved level, no", 1, kEscape, L"Continue the saved game?", false, false, false},
-      {"another level, yes", 2, kEnter, L"Start the level?", true, false, false},
-      {"another level, no", 2, kEscape, L"Start the level?", false, false, true},
+      {"the saved level, yes", 1, Engine::KEY_ENTER, L"Continue the saved game?", true, true, true},
+      {"the saved level, no", 1, Engine::KEY_ESCAPE, L"Continue the saved game?", false, false, false},
+      {"another level, yes", 2, Engine::KEY_ENTER, L"Start the level?", true, false, false},
+      {"another level, no", 2, Engine::KEY_ESCAPE, L"Start the level?", false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
@@ -30,9 +31,8 @@ namespace {
 using Journal = std::vector<std::string>;
 using OptionsState = CDialogState<cOptions>;
 
-constexpr int kEscape = 0x01;
 
-const char* const kLayout =
+const char* const kOptionsLayout =
     "<Options><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"560 400\" deep=\"12000\"/>"
     "<SoundVolume Visible=\"1\" Enable=\"1\" position=\"560 320\" size=\"256 12\" deep=\"12002\" Min=\"0\" "
     "Max=\"100\" Layout=\"0\"><Slider Visible=\"1\" Enable=\"1\" size=\"24 32\" deep=\"12003\"/></SoundVolume>"
@@ -112,7 +112,7 @@ std::vector<cSystemMessage*> shownMessages() {
 class OptionsTest : public testing::Test {
 protected:
   explicit OptionsTest(const std::string& graphicsKeys = "fullscreen=\"1\"")
-      : rig_({{"MainMenu/Options.xml", kLayout},
+      : rig_({{"MainMenu/Options.xml", kOptionsLayout},
               {"MainMenu/SystemMessage.xml", kMessage},
               {"sys/settings.xml", settingsFile(graphicsKeys)}}) {
     settings_ = std::make_unique<JournalSettings>(journal_);
@@ -270,7 +270,7 @@ TEST_F(OptionsTest, AMessageThatOutlivesTheOptionsReachesNothing) {
   cSystemMessage* message = shownMessages().front();
   int closed = 0;
   message->connectClosed([&closed](Engine::cView*) { ++closed; });
-  rig_.releaseKey(kEscape);
+  rig_.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_EQ(rig_.engine().getStateCount(), 1u);
   EXPECT_FALSE(OptionsState::instance()->getDialog());
   message->onOk();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/ReplacingFileStream.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 1;
 
 // A state the play state is changed away to (as the in-game menu's Map button does).
 class OtherState : public CGameState {
@@ -153,19 +153,19 @@ TEST_F(PlayStateTest, ResumeStartsEachKindOfLevelItsWay) {
     EXPECT_EQ(getGame()->getUnitsByType().size(), c.units);
     if (c.briefing) {
       EXPECT_EQ(BriefState::instance()->getView()->getCurrentId(), "intro");
-      key(kEscape);  // ends the briefing: the level starts, once
+      key(Engine::KEY_ESCAPE);  // ends the briefing: the level starts, once
       EXPECT_EQ(engine().getStateCount(), 1u);
       EXPECT_TRUE(getGame()->getController().isStarted());
     }
     // Step 5 has run: the map page's music and Escape, which opens the menu.
     EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
     EXPECT_FALSE(menuUp()) << "the Escape that ended the briefing opened nothing";
-    key(kEscape);
+    key(Engine::KEY_ESCAPE);
     EXPECT_EQ(engine().getStateCount(), 2u);
     EXPECT_TRUE(menuUp());
     // The play state is paused under the menu: the menu's own Escape resumes
     // the level and no second menu opens.
-    key(kEscape);
+    key(Engine::KEY_ESCAPE);
     EXPECT_EQ(engine().getStateCount(), 1u);
     EXPECT_FALSE(menuUp());
     while (engine().getStateCount() > 0) engine().popState();
@@ -174,7 +174,7 @@ TEST_F(PlayStateTest, ResumeStartsEachKindOfLevelItsWay) {
 
 TEST_F(PlayStateTest, SavedLevelResumesWithoutBriefingAndARefusedOneStartsAfresh) {
   enter(0);
-  key(kEscape);  // past the briefing
+  key(Engine::KEY_ESCAPE);  // past the briefing
   engine().update();  // some play: a level left after it is saved
   ASSERT_GT(getGame()->getElapsed(), 0.0f);
   engine().changeState(&other_);
@@ -191,7 +191,7 @@ TEST_F(PlayStateTest, SavedLevelResumesWithoutBriefingAndARefusedOneStartsAfresh
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 0);
   EXPECT_TRUE(getGame()->getController().isStarted());
   EXPECT_EQ(sounds_->getMusicSound(), music("winter_music"));
-  key(kEscape);
+  key(Engine::KEY_ESCAPE);
   EXPECT_TRUE(menuUp());
 }
 

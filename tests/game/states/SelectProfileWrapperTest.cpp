@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/TextAnimButton.h"
@@ -20,7 +21,6 @@ namespace {
 
 using ProfileState = CDialogState<cSelectProfileWrapper>;
 
-constexpr int kEnter = 0x1C, kEscape = 0x01;
 
 std::vector<std::string> calls;
 void okCalled() { calls.push_back("ok with " + std::to_string(CGameEngine::instance().getStateCount()) + " states"); }
@@ -79,7 +79,7 @@ TEST_F(SelectProfileWrapperTest, OkWithANameMakesAndSelectsThePlayerThenCloses) 
   EXPECT_FLOAT_EQ(panel.getNameEdit()->getDeep(), 12002.0f);
   EXPECT_FLOAT_EQ(panel.getOkButton()->getDeep(), 12005.0f);
   panel.getNameEdit()->setText(L"");
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(rig.engine().getStateCount(), 2u);
 
@@ -108,7 +108,7 @@ TEST_F(SelectProfileWrapperTest, ExitAndCancelCloseOnlyWhileAPlayerIsListed) {
     if (c.listed) makeProfiles({L"Ann"}, L"Ann");
     cSelectProfileWrapper& panel = open();
     if (c.byExit)
-      rig.releaseKey(kEscape);
+      rig.releaseKey(Engine::KEY_ESCAPE);
     else
       panel.onCancel(nullptr);
     EXPECT_EQ(calls, c.closes ? std::vector<std::string>{"cancel"} : std::vector<std::string>{});
@@ -128,8 +128,8 @@ TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
   cSelectProfileWrapper& panel = open();
   ASSERT_EQ(panel.getNameEdit()->getText(), L"Bob");
   // No keeps the player; Yes deletes it; either way the panel takes input again.
-  for (const int answer : {kEscape, kEnter}) {
-    SCOPED_TRACE(answer == kEnter ? "yes" : "no");
+  for (const int answer : {Engine::KEY_ESCAPE, Engine::KEY_ENTER}) {
+    SCOPED_TRACE(answer == Engine::KEY_ENTER ? "yes" : "no");
     test::fireClick(*panel.getDeleteButton());
     EXPECT_TRUE(panel.getVisibleFlag());
     EXPECT_FALSE(panel.isEnabled());

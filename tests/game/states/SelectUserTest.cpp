@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextButton.h"
@@ -26,7 +27,6 @@ namespace {
 using QuestionState = CDialogState<cYesNoPanel>;
 using Names = std::vector<std::wstring>;
 
-constexpr uint8_t kEscape = 0x01, kEnter = 0x1C;
 const char* const kFont = "fonts/names.fnt";
 const char* const kTexture = "fonts/names.png";
 
@@ -178,10 +178,10 @@ TEST_F(SelectUserTest, EnterAndEscapeActOnlyWhenTheyMay) {
     uint8_t key;
     Names heard;
   } cases[] = {
-      {"Enter with a new name", {L"Ann"}, L"Zed", kEnter, {L"chosen Zed"}},
-      {"Enter without a name", {L"Ann"}, L"", kEnter, {}},
-      {"Escape with a player listed", {L"Ann"}, L"", kEscape, {L"closed"}},
-      {"Escape with an empty list", {}, L"", kEscape, {}},
+      {"Enter with a new name", {L"Ann"}, L"Zed", Engine::KEY_ENTER, {L"chosen Zed"}},
+      {"Enter without a name", {L"Ann"}, L"", Engine::KEY_ENTER, {}},
+      {"Escape with a player listed", {L"Ann"}, L"", Engine::KEY_ESCAPE, {L"closed"}},
+      {"Escape with an empty list", {}, L"", Engine::KEY_ESCAPE, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST_F(SelectUserTest, DeletingTheOnlyPlayerLeavesNoStoreAndNoExit) {
   EXPECT_FALSE(dialog.getExitButton().isVisible());
   EXPECT_EQ(dialog.getName(), L"");
   EXPECT_FALSE(dialog.getOkButton().isEnabled());
-  rig_.releaseKey(kEscape);
+  rig_.releaseKey(Engine::KEY_ESCAPE);
   EXPECT_TRUE(heard_.empty());
   EXPECT_TRUE(dialog.isVisible());
 }

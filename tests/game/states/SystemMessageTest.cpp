@@ -9,14 +9,14 @@
 
 namespace {
 
-const char* const kLayout =
+const char* const kMessageLayout =
     "<SystemMessage><BackMultitext><Text Visible=\"1\" position=\"512 360\" deep=\"15001\"/></BackMultitext>"
     "<OkButton Visible=\"1\" Enable=\"1\" position=\"512 430\" size=\"128 48\" deep=\"15002\"/></SystemMessage>";
 
 } // namespace
 
 TEST(SystemMessage, OkClosesOnceAndTheMessageDeletesItself) {
-  test::DialogRig rig{{{"MainMenu/SystemMessage.xml", kLayout}}};
+  test::DialogRig rig{{{"MainMenu/SystemMessage.xml", kMessageLayout}}};
   auto* message = new cSystemMessage(nullptr);
   message->show();
   message->enable();
@@ -34,7 +34,7 @@ TEST(SystemMessage, OkClosesOnceAndTheMessageDeletesItself) {
 }
 
 TEST(SystemMessage, ASecondOkDoesNothing) {
-  test::DialogRig rig{{{"MainMenu/SystemMessage.xml", kLayout}}};
+  test::DialogRig rig{{{"MainMenu/SystemMessage.xml", kMessageLayout}}};
   auto* message = new cSystemMessage(nullptr);
   message->show();
   message->enable();

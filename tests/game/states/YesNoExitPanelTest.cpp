@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/states/DialogState.h"
 #include "support/game/DialogRig.h"
@@ -18,11 +19,10 @@ namespace {
 using ExitState = CDialogState<cYesNoExitPanel>;
 
 // Keypad Enter is a key of its own in this numbering.
-constexpr int kEscape = 0x01, kEnter = 0x1C, kSpace = 0x39, kKeypadEnter = 0x9C;
 const Engine::cVector2 kHome(432.0f, 470.0f);
 const Engine::cVector2 kNo(592.0f, 470.0f);
 
-const char* const kLayout =
+const char* const kExitPanelLayout =
     "<YesNoExit Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 300\" deep=\"12000\">"
     "<YesButton Visible=\"1\" Enable=\"1\" position=\"432 470\" size=\"128 48\" deep=\"12002\"/>"
     "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 470\" size=\"128 48\" deep=\"12002\"/>"
@@ -57,7 +57,7 @@ protected:
     return shown;
   }
 
-  test::DialogRig rig{{{"MainMenu/YesNoExit.xml", kLayout}}};
+  test::DialogRig rig{{{"MainMenu/YesNoExit.xml", kExitPanelLayout}}};
   std::vector<std::string> answers;
 };
 
@@ -67,11 +67,11 @@ TEST_F(YesNoExitPanelTest, EnterAndEscapeAnswerOnceSpaceAndKeypadEnterNothing) {
   const struct {
     std::vector<int> keys;
     std::vector<std::string> answers;
-  } cases[] = {{{kSpace}, {}},
-               {{kKeypadEnter}, {}},
-               {{kEnter}, {"quit after the pop"}},
-               {{kEscape}, {"stay"}},
-               {{kEnter, kEscape}, {"quit after the pop"}}};
+  } cases[] = {{{Engine::KEY_SPACE}, {}},
+               {{Engine::KEY_NUMPAD_ENTER}, {}},
+               {{Engine::KEY_ENTER}, {"quit after the pop"}},
+               {{Engine::KEY_ESCAPE}, {"stay"}},
+               {{Engine::KEY_ENTER, Engine::KEY_ESCAPE}, {"quit after the pop"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.size() == 1 ? std::to_string(c.keys[0]) : "Enter and Escape in one frame");
     answers.clear();

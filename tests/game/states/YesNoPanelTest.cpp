@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/InputCodes.h"
 #include "engine/core/String.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/states/DialogState.h"
@@ -19,9 +20,8 @@ namespace {
 
 using QuestionState = CDialogState<cYesNoPanel>;
 
-constexpr int kEscape = 0x01, kEnter = 0x1C, kSpace = 0x39;
 
-const char* const kLayout =
+const char* const kPanelLayout =
     "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\" deep=\"12000\"/>"
     "<YesButton Visible=\"1\" Enable=\"1\" position=\"432 450\" size=\"128 48\" deep=\"12001\"/>"
     "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 450\" size=\"128 48\" deep=\"12001\"/>"
@@ -60,7 +60,7 @@ protected:
     QuestionState::instance()->setEscapeCloses(false);
   }
 
-  test::DialogRig rig{{{"Common/PanelYesNo.xml", kLayout}}};
+  test::DialogRig rig{{{"Common/PanelYesNo.xml", kPanelLayout}}};
   Asker asker{rig};
 };
 
@@ -70,7 +70,7 @@ TEST_F(YesNoPanelTest, KeysAnswerAfterThePanelHidesAndItsStatePops) {
   const struct {
     int key;
     const char* answer;
-  } cases[] = {{kEnter, "yes after the pop"}, {kSpace, "yes after the pop"}, {kEscape, "no after the pop"}};
+  } cases[] = {{Engine::KEY_ENTER, "yes after the pop"}, {Engine::KEY_SPACE, "yes after the pop"}, {Engine::KEY_ESCAPE, "no after the pop"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     asker.answers.clear();
@@ -93,21 +93,21 @@ TEST_F(YesNoPanelTest, TwoAnswerKeysReleasedInOneFrameAnswerOnce) {
   // must not answer again (the map's continue question would continue the
   // saved game and then delete it).
   asker.ask();
-  rig.releaseKeys({kEnter, kEscape});
+  rig.releaseKeys({Engine::KEY_ENTER, Engine::KEY_ESCAPE});
   EXPECT_EQ(asker.answers, std::vector<std::string>{"yes after the pop"});
   asker.answers.clear();
   asker.ask();
-  rig.releaseKeys({kEscape, kSpace});
+  rig.releaseKeys({Engine::KEY_ESCAPE, Engine::KEY_SPACE});
   EXPECT_EQ(asker.answers, std::vector<std::string>{"no after the pop"});
 }
 
 TEST_F(YesNoPanelTest, APausedQuestionDoesNotAnswer) {
   asker.ask();
   QuestionState::instance()->Pause();
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_TRUE(asker.answers.empty());
   QuestionState::instance()->Resume();
-  rig.releaseKey(kEnter);
+  rig.releaseKey(Engine::KEY_ENTER);
   EXPECT_EQ(asker.answers, std::vector<std::string>{"yes after the pop"});
 }
 
@@ -123,7 +123,7 @@ TEST(YesNoPanel, GivenLayoutWithoutAnswerButtonsStillAnswersByKey) {
   panel->enable();
   int yes = 0;
   panel->connectYes([&yes] { ++yes; });
-  rig.releaseKey(kSpace);
+  rig.releaseKey(Engine::KEY_SPACE);
   EXPECT_EQ(yes, 1);
   EXPECT_FALSE(panel->isVisible());
   Engine::cView::deleteLater(panel);
