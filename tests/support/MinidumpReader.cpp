@@ -2,7 +2,6 @@
 #include "support/MinidumpReader.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace test {
@@ -13,9 +12,12 @@ constexpr uint32_t kMiscInfo = 15;
 constexpr uint32_t kLinuxMaps = 0x47670009;
 
 std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(size_t(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 uint64_t le(const std::string& bytes, uint64_t at, int size) {
@@ -201,18 +203,28 @@ std::string MinidumpReader::linuxMaps() const {
 }
 
 std::string elfFileBuildId(const std::string& path) {
-  const std::string file = readAll(path);
-  if (file.compare(0, 4, "\x7f" "ELF") != 0 || file.size() < 64 || file[4] != 2) return "";
-  const uint64_t phoff = le(file, 0x20, 8), phentsize = le(file, 0x36, 2), phnum = le(file, 0x38, 2);
+  // Only the pieces needed: test programs with their debug information are large.
+  std::ifstream in(path, std::ios::binary);
+  auto piece = [&in](uint64_t at, uint64_t size) {
+    std::string bytes(size, '\0');
+    in.clear();
+    in.seekg(std::streamoff(at));
+    if (!in.read(bytes.data(), std::streamsize(size))) throw std::runtime_error("short ELF file");
+    return bytes;
+  };
+  const std::string header = piece(0, 64);
+  if (header.compare(0, 4, "\x7f" "ELF") != 0 || header[4] != 2) return "";
+  const uint64_t phoff = le(header, 0x20, 8), phentsize = le(header, 0x36, 2), phnum = le(header, 0x38, 2);
+  const std::string table = piece(phoff, phentsize * phnum);
   for (uint64_t i = 0; i < phnum; ++i) {
-    const uint64_t ph = phoff + i * phentsize;
-    if (le(file, ph, 4) != 4) continue;  // PT_NOTE
-    const uint64_t offset = le(file, ph + 8, 8), size = le(file, ph + 32, 8);
-    for (uint64_t p = offset; p + 12 <= offset + size;) {
-      const uint64_t nameSize = le(file, p, 4), descSize = le(file, p + 4, 4), type = le(file, p + 8, 4);
+    const uint64_t ph = i * phentsize;
+    if (le(table, ph, 4) != 4) continue;  // PT_NOTE
+    const std::string notes = piece(le(table, ph + 8, 8), le(table, ph + 32, 8));
+    for (uint64_t p = 0; p + 12 <= notes.size();) {
+      const uint64_t nameSize = le(notes, p, 4), descSize = le(notes, p + 4, 4), type = le(notes, p + 8, 4);
       const uint64_t desc = p + 12 + ((nameSize + 3) & ~3ull);
-      if (type == 3 && nameSize == 4 && file.compare(p + 12, 4, std::string("GNU\0", 4)) == 0)
-        return hex(file.substr(desc, descSize));
+      if (type == 3 && nameSize == 4 && notes.compare(p + 12, 4, std::string("GNU\0", 4)) == 0)
+        return hex(notes.substr(desc, descSize));
       p = desc + ((descSize + 3) & ~3ull);
     }
   }
