@@ -129,11 +129,12 @@ struct Registers {
   DumpRecord<kContextSize> context;
 };
 
-Registers readRegisters(FaultGuard& guard, const ucontext_t* uc) {
-  Registers r;
+void readRegisters(FaultGuard& guard, const ucontext_t* uc, Registers& r) {
+  r.ip = r.sp = 0;
   DumpRecord<kContextSize>& c = r.context;
+  for (uint8_t& byte : c.bytes) byte = 0;
   c.u32(48, kContextAmd64Full);
-  if (!uc) return r;
+  if (!uc) return;
   const greg_t* g = uc->uc_mcontext.gregs;
   const uint64_t segments = uint64_t(g[REG_CSGSFS]);  // cs, gs, fs, ss: 16 bits each
   c.u16(56, uint16_t(segments));
@@ -152,7 +153,6 @@ Registers readRegisters(FaultGuard& guard, const ucontext_t* uc) {
   } else {
     for (size_t i = 0; i < 512; ++i) c.bytes[256 + i] = 0;
   }
-  return r;
 }
 
 // The processor and the kernel.
@@ -236,7 +236,7 @@ size_t readBuildId(FaultGuard& guard, const ProcessMaps& maps, uint64_t base, ui
         continue;
       }
       if (type != 4 /* PT_NOTE */) continue;
-      uint8_t notes[4096];
+      static uint8_t notes[4096];  // static: a handler may run on a small signal stack
       const uint64_t n = size < sizeof notes ? size : sizeof notes;
       if (!maps.isReadable(bias + vaddr, n) || !guard.copy(notes, reinterpret_cast<const void*>(bias + vaddr), n)) continue;
       for (uint64_t p = 0; p + 12 <= n;) {
@@ -358,7 +358,8 @@ bool writeStreams(void* context) {
   misc.u32(8, uint32_t(getpid()));
   file.addStream(kMiscInfoStream, file.append(misc));
 
-  const Registers registers = readRegisters(guard, job.context);
+  static Registers registers;  // static, as the other large pieces: the signal stack may be small
+  readRegisters(guard, job.context, registers);
   const MinidumpFile::Location threadContext = file.append(registers.context);
 
   DumpRecord<168> exception;

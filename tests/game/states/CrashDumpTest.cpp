@@ -50,10 +50,17 @@ void onFatalSignal(int, siginfo_t* info, void* context) {
   _exit(written == 1 ? kExitWritten : written == 0 ? kExitNotWritten : kExitStateLost);
 }
 
+// The handler runs on a small stack of its own, as handlers that must survive
+// a stack overflow do: the writer keeps its large pieces off the stack.
 void installHandler() {
+  static char handlerStack[16 * 1024];
+  stack_t alternate {};
+  alternate.ss_sp = handlerStack;
+  alternate.ss_size = sizeof handlerStack;
+  if (sigaltstack(&alternate, nullptr) != 0) _exit(kExitCannotSetUp);
   struct sigaction action {};
   action.sa_sigaction = onFatalSignal;
-  action.sa_flags = SA_SIGINFO;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGSEGV, SIGABRT, SIGFPE}) sigaction(sig, &action, nullptr);
 }
