@@ -41,7 +41,7 @@ constexpr uint16_t kArchitectureAmd64 = 9;
 constexpr uint32_t kPlatformLinux = 0x8201;
 constexpr uint32_t kContextAmd64Full = 0x100000 | 0x1 | 0x2 | 0x4 | 0x8;  // control, integer, segments, floating point
 constexpr size_t kContextSize = 1232;
-constexpr uint32_t kCodeViewElf = 0x4270454c;  // "LEpB": a CodeView record holding an ELF build id
+constexpr uint32_t kCodeViewElf = 0x4270454c;  // "BpEL": a CodeView record holding an ELF build id as is
 constexpr uint32_t kNoteGnuBuildId = 3;
 
 // How much of the stack is kept: below the stack pointer the ABI's red zone,
