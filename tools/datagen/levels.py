@@ -300,7 +300,7 @@ def level5():
     """Fire and repair: a house burns, the mill stands broken and needs steel;
     the bonus speeds the heroes; clearing the fallen rocks sets off a quake."""
     house, mill, bonus, rocks = (22, 7), (20, 15), (9, 6), (14, 12)
-    root = _level(5, "Fire in the village and a broken mill!", BASE, house, 40, stock=[("Steel", "2")],
+    root = _level(5, "Fire in the village and a broken mill!", BASE, house, 40, stock=[("Steel", "7")],
                   cataclysms=[(-1, 2)])
     b = E("Buildings")
     b.add(base_entry(BASE, [tip(1, 1, "Take the bonus first: it makes every hero faster for a while.")]))
@@ -308,8 +308,9 @@ def level5():
                    E("FireUpgrades", level(UpgradeTime="5")), _tips((0, 0, "Put out the fire", "4")),
                    InFire="1", TargetType="4", GoalCategory="fire"))
     b.add(building("Mill", mill, cells(mill, (mill[0] + 1, mill[1])), E("CameOffsetPoints", E("R", Pos="0 32")),
-                   _tips((0, 0, "The mill is broken: repair it with two steel", "8")),
-                   Level="1", IsDamaged="1", MaxLevel="1"))
+                   _tips((0, 0, "The mill is broken: repair it with two steel, then raise it", "8")),
+                   Level="1", IsDamaged="1", TargetType="1", TargetLevel="2", MaxLevel="2", GoalCategory="build",
+                   ProductionOffset="0 48"))
     b.add(building("Rocks", rocks, cells(rocks), E("CameOffsetPoints", E("R", Pos=pair((-CELL, 0)))),
                    TargetType="2", GoalCategory="clear", TriggerCataclysm="0"))
     b.add(building("BonusSpeedHero", bonus))
@@ -365,9 +366,9 @@ def level7():
 LEVELS = [level2, level3, level4, level5, level6, level7]
 # Gold and silver times (seconds): at most 1.25 and 1.7 times the time of the
 # level's scripted play below, which tests/tools/game/ShippedLevelsPlayTest.cpp
-# measures and holds them to (2: 29.5, 3: 13.2, 4: 46.3, 5: 22.0, 6: 43.8,
-# 7: 43.0 s).
-TIMES = {2: (34, 47), 3: (16, 21), 4: (54, 74), 5: (26, 35), 6: (51, 70), 7: (50, 68)}
+# measures and holds them to (2: 29.5, 3: 13.2, 4: 41.6, 5: 41.3, 6: 43.8,
+# 7: 42.3 s).
+TIMES = {2: (34, 47), 3: (16, 21), 4: (49, 70), 5: (48, 66), 6: (51, 70), 7: (50, 68)}
 
 
 def build():
@@ -405,7 +406,8 @@ SCRIPTS = {
     5: [("take the bonus", "click", "BonusSpeedHero", "0", "now"),
         ("clear the rocks", "click", "Rocks", "0", "queue 2"),
         ("put out the fire", "click", "House", "0", "queue 2"),
-        ("repair the mill", "click", "Mill", "0", "queue 2")],
+        ("repair the mill", "click", "Mill", "0", "queue 2"),
+        ("raise the mill", "upgrade", "Mill", "0", "idle;stock Steel 5")],
     6: [("build the workshop", "click", "Workshop", "0", "now"),
         ("supply the workshop", "click", "Workshop", "0", "level Workshop 1;idle;stock Money 10"),
         ("collect the hardware", "click", "Hardware", "0", "idle"),

@@ -21,6 +21,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "engine/core/Profiles.h"
+#include "engine/core/Random.h"
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
@@ -142,6 +143,42 @@ bool act(Game& game, const Step& step) {
          game.getStock().getAmounts() != stock;
 }
 
+// What a won level shows of the things that only it teaches, beyond its aims.
+struct Outcome {
+  int level;
+  const wchar_t* type;
+  const char* what;  // "gone", "idle", "level 1" or "repaired"
+};
+const Outcome kOutcomes[] = {
+    {3, L"Tree", "gone"},           // the timed quake felled it
+    {3, L"Brick", "idle"},          // and brought the pile to light
+    {3, L"Ford", "level 1"},        // the barrierroad, built
+    {4, L"Base", "level 1"},        // raised for a second hero
+    {4, L"Mill", "level 2"},        // built, emptied and raised
+    {5, L"Mill", "repaired"},       // the broken mill, repaired
+    {5, L"Mill", "level 2"},        // and raised
+    {5, L"Tree", "gone"},           // the quake that clearing the rocks set off
+    {5, L"BonusSpeedHero", "gone"}, // the bonus taken
+    {6, L"BarrierFlood", "gone"},   // drained by the pumps
+    {6, L"Workshop", "level 1"},
+    {7, L"Rocks", "gone"},          // the timed quake took them
+    {7, L"Base", "level 1"},
+};
+
+void expectOutcome(Game& game, const Outcome& outcome) {
+  SCOPED_TRACE(Engine::toNarrow(outcome.type) + " " + outcome.what);
+  const UnitPtr unit = nthUnit(game, outcome.type, 0);
+  const std::string what = outcome.what;
+  if (what == "gone") {
+    EXPECT_FALSE(unit);
+    return;
+  }
+  ASSERT_TRUE(unit);
+  if (what == "idle") EXPECT_EQ(unit->getState(), USTATE_IDLE);
+  if (what == "repaired") EXPECT_FALSE(unit->isDamaged());
+  if (what.rfind("level ", 0) == 0) EXPECT_EQ(unit->getLevel(), std::stoi(what.substr(6)));
+}
+
 class ShippedLevels : public ::testing::Test {
 protected:
   ShippedLevels() : level_(test::shippedGameDataFiles(), test::shippedTreeFile("sys/settings.xml")),
@@ -157,7 +194,10 @@ protected:
     cTutorial::instance().reset();
     return level_.start();
   }
+  // A level started as a player starts it; the random sequence (falls,
+  // quakes) restarts too, so the play takes the same time in any test order.
   Game& startedLevel(int n) {
+    Engine::seedRandom(1);
     Game& game = freshGame(n);
     game.startLevel(n);
     game.getController().startLevel();
@@ -218,6 +258,9 @@ TEST_F(ShippedLevels, EachIsWonWithGoldByItsScriptAndItsTimesFitThePlay) {
     EXPECT_LE(game.getGoldTime(), 1.25f * time) << "gold asks for an efficient play";
     EXPECT_LE(game.getSilverTime(), 1.7f * time);
     EXPECT_GT(game.getSilverTime(), game.getGoldTime());
+    for (const Outcome& outcome : kOutcomes) {
+      if (outcome.level == entry.first) expectOutcome(game, outcome);
+    }
   }
 }
 
