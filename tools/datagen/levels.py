@@ -12,7 +12,7 @@ level's order) once every condition holds; conditions are ";"-separated:
 type is left), "free" (no order waits or runs)."""
 from . import atlas
 from .draw import Canvas, png_bytes
-from .gameconfig import (CELL, base_entry, building, cells, centre, field_cells, level, pair, res_set, tip, E,
+from .gameconfig import (CELL, RIVER_X, base_entry, building, cells, centre, field_cells, level, pair, res_set, tip, E,
                          utf16_bytes, utf8_bytes)
 
 LEVELS_ATLAS = "Textures/levels.atlas"
@@ -205,7 +205,9 @@ def _level(n, words, focus, pan, money, *, blocked=(), auto="20", cataclysms=(),
     root = E("Level", FieldOffset="0 0", AutoProduceTime=auto, AutomaticWater="0")
     root.add(field_cells(blocked=set(blocked)))
     root.add(E("CheatPoints", E("P", Pos="6 9"), E("P", Pos="10 10")))
-    picture = "Textures/bg/level%d.png" % (n % 2)
+    # Level 1's meadow has its river down column 16: only the brook level (3),
+    # whose water stands there, shows it; the others take level 0's meadow.
+    picture = "Textures/bg/level%d.png" % (1 if n == 3 else 0)
     root.add(E("BackGround", E("G", E("P", Visible="1", Picture=picture, position="512 384", size="1024 768"),
                                deep="1")))
     gold, silver = TIMES.get(n, (600, 900))
@@ -255,7 +257,7 @@ def level2():
 def level3():
     """The ford: a barrierroad across the brook pays bricks when built; a quake
     then shakes the valley, brings a brick pile to light and fells a tree."""
-    brook = 16
+    brook = RIVER_X  # where level 1's meadow picture has its water
     ford = (brook, 12)
     rocks = (24, 12)
     blocked = {(brook, y) for y in range(3, 21)}
