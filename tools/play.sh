@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it on the bundled data.
+# Installs what is missing, builds the game and its data (not the tests or the
+# benchmarks) and starts it on the bundled data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target Quillmoor game_data
 if [ -x build/Quillmoor ]; then
   exec build/Quillmoor "$@"
 fi

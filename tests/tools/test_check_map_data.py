@@ -9,7 +9,8 @@ from test_check_game_data import check_tree, edited, replaced  # puts tools/ on 
 
 MAP = "Map/Map.xml"
 NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
-EMPTY_PAGE = ('\t\t<Map StartIndex="2" EndIndex="1">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
+LAST_NODE = '\t\t<Node pos="840 280" deep="1200"/>\n'
+EMPTY_PAGE = ('\t\t<Map StartIndex="8" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
               'deep="1000" Picture="Textures/bg/mapblank.png"/>\n\t\t</Map>\n')
 
 
@@ -24,13 +25,13 @@ class MapRulesTest(unittest.TestCase):
     def testSeededMistakesFailNamingFileAndElement(self):
         cases = [
             ("one node too many", replaced(MAP, NODE, NODE + NODE), "Map/Map.xml: <Map>",
-             "the pages hold 3 nodes, LevelsCount is 2"),
+             "the pages hold 9 nodes, LevelsCount is 8"),
             ("a level moved to page 1 behind its range",
-             edited(MAP, (NODE, ""), ("<Nodes1/>", "<Nodes1>\n" + NODE + "\t</Nodes1>")),
-             "Map/Map.xml: <Map", "page 0 holds levels 0 to 0"),
+             edited(MAP, (NODE, ""), (LAST_NODE, LAST_NODE + NODE)),
+             "Map/Map.xml: <Map", "page 0 holds levels 0 to 2"),
             ("a page with nodes after an empty one",
-             edited(MAP, (NODE, ""), ("<Nodes2/>", "<Nodes2>\n" + NODE + "\t</Nodes2>")),
-             "Map/Map.xml: <Nodes2>", "pages with nodes come first"),
+             edited(MAP, (NODE, ""), ("<Nodes3/>", "<Nodes3>\n" + NODE + "\t</Nodes3>")),
+             "Map/Map.xml: <Nodes3>", "pages with nodes come first"),
             ("nodes under two element names", replaced(MAP, NODE, NODE.replace("<Node ", "<Stone ")),
              "Map/Map.xml: <Nodes0>", "one element name"),
             ("five pages", replaced(MAP, EMPTY_PAGE, ""), "Map/Map.xml: <Maps", "Maps has 5 children"),

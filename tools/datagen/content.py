@@ -8,7 +8,7 @@ import struct
 
 from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, pixelfont, sound
 from . import menus
-from . import mapscreen
+from . import levels, mapscreen
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
@@ -385,7 +385,7 @@ def build():
     files["Meshes/flag.mesh"] = flag_mesh()
     files["Meshes/flag.anim"] = flag_anim()
     # The game's own data, each part writing paths of its own.
-    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus, mapscreen):
+    for part in (gameconfig, gameviews, gamescreens, gamesounds, dialogs, gamestates, menus, mapscreen, levels):
         add_part(files, part.__name__, part.build())
     files[".positions"] = gameconfig.positions([("modal_tip.ok", gamescreens.MODAL_OK),
                                                 ("level_finish.ok", gamescreens.FINISH_OK)] + dialogs.positions()

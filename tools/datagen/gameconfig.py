@@ -9,12 +9,12 @@ CELL = 32
 GRID = (33, 25)  # 1024 x 768 in cells, plus one
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
 TOOLS = {"Shovel": 24, "Hammer": 24, "Hose": 40, "Wrench": 24, "BarrierFireAttach": 48}
-LEVELS_COUNT = 2
+LEVELS_COUNT = 8
 GOAL_CATEGORIES = [("clear", "Clear the way"), ("build", "Build it up"), ("fire", "Put out the fire"),
                    ("rescue", "Bring them to safety")]
 
 GAME_VALUES = [
-    ("LevelsCount", "2"), ("CellWidth", str(CELL)), ("MapSize", "33 25"), ("HeroSpeed", "4"),
+    ("LevelsCount", "8"), ("CellWidth", str(CELL)), ("MapSize", "33 25"), ("HeroSpeed", "4"),
     ("HeroSpeedMan", "3"), ("kSlowCellSpeed", "0.75"), ("kFastCellSpeed", "1.5"), ("kHeroBonusSpeed", "1.5"),
     ("kManBonusSpeed", "1.5"), ("kMillBonusSpeed", "1.5"), ("kUpgradeBonusSpeed", "1.5"),
     ("HeroAttachDelay", "0.2"), ("GoalsListLimit", "2"), ("FinishLevelTime", "3"),
@@ -97,7 +97,8 @@ def unit_types():
     t.append(("Hospital", "service", {}, [level(FreeCell="0", Selection="2"), level(FreeCell="0", Selection="2")]))
     t.append(("BonusSpeedHero", "bonus", {}, [level(UpgradeTime="10", Selection="1")]))
     t.append(("Tree", "ambient", {}, [level()]))
-    return t
+    from . import levels  # the later levels' own types
+    return t + levels.unit_types()
 
 
 def units_xml():
@@ -173,7 +174,8 @@ def level0():
     root.add(E("CheatPoints", E("P", Pos="8 8"), E("P", Pos="12 8")))
     root.add(E("BackGround", E("G", E("P", Visible="1", Picture="Textures/bg/level0.png", position="512 384",
                                       size="1024 768"), deep="1")))
-    root.add(E("MetaData", GoldTime="60", SilverTime="90"))
+    # The scripted play wins in 12.0 s (tests/tools/game/ShippedLevelsPlayTest.cpp).
+    root.add(E("MetaData", GoldTime="14", SilverTime="19"))
     root.add(briefing("start", centre(L0_BASE), centre(L0_ROCKS)))
     root.add(E("InitialResources", E("R", Name="Money", Count="10")))
     root.add(E("Buildings",
@@ -209,7 +211,8 @@ def level1():
                  deep="1"),
                E("G", E("P", Visible="1", Picture="Textures/level.atlas:reed", position="500 300", size="24 32"),
                  E("P", Visible="1", Picture="Textures/level.atlas:reed", position="560 560", size="24 32"))))
-    root.add(E("MetaData", GoldTime="240", SilverTime="300"))
+    # The scripted play wins in 50.1 s (tests/tools/game/ShippedLevelsPlayTest.cpp).
+    root.add(E("MetaData", GoldTime="58", SilverTime="80"))
     root.add(E("Cataclysmes", E("C", Type="1", StartTime="45", Duration="3", RichterPoints="4", TopLeft="1 3",
                                 BottomRight="15 20")))
     root.add(briefing("start", centre(L1["base"]), centre(L1["road"])))

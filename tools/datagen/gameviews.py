@@ -215,6 +215,8 @@ def work_targets():
              "Base": "hammer"}
     for r in RESOURCES:
         looks[r] = "carry"
+    from . import levels  # the later levels' own types
+    looks.update(levels.WORK_LOOKS)
     return looks
 
 
@@ -344,6 +346,8 @@ def descriptions():
                 Visible="1", position="100 96", size="64 8", deep="8100", Picture="Textures/level.atlas:progress",
                 ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"))
     d["BonusSpeedHero"] = bonus
+    from . import levels  # the later levels' own types
+    d.update(levels.descriptions())
     missing = sorted(set(n for n, _, _, _ in unit_types()) - set(d))
     assert not missing, missing
     return d

@@ -23,9 +23,11 @@ MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200,
 END_DEPTH = 2000
 # Levels by page: page 0 holds levels 0 and 1, the other pages none. Level k is
 # the k-th node counted page by page.
-NODES = [[(300, 470), (660, 330)], [], [], [], [], []]
+NODES = [[(300, 470), (660, 330), (420, 230), (800, 520)], [(200, 520), (420, 360), (640, 480), (840, 280)],
+         [], [], [], []]
 # Points the scripted runs click (also written to .positions).
 PAGE_BUTTON0 = (432, 724)
+PAGE_BUTTON1 = (488, 724)
 PREV_MAP, NEXT_MAP = (56, 384), (968, 384)
 PLAY = (880, 704)
 MAIN_MENU = (128, 704)
@@ -185,11 +187,13 @@ def page_background():
         x, y = 20 + (i * 71) % 480, 150 + (i * 43) % 160
         c.polygon([(x, y - 28), (x - 12, y), (x + 12, y)], "2E5A44")
         c.rect(x - 2, y, x + 2, y + 6, "5A3A1A")
-    (x0, y0), (x1, y1) = [(x / 2, y / 2) for x, y in NODES[0]]
-    for i in range(1, 12):
-        t = i / 12.0
-        x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi)
-        c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba("8A6A4A", 0.8))
+    # The trail joins page 0's stones in order (the other pages share the picture).
+    for (x0, y0), (x1, y1) in zip(NODES[0], NODES[0][1:]):
+        x0, y0, x1, y1 = x0 / 2, y0 / 2, x1 / 2, y1 / 2
+        for i in range(1, 12):
+            t = i / 12.0
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi)
+            c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba("8A6A4A", 0.8))
     return c.finish()
 
 
@@ -269,8 +273,9 @@ def level_map():
                               Tag="MainMenuButton"))
     for item in shelf():
         root.add(item)
-    root.add(E("MapButton0", SOUNDS, Visible="1", Enable="1", position=pair(PAGE_BUTTON0), size="48 48",
-               deep=str(BUTTON_DEPTH), SelectScale="1.25", UnselectScale="1", ScaleTime="0.3", **frames("page")))
+    for i, point in enumerate((PAGE_BUTTON0, PAGE_BUTTON1)):
+        root.add(E("MapButton%d" % i, SOUNDS, Visible="1", Enable="1", position=pair(point), size="48 48",
+                   deep=str(BUTTON_DEPTH), SelectScale="1.25", UnselectScale="1", ScaleTime="0.3", **frames("page")))
     for page, nodes in enumerate(NODES):
         root.add(E("Nodes%d" % page, *[E("Node", pos=pair(p), deep=str(NODE_DEPTH)) for p in nodes]))
     root.add(E("NextMap", SOUNDS, Visible="1", Enable="1", position=pair(NEXT_MAP), size="64 64",
@@ -327,7 +332,7 @@ def positions():
     """("name", point) of every point the scripted runs click on these screens."""
     points = [("map.node%d" % k, p) for k, p in enumerate(p for page in NODES for p in page)]
     return points + [("map.play", PLAY), ("map.next", NEXT_MAP), ("map.prev", PREV_MAP),
-                     ("map.page0", PAGE_BUTTON0), ("map.main_menu", MAIN_MENU), ("end_game.ok", END_OK)]
+                     ("map.page0", PAGE_BUTTON0), ("map.page1", PAGE_BUTTON1), ("map.main_menu", MAIN_MENU), ("end_game.ok", END_OK)]
 
 
 def build():

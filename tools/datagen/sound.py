@@ -101,3 +101,122 @@ def ogg_bytes(samples, serial, rate=RATE, quality=0):
 def seeded(family):
     """A random generator of its own for one asset family."""
     return random.Random("quillmoor:" + family)
+
+
+# --- pieces from placed notes ------------------------------------------------------
+# Long pieces are assembled as 16-bit sample bytes: each distinct note is
+# rendered once (a short run of whole cycles repeated, its envelope applied in
+# blocks) and the notes are added into their bars in C by audioop, so a
+# minute of music costs a fraction of a second rather than a per-sample loop.
+try:
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        import audioop
+except ImportError:  # a Python without audioop adds in plain Python, slowly
+    audioop = None
+
+_BLOCK = 32
+
+
+def _add16(a, b):
+    if audioop is not None:
+        return audioop.add(a, b, 2)
+    n = len(a) // 2
+    xs, ys = struct.unpack("<%dh" % n, a), struct.unpack("<%dh" % n, b)
+    return struct.pack("<%dh" % n, *[max(-32768, min(32767, x + y)) for x, y in zip(xs, ys)])
+
+
+def _mul16(a, gain):
+    if audioop is not None:
+        return audioop.mul(a, 2, gain)
+    n = len(a) // 2
+    return struct.pack("<%dh" % n, *[max(-32768, min(32767, int(x * gain))) for x in struct.unpack("<%dh" % n, a)])
+
+
+def _cycles(kind, freq, rate):
+    """A run of whole cycles about 50 ms long whose length in samples is an
+    integer, so repeating it keeps the pitch within a twentieth of a percent."""
+    count = max(1, round(0.05 * freq))
+    n = max(1, round(count * rate / freq))
+    return [oscillator_value(kind, (i * count / n) % 1.0) for i in range(n)]
+
+
+def oscillator_value(kind, phase):
+    if kind == "sine":
+        return math.sin(2 * math.pi * phase)
+    if kind == "square":
+        return 1.0 if phase < 0.5 else -1.0
+    if kind == "triangle":
+        return 4.0 * abs(phase - 0.5) - 1.0
+    raise ValueError(kind)
+
+
+def note_pcm(kind, freq, seconds, gain, rate, attack=0.01, decay=0.15, sustain=0.5, release=0.06):
+    """One note as 16-bit bytes, starting and ending at silence."""
+    n = int(seconds * rate)
+    cycle = _cycles(kind, freq, rate)
+    raw = pcm16(cycle, volume=gain)
+    body = (raw * (n // len(cycle) + 1))[:2 * n]
+    a, d, r = int(attack * rate), int(decay * rate), min(int(release * rate), n // 2)
+
+    def level(i):
+        g = i / max(1, a) if i < a else (1.0 - (1.0 - sustain) * min(1.0, (i - a) / max(1, d)))
+        if i >= n - r:
+            g *= (n - i) / max(1, r)
+        return g
+
+    out = bytearray()
+    i = 0
+    while i < n:
+        # The first and last samples go one by one, so the note starts and
+        # ends at silence; between them the envelope goes in short blocks.
+        if i < _BLOCK or i >= n - _BLOCK:
+            v = struct.unpack_from("<h", body, 2 * i)[0]
+            out += struct.pack("<h", int(v * level(i)))
+            i += 1
+        else:
+            end = min(i + _BLOCK, n - _BLOCK)
+            out += _mul16(body[2 * i:2 * end], level((i + end) // 2))
+            i = end
+    return bytes(out)
+
+
+def silence(seconds, rate):
+    return bytes(2 * int(round(seconds * rate)))
+
+
+def place(buffer, offset_seconds, pcm, rate):
+    """buffer with pcm added at the offset (cut at the buffer's end)."""
+    o = 2 * int(round(offset_seconds * rate))
+    if o >= len(buffer):
+        return buffer
+    part = pcm[:len(buffer) - o]
+    return buffer[:o] + _add16(buffer[o:o + len(part)], part) + buffer[o + len(part):]
+
+
+def ogg_from_pcm(pcm, serial, rate, quality=0):
+    """Starts oggenc on 16-bit mono bytes; returns a function that waits for it
+    and gives the OGG bytes, so several encodings can run side by side."""
+    work = tempfile.mkdtemp()
+    wav = os.path.join(work, "in.wav")
+    ogg = os.path.join(work, "out.ogg")
+    with wave.open(wav, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm)
+    proc = subprocess.Popen(["oggenc", "--quiet", "-q", str(quality), "--serial", str(serial), "-o", ogg, wav])
+
+    def result():
+        try:
+            if proc.wait() != 0:
+                raise RuntimeError("oggenc failed on %s" % wav)
+            with open(ogg, "rb") as f:
+                return f.read()
+        finally:
+            for p in (wav, ogg):
+                if os.path.exists(p):
+                    os.remove(p)
+            os.rmdir(work)
+    return result

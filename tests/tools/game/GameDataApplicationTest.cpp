@@ -350,11 +350,13 @@ TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing
   frames(2);
   EXPECT_EQ(getGame(), nullptr);
   EXPECT_TRUE(config.savedGameExists());
-  // The shipped map: both levels on page 0, level 0 selected under the node effect.
+  // The shipped map: four levels on each of pages 0 and 1, level 0 selected
+  // under the node effect.
   const cMap* map = CMapState::instance()->getMap();
   ASSERT_NE(map, nullptr);
-  ASSERT_EQ(map->getNodes(0).size(), 2u);
-  EXPECT_TRUE(map->getNodes(1).empty());
+  ASSERT_EQ(map->getNodes(0).size(), 4u);
+  EXPECT_EQ(map->getNodes(1).size(), 4u);
+  EXPECT_TRUE(map->getNodes(2).empty());
   EXPECT_NE(map->getNodeEffect(), nullptr);
   EXPECT_NE(map->getNodes(0)[0]->getEffect(), nullptr);
   EXPECT_EQ(map->getNodes(0)[1]->getEffect(), nullptr);

@@ -41,30 +41,12 @@
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 #include "support/game/LevelRig.h"
+#include "tools/game/ShippedTree.h"
 
 namespace {
 
 const std::string kTree = QM_DATA_TREE;
 const wchar_t* const kResources[] = {L"Money", L"Steel", L"Accum", L"Cement", L"Hardware", L"Brick"};
-
-std::string treeFile(const std::string& relative) { return test::TempDir::read(kTree + relative); }
-
-// The tree as the level rig's data files: the four configuration files by name,
-// everything else but the rig's own constants and settings as further files.
-test::GameDataFiles treeFiles() {
-  test::GameDataFiles files;
-  files.game = treeFile("Game/Game.xml");
-  files.startPoint = treeFile("Units/StartPoint.xml");
-  files.resources = treeFile("Resources/Resources.xml");
-  files.units = treeFile("Units/Units.xml");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string relative = std::filesystem::relative(entry.path(), kTree).generic_string();
-    if (relative[0] == '.' || relative == "sys/constants.xml" || relative == "sys/settings.xml") continue;
-    files.extra.emplace_back(relative, test::TempDir::read(entry.path().string()));
-  }
-  return files;
-}
 
 // Every .xml document of the tree but the hand-written toolkit files.
 std::vector<std::string> documents() {
@@ -81,7 +63,7 @@ std::vector<std::string> documents() {
 
 class GameData : public testing::Test {
 protected:
-  GameData() : level(treeFiles(), treeFile("sys/settings.xml")) { CGameEngine::instance().setLevelPath(L""); }
+  GameData() : level(test::shippedGameDataFiles(), test::shippedTreeFile("sys/settings.xml")) { CGameEngine::instance().setLevelPath(L""); }
 
   int type(const wchar_t* name) { return level.config.getUnitTypeId(name); }
 
@@ -111,7 +93,7 @@ protected:
 
 TEST_F(GameData, ConfigurationHoldsTheGeneratedValues) {
   GameConfig& config = level.config;
-  EXPECT_EQ(config.LevelsCount, 2);
+  EXPECT_EQ(config.LevelsCount, 8);
   EXPECT_EQ(config.CellWidth, 32);
   EXPECT_EQ(config.MapSize, cPoint(33, 25));
   EXPECT_FLOAT_EQ(config.GoldSilverDeltaParam, 0.2f);
@@ -131,7 +113,7 @@ TEST_F(GameData, ConfigurationHoldsTheGeneratedValues) {
 TEST_F(GameData, EveryTypeHasADescriptionWhoseStatesAllParse) {
   std::vector<std::wstring> names;
   for (const auto& entry : level.config.getUnitTypeNames()) names.push_back(entry.first);
-  ASSERT_EQ(names.size(), 23u);
+  ASSERT_EQ(names.size(), 30u);
   for (const std::wstring& name : names) {
     SCOPED_TRACE(Engine::toNarrow(name));
     const UnitViewDescPtr description = UnitViewDescCache::instance().get(type(name.c_str()));
@@ -173,8 +155,8 @@ TEST_F(GameData, LevelZeroStartsWithItsThreeUnitsAndAWayToTheRocks) {
   ASSERT_TRUE(game.getBase());
   EXPECT_EQ(game.getBase()->getTypeName(), L"Base");
   EXPECT_EQ(game.getStock().getAmount(0), 10);
-  EXPECT_FLOAT_EQ(game.getGoldTime(), 60.0f);
-  EXPECT_FLOAT_EQ(game.getSilverTime(), 90.0f);
+  EXPECT_FLOAT_EQ(game.getGoldTime(), 14.0f);
+  EXPECT_FLOAT_EQ(game.getSilverTime(), 19.0f);
   ASSERT_EQ(units(game, L"hero").size(), 1u);
   const std::vector<UnitPtr> coins = units(game, L"Money");
   const std::vector<UnitPtr> rocks = units(game, L"Rocks");
@@ -267,7 +249,7 @@ TEST_F(GameData, EveryDocumentLoadsAndTheCounterTextIsHashKeyed) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(resources->getDocument(path, true));
   }
-  const std::string bytes = treeFile("Resources/ResText.xml");
+  const std::string bytes = test::shippedTreeFile("Resources/ResText.xml");
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes[0], '>');
   const Engine::XmlNodePtr text = resources->getDocument("Resources/ResText.xml", true);

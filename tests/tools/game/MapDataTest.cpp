@@ -158,7 +158,7 @@ TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndEveryRareKindAndNothingFromTheD
   EXPECT_GT(number(map, L"EffectTime"), 0.0f);
 }
 
-TEST_F(MapData, PageZeroHoldsBothLevelsWhereTheScriptedRunsClickThem) {
+TEST_F(MapData, PagesZeroAndOneHoldTheLevelsWhereTheScriptedRunsClickThem) {
   const Engine::XmlNodePtr game = layout("Game/Game.xml");
   const int levels = child(game, L"LevelsCount")->asInt();
   const Engine::XmlNodePtr nodeLayout = child(map, L"NodeButton");
@@ -181,7 +181,7 @@ TEST_F(MapData, PageZeroHoldsBothLevelsWhereTheScriptedRunsClickThem) {
       EXPECT_TRUE(node.getEnabledFlag());
       ++level;
     }
-    EXPECT_EQ(children(nodes).size(), page == 0 ? size_t{2} : size_t{0});
+    EXPECT_EQ(children(nodes).size(), page < 2 ? size_t{4} : size_t{0});
   }
   EXPECT_EQ(level, levels);
   // Each level node shows one of six pictures, by its state.
@@ -201,9 +201,9 @@ TEST_F(MapData, EveryPageHasItsRangeAndBackground) {
   const struct {
     int start, end;
     const char* back;
-  } expected[kPages] = {{0, 1, "Textures/bg/map0.png"},     {2, 1, "Textures/bg/mapblank.png"},
-                        {2, 1, "Textures/bg/mapblank.png"}, {2, 1, "Textures/bg/mapblank.png"},
-                        {2, 1, "Textures/bg/mapblank.png"}, {2, 1, "Textures/bg/mapblank.png"}};
+  } expected[kPages] = {{0, 3, "Textures/bg/map0.png"},     {4, 7, "Textures/bg/map0.png"},
+                        {8, 7, "Textures/bg/mapblank.png"}, {8, 7, "Textures/bg/mapblank.png"},
+                        {8, 7, "Textures/bg/mapblank.png"}, {8, 7, "Textures/bg/mapblank.png"}};
   for (int page = 0; page < kPages; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     EXPECT_EQ(attribute(rows[page], L"StartIndex", -1), expected[page].start);
@@ -225,7 +225,8 @@ TEST_F(MapData, TheButtonsLoadTheirFramesWhereTheScriptedRunsClickThem) {
   const struct {
     const wchar_t* element;
     const char* point;
-  } buttons[] = {{L"MapButton0", "map.page0"}, {L"NextMap", "map.next"}, {L"PrevMap", "map.prev"}};
+  } buttons[] = {{L"MapButton0", "map.page0"}, {L"MapButton1", "map.page1"}, {L"NextMap", "map.next"},
+                 {L"PrevMap", "map.prev"}};
   for (const auto& b : buttons) {
     SCOPED_TRACE(Engine::toNarrow(b.element));
     const Engine::XmlNodePtr node = child(map, b.element);
@@ -241,7 +242,7 @@ TEST_F(MapData, TheButtonsLoadTheirFramesWhereTheScriptedRunsClickThem) {
   EXPECT_NE(number(page, L"SelectScale"), number(page, L"UnselectScale"));
   EXPECT_GT(number(page, L"UnselectScale"), 0.0f);
   EXPECT_GT(number(page, L"ScaleTime"), 0.0f);
-  for (int i = 1; i < kPages; ++i) EXPECT_FALSE(child(map, L"MapButton" + std::to_wstring(i))) << i;
+  for (int i = 2; i < kPages; ++i) EXPECT_FALSE(child(map, L"MapButton" + std::to_wstring(i))) << i;
 
   Engine::cTextAnimButton play(&root);
   play.loadXML(child(map, L"Play"));

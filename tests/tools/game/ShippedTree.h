@@ -1,7 +1,7 @@
 #pragma once
 // The generated data tree (<build>/Data) as the data tests read it: the points
 // of ".positions" the scripted runs click, and the tree's files as a graphics
-// rig's data root.
+// rig's or a level rig's data root.
 
 #include <filesystem>
 #include <map>
@@ -11,6 +11,7 @@
 #include "engine/core/Vector2.h"
 #include "support/GraphicsRig.h"
 #include "support/TempDir.h"
+#include "support/game/GameConfigRig.h"
 
 namespace test {
 
@@ -32,6 +33,26 @@ inline std::map<std::string, Engine::cVector2> shippedPositions() {
     if (fields >> name >> x >> y) points[name] = Engine::cVector2(x, y);
   }
   return points;
+}
+
+inline std::string shippedTreeFile(const std::string& relative) { return TempDir::read(shippedTree() + relative); }
+
+// The tree as a level rig's data files: the four configuration files by name,
+// everything else but the rig's own constants and settings as further files.
+inline GameDataFiles shippedGameDataFiles() {
+  GameDataFiles files;
+  files.game = shippedTreeFile("Game/Game.xml");
+  files.startPoint = shippedTreeFile("Units/StartPoint.xml");
+  files.resources = shippedTreeFile("Resources/Resources.xml");
+  files.units = shippedTreeFile("Units/Units.xml");
+  const std::string& tree = shippedTree();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative = std::filesystem::relative(entry.path(), tree).generic_string();
+    if (relative[0] == '.' || relative == "sys/constants.xml" || relative == "sys/settings.xml") continue;
+    files.extra.emplace_back(relative, TempDir::read(entry.path().string()));
+  }
+  return files;
 }
 
 // Every file of the tree but the dot files; without "sys/" when the rig is to

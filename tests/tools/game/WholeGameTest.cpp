@@ -424,8 +424,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     const cMap* map = CMapState::instance()->getMap();
     if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
     const auto& nodes = map->getNodes(0);
-    nodeZeroGold = nodes.size() == 2 && nodes[0]->isCompleted() && nodes[0]->getResult() == 0;
-    nodeOneOpen = nodes.size() == 2 && nodes[1]->isOpen();
+    nodeZeroGold = nodes.size() == 4 && nodes[0]->isCompleted() && nodes[0]->getResult() == 0;
+    nodeOneOpen = nodes.size() == 4 && nodes[1]->isOpen();
     levelZero = Engine::cProfiles::getProp<int>(L"Level0");
     currentLevel = Engine::cProfiles::getProp<int>(L"CurrentLevel");
     selectedLevel = Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel");

@@ -1,0 +1,294 @@
+// Every shipped level played through its level model and goal controller,
+// without drawing, by the efficient play that the data generator writes beside
+// the levels (".levelscripts"): each is won, within its gold time, and its gold
+// and silver times are no looser than 1.25 and 1.7 times the play's time, so
+// they stay tuned to the levels as these change. Each level is also left
+// half-way, resumed from its save in a fresh Game and won.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "engine/core/Profiles.h"
+#include "engine/core/Random.h"
+#include "engine/core/ReplacingFileStream.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/String.h"
+#include "game/behaviour/GameController.h"
+#include "game/behaviour/Goal.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
+#include "game/states/GameEngine.h"
+#include "host/FakeClock.h"
+#include "support/StepTimer.h"
+#include "support/game/LevelRig.h"
+#include "tools/game/ShippedTree.h"
+
+namespace {
+
+// One line of ".levelscripts": the action goes to the nth unit of the type
+// once every condition (words split by blanks) holds.
+struct Step {
+  std::string name;
+  std::string action;
+  std::wstring type;
+  int nth = 0;
+  std::vector<std::vector<std::string>> conditions;
+};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  std::string part;
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::map<int, std::vector<Step>> readScripts() {
+  std::map<int, std::vector<Step>> scripts;
+  std::istringstream lines(test::shippedTreeFile(".levelscripts"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> fields = split(line, '|');
+    if (fields.size() != 6) {
+      ADD_FAILURE() << "not six fields: " << line;
+      continue;
+    }
+    Step step{fields[1], fields[2], Engine::toWide(fields[3]), std::stoi(fields[4]), {}};
+    for (const std::string& condition : split(fields[5], ';')) {
+      std::istringstream words(condition);
+      std::vector<std::string> list{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      step.conditions.push_back(list);
+    }
+    scripts[std::stoi(fields[0])].push_back(step);
+  }
+  return scripts;
+}
+
+UnitPtr nthUnit(Game& game, const std::wstring& type, int nth) {
+  const auto range = game.getUnitsByType().equal_range(getGameConfig().getUnitTypeId(type));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (nth-- == 0) return it->second;
+  }
+  return UnitPtr();
+}
+
+int amount(Game& game, const std::string& resource) {
+  return game.getStock().getAmount(getGameConfig().getResourceNames().getId(Engine::toWide(resource)));
+}
+
+bool holds(Game& game, const Step& step, const std::vector<std::string>& words) {
+  const std::string& what = words.at(0);
+  const UnitPtr unit = nthUnit(game, step.type, step.nth);
+  if (what == "now") return true;
+  if (what == "idle") return unit && unit->getState() == USTATE_IDLE && !unit->isReserved();
+  if (what == "pile") return unit && !unit->getAttaches().empty() && !unit->isReserved();
+  if (what == "level") {
+    const UnitPtr other = nthUnit(game, Engine::toWide(words.at(1)), 0);
+    return other && other->getLevel() >= std::stoi(words.at(2));
+  }
+  if (what == "stock") return amount(game, words.at(1)) >= std::stoi(words.at(2));
+  if (what == "after") return game.getElapsed() > std::stof(words.at(1));
+  if (what == "gone") return !nthUnit(game, Engine::toWide(words.at(1)), 0);
+  if (what == "queue") return game.getController().goals.size() < std::stoul(words.at(1));
+  ADD_FAILURE() << "unknown condition " << what;
+  return false;
+}
+
+bool ready(Game& game, const Step& step) {
+  if (!nthUnit(game, step.type, step.nth)) return false;
+  for (const auto& words : step.conditions) {
+    if (!holds(game, step, words)) return false;
+  }
+  return true;
+}
+
+bool hasGoalFor(Game& game, const UnitPtr& unit) {
+  for (const auto& goal : game.getController().goals) {
+    if (goal->getTarget() == unit) return true;
+  }
+  return false;
+}
+
+// The click a player makes; true when the controller took the order. A
+// refused click (a hero still on the way, say) is made again a frame later.
+bool act(Game& game, const Step& step) {
+  const UnitPtr unit = nthUnit(game, step.type, step.nth);
+  GameController& controller = game.getController();
+  const size_t before = controller.goals.size();
+  const int level = unit->getLevel();
+  const auto stock = game.getStock().getAmounts();
+  if (step.action == "upgrade") {
+    controller.onUpgradeClicked(unit->getView());
+  } else if (getGameConfig().getKindNames().getName(unit->getType()->KindId) == L"animal") {
+    controller.onAnimalClicked(unit->getView());
+  } else {
+    controller.onUnitClicked(unit->getView());
+  }
+  return controller.goals.size() > before || hasGoalFor(game, unit) || unit->getLevel() != level ||
+         game.getStock().getAmounts() != stock;
+}
+
+// What a won level shows of the things that only it teaches, beyond its aims.
+struct Outcome {
+  int level;
+  const wchar_t* type;
+  const char* what;  // "gone", "idle", "level 1" or "repaired"
+};
+const Outcome kOutcomes[] = {
+    {3, L"Tree", "gone"},           // the timed quake felled it
+    {3, L"Brick", "idle"},          // and brought the pile to light
+    {3, L"Ford", "level 1"},        // the barrierroad, built
+    {4, L"Base", "level 1"},        // raised for a second hero
+    {4, L"Mill", "level 2"},        // built, emptied and raised
+    {5, L"Mill", "repaired"},       // the broken mill, repaired
+    {5, L"Mill", "level 2"},        // and raised
+    {5, L"Tree", "gone"},           // the quake that clearing the rocks set off
+    {5, L"BonusSpeedHero", "gone"}, // the bonus taken
+    {6, L"BarrierFlood", "gone"},   // drained by the pumps
+    {6, L"Workshop", "level 1"},
+    {7, L"Rocks", "gone"},          // the timed quake took them
+    {7, L"Base", "level 1"},
+};
+
+void expectOutcome(Game& game, const Outcome& outcome) {
+  SCOPED_TRACE(Engine::toNarrow(outcome.type) + " " + outcome.what);
+  const UnitPtr unit = nthUnit(game, outcome.type, 0);
+  const std::string what = outcome.what;
+  if (what == "gone") {
+    EXPECT_FALSE(unit);
+    return;
+  }
+  ASSERT_TRUE(unit);
+  if (what == "idle") EXPECT_EQ(unit->getState(), USTATE_IDLE);
+  if (what == "repaired") EXPECT_FALSE(unit->isDamaged());
+  if (what.rfind("level ", 0) == 0) EXPECT_EQ(unit->getLevel(), std::stoi(what.substr(6)));
+}
+
+class ShippedLevels : public ::testing::Test {
+protected:
+  ShippedLevels() : level_(test::shippedGameDataFiles(), test::shippedTreeFile("sys/settings.xml")),
+                    timer_(clock_, kFrame) {
+    CGameEngine::instance().setLevelPath(L"");
+    level_.rig.startProfile(L"Ann");
+  }
+  ~ShippedLevels() override { level_.stop(); }
+
+  Game& freshGame(int n) {
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", n);
+    level_.stop();
+    cTutorial::instance().reset();
+    return level_.start();
+  }
+  // A level started as a player starts it; the random sequence (falls,
+  // quakes) restarts too, so the play takes the same time in any test order.
+  Game& startedLevel(int n) {
+    Engine::seedRandom(1);
+    Game& game = freshGame(n);
+    game.startLevel(n);
+    game.getController().startLevel();
+    return game;
+  }
+  // Plays the steps from first on until the level-finished signal or until
+  // stopAt steps are done; answers the level clock then, or -1 after 600 s.
+  float play(Game& game, const std::vector<Step>& steps, size_t first, size_t stopAt) {
+    bool finished = false;
+    boost::signals2::scoped_connection done = game.connectLevelFinished([&] { finished = true; });
+    size_t next = first;
+    for (int frame = 0; frame < 6000; ++frame) {
+      while (next < steps.size() && next < stopAt && ready(game, steps[next])) {
+        SCOPED_TRACE(steps[next].name);
+        if (!act(game, steps[next])) break;
+        ++next;
+      }
+      if (stopAt < steps.size() && next >= stopAt) return game.getElapsed();
+      game.update();
+      if (finished) return finishedAt_ > 0.0f ? finishedAt_ : game.getElapsed();
+      if (game.countOpenAims() == 0 && finishedAt_ < 0.0f) finishedAt_ = game.getElapsed();
+    }
+    ADD_FAILURE() << "stopped before step " << next << " (" << (next < steps.size() ? steps[next].name : "end")
+                  << ") after " << game.getElapsed() << " s; open aims " << game.countOpenAims();
+    return -1.0f;
+  }
+  void writeSave(const std::vector<uint8_t>& bytes) {
+    std::unique_ptr<Engine::cReplacingFileStream> file(
+        Engine::getFileSystem()->createUserFile(level_.config.getSavePath(), true));
+    file->write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    ASSERT_TRUE(file->commit());
+  }
+  std::vector<uint8_t> saved() {
+    std::ifstream file(level_.rig.dataFolder() + "/" + level_.config.getSavePath(), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  static constexpr float kFrame = 0.1f;
+  test::LevelRig level_;
+  host::FakeClock clock_;
+  test::StepTimer timer_;
+  float finishedAt_ = -1.0f;
+};
+
+TEST_F(ShippedLevels, EachIsWonWithGoldByItsScriptAndItsTimesFitThePlay) {
+  const std::map<int, std::vector<Step>> scripts = readScripts();
+  ASSERT_EQ(static_cast<int>(scripts.size()), level_.config.LevelsCount) << "a script for every level";
+  for (const auto& entry : scripts) {
+    SCOPED_TRACE("level " + std::to_string(entry.first));
+    finishedAt_ = -1.0f;
+    Game& game = startedLevel(entry.first);
+    const float time = play(game, entry.second, 0, entry.second.size());
+    ASSERT_GT(time, 0.0f);
+    std::printf("level %d: scripted play %.1f s, gold %.0f s, silver %.0f s\n", entry.first, time,
+                game.getGoldTime(), game.getSilverTime());
+    EXPECT_EQ(game.countOpenAims(), 0);
+    EXPECT_LE(time, game.getGoldTime()) << "the script wins gold";
+    EXPECT_LE(game.getGoldTime(), 1.25f * time) << "gold asks for an efficient play";
+    EXPECT_LE(game.getSilverTime(), 1.7f * time);
+    EXPECT_GT(game.getSilverTime(), game.getGoldTime());
+    for (const Outcome& outcome : kOutcomes) {
+      if (outcome.level == entry.first) expectOutcome(game, outcome);
+    }
+  }
+}
+
+TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
+  for (const auto& entry : readScripts()) {
+    SCOPED_TRACE("level " + std::to_string(entry.first));
+    const std::vector<Step>& steps = entry.second;
+    const size_t half = (steps.size() + 1) / 2;
+    finishedAt_ = -1.0f;
+    Game& game = startedLevel(entry.first);
+    ASSERT_GE(play(game, steps, 0, half), 0.0f);
+    // A few more seconds, so that work is under way when the player leaves.
+    for (int frame = 0; frame < 30; ++frame) game.update();
+    const float leftAt = game.getElapsed();
+    game.saveLevel();
+    const std::vector<uint8_t> bytes = saved();
+    ASSERT_GT(bytes.size(), 12u);
+
+    writeSave(bytes);
+    Game& resumed = freshGame(entry.first);
+    ASSERT_NO_THROW(resumed.loadSavedLevel());
+    // The save keeps the level clock in whole seconds.
+    EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(leftAt));
+    finishedAt_ = -1.0f;
+    const float time = play(resumed, steps, half, steps.size());
+    EXPECT_GT(time, leftAt);
+    EXPECT_EQ(resumed.countOpenAims(), 0);
+  }
+}
+
+} // namespace
