@@ -459,7 +459,10 @@ TEST(Control, RequiredLayoutPartsThrowTheirTextOnlyWhenOneIsGiven) {
 }
 
 TEST(Control, MeshRecordPlacesTheMeshAndFadesItsMaterial) {
-  cControl control;
+  struct Probe : cControl {
+    using cControl::fillMeshRecord;
+  };
+  Probe control;
   control.setPosition(10.0f, 20.0f);
   control.setDeep(3.0f);
   control.setColor(cColor(1.0f, 0.5f, 0.25f, 0.5f));
@@ -467,10 +470,7 @@ TEST(Control, MeshRecordPlacesTheMeshAndFadesItsMaterial) {
   control.setLightingEnable(true);
   control.setLightTable(2);
   Engine::cMeshRecord record;
-  struct Probe : cControl {
-    using cControl::fillMeshRecord;
-  };
-  static_cast<Probe&>(control).fillMeshRecord(record);
+  control.fillMeshRecord(record);
   // Flip of y and z, the scale, then the translation by position and depth.
   EXPECT_FLOAT_EQ(record.world.m[0][0], 2.0f);
   EXPECT_FLOAT_EQ(record.world.m[1][1], -3.0f);
