@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>   // Required for: mallopt()
 #include <pwd.h>      // Required for: getpwuid_r()
 #include <sys/stat.h> // Required for: stat(), mkdir()
 #include <unistd.h>   // Required for: readlink(), access(), sysconf()
@@ -126,6 +127,18 @@ bool makeDirs(const std::string& path, mode_t mode) {
     if (slash == std::string::npos) break;
   }
   return true;
+}
+
+void keepFreedMemory() {
+  // Up to the limit, freed memory at the top of the heap stays mapped; the
+  // limit still gives back what a level's load left over beyond that.
+  constexpr int kKeptBytes = 128 << 20;
+  // glibc's highest mapping threshold: blocks below it come from the heap and
+  // are kept with it (setting the trim threshold stops glibc raising this one
+  // by itself).
+  constexpr int kMappedFrom = 32 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 }
 
 } // namespace host

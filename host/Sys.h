@@ -42,4 +42,11 @@ bool isWritableDir(const std::string& path);
 // not exist afterwards; errno then tells why.
 bool makeDirs(const std::string& path, mode_t mode);
 
+// Makes the C library's allocator keep the memory that is freed, instead of
+// handing the top of its heap back to the kernel and mapping big blocks on
+// their own. The GL driver mallocs and frees its copies of each draw's
+// vertices within the frame; given back, that memory page-faults in again on
+// every frame. Call once at start, before the window opens.
+void keepFreedMemory();
+
 } // namespace host

@@ -301,13 +301,16 @@ void cControl::setDeep(float deep) {
     child.setDeep(child.deep_ + delta);
     child.dirty_ = true;
   });
+  dirty_ = true;
+  // The same depth keeps a visible control's place in the draw set (ordered
+  // by depth, then address): placing a unit sets its depth on every move.
+  if (deep == deep_ && isVisible()) return;
   // The draw set is ordered by depth: a member must leave it before its depth
   // changes, also when it is hidden but not yet dropped by the draw walk.
   cDrawSet& drawSet = getDrawSet();
   const bool member = drawSet.erase(this) != 0;
   deep_ = deep;
   if (member && isVisible()) drawSet.insert(this);
-  dirty_ = true;
 }
 
 bool cControl::hitTest(const cVector2& point) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/FromString.h"
@@ -25,6 +26,9 @@ namespace {
 struct EffectFileCache {
   host::fx::Library* library = nullptr;
   std::map<std::string, host::fx::EffectFile*> files;
+  // Without a library no file loads; these were found once (a missing one
+  // still throws each time), so copies of their controls need not open them.
+  std::set<std::string> foundWithoutLibrary;
 };
 
 EffectFileCache& effectFileCache() {
@@ -49,6 +53,7 @@ void noteRefusedEffect(const std::string& /*fileName*/, const std::string& /*mes
 void cPyro::clearEffectFileCache() {
   EffectFileCache& cache = effectFileCache();
   cache.files.clear();
+  cache.foundWithoutLibrary.clear();
   cache.library = nullptr;
 }
 
@@ -58,16 +63,21 @@ host::fx::EffectFile* cPyro::getEffectFile(const std::string& name) {
   if (library != cache.library) {
     // Files of another library died with it.
     cache.files.clear();
+    cache.foundWithoutLibrary.clear();
     cache.library = library;
   }
   auto found = cache.files.find(name);
   if (found != cache.files.end()) return found->second;
+  if (library == nullptr && cache.foundWithoutLibrary.count(name) != 0) return nullptr;
 
   cFileSystem* files = getFileSystem();
   if (files == nullptr) return nullptr;
   // A path the file system does not know throws here, out of the loader.
   cPyroFileStream stream(files->open(name));
-  if (library == nullptr) return nullptr;
+  if (library == nullptr) {
+    cache.foundWithoutLibrary.insert(name);
+    return nullptr;
+  }
   host::fx::EffectFile* file = nullptr;
   try {
     file = library->loadFile(stream);

@@ -17,6 +17,7 @@
 #include "game/states/GameEngine.h"
 #include "game/states/MainMenuState.h"
 #include "host/SdlEventInjector.h"
+#include "host/Sys.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std
 
 int runGame(const std::wstring& commandLine, const cFirstStates& first,
             Engine::cApplication::Backends backends, std::function<void()> afterUpdate) {
+  // Before the window: the driver's per-frame buffers come from that heap.
+  host::keepFreedMemory();
   try {
     CGameEngine& engine = CGameEngine::instance();
     engine.init(0, commandLine, std::move(backends));

@@ -213,6 +213,22 @@ TEST_F(Pyro, ControlWithoutParticleLibraryHasNoEffect) {
   EXPECT_FALSE(pyro->isPlaying());
 }
 
+// Without a library the control remembers which files it found, so copies need
+// not open them again; that memory must neither hide a missing file nor keep a
+// library that comes later from loading the file.
+TEST_F(Pyro, WithoutLibraryMissingFileStillThrowsAndALaterLibraryLoadsTheFile) {
+  graphics_.reset();
+  cPyro::clearEffectFileCache();
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    EXPECT_EQ(effect("")->getEffect(), nullptr);
+    cPyro missing;
+    EXPECT_THROW(missing.loadXML(test::layout("<E pyro_file='fx/none.ptfx'/>")), std::string);
+  }
+  graphics_ = std::make_unique<test::ParticleGraphics>();
+  EXPECT_NE(effect("")->getEffect(), nullptr);
+}
+
 TEST_F(Pyro, RunLastsItsLifeOrForEver) {
   const struct {
     const char* name;
