@@ -64,6 +64,7 @@
 #include "host/Sys.h"
 #include "host/SdlEventInjector.h"
 #include "host/Utf.h"
+#include "host/Window.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
 #include "support/JpegDecoder.h"
