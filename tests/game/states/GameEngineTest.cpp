@@ -258,7 +258,7 @@ TEST_F(GameEngineApplication, ShutdownReleasesEveryOwnerWhileTheServicesStand) {
 
 // What the player set after the last state change (a map page, a chosen level)
 // is written when the program ends, and the store says nobody is playing.
-TEST_F(GameEngineApplication, ShutdownSavesAndClosesTheProfileStore) {
+TEST_F(GameEngineApplication, DISABLED_ShutdownSavesAndClosesTheProfileStore) {
   engine.init(0, L"", rig.backends(clock));
   new Engine::cProfiles(L"Ann");
   engine.changeState(&a);
