@@ -277,8 +277,19 @@ void SdlWindow::setCursorVisible(bool visible) {
 
 Point SdlWindow::cursorPosition() const {
   Point p;
-  if (s_->videoOk) SDL_GetGlobalMouseState(&p.x, &p.y);
-  return p;
+  if (!s_->videoOk) return p;
+  // SDL's global state on X11 is refreshed only by raw input events, which
+  // pointer motion sent through the X test extension (remote desktops, input
+  // tools) does not make. The window's own state follows every motion event
+  // the window gets, and while a button is held also outside it.
+  if (s_->window == nullptr) {
+    SDL_GetGlobalMouseState(&p.x, &p.y);
+    return p;
+  }
+  int windowX = 0, windowY = 0;
+  SDL_GetWindowPosition(s_->window, &windowX, &windowY);
+  SDL_GetMouseState(&p.x, &p.y);
+  return {windowX + p.x, windowY + p.y};
 }
 
 bool SdlWindow::setIcon(const uint32_t* argb, int width, int height) {

@@ -12,6 +12,8 @@ PACKAGES=(
   libboost-dev zlib1g-dev libminizip-dev libexpat1-dev libjpeg62-turbo-dev
   # host layer: SDL2 window and sound, OpenGL (Mesa), X11
   libsdl2-dev libsdl2-mixer-dev libgl-dev libopengl-dev libgl1-mesa-dri libx11-dev
+  # tests: the pointer moved from outside the program (X test extension)
+  libxtst-dev
   # host layer: system-font text (FreeType, fontconfig) and a monospace face for its tests
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # host layer: image decoders (PNG, JNG, and stb_image for JPEG/BMP/TGA)

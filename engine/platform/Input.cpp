@@ -152,10 +152,34 @@ void cInput::deliverKeyDowns() {
   for (size_t i = 0; i < count; ++i) keyDownSignal_(keys[i]);
 }
 
+void cInput::dropReleasesOfHeld() {
+  keyReleasesDropped_ |= keysHeld_;
+  buttonReleasesDropped_ |= buttonsHeld_;
+}
+
+namespace {
+
+// Keeps held up to date; true when the event is a release to drop.
+template <size_t N>
+bool dropped(std::bitset<N>& held, std::bitset<N>& drop, size_t index, bool pressed) {
+  if (index >= N) return false;
+  held[index] = pressed;
+  if (pressed) {
+    drop[index] = false;
+    return false;
+  }
+  const bool drops = drop[index];
+  drop[index] = false;
+  return drops;
+}
+
+} // namespace
+
 void cInput::readKeyboard(bool& anyFired) {
   if (!readSucceeded(Device::Keyboard, backend_->readKeyboard(keyboardEvents_))) return;
-  if (!keyboardEvents_.empty()) anyFired = true;
   for (const auto& event : keyboardEvents_) {
+    if (dropped(keysHeld_, keyReleasesDropped_, event.key, event.pressed)) continue;
+    anyFired = true;
     fire(event.key + (event.pressed ? INPUT_KEY_PRESSED : INPUT_KEY_RELEASED));
     fire(INPUT_ANY);
   }
@@ -168,6 +192,7 @@ void cInput::readMouseButtons(bool& anyFired) {
     if (event.button > 7) continue;
     int button = event.button;
     if (swap && button < 2) button ^= 1;
+    if (dropped(buttonsHeld_, buttonReleasesDropped_, static_cast<size_t>(button), event.pressed)) continue;
     fire(button + (event.pressed ? INPUT_MOUSE_PRESSED : INPUT_MOUSE_RELEASED));
     if (!anyFired) {
       fire(INPUT_ANY);

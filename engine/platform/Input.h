@@ -8,6 +8,7 @@
 // until a joystick is plugged in again, which the next poll picks up.
 
 #include <array>
+#include <bitset>
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
 #include <map>
@@ -73,6 +74,12 @@ public:
   // it), a queued click, a queued wheel reset, mouse movement (values that are
   // not 0), and the joystick's axes, sliders (always) and hats (not centred).
   virtual void poll();
+
+  // The keys and mouse buttons held now (as this service saw them) send
+  // neither their release code nor INPUT_ANY when they come up: the stroke
+  // that ended one screen must not act on the next. A new press of one of them
+  // counts again.
+  virtual void dropReleasesOfHeld();
 
   // Whether key (DirectInput number 0..255) is held; false for other numbers.
   // The keyboard state is read at most once between two polls.
@@ -143,6 +150,9 @@ private:
   host::CursorHandle defaultCursor_ = nullptr;
   bool clickPending_ = false;
   bool wheelResetPending_ = false;
+  // Held as the events said, and those whose release is dropped.
+  std::bitset<256> keysHeld_, keyReleasesDropped_;
+  std::bitset<8> buttonsHeld_, buttonReleasesDropped_;
 };
 
 // The program's one input service; null when none exists.

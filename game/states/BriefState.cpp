@@ -67,6 +67,9 @@ void BriefState::Resume() {
 }
 
 void BriefState::onBriefingEnd() {
+  // A press that ended the briefing must not reach the level with its release
+  // (Escape there opens the in-game menu).
+  if (Engine::cInput* input = Engine::getInput()) input->dropReleasesOfHeld();
   if (cGameSounds* sounds = getGameSounds()) sounds->stopMusic();
   CGameEngine::instance().popState();
   Pause();

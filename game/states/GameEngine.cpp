@@ -47,6 +47,9 @@ void CGameEngine::shutdown() {
   std::vector<std::function<void()>> hooks;
   hooks.swap(releaseHooks_);
   for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
+  // The store saves what changed since the last state change and marks that
+  // nobody plays any more; its files need the application's file system.
+  delete Engine::getProfiles();
   // The frame core deletes queued views only inside a frame, and no frame
   // comes any more: what the Cleanups and hooks released goes now, while the
   // resource manager and the frame core still exist.

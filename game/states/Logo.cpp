@@ -84,7 +84,13 @@ void cLogo::showCard(const char* card) {
 
 void cLogo::onAnyKey() {
   strokeStart_ = !strokeStart_;
-  if (!strokeStart_) advance();
+  if (strokeStart_) return;
+  advance();
+  if (stage_ != FINISHED) return;
+  // The press ended the intro: its release belongs to no screen, neither to
+  // the menu that follows (Escape there asks to leave the game).
+  if (Engine::cInput* input = Engine::getInput()) input->dropReleasesOfHeld();
+  strokeStart_ = true;
 }
 
 bool cLogo::fileExists(const char* path) {

@@ -52,6 +52,9 @@ void cMainScreen::onDisable() {
 }
 
 void cMainScreen::setUserName() {
+  // A name is the player's own, never a text of the game to translate: a
+  // player called "Play" is not the Play button.
+  userNameText_.setLocalized(false);
   if (const Engine::cProfiles* profiles = Engine::getProfiles()) userNameText_.setText(profiles->getCurrentUser());
 }
 

@@ -12,6 +12,36 @@
 #include "engine/ui/TextBox.h"
 #include "engine/ui/YesNo.h"
 
+namespace {
+
+std::vector<Engine::cControl*> childControls(const Engine::cView& view) {
+  std::vector<Engine::cControl*> controls;
+  for (Engine::cView* child : view.getChildren()) {
+    if (auto* control = dynamic_cast<Engine::cControl*>(child)) controls.push_back(control);
+  }
+  return controls;
+}
+
+// Raises every child control of view by one amount, so the lowest lies at
+// depth; controls already at or above it stay.
+void liftControls(Engine::cView& view, float depth) {
+  const std::vector<Engine::cControl*> controls = childControls(view);
+  float lowest = std::numeric_limits<float>::max();
+  for (const Engine::cControl* control : controls) lowest = std::min(lowest, control->getDeep());
+  if (controls.empty() || lowest >= depth) return;
+  const float lift = depth - lowest;
+  for (Engine::cControl* control : controls) control->setDeep(control->getDeep() + lift);
+}
+
+// The depth of view's topmost child control (0 without any).
+float topDepth(const Engine::cView& view) {
+  float highest = 0.0f;
+  for (const Engine::cControl* control : childControls(view)) highest = std::max(highest, control->getDeep());
+  return highest;
+}
+
+} // namespace
+
 cSelectProfileWrapper::cSelectProfileWrapper(bool exitHidden, bool loadNow)
     : Engine::cSelectProfile(exitHidden, loadNow) {}
 
@@ -33,6 +63,9 @@ void cSelectProfileWrapper::onDelete(Engine::cView* /*sender*/) {
   question->setYesCallback(&Engine::cSelectProfile::confirmDelete);
   question->setNoCallback(&Engine::cSelectProfile::declineDelete);
   question->setText(confirm_);
+  // The question's layout has depths of its own, far under the panel that its
+  // dialog state lifted: it goes just above the panel's topmost control.
+  liftControls(*question, topDepth(*this) + 1.0f);
   question->show();
   question->enable();
 }
@@ -55,16 +88,5 @@ void cSelectProfileWrapper::leave(Callback callback) {
   hide();
 }
 
-void cSelectProfileWrapper::liftTo(float depth) {
-  std::vector<Engine::cControl*> controls;
-  float lowest = std::numeric_limits<float>::max();
-  for (Engine::cView* child : getChildren()) {
-    if (auto* control = dynamic_cast<Engine::cControl*>(child)) {
-      controls.push_back(control);
-      lowest = std::min(lowest, control->getDeep());
-    }
-  }
-  if (controls.empty() || lowest >= depth) return;
-  const float lift = depth - lowest;
-  for (Engine::cControl* control : controls) control->setDeep(control->getDeep() + lift);
-}
+void cSelectProfileWrapper::liftTo(float depth) { liftControls(*this, depth); }
+

@@ -5,10 +5,13 @@
 
 #include "host/SdlEventInjector.h"
 #include "support/Display.h"
+#include "support/OutsidePointer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +91,37 @@ TEST(SdlWindow, FullScreenCoversTheDesktopAndGivesTheWindowBack) {
   window.pump();
   EXPECT_FALSE(window.isFullscreenDesktop());
   EXPECT_TRUE(sameRect(window.clientRectOnDesktop(), placed)) << describe(window.clientRectOnDesktop());
+}
+
+// Remote desktops and input tools move the pointer through the X test
+// extension: the window must follow it from the events the server sends.
+TEST(SdlWindow, SerialFollowsThePointerMovedFromOutsideTheProgram) {
+  QM_REQUIRE_DISPLAY();
+  test::OutsidePointer pointer;
+  ASSERT_TRUE(pointer.ready()) << pointer.why();
+  host::SdlWindow window;
+  ASSERT_TRUE(window.create(L"", false)) << window.errorText();
+  const host::Rect placed{100, 80, 320, 240};
+  window.setClientRect(placed);
+  window.pump();
+  // The game asks every frame, before any move too.
+  window.cursorPosition();
+  const host::Point targets[] = {{placed.x + 50, placed.y + 60}, {placed.x + 250, placed.y + 30},
+                                 {placed.x + 10, placed.y + 200}};
+  for (const host::Point& target : targets) {
+    SCOPED_TRACE(std::to_string(target.x) + "," + std::to_string(target.y));
+    pointer.moveTo(target.x, target.y);
+    // The server has taken the move; its events reach the window's queue soon after.
+    host::Point seen = window.cursorPosition();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((seen.x != target.x || seen.y != target.y) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      window.pump();
+      seen = window.cursorPosition();
+    }
+    EXPECT_EQ(seen.x, target.x);
+    EXPECT_EQ(seen.y, target.y);
+  }
 }
 
 // Creates a hidden window whose handler records every message; the events the

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 import wave  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
-from datagen import assets, atlas, effects, pixelfont, sound, uiart  # noqa: E402
+from datagen import assets, atlas, effects, pixelfont, sound, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -119,6 +119,29 @@ class PixelFontTest(unittest.TestCase):
         x0 = x + (w - 15) // 2
         self.assertEqual(font.image.getpixel((x0 + 3, y + 1))[3], 255)
         self.assertEqual(font.image.getpixel((x0, y + 1))[3], 0)
+
+
+class TypefaceTest(unittest.TestCase):
+    def testCoversTheLettersOfNamesInTheirScripts(self):
+        font = typeface.bake(typeface.BOLD, 17)
+        covered = set()
+        for first, last, base in font.ranges:
+            covered.update(range(first, last + 1))
+        for name in ("Jos\u00e9 Mu\u00f1oz \u00dcber", "\u0141\u00f3d\u017a \u0150z", "\u03a9\u03bb\u03ad\u03bd\u03b7",
+                     "\u0416\u0430\u043d\u043d\u0430 \u0401\u0451", "Quillmoor 0123 ~"):
+            for ch in name:
+                self.assertIn(ord(ch), covered, ch)
+
+    def testBoxesAreALineHighAndLettersDrawDifferently(self):
+        font = typeface.bake(typeface.BOLD, 17)
+        heights = {box[3] for box in font.boxes.values()}
+        self.assertEqual(len(heights), 1)
+        def pixels(ch):
+            x, y, w, h = font.boxes[ch]
+            return font.image.crop((x, y, x + w, y + h)).tobytes()
+        self.assertNotEqual(pixels("e"), pixels("\u00e9"))
+        self.assertNotEqual(pixels("\u0416"), pixels("\u0430"))
+        self.assertTrue(any(pixels("\u017d")[3::4]), "the letter is drawn")
 
 
 class DrawTest(unittest.TestCase):

@@ -6,7 +6,7 @@ pack, and a lit and a skinned mesh with its animation. build() returns
 import math
 import struct
 
-from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, pixelfont, sound
+from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, sound, typeface
 from . import menus
 from . import levels, mapscreen
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
@@ -18,6 +18,8 @@ WIDTH, HEIGHT = 1024, 768
 
 MAIN_FONT = ("Fonts/main.fnt", "Fonts/main.png")
 TITLE_FONT = ("Fonts/title.fnt", "Fonts/title.png")
+# Pixels to the em: lines of 20 and 31 pixels, as the layouts space them.
+MAIN_FONT_SIZE, TITLE_FONT_SIZE = 17, 26
 UI_ATLAS = "Textures/ui.atlas"
 FX_ATLAS = "Textures/fx.atlas"
 
@@ -363,8 +365,8 @@ def build():
     files = {}
     files["sys/settings.xml"] = settings_bytes()
     files["sys/strings.xml"] = strings_bytes()
-    for (fnt, png), scale in ((MAIN_FONT, 2), (TITLE_FONT, 3)):
-        font = pixelfont.bake(None, scale)
+    for (fnt, png), size in ((MAIN_FONT, MAIN_FONT_SIZE), (TITLE_FONT, TITLE_FONT_SIZE)):
+        font = typeface.bake(typeface.BOLD, size)
         files[fnt] = font.fnt
         files[png] = png_bytes(font.image)
     ui = atlas.pack(ui_pictures(), "Textures/ui.png", width=512)

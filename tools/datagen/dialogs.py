@@ -7,6 +7,8 @@ Textures/dialogs.atlas. Buttons, panel, slider, tick and bar are the toolkit's
 frames as they are. Depths: the dialogs 12000-12999 (their dialog state moves
 them to 10000 + 1000 x the state count), the system message 15000 (over the
 options, which may lie at 13000, and any question over them at 14000)."""
+import math
+
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
 from .xmlout import E, utf8_bytes
@@ -86,9 +88,14 @@ def screen_picture():
 
 
 def speaker():
+    """A loudspeaker giving off sound, two open arcs: a sign, not a button (a
+    closed ring round it would read as one)."""
     c = Canvas(48, 48)
-    c.polygon([(6, 18), (16, 18), (28, 8), (28, 40), (16, 30), (6, 30)], "E8D9A8")
-    c.outline("ellipse", 24, 14, 40, 34, 3, "E8D9A8")
+    c.polygon([(4, 18), (13, 18), (24, 8), (24, 40), (13, 30), (4, 30)], "E8D9A8")
+    for radius in (8.0, 15.0):
+        arc = [(22 + radius * math.cos(math.radians(a)), 24 + radius * math.sin(math.radians(a)))
+               for a in range(-50, 51, 10)]
+        c.line(arc, 3.0, "E8D9A8")
     return c.finish()
 
 
@@ -161,7 +168,7 @@ def slider(name, point, depth):
 
 def level_bar(name, point, depth):
     return E(name, Visible="1", position=pair(point), size="%d 8" % SLIDER_WIDTH, deep=str(depth),
-             Picture=UI + "bar", ProgressMaxValue="100", ProgressCurrentValue="100", Side="0")
+             Picture=UI + "bar", ProgressMaxValue="100", ProgressCurrentValue="100", Side="1")
 
 
 def options():

@@ -38,7 +38,7 @@ CLOUD_KINDS = [  # (picture, size, speed, start count, period, heights)
     ("cloud2", (128, 56), "40", "1", "5 9", "150 260"),
 ]
 CONTINUE_QUESTION = "You have a saved game of this level. Carry on where you left it?"
-BEGIN_QUESTION = "Start this level? A saved game of another level is dropped."
+BEGIN_QUESTION = "Start this level? A saved game, if you have one of another level, is dropped."
 END_TEXT = "You finished the demo!"
 
 

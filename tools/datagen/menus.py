@@ -337,7 +337,8 @@ def game_menu():
              E("Style", E("SubTexts", E("Text", Tag="Caption", position="512 230", deep=str(d + 1),
                                         **title("Paused", Color="4A2A10"))),
                Visible="1", Enable="1", position="512 400", size="360 440", deep=str(d), Picture=M("scroll")),
-             E("ExitCurrentGameString", _text="Leave this level? What you did on it since it started is lost."))
+             E("ExitCurrentGameString", _text="Leave this level? Restart plays it again from its start;"
+               " Map and Main menu keep your place to continue it."))
     for name, label, _, point in GAME_MENU_BUTTONS:
         root.add(button(name, label, point, d + 2))
     return root

@@ -1,11 +1,12 @@
 """The toolkit's shipped art (data/UI/art/): panel, four button frames in a row
-(normal, hover, pressed, disabled), text field, list, logo and the ASCII pixel
-font at twice its design size. Drawn with the shapes of draw.py."""
+(normal, hover, pressed, disabled), text field, list with its row in three
+looks, logo and the toolkit's font (the game's typeface, see typeface.py).
+Drawn with the shapes of draw.py."""
 import math
 
 from PIL import Image
 
-from . import pixelfont
+from . import typeface
 from .draw import Canvas, png_bytes, rgba
 
 BUTTON_LOOKS = [  # edge, fill top, fill bottom: normal, hover, pressed, disabled
@@ -46,6 +47,18 @@ def list_back():
     return c.finish()
 
 
+# A row of the player list: a faint bar, lighter under the pointer, gold when
+# pressed; the list behind is dark, so the names stay light on every look.
+ROW_LOOKS = {"row.png": rgba("FFFFFF", 0.10), "row_hover.png": rgba("FFFFFF", 0.26),
+             "row_pressed.png": rgba("D9A441", 0.55)}
+
+
+def list_row(fill):
+    c = Canvas(256, 30)
+    c.rounded_rect(1, 1, 255, 29, 7, fill)
+    return c.finish()
+
+
 def turned_ellipse(cx, cy, rx, ry, angle, steps=48):
     ca, sa = math.cos(angle), math.sin(angle)
     pts = []
@@ -77,10 +90,14 @@ def logo():
     return c.finish()
 
 
+FONT_SIZE = 16  # pixels to the em: a line of 19 pixels, as the layouts space them
+
+
 def files():
     """{name: bytes} of data/UI/art/."""
-    font = pixelfont.bake(pixelfont.ASCII, 2, (256, 128))
-    return {
+    font = typeface.bake(typeface.BOLD, FONT_SIZE)
+    rows = {name: png_bytes(list_row(fill)) for name, fill in ROW_LOOKS.items()}
+    return {**rows,
         "panel.png": png_bytes(panel()),
         "button.png": png_bytes(button()),
         "field.png": png_bytes(field()),

@@ -102,6 +102,33 @@ TEST_F(Input, AnyInputFiresForEveryKeyButOncePerPollForAllButtons) {
   }
 }
 
+// A screen that ends on a press (Escape on the last intro card) drops the
+// releases of what is held, so the next screen's release handlers stay quiet.
+TEST_F(Input, ReleasesOfWhatWasHeldAreDroppedOnceWhenAsked) {
+  recordCodes();
+  connections.emplace_back(input->connectKey(Engine::INPUT_KEY_PRESSED + 1, [this] { input->dropReleasesOfHeld(); }));
+  backend->key(42, true);     // held before: its release is dropped too
+  backend->mouseButton(0, true);
+  input->poll();
+  backend->key(1, true);      // Escape: its handler asks for the drop
+  backend->key(1, false);     // in the same poll
+  input->poll();
+  EXPECT_EQ(codes, (std::vector<int>{42 + 256, 1100, 0x208, 256 + 1, 1100}));
+  codes.clear();
+  backend->key(42, false);
+  backend->mouseButton(0, false);
+  input->poll();
+  EXPECT_TRUE(codes.empty());
+  // Only once: the next stroke counts in full.
+  connections.pop_back();
+  backend->key(1, true);
+  backend->key(1, false);
+  backend->mouseButton(0, true);
+  backend->mouseButton(0, false);
+  input->poll();
+  EXPECT_EQ(codes, (std::vector<int>{256 + 1, 1100, 1, 1100, 0x208, 0x200}));
+}
+
 TEST_F(Input, MouseButtonCodesAndTheSwapOfTheFirstTwo) {
   struct Case {
     const char* name;

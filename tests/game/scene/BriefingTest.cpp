@@ -12,6 +12,8 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Text.h"
@@ -304,6 +306,27 @@ TEST_F(BriefingTest, OnceFinishedTheFirstInputEventEndsIt) {
   ui_.frame();
   EXPECT_TRUE(ended());
   EXPECT_EQ(base_.resumes, 1);
+}
+
+// The level that follows connects its Escape (the in-game menu) when the
+// briefing ends: the release of the Escape that ended it must not reach it.
+TEST_F(BriefingTest, TheEscapeThatEndsAFinishedBriefingDoesNotActAfterIt) {
+  play(actionsXml("f", "<A type=\"0\" start=\"0\"/>"), "f");
+  ui_.frame();
+  ASSERT_TRUE(briefing_->isFinished());
+  ui_.devices->key(1, true);
+  ui_.frame();
+  ASSERT_TRUE(ended());
+  int escapes = 0;
+  boost::signals2::scoped_connection next =
+      Engine::getInput()->connectKey(Engine::INPUT_KEY_RELEASED + 1, [&escapes] { ++escapes; });
+  ui_.devices->key(1, false);
+  ui_.frame();
+  EXPECT_EQ(escapes, 0);
+  ui_.devices->key(1, true);
+  ui_.devices->key(1, false);
+  ui_.frame();
+  EXPECT_EQ(escapes, 1) << "the next stroke counts";
 }
 
 TEST_F(BriefingTest, ForwardButtonEndsItAtAnyTime) {

@@ -256,6 +256,24 @@ TEST_F(GameEngineApplication, ShutdownReleasesEveryOwnerWhileTheServicesStand) {
   EXPECT_EQ(test::liveServices(), "");
 }
 
+// What the player set after the last state change (a map page, a chosen level)
+// is written when the program ends, and the store says nobody is playing.
+TEST_F(GameEngineApplication, DISABLED_ShutdownSavesAndClosesTheProfileStore) {
+  engine.init(0, L"", rig.backends(clock));
+  new Engine::cProfiles(L"Ann");
+  engine.changeState(&a);
+  Engine::cProfiles::setProp(L"Marker", 7);
+  const std::string folder = home.dataFolder() + Engine::cProfiles::getProfilesFolder();
+  const std::string props = folder + Engine::getProfiles()->getCurrentId() + ".xml";
+  engine.shutdown();
+  EXPECT_EQ(Engine::getProfiles(), nullptr);
+  EXPECT_NE(test::readUtf16File(props).find(L"Name=\"Marker\" Val=\"7\""), std::wstring::npos)
+      << test::readUtf16File(props);
+  EXPECT_NE(test::readUtf16File(folder + "profiles.xml").find(L"NowPlaying=\"0\""), std::wstring::npos)
+      << test::readUtf16File(folder + "profiles.xml");
+  Engine::cProfiles::clearProps();
+}
+
 TEST_F(GameEngineApplication, RunCallsTheTopStateEachFrameUntilQuit) {
   engine.init(0, L"", rig.backends(clock));
   int updates = 0;

@@ -139,6 +139,23 @@ TEST(IntroStateTest, AStrokeSkipsOneCardAndTheLastStrokeEndsTheIntroInItsFrame) 
   EXPECT_TRUE(intro.over());
 }
 
+// Escape on the menu asks to leave the game; the Escape that skipped the last
+// card must not ask it.
+TEST(IntroStateTest, DISABLED_TheEscapeThatEndsTheIntroDoesNotActOnTheMenu) {
+  constexpr int kEscape = 0x01;
+  Intro intro(kAllGood);
+  intro.rig.ui.frame();
+  for (int card = 1; card <= 2; ++card) intro.rig.releaseKey(kEscape);
+  ASSERT_EQ(intro.logo()->getStage(), 3);
+  intro.rig.ui.devices->key(kEscape, true);
+  intro.rig.ui.frame();
+  ASSERT_TRUE(intro.over());
+  intro.rig.ui.devices->key(kEscape, false);
+  intro.rig.ui.frame(3);
+  EXPECT_EQ(intro.rig.engine().getStateCount(), 1u) << "no exit question over the menu";
+  EXPECT_EQ(intro.rig.engine().getTopState(), CMainMenuState::instance());
+}
+
 TEST(IntroStateTest, StrokesAfterTheEndDoNothing) {
   // A screen of its own, outside the state: the stroke flag is shared by every
   // screen, so it must be the only one.

@@ -11,6 +11,8 @@
 
 #include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
+#include "engine/core/StringTable.h"
+#include "host/Utf.h"
 #include "engine/ui/View.h"
 #include "support/game/MenuLayouts.h"
 
@@ -76,5 +78,25 @@ TEST(MainScreenTest, EscapeClicksExitOnlyWhileShownAndEnabledAndTheNameFollowsTh
     screen->setUserName();
     EXPECT_EQ(screen->getUserNameText().getText(), name);
   }
+  delete Engine::getProfiles();
+}
+
+// A name is the player's, not a text of the game: the string table's entry for
+// the same letters must not change it.
+TEST(MainScreenTest, ThePlayersNameShowsAsTypedNotTranslated) {
+  test::FakeFrameSource frames;
+  test::addMenuFontFrame(frames);
+  test::DialogRig::Files files = test::menuFiles();
+  files.push_back({"sys/strings.xml",
+                   host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings><s><text>Play</text>"
+                                       L"<translation>Play now</translation></s></Strings>",
+                                       true)});
+  test::DialogRig rig{files};
+  auto strings = std::make_unique<Engine::cStringTable>();
+  ASSERT_EQ(strings->translate(L"Play"), L"Play now");
+  std::unique_ptr<cMainScreen, ScreenDeleter> screen(new cMainScreen(nullptr));
+  new Engine::cProfiles(L"Play");
+  screen->setUserName();
+  EXPECT_EQ(screen->getUserNameText().getText(), L"Play");
   delete Engine::getProfiles();
 }

@@ -11,10 +11,12 @@
 
 #include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
+#include "engine/platform/Logic.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextBox.h"
 #include "engine/ui/View.h"
+#include "engine/ui/YesNo.h"
 #include "support/game/MenuLayouts.h"
 
 namespace {
@@ -142,4 +144,30 @@ TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
     EXPECT_EQ(rig.engine().getStateCount(), 2u);
   }
   EXPECT_EQ(storedNames(), std::vector<std::wstring>{L"Ann"});
+}
+
+// What the player sees decides: every drawn control of the question comes after
+// (over) every drawn control of the panel, whatever depths the layouts carry.
+TEST_F(SelectProfileWrapperTest, DeleteQuestionIsDrawnOverThePanel) {
+  makeProfiles({L"Ann"}, L"Ann");
+  cSelectProfileWrapper& panel = open();
+  test::fireClick(*panel.getDeleteButton());
+  rig.ui.frame(2);
+  int lastOfPanel = -1, firstOfQuestion = -1, drawn = 0, questionDrawn = 0;
+  Engine::drawViews([&](Engine::cView* view) {
+    bool inQuestion = false, inPanel = false;
+    for (const Engine::cView* v = view; v != nullptr; v = v->getParent()) {
+      inQuestion = inQuestion || dynamic_cast<const Engine::cYesNo*>(v) != nullptr;
+      inPanel = inPanel || v == &panel;
+    }
+    if (inPanel) lastOfPanel = drawn;
+    if (inQuestion) {
+      ++questionDrawn;
+      if (firstOfQuestion < 0) firstOfQuestion = drawn;
+    }
+    ++drawn;
+  });
+  EXPECT_GE(questionDrawn, 3) << "its frame, text and buttons";
+  EXPECT_GE(lastOfPanel, 0);
+  EXPECT_GT(firstOfQuestion, lastOfPanel);
 }

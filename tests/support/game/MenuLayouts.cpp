@@ -44,10 +44,12 @@ const char* const kOptions =
     "<Options><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"560 400\" deep=\"12000\"/>"
     "<OkButton Visible=\"1\" Enable=\"1\" position=\"512 540\" size=\"128 48\" deep=\"12001\"/></Options>";
 
+// The shipped question's depths: far under any dialog state's.
 std::string yesNoLayout() {
-  return "<YesNo ShowTime=\"0\" HideTime=\"0\">" + button("YesButton", 300, 450, 20000) +
-         button("NoButton", 500, 450, 20000) + "<Text Visible=\"1\" " + menuFontAttributes() +
-         " position=\"400 300\" size=\"400 100\" deep=\"20000\"/></YesNo>";
+  return "<YesNo ShowTime=\"0\" HideTime=\"0\"><Panel Visible=\"1\" position=\"400 400\" size=\"440 240\" "
+         "deep=\"100\"/>" + button("YesButton", 300, 450, 101) + button("NoButton", 500, 450, 101) +
+         "<Text Visible=\"1\" " + menuFontAttributes() +
+         " position=\"400 300\" size=\"400 100\" deep=\"101\"/></YesNo>";
 }
 
 } // namespace

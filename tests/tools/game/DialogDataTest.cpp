@@ -16,6 +16,9 @@
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/View.h"
 #include "engine/ui/YesNo.h"
+#include "engine/ui/ProgressFloat.h"
+#include "engine/ui/ScrollBox.h"
+#include "engine/ui/ScrollSlider.h"
 #include "game/states/Options.h"
 #include "game/states/SystemMessage.h"
 #include "game/states/YesNoExitPanel.h"
@@ -99,5 +102,27 @@ TEST_F(DialogData, TheOptionsTakeTheTemplatesPanelAndTheirOwnControls) {
   EXPECT_EQ(options->getSoundSlider().getMax(), 100.0f);
   EXPECT_EQ(options->getMusicBar().getMaxValue(), 100.0f);
   EXPECT_FALSE(options->getFullScreenTick().isChecked()) << "the shipped settings run windowed";
+  Engine::cView::deleteLater(options);
+}
+
+// The level under a volume slider grows from the track's start and ends where
+// the thumb stands, at both ends of the track.
+TEST_F(DialogData, TheVolumeBarsGrowWithTheirSliders) {
+  auto* options = new cOptions(nullptr);
+  const std::pair<Engine::cScrollBox*, Engine::cProgressFloat*> pairs[] = {
+      {&options->getSoundSlider(), &options->getSoundBar()}, {&options->getMusicSlider(), &options->getMusicBar()}};
+  for (const auto& [slider, bar] : pairs) {
+    SCOPED_TRACE(slider == &options->getSoundSlider() ? "sound" : "music");
+    EXPECT_EQ(bar->getSide(), Engine::cProgressFloat::SIDE_RIGHT) << "the left edge stays, the right one moves";
+    const auto thumbAt = [slider = slider](float value) {
+      slider->setValue(value);
+      slider->updateSlider();
+      return slider->getSlider()->getPosition().x;
+    };
+    const float left = bar->getPosition().x - bar->getSize().x / 2.0f;
+    const float right = bar->getPosition().x + bar->getSize().x / 2.0f;
+    EXPECT_NEAR(thumbAt(slider->getMin()), left, 1.0f);
+    EXPECT_NEAR(thumbAt(slider->getMax()), right, 1.0f);
+  }
   Engine::cView::deleteLater(options);
 }

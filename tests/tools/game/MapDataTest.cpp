@@ -254,6 +254,10 @@ TEST_F(MapData, TheButtonsLoadTheirFramesWhereTheScriptedRunsClickThem) {
     ASSERT_TRUE(node) << Engine::toNarrow(question);
     EXPECT_GT(node->asWString().size(), 10u) << Engine::toNarrow(question);
   }
+  // The start question is also what a new player without any save is asked:
+  // it may speak of a save only as a possibility.
+  const std::wstring start = child(map, L"BeginGameString")->asWString();
+  EXPECT_NE(start.find(L" if "), std::wstring::npos) << Engine::toNarrow(start);
 }
 
 TEST_F(MapData, CloudsOfEveryTypeDriftAndTheFaderWaitsHidden) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/String.h"
 #include "engine/core/XmlNode.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Composite.h"
@@ -91,6 +92,20 @@ protected:
     for (char16_t ch : std::u16string(u"Ada Quill-7")) ui.type(ch);
     ui.frame();
     EXPECT_EQ(box.getText(), L"Ada Quill-7");
+    // Players name themselves in their own letters: every one is kept.
+    for (const std::u16string typed : {u"Jos\u00e9 Mu\u00f1oz \u00dcber", u"\u0416\u0430\u043d\u043d\u0430 \u0141\u00f3d\u017a \u03a9\u03bb"}) {
+      box.setText(L"");
+      for (char16_t ch : typed) ui.type(ch);
+      ui.frame();
+      EXPECT_EQ(box.getText(), std::wstring(typed.begin(), typed.end()));
+    }
+    const std::pair<wchar_t, wchar_t> blocks[] = {
+        {0xC0, 0xFF}, {0x100, 0x17F}, {0x391, 0x3A1}, {0x3A3, 0x3C9}, {0x400, 0x45F}};
+    for (const auto& block : blocks) {
+      for (wchar_t ch = block.first; ch <= block.second; ++ch) {
+        EXPECT_TRUE(box.hasGlyph(ch)) << "U+" << std::hex << static_cast<int>(ch);
+      }
+    }
     for (int i = 0; i < 60; ++i) ui.type(u'W');
     ui.frame();
     EXPECT_LT(box.getText().size(), 60u);
@@ -191,7 +206,12 @@ TEST_F(MenuData, TheInGameMenuTakesItsOwnKeysFromStyle) {
   EXPECT_TRUE(menu->getFrame(0));
   Engine::XmlNodePtr question;
   ASSERT_TRUE(node->getChild(L"ExitCurrentGameString", question));
-  EXPECT_FALSE(question->asWString().empty());
+  // One question for three buttons that do different things: it must tell
+  // each (Restart loses the level's progress, Map and Main menu keep it).
+  const std::wstring asked = question->asWString();
+  for (const wchar_t* button : {L"Restart", L"Map", L"Main menu"}) {
+    EXPECT_NE(asked.find(button), std::wstring::npos) << Engine::toNarrow(button) << ": " << Engine::toNarrow(asked);
+  }
   const struct {
     const wchar_t* element;
     const char* point;
@@ -234,6 +254,39 @@ TEST_F(MenuData, BothProfilePickersBuildTheirControls) {
     EXPECT_TRUE(button.getFrame(0));
   }
   expectNameBox(child<Engine::cTextBox>(*dialog, node, L"NameEdit"), 280.0f);
+}
+
+// The main menu's change of player as a player sees it: rows that wear a
+// picture for each look (a row without one is a plain white bar under a white
+// name), a name that stands out from its field, and every control on the
+// panel's face, clear of its rim.
+TEST_F(MenuData, TheProfilePanelShowsReadableRowsWithEveryControlInside) {
+  auto* panel = new Engine::cSelectProfile(false, true);
+  Engine::cListBox& list = *panel->getUserList();
+  ASSERT_NE(list.getPrototype(), nullptr);
+  EXPECT_TRUE(list.getPrototype()->getNormalImage()) << "the row has no picture";
+  EXPECT_TRUE(list.getPrototype()->getHoverImage()) << "the row has no hover look";
+  EXPECT_TRUE(list.getPrototype()->getPressedImage()) << "the row has no pressed look";
+  const auto brightness = [](const Engine::cColor& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+  // The field is a light cream: the name is written dark on it.
+  EXPECT_LT(brightness(panel->getNameEdit()->getColor()), 0.4f);
+  ASSERT_NE(panel->getBackground(), nullptr);
+  const Engine::cVector2 centre = panel->getBackground()->getPosition();
+  const Engine::cVector2 half = panel->getBackground()->getSize() * 0.5f;
+  constexpr float kRim = 24.0f;  // the frame's rounded rim at the panel's size
+  for (Engine::cControl* control : std::initializer_list<Engine::cControl*>{
+           panel->getOkButton(), panel->getDeleteButton(), panel->getCancelButton(), panel->getExitButton(),
+           &list, panel->getNameUnderlay(), panel->getBigLogo()}) {
+    const Engine::cVector2 p = control->getPosition();
+    const Engine::cVector2 h = control->getSize() * 0.5f;
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_GE(p.x - h.x, centre.x - half.x + kRim);
+    EXPECT_LE(p.x + h.x, centre.x + half.x - kRim);
+    EXPECT_GE(p.y - h.y, centre.y - half.y + kRim);
+    EXPECT_LE(p.y + h.y, centre.y + half.y - kRim);
+  }
+  Engine::cView::deleteLater(panel);
+  Engine::cView::processDeferredDeletes();
 }
 
 TEST_F(MenuData, TheLogoCardsDecodeAtTheScreensSize) {

@@ -51,17 +51,24 @@
 #include "game/states/ModalTutorStateView.h"
 #include "game/states/Options.h"
 #include "game/states/PlayState.h"
+#include "game/states/SelectProfileWrapper.h"
 #include "game/states/YesNoExitPanel.h"
 #include "game/states/YesNoPanel.h"
 #include "engine/ui/MultiText.h"
+#include "engine/ui/ListBox.h"
 #include "engine/ui/ScrollSlider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextButton.h"
 #include "game/model/GameConfig.h"
 #include "host/FakeClock.h"
 #include "host/Sys.h"
 #include "host/SdlEventInjector.h"
+#include "host/Utf.h"
+#include "host/Window.h"
 #include "support/Display.h"
 #include "support/ErrorLog.h"
 #include "support/JpegDecoder.h"
+#include "support/OutsidePointer.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
 #include "support/game/FrameScript.h"
@@ -69,6 +76,9 @@
 namespace {
 
 const std::string kTree = QM_DATA_TREE;
+// The player's name: accented Latin letters and Cyrillic ones, as players type
+// their own names.
+const std::wstring kName = L"Jos\u00e9 \u017dofia \u0416\u0430\u043d\u043d\u0430";
 // Set when the run has come back from the game's loop; a process that ends
 // before (the game's own exit paths call exit) fails instead of passing.
 bool finishedRun = false;
@@ -117,6 +127,33 @@ protected:
     return view != nullptr && view->isVisible();
   }
 
+  // Whether the text shows name in full: the same letters, each one drawn.
+  static bool showsInFull(const Engine::cText& text, const std::wstring& name) {
+    if (text.getText() != name) return false;
+    for (wchar_t ch : name) {
+      if (ch != L' ' && !text.hasGlyph(ch)) return false;
+    }
+    return true;
+  }
+  // A click through the X server at the data's point, as input tools send it:
+  // the program sees only what the server sends its window.
+  void clickFromOutside(const std::string& name) {
+    const Point point = points.at(name);
+    later([this, point] {
+      const host::Rect window = CGameEngine::instance().getApplication()->getWindow()->clientRectOnDesktop();
+      outside.moveTo(window.x + point.first, window.y + point.second);
+    });
+    idle(2);
+    later([this, point] {
+      const Engine::cVector2 seen = Engine::cLogic::getInstance()->getMousePosition();
+      pointerFollowed = static_cast<int>(seen.x) == point.first && static_cast<int>(seen.y) == point.second;
+      outside.button(1, true);
+    });
+    idle(1);
+    later([this] { outside.button(1, false); });
+    idle(2);
+  }
+
   static std::string stateName(CGameState* state) {
     const std::pair<CGameState*, const char*> known[] = {
         {CIntroState::instance(), "intro"},
@@ -132,6 +169,7 @@ protected:
         {CDialogState<cGameMenu>::instance(), "game menu"},
         {CDialogState<cLevelFinishPanel>::instance(), "finish panel"},
         {CDialogState<cYesNoExitPanel>::instance(), "exit question"},
+        {CDialogState<cSelectProfileWrapper>::instance(), "players"},
     };
     if (state == nullptr) return "none";
     for (const auto& entry : known) {
@@ -171,6 +209,8 @@ protected:
   test::ScopedDataHome home;
   host::FakeClock clock{0};
   std::unique_ptr<host::SdlEventInjector> injector;
+  test::OutsidePointer outside;
+  bool pointerFollowed = false;
   int frame = 0;
   std::string failed;
   std::vector<std::string> states;    // the top state, each change once
@@ -216,7 +256,7 @@ void WholeGame::checkPictures() {
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}}},                             // the tip's panel
   };
-  EXPECT_EQ(pictures.size(), 17u);
+  EXPECT_EQ(pictures.size(), 18u);
   for (const std::string& name : pictures) {
     SCOPED_TRACE(name);
     const auto file = found.find(name);
@@ -263,6 +303,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   engine.init(0, L"", std::move(backends));
   ASSERT_NE(engine.getApplication(), nullptr);
   ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
+  ASSERT_TRUE(outside.ready()) << outside.why();
   injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
   ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
   attach(*injector);
@@ -287,7 +328,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
     if (!dialog || !dialog->isVisible()) return false;
     picture("02_first_user");
-    later([this] { injector->text("Tester"); });
+    later([this] { injector->text(host::wideToUtf8(kName)); });
     idle(1);
     stroke(host::hid::Return);
     return true;
@@ -297,10 +338,25 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     const auto& screen = CMainMenuState::instance()->getMainScreen();
     return screen && screen->isVisible() && screen->getPlayButton().isEnabled();
   };
-  step("main menu, Options", 600, [this, mainMenuReady] {
+  bool nameOnMainScreen = false, nameInList = false;
+  step("main menu, change of player", 600, [this, mainMenuReady, &nameOnMainScreen] {
     if (!mainMenuReady()) return false;
     picture("03_main_menu", 150);
-
+    nameOnMainScreen = showsInFull(CMainMenuState::instance()->getMainScreen()->getUserNameText(), kName);
+    click("main.change_user");
+    return true;
+  });
+  using PlayersState = CDialogState<cSelectProfileWrapper>;
+  step("players, listed and closed by Escape", 600, [this, &nameInList] {
+    if (!top(PlayersState::instance()) || !PlayersState::instance()->getDialog()->isVisible()) return false;
+    Engine::cListBox& list = *PlayersState::instance()->getDialog()->getUserList();
+    nameInList = list.getItemCount() == 1 && showsInFull(list.getItem(0)->getLabel(), kName);
+    picture("18_players");
+    stroke(host::hid::Escape);
+    return true;
+  });
+  step("main menu, Options", 600, [this, mainMenuReady] {
+    if (!mainMenuReady()) return false;
     click("main.options");
     return true;
   });
@@ -339,7 +395,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   step("credits, Return", 600, [this] {
     if (!top(CreditsState::instance()) || !CreditsState::instance()->getDialog()->isVisible()) return false;
     picture("05_credits");
-    click("credits.return");
+    clickFromOutside("credits.return");
     return true;
   });
   step("main menu, Play", 600, [this, mainMenuReady] {
@@ -551,10 +607,13 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_NE(firstSave, secondSave) << "the second leave writes the save again";
   EXPECT_TRUE(loadScreenSeen);
   EXPECT_TRUE(modalTipOnLevelOne) << "the base's landing tip";
+  EXPECT_TRUE(nameOnMainScreen) << "the main screen shows the name as typed, every letter drawn";
+  EXPECT_TRUE(nameInList) << "the list of players shows the name, every letter drawn";
+  EXPECT_TRUE(pointerFollowed) << "the pointer moved from outside the program";
   std::string sequence;
   for (const std::string& name : states) sequence += name + "; ";
   EXPECT_EQ(sequence,
-            "intro; first user; main menu; options; main menu; credits; main menu; map; question; play; briefing; "
+            "intro; first user; main menu; players; main menu; options; main menu; credits; main menu; map; question; play; briefing; "
             "play; finish panel; map; question; play; briefing; play; modal tip; play; game menu; question; map; "
             "question; play; game menu; question; main menu; exit question; main menu; ");
   engine.shutdown();
@@ -568,6 +627,16 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     }
   }
   EXPECT_TRUE(settingsWritten);
+  // The store, closed at the end, keeps the name byte for byte (UTF-16LE).
+  std::string profiles;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    if (entry.path().filename() == "profiles.xml") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      profiles.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  EXPECT_NE(profiles.find(host::wideToUtf16le(L"Name=\"" + kName + L"\"")), std::string::npos);
+  EXPECT_NE(profiles.find(host::wideToUtf16le(L"NowPlaying=\"0\"")), std::string::npos);
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
   checkPictures();
 }

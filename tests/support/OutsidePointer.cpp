@@ -1,0 +1,44 @@
+#include "support/OutsidePointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace test {
+
+namespace {
+Display* xDisplay(void* d) { return static_cast<Display*>(d); }
+} // namespace
+
+OutsidePointer::OutsidePointer() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    why_ = "no X display";
+    return;
+  }
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    why_ = "the X server has no XTEST extension";
+    XCloseDisplay(display);
+    return;
+  }
+  display_ = display;
+}
+
+OutsidePointer::~OutsidePointer() {
+  if (display_ != nullptr) XCloseDisplay(xDisplay(display_));
+}
+
+void OutsidePointer::moveTo(int x, int y) {
+  if (display_ == nullptr) return;
+  // -1: the screen the pointer is on (Xvfb has one).
+  XTestFakeMotionEvent(xDisplay(display_), -1, x, y, CurrentTime);
+  XSync(xDisplay(display_), False);
+}
+
+void OutsidePointer::button(int number, bool down) {
+  if (display_ == nullptr) return;
+  XTestFakeButtonEvent(xDisplay(display_), static_cast<unsigned>(number), down ? True : False, CurrentTime);
+  XSync(xDisplay(display_), False);
+}
+
+} // namespace test

@@ -1,0 +1,32 @@
+#pragma once
+// The display's pointer moved and pressed by a client of its own, through the
+// X test extension, as remote desktops and input tools do: the program under
+// test sees only what the X server then sends its windows.
+
+#include <string>
+
+namespace test {
+
+class OutsidePointer {
+public:
+  // Opens its own connection to $DISPLAY; ready() is false (and why() says
+  // why) without a display or without the extension.
+  OutsidePointer();
+  ~OutsidePointer();
+  OutsidePointer(const OutsidePointer&) = delete;
+  OutsidePointer& operator=(const OutsidePointer&) = delete;
+
+  bool ready() const { return display_ != nullptr; }
+  const std::string& why() const { return why_; }
+
+  // To (x, y) of the screen; the server has taken it when this returns.
+  void moveTo(int x, int y);
+  // Press or release of X button 1..3 where the pointer is.
+  void button(int number, bool down);
+
+private:
+  void* display_ = nullptr;  // the Xlib Display
+  std::string why_;
+};
+
+} // namespace test
