@@ -1,6 +1,7 @@
 // The frame core and its view sets; see Logic.h.
 #include "engine/platform/Logic.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/platform/Graphics.h"
@@ -72,13 +73,22 @@ void runPass(UpdateList& list, void (cView::*slot)()) {
     if (list.pendingRemovals.count(view) == 0) (view->*slot)();
 }
 
+// Depth order with a NaN depth after every number (the draw set's order,
+// Logic.h, for the depths a view may hold): the plain < finds a NaN
+// neither below nor above anything, which is no strict order, and a set built
+// on it loses track of its members.
+bool lowerDepth(float a, float b) {
+  if (std::isnan(a)) return false;
+  return std::isnan(b) || a < b;
+}
+
 } // namespace
 
 bool cDrawOrder::operator()(const cView* a, const cView* b) const {
   const float deepA = a->getDeep();
   const float deepB = b->getDeep();
-  if (deepA < deepB) return true;
-  if (deepB < deepA) return false;
+  if (lowerDepth(deepA, deepB)) return true;
+  if (lowerDepth(deepB, deepA)) return false;
   return std::less<const cView*>()(a, b);
 }
 

@@ -10,6 +10,7 @@
 #include "game/behaviour/ActionItem.h"
 #include "game/model/CellGrid.h"
 #include "game/model/Game.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveStream.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 void writeCell(Engine::cStream& stream, const cPoint& cell) {
   cSaveStream::writeInt(stream, cell.x);
   cSaveStream::writeInt(stream, cell.y);
-}
-
-cPoint readCell(Engine::cStream& stream) {
-  const int32_t x = cSaveStream::readInt(stream);
-  return cPoint(x, cSaveStream::readInt(stream));
 }
 
 } // namespace
@@ -58,8 +54,9 @@ void Goal::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
   worker_ = ActionItem::readUnit(stream, units, true);
   path_.reset();
   if (worker_) {
-    const cPoint start = readCell(stream);
-    const cPoint end = readCell(stream);
+    // The path search steps from these.
+    const cPoint start = cLevelLimits::readCell(stream, "goal's path start");
+    const cPoint end = cLevelLimits::readCell(stream, "goal's path end");
     path_ = boost::make_shared<std::vector<cPoint>>();
     if (Game* game = getGame()) {
       cPoint nearest;

@@ -12,6 +12,7 @@
 #include "game/behaviour/Goal.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/UnitView.h"
 
@@ -27,25 +28,19 @@ void writeCell(Engine::cStream& stream, const cPoint& cell) {
   cSaveStream::writeInt(stream, cell.y);
 }
 
-cPoint readCell(Engine::cStream& stream) {
-  const int32_t x = cSaveStream::readInt(stream);
-  return cPoint(x, cSaveStream::readInt(stream));
-}
-
 void writeVector(Engine::cStream& stream, const Engine::cVector2& vector) {
   cSaveStream::writeFloat(stream, vector.x);
   cSaveStream::writeFloat(stream, vector.y);
 }
 
-float readFinite(Engine::cStream& stream, const char* field) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("move item with a ") + field + " that is not finite");
-  return value;
+// A coordinate or curve coefficient (points) the level can hold.
+float readLength(Engine::cStream& stream, const char* field) {
+  return cLevelLimits::readLength(stream, std::string("move item's ") + field);
 }
 
 Engine::cVector2 readVector(Engine::cStream& stream, const char* field) {
-  const float x = readFinite(stream, field);
-  return Engine::cVector2(x, readFinite(stream, field));
+  const float x = readLength(stream, field);
+  return Engine::cVector2(x, readLength(stream, field));
 }
 
 } // namespace
@@ -220,8 +215,9 @@ void MoveActionItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
 void MoveActionItem::load(Engine::cStream& stream, const Units& units) {
   ActionItem::load(stream, units);
   unit_ = readUnit(stream, units, false);
-  savedFirst_ = readCell(stream);
-  savedLast_ = readCell(stream);
+  // The path search steps from these.
+  savedFirst_ = cLevelLimits::readCell(stream, "move item's path start");
+  savedLast_ = cLevelLimits::readCell(stream, "move item's path end");
   hasSavedEnds_ = true;
   endOffset_ = readVector(stream, "end offset");
   segmentIndex_ = cSaveStream::readInt(stream);
@@ -229,10 +225,16 @@ void MoveActionItem::load(Engine::cStream& stream, const Units& units) {
     cSaveStream::refuse(stream, "move item at segment " + std::to_string(segmentIndex_));
   }
   movingState_ = cSaveStream::readInt(stream);
-  for (float& coefficient : curve_.x) coefficient = readFinite(stream, "curve");
-  for (float& coefficient : curve_.y) coefficient = readFinite(stream, "curve");
-  segmentTime_ = readFinite(stream, "segment time");
-  segmentDuration_ = readFinite(stream, "segment duration");
+  for (float& coefficient : curve_.x) coefficient = readLength(stream, "curve");
+  for (float& coefficient : curve_.y) coefficient = readLength(stream, "curve");
+  segmentTime_ = cSaveStream::readFloat(stream);
+  segmentDuration_ = cLevelLimits::readBounded(stream, cLevelLimits::kTimeLimit, "move item's segment duration");
+  // The time into the segment stays within it: the position is the curve at
+  // their ratio, which then lies between 0 and 1.
+  if (!(segmentDuration_ >= 0.0f && segmentTime_ >= 0.0f && segmentTime_ <= segmentDuration_)) {
+    cSaveStream::refuse(stream, "move item " + std::to_string(segmentTime_) + " s into a segment of " +
+                                    std::to_string(segmentDuration_) + " s");
+  }
   headingPoint_ = readVector(stream, "heading point");
   startCentre_ = readVector(stream, "start centre");
 

@@ -50,6 +50,9 @@ void ProduceActionItem::load(Engine::cStream& stream, const Units& units) {
   unit_ = readUnit(stream, units, false);
   elapsed_ = readTime(stream, "elapsed time");
   duration_ = readTime(stream, "duration");
+  // A run whose plant had left the level when saved: the reader counted the
+  // unit as lost and drops the run.
+  if (unit_->isDisappeared()) return;
   // The bar would throw past the save's own refusal, which moves a damaged
   // save aside: a unit without a look never ran a production.
   cUnitView* view = unit_->getView();
@@ -81,6 +84,11 @@ void ProduceActionItem::resume() {
 
 bool ProduceActionItem::update() {
   if (isPaused()) return true;
+  if (unit_->isDisappeared()) {
+    // Nothing is left to produce for, as work on a target that is gone ends.
+    finish();
+    return false;
+  }
   float dt = Engine::scaledFrameTime();
   Game* game = getGame();
   if (game != nullptr && game->getBonusSpeedMills()) dt *= getGameConfig().kMillBonusSpeed;
@@ -92,10 +100,14 @@ bool ProduceActionItem::update() {
 }
 
 void ProduceActionItem::finish() {
-  if (isOfKind(unit_, L"plant")) unit_->setState(USTATE_IDLE);
-  // Whatever it produced, the run is over and its bar with it.
+  // Whatever it produced, the run is over and its bar with it. A producer that
+  // has left the level (a cataclysm took it) gets no pile: one attached to it
+  // would be saved with a unit that is gone.
   progressOff();
-  makePile();
+  if (!unit_->isDisappeared()) {
+    if (isOfKind(unit_, L"plant")) unit_->setState(USTATE_IDLE);
+    makePile();
+  }
   ActionItem::finish();
 }
 

@@ -19,14 +19,17 @@ public:
   explicit ProduceActionItem(const UnitPtr& unit);
 
   void save(Engine::cStream& stream, const UnitIds& unitIds) override;
-  // cSaveFormatError for a missing unit, a time that is not finite, or a unit
-  // that can show no bar (its view has no description).
+  // cSaveFormatError for a unit number outside the units, a time that is not
+  // finite, or a unit that can show no bar (its view has no description). A
+  // unit that had left the level (-1) reads as gone, without a bar.
   void load(Engine::cStream& stream, const Units& units) override;
   void start() override;
   // The unit produces again, then the run goes on.
   void resume() override;
   bool update() override;
-  // A plant goes idle; the bar goes; the output becomes a pile; then the run ends.
+  // A plant goes idle; the bar goes; the output becomes a pile; then the run
+  // ends. A unit that has left the level gets neither state nor pile, and a run
+  // whose unit has gone ends so at its next update.
   void finish();
 
   // Goes on with a run of target that waits behind an upgrade. The upgrade item

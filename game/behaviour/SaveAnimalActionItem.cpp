@@ -29,6 +29,8 @@ bool SaveAnimalActionItem::update() {
 }
 
 void SaveAnimalActionItem::finish() {
+  // The step shows no bar of its own; one a resumed record put up goes with it.
+  progressOff();
   Game* game = getGame();
   const UnitPtr worker = getWorker();
   const UnitPtr target = getTarget();

@@ -72,7 +72,10 @@ void WorkActionItem::load(Engine::cStream& stream, const Units& units) {
   workTime_ = readFinite(stream, "work time");
   preparationTime_ = readFinite(stream, "preparation time");
   workStarted_ = cSaveStream::readBool(stream);
-  if (!attachment_ || workStarted_) {
+  // Only a running item has its bar up: one still queued (a hero walking to
+  // the puppy) shows its bar when it starts, and a kind whose end never comes
+  // by a bar would leave it standing.
+  if (isRunning() && (!attachment_ || workStarted_)) {
     // Play never starts work under a bar on a unit that has no look to carry one.
     const cUnitView* view = target_->getView();
     if (!target_->isDisappeared() && (view == nullptr || !view->getDescription())) {

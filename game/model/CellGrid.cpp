@@ -91,16 +91,21 @@ float cCellGrid::stepCost(int x1, int y1, int x2, int y2, bool worker) const {
 }
 
 float cCellGrid::heuristic(int x1, int y1, int x2, int y2) const {
-  const float dx = static_cast<float>(x2 - x1);
-  const float dy = static_cast<float>(y2 - y1);
+  // In double: cells far apart (either end may lie off the field) never overflow.
+  const float dx = static_cast<float>(static_cast<double>(x2) - x1);
+  const float dy = static_cast<float>(static_cast<double>(y2) - y1);
   return sqrtf(dx * dx + dy * dy) / getGameConfig().HeroSpeed;
 }
 
 void cCellGrid::getNeighbours(int x, int y, std::vector<cPathNeighbour>& list) {
   for (const auto& offset : kOffsets) {
-    const int nx = x + offset[0];
-    const int ny = y + offset[1];
-    if (isInside(nx, ny) && (cells_[nx][ny] & Blocked) == 0) {
+    // 64-bit: a search may start from a cell at the edge of the int range.
+    const int64_t wideX = int64_t{x} + offset[0];
+    const int64_t wideY = int64_t{y} + offset[1];
+    if (wideX < 0 || wideX >= width_ || wideY < 0 || wideY >= height_) continue;
+    const int nx = static_cast<int>(wideX);
+    const int ny = static_cast<int>(wideY);
+    if ((cells_[nx][ny] & Blocked) == 0) {
       list.push_back(cPathNeighbour{nx, ny, stepCost(x, y, nx, ny, false)});
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <boost/make_shared.hpp>
 
@@ -24,6 +25,7 @@
 #include "engine/ui/View.h"
 #include "game/model/FreeCellOverlay.h"
 #include "game/model/GameConfig.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
 #include "game/model/TutorialTip.h"
@@ -79,6 +81,19 @@ Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
   Engine::XmlNodePtr found;
   if (!node || !node->getChild(name, found)) return nullptr;
   return found;
+}
+
+// A level file's document. What a file it copies from or the reading throws
+// names that file only: the level file is named too, as a data error.
+Engine::XmlNodePtr levelDocument(const std::wstring& path) {
+  const std::string narrow = Engine::toNarrow(path);
+  Engine::cResourceManager* resources = Engine::getResourceManager();
+  if (resources == nullptr) throw DataError("Game: no resource manager to read " + narrow);
+  try {
+    return resources->getDocument(narrow, true);
+  } catch (...) {
+    throw DataError(narrow + ": " + Engine::currentExceptionText());
+  }
 }
 
 // The current profile's save path; empty without a profile store or current profile.
@@ -147,9 +162,7 @@ std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(leve
 void Game::startLevel(int level) {
   std::wstring path = CGameEngine::instance().getLevelPath();
   if (path.empty()) path = ::getLevelPath(level);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw DataError("Game::startLevel(): no resource manager to read " + Engine::toNarrow(path));
-  const Engine::XmlNodePtr root = resources->getDocument(Engine::toNarrow(path), true);
+  const Engine::XmlNodePtr root = levelDocument(path);
   levelPath_ = path;
   loadLevelXML(root);
   levelTypes_.clear();
@@ -157,7 +170,11 @@ void Game::startLevel(int level) {
   loadBuildings(root, level);
   layoutGrid_.invalidate();
   cGameResources initial;
-  initial.loadXML(child(root, L"InitialResources"));
+  try {
+    initial.loadXML(child(root, L"InitialResources"));
+  } catch (const DataError& error) {
+    refuseLevel(error);
+  }
   addResources(initial);
   finishCountdown_ = 0.0f;
 }
@@ -319,6 +336,12 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   const int targetType = attribute(entry, L"TargetType", 0);
   const int appearOn = attribute(entry, L"AppearOnCataclysm", -1);
   const int disappearOn = attribute(entry, L"DisappearOnCataclysm", -1);
+  // Below -1 names no cataclysm, and the unit's mark for having left the level
+  // lies there: such a unit would count as gone from the start.
+  if (disappearOn < -1) {
+    refuseLevel("building type \"" + Engine::toNarrow(type) + "\" has DisappearOnCataclysm " +
+                std::to_string(disappearOn) + " (-1 for none, else a cataclysm's number)");
+  }
   const int trigger = attribute(entry, L"TriggerCataclysm", -1);
   const float angle = attribute(entry, L"Angle", 0.0f);
   std::wstring viewStateId = attribute(entry, L"ViewStateId", std::wstring());
@@ -343,7 +366,13 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   }
   const Engine::cVector2 productionOffset = attribute(entry, L"ProductionOffset", Engine::cVector2(0.0f, 0.0f));
 
-  const UnitPtr unit = addUnit(typeId, level, maxLevel, USTATE_IDLE, angle, position, cells, viewStateId);
+  UnitPtr unit;
+  try {
+    unit = addUnit(typeId, level, maxLevel, USTATE_IDLE, angle, position, cells, viewStateId);
+  } catch (const std::wstring& error) {
+    // The view's look: an unknown view state id names only the id.
+    throw levelPath_ + L": " + error;
+  }
   if (kind == L"hero") unit->setState(USTATE_HIDDEN, -1);
   if (kind == L"ambient") unit->setState(USTATE_IDLE, -1);
   unit->setTargetLevel(targetLevel);
@@ -861,15 +890,9 @@ float readFinite(Engine::cStream& stream, const char* field) {
 }
 
 Engine::cVector2 readVector(Engine::cStream& stream, const char* field) {
-  const float x = readFinite(stream, field);
-  const float y = readFinite(stream, field);
+  const float x = cLevelLimits::readLength(stream, field);
+  const float y = cLevelLimits::readLength(stream, field);
   return Engine::cVector2(x, y);
-}
-
-cPoint readPoint(Engine::cStream& stream) {
-  const int32_t x = cSaveStream::readInt(stream);
-  const int32_t y = cSaveStream::readInt(stream);
-  return cPoint(x, y);
 }
 
 std::string readNarrowText(Engine::cStream& stream) {
@@ -908,21 +931,31 @@ void Game::loadSavedLevel() {
   const std::string path = currentSavePath();
   Engine::cFileSystem* files = Engine::getFileSystem();
   if (path.empty() || files == nullptr || !files->exists(path)) return;
-  cSaveStream stream = cSaveStream::fromFile(path);
   Engine::cView* view = levelView();
   const std::set<Engine::cView*> before(view->getChildren().begin(), view->getChildren().end());
+  std::unique_ptr<cSaveStream> stream;
   try {
-    readSavedLevel(stream);
-  } catch (const cSaveFormatError& error) {
-    const std::string reason = path + ": the level save is damaged (" + error + "); it is moved aside to " + path +
-                               ".bad and the level starts afresh";
+    stream = std::make_unique<cSaveStream>(cSaveStream::fromFile(path));
+    readSavedLevel(*stream);
+  } catch (...) {
+    // Whatever a damaged save sets off on its way in (an unknown view state, a
+    // data error of what it names) refuses it alike: kept in place it would end
+    // every later resume the same way.
+    // A file that could not be read whole stays where it is: a copy would be short.
+    const std::string where = stream ? "it is moved aside to " + path + ".bad" : "it stays in place";
+    const std::string reason = path + ": the level save is damaged (" + Engine::currentExceptionText() + "); " +
+                               where + " and the level starts afresh";
     Engine::logError("Game::loadSavedLevel(): " + reason);
-    keepBadSave(path, stream.bytes());
-    // Nothing of the dropped level may be clicked or drawn any more.
+    if (stream) keepBadSave(path, stream->bytes());
+    // Nothing of the dropped level may be clicked or drawn any more, nor stay
+    // on the level view that the fresh level goes on with: neither what the
+    // records made nor the constructor's arrow.
     const std::vector<Engine::cView*> children(view->getChildren().begin(), view->getChildren().end());
     for (Engine::cView* child : children) {
       if (before.count(child) == 0) Engine::cView::deleteLater(child);
     }
+    Engine::cView::deleteLater(obstacleArrow_);
+    obstacleArrow_ = nullptr;
     throw cSaveFormatError(reason);
   }
 }
@@ -953,9 +986,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
   Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
   elapsed_ = static_cast<float>(elapsed);
   const std::wstring levelFile = ::getLevelPath(level);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  check(resources != nullptr, "no resource manager to read " + Engine::toNarrow(levelFile));
-  const Engine::XmlNodePtr root = resources->getDocument(Engine::toNarrow(levelFile), true);
+  const Engine::XmlNodePtr root = levelDocument(levelFile);
   levelPath_ = levelFile;
   loadLevelXML(root);
   registerUnitType(0);
@@ -969,10 +1000,15 @@ void Game::readSavedLevel(cSaveStream& stream) {
     units.push_back(unit);
   }
   layoutGrid_.invalidate();
+  // Every owner index is checked before any chain is followed: a chain reaches
+  // units whose own index would otherwise not have been looked at yet.
   for (int32_t i = 0; i < count; ++i) {
     const int owner = owners[i];
     check(owner >= -1 && owner < count && owner != i,
           "unit " + std::to_string(i) + " names owner " + std::to_string(owner));
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int owner = owners[i];
     // Following the owners from any unit must end within count steps.
     int step = owner;
     for (int32_t hops = 0; step != -1; ++hops) {
@@ -989,7 +1025,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
   controller_.load(stream, units);
   const int32_t points = cSaveStream::readCount(stream, 8);
   cheatPoints_.clear();
-  for (int32_t i = 0; i < points; ++i) cheatPoints_.push_back(readPoint(stream));
+  for (int32_t i = 0; i < points; ++i) cheatPoints_.push_back(cLevelLimits::readCell(stream, "a cheat point"));
   helpStarted_ = cSaveStream::readInt(stream) != 0;
   helpResources_.clear();
   if (helpStarted_) helpResources_.load(stream);
@@ -1010,16 +1046,17 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   registerUnitType(typeId);
   const float angle = readFinite(stream, "an angle");
   const Engine::cVector2 position = readVector(stream, "a position");
-  const float height = readFinite(stream, "a height");
+  const float height = cLevelLimits::readLength(stream, "a height");
   const Engine::cVector2 offset = readVector(stream, "an offset");
-  const cPoint cell = readPoint(stream);
+  const cPoint cell = cLevelLimits::readCell(stream, "a unit's cell");
   const int32_t cellCount = cSaveStream::readCount(stream, 12);
   cUnit::FreeCells cells;
   if (cellCount > 0) {
     cells = boost::make_shared<std::map<int, cPoint>>();
     for (int32_t i = 0; i < cellCount; ++i) {
       const int32_t key = cSaveStream::readInt(stream);
-      const cPoint own = readPoint(stream);
+      const int32_t x = cSaveStream::readInt(stream);
+      const cPoint own(x, cSaveStream::readInt(stream));
       check(layoutGrid_.isInside(own), "an own cell lies outside the field");
       (*cells)[key] = own;
       layoutGrid_.setFlags(own, 0);
@@ -1045,7 +1082,10 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   unit->setProductionOffset(readVector(stream, "a production offset"));
   const int32_t stateArgument = cSaveStream::readInt(stream);
   unit->setAppearOnCataclysm(cSaveStream::readInt(stream));
-  unit->setDisappearOnCataclysm(cSaveStream::readInt(stream));
+  const int32_t disappearOn = cSaveStream::readInt(stream);
+  // Units that left the level are not saved; below -1 lies their mark.
+  check(disappearOn >= -1, "a unit disappears on cataclysm " + std::to_string(disappearOn));
+  unit->setDisappearOnCataclysm(disappearOn);
   unit->setTriggerCataclysm(cSaveStream::readInt(stream));
   unit->setStateArgument(stateArgument);
   unit->setCell(cell, offset);
@@ -1055,7 +1095,7 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   const bool reserved = cSaveStream::readBool(stream);
   const int32_t reservation = cSaveStream::readInt(stream);
   if (reserved) unit->reserve(reservation);
-  unit->setFallingDelay(readFinite(stream, "a falling delay"));
+  unit->setFallingDelay(cLevelLimits::readBounded(stream, cLevelLimits::kTimeLimit, "a falling delay"));
   size_t levels = type->Upgrades.size();
   if (cSaveStream::readBool(stream)) {
     const int32_t upgrades = cSaveStream::readCount(stream, kUpgradeRecordBytes);
@@ -1089,8 +1129,9 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
     for (int32_t i = 0; i < tips; ++i) {
       auto tip = std::make_unique<TutorialTip>(unit);
       tip->load(stream);
-      check(tip->tipType >= 0 && tip->tipType <= 2, "tip type " + std::to_string(tip->tipType) + " is unknown");
-      check(tip->eventType >= 0 && tip->eventType <= 5, "tip event type " + std::to_string(tip->eventType) + " is unknown");
+      check(TutorialTip::isKnownTipType(tip->tipType), "tip type " + std::to_string(tip->tipType) + " is unknown");
+      check(TutorialTip::isKnownEventType(tip->eventType),
+            "tip event type " + std::to_string(tip->eventType) + " is unknown");
       check(std::isfinite(tip->start) && std::isfinite(tip->target.x) && std::isfinite(tip->target.y),
             "a tip holds a number that is not finite");
       if (tip->shown) continue;

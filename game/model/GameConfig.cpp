@@ -142,13 +142,21 @@ void GameConfig::checkGame() const {
 
 // The grid covers the whole screen plus one cell.
 void GameConfig::readScreenSize() {
+  // Larger than any screen: both cell grids of a level are made this size.
+  constexpr int kLargestSide = 8192;
   int width = 800;
   int height = 600;
   if (Engine::cSettings* settings = Engine::cSettings::getInstance()) {
-    int value = 0;
-    if (settings->getInt(L"graphics", L"width", value) && value >= 1) width = value;
-    value = 0;
-    if (settings->getInt(L"graphics", L"height", value) && value >= 1) height = value;
+    for (const auto& side : {std::make_pair(L"width", &width), std::make_pair(L"height", &height)}) {
+      int value = 0;
+      if (!settings->getInt(L"graphics", side.first, value) || value < 1) continue;
+      if (value > kLargestSide) {
+        throw DataError("sys/settings.xml: the graphics " + Engine::toNarrow(side.first) + " " +
+                        std::to_string(value) + " is larger than a screen (at most " +
+                        std::to_string(kLargestSide) + ")");
+      }
+      *side.second = value;
+    }
   }
   const float cell = static_cast<float>(CellWidth);
   MapSize = cPoint(static_cast<int>(std::ceil(static_cast<float>(width) / cell) + 1),

@@ -1,11 +1,34 @@
 // Resource amounts: arithmetic, text form, data and save forms.
 #include "game/model/GameResources.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/FromString.h"
+#include "engine/core/String.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
+
+namespace {
+
+// The largest amount of a resource a level file or a level save may give.
+// Sums and differences of amounts saturate at the int range, so a stock
+// grown by many such amounts stays a number.
+constexpr int32_t kAmountLimit = 1000000000;
+
+int32_t saturate(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int32_t plus(int32_t a, int32_t b) { return saturate(int64_t{a} + b); }
+int32_t minus(int32_t a, int32_t b) { return saturate(int64_t{a} - b); }
+
+bool withinLimit(int32_t amount) { return amount >= -kAmountLimit && amount <= kAmountLimit; }
+
+} // namespace
 
 cGameResources::cGameResources(const cGameResources& other) : amounts_(other.amounts_) {}
 
@@ -16,13 +39,13 @@ cGameResources& cGameResources::operator=(const cGameResources& other) {
 }
 
 cGameResources& cGameResources::operator+=(const cGameResources& other) {
-  for (const auto& entry : other.amounts_) amounts_[entry.first] += entry.second;
+  for (const auto& entry : other.amounts_) amounts_[entry.first] = plus(amounts_[entry.first], entry.second);
   changed();
   return *this;
 }
 
 cGameResources& cGameResources::operator-=(const cGameResources& other) {
-  for (const auto& entry : other.amounts_) amounts_[entry.first] -= entry.second;
+  for (const auto& entry : other.amounts_) amounts_[entry.first] = minus(amounts_[entry.first], entry.second);
   changed();
   return *this;
 }
@@ -31,7 +54,7 @@ cGameResources& cGameResources::subtractKeepOne(const cGameResources& other) {
   for (const auto& entry : other.amounts_) {
     const auto held = amounts_.find(entry.first);
     if (held == amounts_.end() || held->second <= 0) continue;
-    held->second -= entry.second;
+    held->second = minus(held->second, entry.second);
     if (held->second <= 0) held->second = 1;
   }
   changed();
@@ -40,7 +63,7 @@ cGameResources& cGameResources::subtractKeepOne(const cGameResources& other) {
 
 cGameResources& cGameResources::operator/=(const int& divisor) {
   if (divisor != 0) {
-    for (auto& entry : amounts_) entry.second /= divisor;
+    for (auto& entry : amounts_) entry.second = saturate(int64_t{entry.second} / divisor);
   }
   changed();
   return *this;
@@ -50,7 +73,7 @@ cGameResources& cGameResources::divideKeepOne(const int& divisor) {
   if (divisor != 0) {
     for (auto& entry : amounts_) {
       if (entry.second <= 0) continue;
-      entry.second /= divisor;
+      entry.second = saturate(int64_t{entry.second} / divisor);
       if (entry.second < 1) entry.second = 1;
     }
   }
@@ -60,7 +83,7 @@ cGameResources& cGameResources::divideKeepOne(const int& divisor) {
 
 cGameResources& cGameResources::incrementPositive() {
   for (auto& entry : amounts_) {
-    if (entry.second > 0) ++entry.second;
+    if (entry.second > 0) entry.second = plus(entry.second, 1);
   }
   changed();
   return *this;
@@ -118,6 +141,11 @@ void cGameResources::loadXML(const Engine::XmlNodePtr& node) {
     if (name.empty()) continue;
     int count = 0;
     Engine::fromString(count, child->getAttribute(L"Count"));
+    if (!withinLimit(count)) {
+      throw Engine::cString<std::string>("resource \"" + Engine::toNarrow(name) + "\" has the count " +
+                                         std::to_string(count) + ", outside -" + std::to_string(kAmountLimit) +
+                                         " to " + std::to_string(kAmountLimit));
+    }
     insert(names.getId(name), count);
   }
 }
@@ -136,7 +164,12 @@ void cGameResources::load(Engine::cStream& stream) {
   pairs.reserve(static_cast<size_t>(count));
   for (int32_t n = 0; n < count; ++n) {
     const int32_t id = cSaveStream::readInt(stream);
-    pairs.emplace_back(id, cSaveStream::readInt(stream));
+    const int32_t amount = cSaveStream::readInt(stream);
+    if (!withinLimit(amount)) {
+      cSaveStream::refuse(stream, "resource amount " + std::to_string(amount) + " outside -" +
+                                      std::to_string(kAmountLimit) + " to " + std::to_string(kAmountLimit));
+    }
+    pairs.emplace_back(id, amount);
   }
   for (const auto& pair : pairs) insert(pair.first, pair.second);
 }
@@ -155,7 +188,7 @@ cGameResources cGameResources::shortfall(const cGameResources& needed) const {
     if (held == amounts_.end()) {
       missing.insert(entry.first, entry.second);
     } else if (entry.second > held->second) {
-      missing.insert(entry.first, entry.second - held->second);
+      missing.insert(entry.first, minus(entry.second, held->second));
     }
   }
   return missing;

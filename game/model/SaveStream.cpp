@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
 #include "game/model/SaveFormatError.h"
 #include "host/Utf.h"
@@ -51,7 +52,18 @@ cSaveStream cSaveStream::fromFile(const std::string& path) {
   Engine::cFileSystem* files = Engine::getFileSystem();
   if (files == nullptr) throw cSaveFormatError(path + ": no file system to read the level save");
   std::vector<uint8_t> bytes;
-  files->readAll(path, bytes);
+  size_t got = 0;
+  try {
+    got = files->readAll(path, bytes);
+  } catch (...) {
+    // Indexed, but gone or unreadable on disk since.
+    throw cSaveFormatError(path + ": the level save cannot be read: " + Engine::currentExceptionText());
+  }
+  // The rest would read as zeros.
+  if (got != bytes.size()) {
+    throw cSaveFormatError(path + ": the level save cannot be read: " + std::to_string(got) + " of its " +
+                           std::to_string(bytes.size()) + " bytes read");
+  }
   return cSaveStream(std::move(bytes), path);
 }
 

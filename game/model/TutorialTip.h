@@ -27,6 +27,9 @@ public:
   // Tip types 0 (text in the mini briefing), 1 (modal tutorial screen) and 2
   // (pointer tip) can be shown; any other cannot.
   static bool isKnownTipType(int tipType) { return tipType >= 0 && tipType <= 2; }
+  // Event types 0 to 5 are the ones the level fires; a level file and a level
+  // save are held to the same range, so every save of a level reads back.
+  static bool isKnownEventType(int eventType) { return eventType >= 0 && eventType <= 5; }
 
   // The attributes "tip_type", "event_type", "start", "text", "target" of one
   // child of a building's "Tutorial" element; a missing one keeps its value.

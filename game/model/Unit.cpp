@@ -269,6 +269,10 @@ void cUnit::loadTutorialTips(const Engine::XmlNodePtr& node) {
       throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": tutorial tip type " +
                       std::to_string(tip->tipType) + " is unknown (0, 1 or 2 expected).");
     }
+    if (!TutorialTip::isKnownEventType(tip->eventType)) {
+      throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": tutorial tip event type " +
+                      std::to_string(tip->eventType) + " is unknown (0 to 5 expected).");
+    }
     TutorialTip* raw = tip.get();
     tutorialTips_.push_back(std::move(tip));
     cTutorial::instance().addTip(raw);

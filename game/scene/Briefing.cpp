@@ -21,6 +21,8 @@
 
 namespace {
 
+// The most actions one briefing plays; a level file's further ones are skipped.
+constexpr size_t kMostActions = 1000;
 
 bool contains(const cBriefing::Bounds& bounds, const Engine::cVector2& p) {
   return bounds[0] <= p.x && p.x < bounds[2] && bounds[1] <= p.y && p.y < bounds[3];
@@ -133,9 +135,15 @@ void cBriefing::loadBriefData(const Engine::XmlNodePtr& node, const std::string&
     Engine::fromString(id, briefing->getAttribute(L"id"));
     Actions actions;
     bool skipped = false;
+    bool capped = false;
     for (uint32_t j = 0; j < briefing->getChildCount(); ++j) {
       Engine::XmlNodePtr entry;
       if (!briefing->getChildAt(j, entry)) continue;
+      // The playing order below takes time quadratic in the count.
+      if (actions.size() == kMostActions) {
+        capped = true;
+        break;
+      }
       unsigned type = 0;
       // A type out of range would index past the running-action slots.
       if (!readType(entry, type)) {
@@ -147,6 +155,10 @@ void cBriefing::loadBriefData(const Engine::XmlNodePtr& node, const std::string&
     }
     if (skipped) {
       Engine::logError(source + ": briefing \"" + id + "\": actions without a type of 0 to 3 are skipped");
+    }
+    if (capped) {
+      Engine::logError(source + ": briefing \"" + id + "\": actions past the first " + std::to_string(kMostActions) +
+                       " are skipped");
     }
     // Equal starts may change places: the playing order of the original sort.
     for (size_t a = 0; a < actions.size(); ++a) {

@@ -1,6 +1,7 @@
 // The level map's cloud layer; see Clouds.h.
 #include "game/states/Clouds.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/FromString.h"
@@ -19,6 +20,9 @@ float entryX(const cCloud& cloud, bool leftward) {
 
 float randomIn(const Engine::cVector2& range) { return Engine::randomFloat(range.x, range.y); }
 
+// More clouds at the start than fill the screen are not seen, only made.
+constexpr float kMostStartClouds = 64.0f;
+
 } // namespace
 
 cClouds::cClouds(Engine::cView* parent) : Engine::cView(parent) {}
@@ -33,6 +37,8 @@ void cClouds::loadXML(const Engine::XmlNodePtr& node) {
     Engine::fromString(startCount_[t], node->getAttribute(L"MaxStartClouds" + digit));
     Engine::fromString(period_[t], node->getAttribute(L"Period" + digit));
     Engine::fromString(yRange_[t], node->getAttribute(L"YInterval" + digit));
+    // The number parser never gives an endless value; a huge one is cut here.
+    startCount_[t] = std::min(startCount_[t], kMostStartClouds);
   }
   Engine::XmlNodePtr child;
   for (uint32_t i = 0; node->getChildAt(i, child); ++i) {
@@ -84,7 +90,8 @@ void cClouds::update() {
   Engine::cView::update();
   const float dt = Engine::scaledFrameTime();
   for (int t = 0; t < TYPE_COUNT; ++t) {
-    if (prototypes_[t].empty()) continue;
+    // A period of 0 would add a cloud every frame, for ever with still clouds.
+    if (prototypes_[t].empty() || !(period_[t].y > 0.0f)) continue;
     if (nextSpawn_[t] <= elapsed_[t]) {
       elapsed_[t] = 0.0f;
       nextSpawn_[t] = randomIn(period_[t]);

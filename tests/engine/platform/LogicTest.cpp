@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -323,6 +324,28 @@ TEST_F(Logic, DrawWalkGoesByDepthThenAddressAndDropsHiddenControls) {
   Journal order;
   Engine::drawViews([&](cView* v) { order.push_back(static_cast<FakeView*>(v)->name); });
   EXPECT_EQ(order, (Journal{"bottom", "hidden", middle[0], middle[1], "top"}));
+}
+
+TEST_F(Logic, DrawSetKeepsItsOrderWhateverTheDepths) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<FakeView*> views;
+  for (float deep : {1.0f, nan, -inf, 2.0f, nan, inf, 0.0f, nan, -1.0f, nan}) {
+    views.push_back(&view(std::to_string(deep), deep));
+    Engine::getDrawSet().insert(views.back());
+  }
+  ASSERT_EQ(Engine::getDrawSet().size(), views.size());
+  Journal order;
+  Engine::drawViews([&](cView* v) { order.push_back(static_cast<FakeView*>(v)->name); });
+  const Journal numbers(order.begin(), order.begin() + 6);
+  EXPECT_EQ(numbers, (Journal{std::to_string(-inf), "-1.000000", "0.000000", "1.000000", "2.000000",
+                              std::to_string(inf)}));
+  // A view whose depth is not a number is still found, so it can leave the set.
+  for (FakeView* v : views) {
+    EXPECT_EQ(Engine::getDrawSet().count(v), 1u) << v->name;
+    EXPECT_EQ(Engine::getDrawSet().erase(v), 1u) << v->name;
+  }
+  EXPECT_TRUE(Engine::getDrawSet().empty());
 }
 
 TEST_F(Logic, DrawViewDrawsParticleEffectsOnlyWhileEnabledAndPlaying) {

@@ -129,6 +129,10 @@ TEST_F(GoalTest, DamagedRecordsAreRefused) {
       {"waiting goal with a worker", ints({0, 1, 2, 3, 9, 3, -1, 0, 0, 0})},
       {"assigned goal without a worker", ints({0, -1, -1, 0, 1, 0})},
       {"cut short", ints({0, -1, -1, 0, 0})},
+      {"path start at the int limit", ints({0, 1, INT32_MAX, 3, 9, 3, -1, 0, 1, 0})},
+      {"path end at the int limit", ints({0, 1, 2, 3, 9, INT32_MIN, -1, 0, 1, 0})},
+      // Given back to the stock when the goal is dropped or withdrawn.
+      {"cost no level holds", ints({0, -1, -1, 1, 2, INT32_MAX, 0, 0})},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

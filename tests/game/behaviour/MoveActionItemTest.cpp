@@ -3,6 +3,7 @@
 #include "game/behaviour/MoveActionItem.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -354,13 +355,27 @@ TEST(MoveActionItem, DamagedRecordsAreRefused) {
   const std::vector<uint8_t> bytes = test::recordOf(*move, {{hero, 0}});
   const uint32_t nan = 0x7fc00000;
   const uint32_t inf = 0x7f800000;
+  const auto bits = [](float value) {
+    uint32_t raw;
+    std::memcpy(&raw, &value, 4);
+    return raw;
+  };
   const struct {
     const char* name;
     size_t at;
     uint32_t value;
   } cases[] = {{"unit number outside the units", 6, 1},  {"negative segment index", 34, 0xffffffff},
                {"curve not a number", 50, nan},          {"infinite segment time", 74, inf},
-               {"infinite start centre", 94, inf},       {"end offset not a number", 26, nan}};
+               {"infinite start centre", 94, inf},       {"end offset not a number", 26, nan},
+               // Finite but far beyond the field: the position would overflow to NaN.
+               {"segment time -3e38", 74, bits(-3.0e38f)},
+               {"end offset -1.7e38", 26, bits(-1.7e38f)},
+               {"segment time past its duration", 74, bits(1.0e6f)},
+               {"segment duration of years", 78, bits(1.0e9f)},
+               {"curve far off", 46, bits(1.0e30f)},
+               {"heading point far off", 86, bits(-1.0e20f)},
+               {"path start at the int limit", 10, 0x7fffffff},
+               {"path end at the int limit", 22, 0x80000000}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     std::vector<uint8_t> damaged = bytes;

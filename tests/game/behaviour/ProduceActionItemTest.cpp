@@ -68,6 +68,20 @@ TEST_F(ProduceActionItemTest, RunCountsItsTimeThenLeavesAPileAtTheProducer) {
   EXPECT_EQ(game_.getUnitPosition(pile), game_.getUnitPosition(plant) + Engine::cVector2(10.0f, 5.0f));
 }
 
+TEST_F(ProduceActionItemTest, RunOfAPlantThatLeftTheLevelEndsWithoutAPile) {
+  const UnitPtr plant = add(L"Plant", 0);
+  const auto item = run(plant);
+  ASSERT_TRUE(item);
+  item->update();
+  const size_t units = game_.getUnitsByType().size();
+  plant->disappear();  // as a cataclysm takes it
+  EXPECT_EQ(test::WalkRig::run(*item), 1) << "ends at its next update";
+  EXPECT_FALSE(pileOf(plant)) << "a pile would be saved attached to a unit that is gone";
+  EXPECT_EQ(game_.getUnitsByType().size(), units - 1);
+  EXPECT_EQ(item->getProgressBar(), nullptr);
+  EXPECT_TRUE(game_.getController().runningItems.empty());
+}
+
 TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {
   const struct {
     const char* name;
@@ -165,7 +179,6 @@ TEST_F(ProduceActionItemTest, RecordRoundTripsAndRefusesWhatNoRunCouldHold) {
     const char* name;
     std::vector<uint8_t> bytes;
   } refused[] = {
-      {"no unit", {5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}},
       {"elapsed not a number", {5, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0xc0, 0x7f, 0, 0, 0, 0x40}},
       {"endless duration", {5, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x7f}},
       {"a unit without a bar", {5, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40}},
@@ -174,4 +187,11 @@ TEST_F(ProduceActionItemTest, RecordRoundTripsAndRefusesWhatNoRunCouldHold) {
     SCOPED_TRACE(test.name);
     EXPECT_THROW(test::readRecord(test.bytes, {UnitPtr(), plant, base}), cSaveFormatError);
   }
+  // The run of a plant that had left the level when saved is read and counted,
+  // for the level's reader to drop the run, not the whole save.
+  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const ActionItemPtr gone =
+      test::readRecord({5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}, {UnitPtr(), plant});
+  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  EXPECT_EQ(gone->getProgressBar(), nullptr);
 }

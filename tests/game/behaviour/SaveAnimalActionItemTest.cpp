@@ -95,3 +95,25 @@ TEST(SaveAnimalActionItem, AnimalGoneBeforeThePickUpSendsTheHeroHome) {
   EXPECT_EQ(cow->getOwner(), nullptr);
   EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
 }
+
+TEST(SaveAnimalActionItem, ReadBackLeavesNoBarOverTheAnimal) {
+  test::WorkRig rig;
+  fake_controller::reset();
+  const UnitPtr cow = rig.add(L"Cow", cPoint(10, 10));
+  const UnitPtr hero = rig.heroFor(cow, cPoint(10, 11));
+  rig.add(L"Hospital", cPoint(20, 10));
+  const ActionItem::UnitIds ids{{hero, 0}, {cow, 1}};
+
+  // Saved while the hero still walks to the animal: the step waits unstarted.
+  auto queued = boost::make_shared<SaveAnimalActionItem>(hero, cow, UnitPtr());
+  const ActionItemPtr waiting = test::readRecord(test::recordOf(*queued, ids), {hero, cow});
+  EXPECT_EQ(waiting->getProgressBar(), nullptr);
+
+  // Saved on the very frame it started: whatever it reads back with ends with it.
+  auto started = boost::make_shared<SaveAnimalActionItem>(hero, cow, UnitPtr());
+  started->start();
+  const ActionItemPtr resumed = test::readRecord(test::recordOf(*started, ids), {hero, cow});
+  ASSERT_TRUE(resumed->isRunning());
+  EXPECT_EQ(test::WorkRig::run(*resumed), 1);
+  EXPECT_EQ(resumed->getProgressBar(), nullptr);
+}

@@ -407,5 +407,8 @@ TEST(WorkActionItem, DamagedRecordsAreRefused) {
   EXPECT_NO_THROW(test::readRecord(gone, {hut}));
   EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
   const UnitPtr noLook = rig.add(L"Site", cPoint(12, 12));
-  EXPECT_THROW(test::readRecord(good, {noLook}), cSaveFormatError) << "a bar due over a unit without a look";
+  EXPECT_NO_THROW(test::readRecord(good, {noLook})) << "an item not started shows no bar yet";
+  std::vector<uint8_t> running = good;
+  running[4] = 1;  // the running byte of the header
+  EXPECT_THROW(test::readRecord(running, {noLook}), cSaveFormatError) << "a bar due over a unit without a look";
 }

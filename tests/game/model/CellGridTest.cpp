@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -199,6 +200,23 @@ TEST_F(CellGridTest, EstimateIsStraightLineAtHeroSpeed) {
   EXPECT_EQ(sqrtf(25.0f) / 2.0f, grid.heuristic(0, 0, 3, -4));
   EXPECT_EQ(sqrtf(2.0f) / 2.0f, grid.heuristic(5, 5, 4, 4));
   EXPECT_EQ(0.0f, grid.heuristic(-3, 9, -3, 9));
+}
+
+TEST_F(CellGridTest, CellsAtTheIntLimitsFindNoWayWithoutOverflow) {
+  draw({"...", "...", "..."});
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  EXPECT_FLOAT_EQ(grid.heuristic(kMin, 0, kMax, 0), 4294967295.0f / 2.0f);
+  const std::pair<cPoint, cPoint> searches[] = {{cPoint(kMax, 1), cPoint(2, 1)},
+                                                {cPoint(kMax, kMax), cPoint(kMin, kMin)},
+                                                {cPoint(1, 1), cPoint(kMin, kMax)}};
+  for (const auto& search : searches) {
+    SCOPED_TRACE(&search - searches);
+    const PathPtr path = pathOf({});
+    cPoint nearest;
+    EXPECT_EQ(cCellGrid::NotFound, grid.findPath(search.first, search.second, path, nearest));
+    EXPECT_TRUE(path->empty());
+  }
 }
 
 TEST_F(CellGridTest, FindPathResults) {

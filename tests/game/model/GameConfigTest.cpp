@@ -129,6 +129,19 @@ TEST(GameConfig, MapSizeCoversTheScreenPlusOneCell) {
   }
 }
 
+TEST(GameConfig, ScreenSizesNoScreenHasAreDataErrors) {
+  // A million points a side would ask for gigabytes of grid at every level start.
+  for (const char* graphics : {"width=\"1000000\" height=\"600\"", "width=\"800\" height=\"8193\""}) {
+    SCOPED_TRACE(graphics);
+    test::GameConfigRig rig(test::GameDataFiles(), settingsOf(graphics));
+    const std::string error = dataErrorOf(rig);
+    EXPECT_NE(std::string::npos, error.find("sys/settings.xml")) << error;
+    EXPECT_NE(std::string::npos, error.find("8192")) << error;
+  }
+  test::GameConfigRig largest(test::GameDataFiles(), settingsOf("width=\"8192\" height=\"8192\""));
+  EXPECT_EQ(cPoint(411, 411), largest.build().MapSize);
+}
+
 TEST(GameConfig, ValuesThatWouldDivideByZeroOrStallAreDataErrors) {
   const char* const keys[] = {"CellWidth",      "HeroSpeed",       "HeroSpeedMan",
                               "kSlowCellSpeed", "kFastCellSpeed",  "kHeroBonusSpeed",

@@ -62,6 +62,7 @@ const char* const kUnits =
     "<Unit Name=\"BarrierFireAttach\" Category=\"attach\"/>"
     "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"4\"/></Upgrades></Unit>"
     "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"5\"/></Upgrades></Unit>"
+    "<Unit Name=\"Sign\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
     "</Units>";
 
 // The text of a counter of the panel's "Resources".
@@ -454,6 +455,18 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
       {"Levels/n25.xml", "<Level><Buildings><B Type=\"House\" IsDamaged=\"1\"/></Buildings></Level>"},
       {"Levels/n26.xml",
        "<Level><Buildings><B Type=\"House\" Level=\"2\"><Upgrades><L/><L/></Upgrades></B></Buildings></Level>"},
+      {"Levels/n28.xml", "<Level><InitialResources><R Name=\"Money\" Count=\"-2147483648\"/></InitialResources></Level>"},
+      {"Levels/n29.xml",
+       "<Level><Buildings><B Type=\"House\"><Upgrades><L><UpIn><R Name=\"Money\" Count=\"2147483647\"/></UpIn></L><L/>"
+       "</Upgrades></B></Buildings></Level>"},
+      {"Levels/n33.xml", "<Level><Buildings><B Type=\"House\" DisappearOnCataclysm=\"-5\"/></Buildings></Level>"},
+      // The sign's look is picked by its view state id.
+      {"Units/Sign.xml", "<D><ViewStates><S Name=\"pick\" ById=\"1\"><A Id=\"spotted\" size=\"1 1\"/></S>"
+                         "</ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>"},
+      {"Levels/n34.xml", "<Level><Buildings><B Type=\"Sign\" ViewStateId=\"sXotted\"/></Buildings></Level>"},
+      {"Levels/n35.xml", "<Level><FreeCells copy=\"Levels/gone.xml|FreeCells\"/></Level>"},
+      {"Levels/n27.xml",
+       "<Level><Buildings><B Type=\"House\"><Tutorial><T event_type=\"6\"/></Tutorial></B></Buildings></Level>"},
       // upgrade counts
       {"Levels/n30.xml",
        "<Level><Buildings><B Type=\"House\"><Upgrades><L/><L/><L/></Upgrades></B></Buildings></Level>"},
@@ -568,6 +581,13 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
       {22, "\"House\" has level -1"},
       {23, "tip type 3"},
       {26, "\"House\" has level 2 outside its 2 upgrade levels"},
+      // Every save of such a level would be refused when resumed.
+      {27, "event type 6"},
+      // The tooltip that explains a missing amount would overflow on them.
+      {28, "count -2147483648"},
+      {29, "count 2147483647"},
+      // The mark of a unit that has left the level.
+      {33, "DisappearOnCataclysm -5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
@@ -677,6 +697,23 @@ TEST_F(GameLevelTest, LevelSevenReadsItsFileAndSpawnsHeroesParked) {
 TEST_F(GameLevelTest, WithoutBaseNoHeroes) {
   game_.spawnHeroes();
   EXPECT_TRUE(units(L"hero").empty());
+}
+
+TEST_F(GameLevelTest, ErrorsOfWhatALevelFileNamesNameTheLevelFileToo) {
+  std::wstring wide;
+  try {
+    game_.startLevel(34);
+  } catch (const std::wstring& text) {
+    wide = text;
+  }
+  EXPECT_EQ(wide.rfind(L"Levels/n34.xml: ", 0), 0u) << Engine::toNarrow(wide);
+  EXPECT_NE(wide.find(L"sXotted"), std::wstring::npos) << Engine::toNarrow(wide);
+
+  level_.stop();
+  Game& game = level_.start();
+  const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(35); });
+  EXPECT_EQ(text.rfind("Levels/n35.xml: ", 0), 0u) << text;
+  EXPECT_NE(text.find("gone.xml"), std::string::npos) << text;
 }
 
 TEST_F(GameLevelTest, MissingLevelFileFailsBeforeAnythingChanges) {

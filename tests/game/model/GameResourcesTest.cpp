@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/core/String.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
@@ -81,6 +83,13 @@ TEST(GameResources, OperationsChangeAmountsAndSignalOnce) {
       {"assign the same amounts", {{Money, 1}}, Assign, {{Money, 1}}, 0, {{Money, 1}}},
       {"clear", {{Money, 1}, {Steel, 2}}, Clear, {}, 0, {}},
       {"clear empty", {}, Clear, {}, 0, {}},
+      // Amounts at the int range's ends stay there instead of overflowing.
+      {"add saturates", {{Money, INT32_MAX - 1}}, Add, {{Money, 5}}, 0, {{Money, INT32_MAX}}},
+      {"subtract saturates", {{Money, INT32_MIN + 1}}, Subtract, {{Money, 5}}, 0, {{Money, INT32_MIN}}},
+      {"subtract the lowest amount", {{Money, 0}}, Subtract, {{Money, INT32_MIN}}, 0, {{Money, INT32_MAX}}},
+      {"keep-one saturates", {{Money, 1}}, SubtractKeepOne, {{Money, INT32_MIN}}, 0, {{Money, INT32_MAX}}},
+      {"increment the highest amount", {{Money, INT32_MAX}}, IncrementPositive, {}, 0, {{Money, INT32_MAX}}},
+      {"divide the lowest amount by -1", {{Money, INT32_MIN}}, Divide, {}, -1, {{Money, INT32_MAX}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +188,29 @@ TEST_F(GameResourcesTest, LoadXmlFirstEntryWinsAndAddsToWhatIsHeld) {
   EXPECT_EQ(1u, zero.getAmounts().size());
 }
 
+TEST_F(GameResourcesTest, LoadXmlRefusesCountsNoLevelCanHold) {
+  for (const char* count : {"-2147483648", "2147483647", "1000000001", "-1000000001"}) {
+    SCOPED_TRACE(count);
+    cGameResources set;
+    try {
+      set.loadXML(test::parseXml(std::string("<UpIn><R Name=\"Steel\" Count=\"") + count + "\"/></UpIn>"));
+      ADD_FAILURE() << "taken";
+    } catch (const Engine::cString<std::string>& error) {
+      EXPECT_NE(error.find("\"Steel\""), std::string::npos) << error;
+      EXPECT_NE(error.find(count), std::string::npos) << error;
+    }
+  }
+  cGameResources edge;
+  edge.loadXML(test::parseXml("<UpIn><R Name=\"Steel\" Count=\"1000000000\"/></UpIn>"));
+  EXPECT_EQ(edge.getAmount(Steel), 1000000000);
+}
+
+TEST(GameResources, ShortfallCannotOverflow) {
+  const cGameResources held = setOf({{Money, -5}, {Steel, INT32_MIN}});
+  const cGameResources missing = held.shortfall(setOf({{Money, INT32_MAX}, {Steel, 1}}));
+  EXPECT_EQ((Amounts{{Money, INT32_MAX}, {Steel, INT32_MAX}}), missing.getAmounts());
+}
+
 TEST_F(GameResourcesTest, TextFormAndResourceNames) {
   const cGameResources set = setOf({{Money, 100}, {Steel, 5}, {Brick, -3}});
   EXPECT_EQ(L"Money 100 Steel 5 Brick -3 ", set.toString(false));
@@ -235,6 +267,8 @@ TEST(GameResources, DamagedSaveFormsThrowSaveFormatError) {
       {"count beyond the bytes", intsAsBytes({3, Money, 1, Steel, 2})},
       {"huge count", intsAsBytes({0x7FFFFFFF, Money, 1})},
       {"negative count", intsAsBytes({-1, Money, 1})},
+      {"amount no level holds", intsAsBytes({1, Money, INT32_MAX})},
+      {"negative amount no level holds", intsAsBytes({1, Money, -1000000001})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 #include "game/model/Game.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -44,7 +46,11 @@ test::GameDataFiles saveFiles() {
       "<Unit Name=\"House\" Category=\"service\"><Upgrades><L FreeCell=\"0\"/></Upgrades></Unit>"  // type 2
       "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"BarrierFlood\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"Sign\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"  // type 5
       "</Units>";
+  // The sign's look is picked by its view state id.
+  files.extra.emplace_back("Units/Sign.xml", "<D><ViewStates><S Name=\"pick\" ById=\"1\"><A Id=\"spotted\" size=\"1 1\"/>"
+                                             "</S></ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>");
   files.extra.emplace_back("Levels/n3.xml", "<Level><CheatPoints><P Pos=\"9 9\"/><P Pos=\"8 8\"/></CheatPoints>"
                                             "<Buildings><B Type=\"House\"/></Buildings></Level>");
   return test::withLevelLayouts(files);
@@ -361,6 +367,84 @@ TEST_F(GameResumeTest, ResumeRestoresHiddenUnitsTipsAndTheFloodBarrier) {
   EXPECT_TRUE(game.getCheatPoints().empty());
 }
 
+TEST_F(GameResumeTest, AnyErrorWhileReadingRefusesTheSave) {
+  // A sign whose view state id names a look of its type, or one damaged in the file.
+  const auto signSave = [&](const std::u16string& viewState) {
+    Bytes file;
+    file.i(3).i(5).i(1);
+    file.i(level_.typeId(L"Sign")).i(0).i(-1).i(USTATE_IDLE).wide(viewState).f(0).v(50, 70).f(0).v(0, 0).p(2, 3)
+        .i(0).i(0).i(-1).i(0).v(0, 0).i(-1).i(-1).i(-1).i(-1).i(0).i(-1).b(false).i(0).f(0).b(false).b(false)
+        .b(false).i(0).v(0, 0).i(0).narrow("").narrow("").i(0);
+    file.v(0, 0).i(0).i(0).i(0).i(0).i(0);
+    return file.bytes;
+  };
+  writeSave(signSave(u"spotted"));
+  level_.start().loadSavedLevel();
+  EXPECT_EQ(level_.game->getUnitsByType().size(), 1u);
+  level_.stop();
+
+  const std::vector<uint8_t> damaged = signSave(u"sXotted");
+  writeSave(damaged);
+  const size_t views = liveLevelViews();
+  Game& game = level_.start();
+  std::string text;
+  try {
+    game.loadSavedLevel();
+  } catch (const cSaveFormatError& error) {
+    text = error;
+  }
+  EXPECT_NE(text.find("sXotted"), std::string::npos) << text;
+  EXPECT_FALSE(level_.config.savedGameExists());
+  EXPECT_EQ(badFile(), damaged);
+  EXPECT_EQ(liveLevelViews(), views);
+}
+
+TEST_F(GameResumeTest, SaveThatCannotBeReadWholeIsRefusedAndKept) {
+  const struct {
+    const char* name;
+    bool folder;  // the save's name on disk turned into a folder: its bytes cannot be read
+  } cases[] = {{"gone from the disk since it was indexed", false}, {"unreadable", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSave(file_);
+    ASSERT_EQ(std::remove(savePath().c_str()), 0);
+    if (c.folder) { ASSERT_TRUE(std::filesystem::create_directory(savePath())); }
+    const size_t errors = test::errorLogLines("the level save is damaged");
+    Game& game = level_.start();
+    EXPECT_THROW(game.loadSavedLevel(), cSaveFormatError);
+    EXPECT_EQ(test::errorLogLines("the level save is damaged"), errors + 1);
+    EXPECT_TRUE(game.getUnitsByType().empty()) << "nothing was read as zeros";
+    EXPECT_EQ(std::filesystem::exists(savePath()), c.folder) << "left where it is";
+    level_.stop();
+    std::filesystem::remove_all(savePath());
+  }
+}
+
+TEST_F(GameResumeTest, SaveRefusedLateLeavesNothingOnTheLevel) {
+  // The base's income bar and a base falling in: both show on the level as
+  // their records are read, before a damaged cheat point at the end.
+  Bytes file;
+  file.i(3).i(5).i(1);
+  file.i(level_.typeId(L"Base")).i(0).i(-1).i(USTATE_FALLING).wide(u"").f(0).v(50, 70).f(0).v(0, 0).p(2, 3).i(0)
+      .i(0).i(-1).i(0).v(0, 0).i(-1).i(-1).i(-1).i(-1).i(0).i(-1).b(false).i(0).f(0).b(false).b(false).b(false)
+      .i(0).v(0, 0).i(0).narrow("").narrow("").i(0);
+  file.v(0, 0).i(0);
+  file.i(2);
+  file.i(6).b(true).b(false).i(0).f(1.0f).f(10.0f);                       // the income
+  file.i(14).b(true).b(false).i(0).f(0.0f).f(100.0f).f(50.0f).f(0.5f);  // the fall
+  file.i(0);
+  file.i(1).p(INT32_MAX, 0).i(0);
+  writeSave(file.bytes);
+  const size_t views = liveLevelViews();
+  Game& game = level_.start();
+  EXPECT_THROW(game.loadSavedLevel(), cSaveFormatError);
+  EXPECT_EQ(liveLevelViews(), views) << "nothing of the dropped level";
+  level_.stop();
+  // A fresh level on the same level view has only what it makes itself.
+  level_.start();
+  EXPECT_EQ(liveLevelViews(), views + 1);
+}
+
 TEST_F(GameResumeTest, MissingSaveChangesNothing) {
   level_.config.deleteSavedGame();
   Game& game = level_.start();
@@ -379,7 +463,7 @@ TEST_F(GameResumeTest, SaveCutAtAnyByteIsRefusedAndMovedAside) {
     EXPECT_THROW(game.loadSavedLevel(), cSaveFormatError);
     EXPECT_FALSE(level_.config.savedGameExists());
     EXPECT_EQ(badFile(), cut);
-    EXPECT_EQ(liveLevelViews(), views + 1) << "only the obstacle arrow of the constructor";
+    EXPECT_EQ(liveLevelViews(), views) << "nothing of the dropped level";
     level_.stop();
   }
 }
@@ -403,10 +487,17 @@ TEST_F(GameResumeTest, DamagedFieldsAreRefused) {
       {"state", {{base + 12, 17}}, "unit state 17"},
       {"odd text count", {{base + 16, 3}}, ""},
       {"endless angle", {{base + 20, 0x7F800000}}, "angle"},
+      {"position far off", {{base + 24, 0x7E000000}}, "a position"},      // 4.3e37
+      {"height far off", {{base + 32, static_cast<int32_t>(0xFE000000)}}, "a height"},
+      {"unit cell at the int limit", {{base + 44, INT32_MAX}}, "cell (2147483647, 3)"},
+      {"unit marked as gone", {{base + 84, -5}}, "disappears on cataclysm -5"},
+      {"cheat point at the int limit", {{file_.size() - 12, INT32_MIN}}, "cheat point (-2147483648"},
       {"level outside the list", {{base + 4, 2}}, "level 2"},
       {"owner outside", {{hero + owner, 3}}, "owner 3"},
       {"owner itself", {{hero + owner, 1}}, "owner 1"},
       {"owner cycle", {{base + owner, 1}}, "cycle"},
+      // Unit 0's chain reaches unit 1 before unit 1's own owner was looked at.
+      {"owner outside behind a chain", {{base + owner, 1}, {hero + owner, 7}}, "unit 1 names owner 7"},
       {"tip type", {{tipType, 3}}, "tip type 3"},
       {"tip event type", {{tipType + 4, 6}}, "event type 6"},
   };
@@ -430,7 +521,7 @@ TEST_F(GameResumeTest, DamagedFieldsAreRefused) {
     EXPECT_EQ(test::errorLogLines("the level save is damaged"), errors + 1);
     EXPECT_FALSE(level_.config.savedGameExists());
     EXPECT_EQ(badFile(), bytes);
-    EXPECT_EQ(liveLevelViews(), views + 1);
+    EXPECT_EQ(liveLevelViews(), views);
     if (c.patches[0].first == 0) { EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1); }
     level_.stop();
   }

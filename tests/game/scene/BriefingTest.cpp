@@ -145,6 +145,21 @@ TEST_F(BriefingTest, ActionsPlayInTheOrderOfTheExchangeSortAndUnknownTypesAreSki
   EXPECT_EQ(test::errorLogLines("levels/brief.xml: briefing \"x\""), 2u);
 }
 
+TEST_F(BriefingTest, ABriefingPlaysAtMostAThousandActions) {
+  // Put in order the time it takes grows with the square of the count: a level
+  // file of a hundred thousand actions stalled its start.
+  std::string actions;
+  for (int i = 1002; i > 0; --i) actions += "<A type=\"2\" start=\"" + std::to_string(i) + "\"/>";
+  briefing_->loadBriefData(test::parseXml(actionsXml("long", actions)), "levels/brief.xml");
+  engine().pushState(BriefState::instance());
+  briefing_->start("long");
+  const auto& kept = briefing_->actions();
+  ASSERT_EQ(kept.size(), 1000u);
+  EXPECT_FLOAT_EQ(kept.front().start, 3.0f) << "the first thousand in the file, in their order by start";
+  EXPECT_FLOAT_EQ(kept.back().start, 1002.0f);
+  EXPECT_EQ(test::errorLogLines("levels/brief.xml: briefing \"long\": actions past the first 1000"), 1u);
+}
+
 TEST_F(BriefingTest, ActionsDueTogetherStartInTwoFramesAndAnEmptyBriefingIsFinishedAtOnce) {
   play(actionsXml("two", "<A type=\"0\" start=\"0\" target=\"500 100\"/><A type=\"2\" start=\"0\" duration=\"1\""
                          " target=\"100 100\"/>") +

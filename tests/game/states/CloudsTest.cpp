@@ -162,6 +162,17 @@ TEST_F(CloudsTest, BothDirectionsOccurAndEveryCloudFollowsTheLayer) {
   EXPECT_EQ(2u, seen.size());
 }
 
+TEST_F(CloudsTest, StartCountIsAScreensWorthAndAPeriodOfZeroAddsNoCloud) {
+  cClouds layer;
+  layer.loadXML(test::parseXml(layout("Period0=\"0 0\" Period1=\"1000 1000\" Period2=\"1000 1000\" "
+                                      "MaxStartClouds1=\"1e9\" MaxStartClouds2=\"3e38\"", "0")));
+  layer.start();
+  EXPECT_EQ(64, drifting(layer, 1));
+  EXPECT_EQ(64, drifting(layer, 2));
+  step(layer, 20);
+  EXPECT_EQ(0, drifting(layer, 0));
+}
+
 TEST_F(CloudsTest, UnknownOrMissingTypeIsALayoutError) {
   const struct {
     const char* name;
