@@ -57,7 +57,7 @@ INPUT_CLASSES = {"btn", "b", "animbutton", "animbtn", "checkbutton", "checkbtn",
 INPUT_NAMES = {"UpButton", "DownButton", "Slider", "Button"}
 MIN_TEXT_BOX_WIDTH = 100
 # Children read as picture contents, not views: they show through the view that takes them.
-PICTURE_CONTENT_LISTS = ("Lips", "Prizes")
+PICTURE_CONTENT_LISTS = ("Lips", "Prizes", "GoalCategories")
 NUMBER = r"-?(\d+(\.\d*)?|\.\d+)"
 PAIR = re.compile(r"^%s[ ,;x]%s$" % (NUMBER, NUMBER))
 TRIPLE = re.compile(r"^%s[ ,;]%s[ ,;]%s$" % (NUMBER, NUMBER, NUMBER))

@@ -38,7 +38,11 @@ POSITIVE = [
 # updates only while enabled: a disabled text never lays out the text it is
 # given, a disabled mini briefing never counts its show time down.
 ENABLED = [("UI/MiniBreafing.xml", None), ("UI/MiniBreafing.xml", "Text"), ("UI/BreafPanel.xml", "BubleDown"),
-           ("UI/BreafPanel.xml", "TextDown"), ("UI/BreafPanel.xml", "BubleUp"), ("UI/BreafPanel.xml", "TextUp")]
+           ("UI/BreafPanel.xml", "TextDown"), ("UI/BreafPanel.xml", "BubleUp"), ("UI/BreafPanel.xml", "TextUp"),
+           ("Effects/FlyingIconText.xml", None), ("UI/Tooltip.xml", "tooltiptext")]
+# Layouts whose multi-line texts are given their text while the level runs:
+# each must be enabled, or it keeps an empty box.
+ENABLED_TEXTS_IN = ("UI/PanelStatus.xml",)
 # Root layouts whose particle control is the root itself.
 PARTICLE_ROOTS = ("Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xml",
                   "Effects/CompleteSubTaskEffect.xml", "Effects/BonusEffect.xml", "Effects/BonusEffectGold.xml")
@@ -214,6 +218,13 @@ class GameRules:
                 inside_effects = n.parent is not None and n.parent.name == "PyroEffects"
                 if "Visible" in n.attrs and not inside_effects:
                     self.fail(path, n, "a view-state prototype carries no Visible: the unit view shows it")
+                # A look the unit view copies (a plain state, a composite's own, a part) draws its area
+                # whether or not it has a picture: without one, a flat white box.
+                draws = not n.children or n.attrs.get("Complex") == "1"
+                sized = any((number(v) or 0) > 0 for v in n.attrs.get("size", "").split()[:2])
+                if (n is not view_states and not inside_effects and n.name != "PyroEffects" and draws and sized
+                        and not n.attrs.get("Picture") and not n.attrs.get("Mesh")):
+                    self.fail(path, n, "has a size and no Picture: it draws a white box")
             for s in states.values():
                 ordered = "FirstStateAngle" in s.attrs or s.attrs.get("Complex") == "1"
                 if ordered and len({c.name for c in s.children}) > 1:
@@ -434,6 +445,11 @@ class GameRules:
             n = d if element is None else next((c for c in d.children if c.name == element), None)
             if n is not None and n.attrs.get("Enable") != "1":
                 self.fail(path, n, 'needs Enable="1": a disabled view never updates')
+        for file in ENABLED_TEXTS_IN:
+            path, d = self.doc(file)
+            for n in (d.walk() if d is not None else ()):
+                if n.attrs.get("Class") == "MultiLineText" and n.attrs.get("Enable") != "1":
+                    self.fail(path, n, 'needs Enable="1": a disabled text never lays out what it is given')
         for file, element, attr in POSITIVE:
             path, d = self.doc(file)
             if d is None:

@@ -166,6 +166,7 @@ void cLogic::frame() {
 void cLogic::render() {
   cGraphics* graphics = cGraphics::getInstance();
   if (graphics != nullptr) graphics->beginFrame();
+  untexturedDraws_.clear();
   drawViews([this](cView* control) { drawView(control); });
   if (graphics != nullptr) graphics->endFrame();
 }
@@ -198,6 +199,7 @@ void cLogic::drawControl(cView& view) {
     return;
   }
   const TextureFramePtr texture = control->getFrame();
+  if (!texture && control->getSize().x > 0.0f && control->getSize().y > 0.0f) untexturedDraws_.push_back(control);
   if (control->isMultiSprites()) {
     for (const cSprite& sprite : control->getMultiSprites()) graphics->drawSprite(sprite, texture, renderType);
     return;

@@ -9,6 +9,7 @@
 #include <boost/signals2/connection.hpp>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <set>
 
 #include "engine/core/Singleton.h"
@@ -100,6 +101,9 @@ public:
   // Unpaused frames per second, sampled about every 0.2 s of timer time; 0 at
   // start, and 0 from the first sample taken while paused.
   float getUpdateRate() const { return updateRate_; }
+  // The controls whose sprite went to the device without a texture in the last
+  // frame drawn: each shows as a flat box, a picture that resolved to nothing.
+  const std::vector<const cView*>& getUntexturedDraws() const { return untexturedDraws_; }
 
   // Draws one control of the draw set: a particle effect only while it is
   // enabled and playing; any other kind as a picture control.
@@ -143,6 +147,7 @@ private:
   float lastSampleTime_ = 0.0f;  // seconds of the frame timer's clock
   uint32_t updatesSinceSample_ = 0;
   cNetClient* netClient_ = nullptr;
+  std::vector<const cView*> untexturedDraws_;
 };
 
 } // namespace Engine

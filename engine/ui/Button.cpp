@@ -37,6 +37,13 @@ void cButton::loadXML(const XmlNodePtr& node) {
   loadImage(disabled_, node, L"texture_disabled");
 }
 
+void cButton::setImage(const std::string& name) {
+  setResource(name);
+  const Image image{getFrame(0), std::string()};
+  normal_ = pressed_ = hover_ = disabled_ = image;
+  invalidate();
+}
+
 void cButton::applyState(int state) {
   const Image* image = nullptr;
   switch (state) {

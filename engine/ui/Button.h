@@ -24,6 +24,9 @@ public:
   // Shows the image of state (0 disabled, 1 normal, 2 hover, 3 pressed); a
   // state without one keeps the image shown so far.
   void applyState(int state) override;
+  // Shows the frames of name (as "Picture" names them) in every state: a
+  // picture chosen while the program runs, as a goal slot's category.
+  void setImage(const std::string& name);
 
   const TextureFramePtr& getNormalImage() const { return normal_.frame; }
   const TextureFramePtr& getPressedImage() const { return pressed_.frame; }

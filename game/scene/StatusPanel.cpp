@@ -8,6 +8,7 @@
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/MultiText.h"
@@ -100,6 +101,7 @@ void cStatusPanel::loadXML(const Engine::XmlNodePtr& node) {
   Engine::fromString(goldColor_, node->getAttribute(L"GoldColor"));
   Engine::fromString(silverColor_, node->getAttribute(L"SilverColor"));
   goalCategories_.clear();
+  goalPictures_.clear();
   Engine::XmlNodePtr child;
   if (node->getChild(L"GoalCategories", child)) {
     Engine::XmlNodeList categories;
@@ -109,6 +111,8 @@ void cStatusPanel::loadXML(const Engine::XmlNodePtr& node) {
       std::wstring id;
       words >> id;
       goalCategories_[Engine::toNarrow(id)] = category->getAttribute(L"text");
+      const std::wstring& picture = category->getAttribute(L"Picture");
+      if (!picture.empty()) goalPictures_[Engine::toNarrow(id)] = Engine::toNarrow(picture);
     }
   }
   const Engine::XmlNodePtr aim = Engine::getRequiredChild(node, L"Aim", L"Aim not found.");
@@ -263,7 +267,11 @@ void cStatusPanel::updateAims() {
     if (i == aimSlots_.size()) break;
     Engine::cForm* slot = aimSlots_[i];
     const int open = category.second - done[category.first];
-    if (Engine::cControl* button = slot->findSubView(L"AimButton")) button->setUserValue(static_cast<int32_t>(i));
+    Engine::cControl* button = slot->findSubView(L"AimButton");
+    if (button != nullptr) button->setUserValue(static_cast<int32_t>(i));
+    const auto picture = goalPictures_.find(category.first);
+    auto* pictured = dynamic_cast<Engine::cButton*>(button);
+    if (picture != goalPictures_.end() && pictured != nullptr) pictured->setImage(picture->second);
     slotCategories_.push_back(category.first);
     slot->show();
     slot->setPosition(firstAimOffset_ + aimStep_ * static_cast<float>(i));

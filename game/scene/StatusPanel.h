@@ -62,6 +62,7 @@ public:
   const std::vector<Engine::cForm*>& getAimSlots() const { return aimSlots_; }
   const std::vector<std::string>& getSlotCategories() const { return slotCategories_; }
   const std::map<std::string, std::wstring>& getGoalCategories() const { return goalCategories_; }
+  const std::map<std::string, std::string>& getGoalPictures() const { return goalPictures_; }
   const Engine::cColor& getGoldColor() const { return goldColor_; }
   const Engine::cColor& getSilverColor() const { return silverColor_; }
   const Engine::cVector2& getFirstAimOffset() const { return firstAimOffset_; }
@@ -89,6 +90,8 @@ private:
   Engine::cPyro* completeTask_ = nullptr;
   Engine::cPyro* completeSubTask_ = nullptr;
   std::map<std::string, std::wstring> goalCategories_;
+  // Category id to the picture its slot's button shows; none keeps the layout's.
+  std::map<std::string, std::string> goalPictures_;
 };
 
 // The panel; null when no level is loaded.

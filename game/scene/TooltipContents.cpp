@@ -240,6 +240,7 @@ void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) 
       break;
   }
   setActiveTip(tip);
+  if (tip != nullptr) startProblemLife(tip);
 }
 
 void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem) {
@@ -256,6 +257,7 @@ void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem
   const float lift = (unitView->getSize().y + tooltipText_->getSize().y) / 2;
   tooltipText_->setPosition(unitView->getPosition() + cVector2(0.0f, -lift));
   tooltipText_->show();
+  startProblemLife(nullptr);
 }
 
 void TooltipManager::resetKeyTexts(cTooltipView& view) {

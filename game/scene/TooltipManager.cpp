@@ -139,12 +139,30 @@ void TooltipManager::release() {
   selectedUnit_.reset();
   hoveredUnit_.reset();
   soundTimer_ = 0.0f;
+  problemTip_ = nullptr;
+  problemTimer_ = 0.0f;
   loaded_ = false;
 }
 
 bool TooltipManager::pointerTipUp() const { return static_cast<bool>(cTutorial::instance().getTipUnit()); }
 
+void TooltipManager::startProblemLife(cTooltipView* tip) {
+  problemTip_ = tip;
+  problemTimer_ = PROBLEM_TIP_LIFE;
+}
+
+void TooltipManager::updateProblemLife() {
+  if (!(problemTimer_ > 0.0f)) return;
+  problemTimer_ -= Engine::scaledFrameTime();
+  if (problemTimer_ > 0.0f) return;
+  problemTimer_ = 0.0f;
+  if (tooltipText_ != nullptr) tooltipText_->hide();
+  if (problemTip_ != nullptr) problemTip_->hideTip();
+  problemTip_ = nullptr;
+}
+
 void TooltipManager::update() {
+  updateProblemLife();
   if (!(soundTimer_ > 0.0f)) return;
   soundTimer_ -= Engine::scaledFrameTime();
   if (soundTimer_ > 0.0f) return;
@@ -205,6 +223,8 @@ void TooltipManager::setActiveTip(cTooltipView* tip) {
 }
 
 void TooltipManager::hideTips() {
+  problemTip_ = nullptr;
+  problemTimer_ = 0.0f;
   if (tooltipText_ != nullptr) tooltipText_->hide();
   for (cTooltipView* tip : tips_) {
     if (tip != nullptr) tip->hideTip();

@@ -143,6 +143,9 @@ public:
   boost::shared_ptr<cUnit> getHoveredUnit() const { return hoveredUnit_.lock(); }
   const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
   float getSoundTimer() const { return soundTimer_; }
+  // Seconds a refused order's tip or not-enough line stays up.
+  static constexpr float PROBLEM_TIP_LIFE = 3.0f;
+  float getProblemTimer() const { return problemTimer_; }
   // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.
   const std::array<std::wstring, 6>& getStrings() const { return strings_; }
 
@@ -156,6 +159,8 @@ private:
   cTooltipView* fill(Tip tip, const std::wstring* title, const Engine::cVector2& point, const cGameResources* in,
                      const cGameResources* out, const cGameResources* criterion = nullptr);
   bool pointerTipUp() const;
+  void startProblemLife(cTooltipView* tip);
+  void updateProblemLife();
 
   std::array<std::wstring, 6> strings_;
   boost::weak_ptr<cUnit> hoveredUnit_;
@@ -166,5 +171,9 @@ private:
   std::vector<SelectionSet> selectionSets_;
   Engine::cPicture* highlight_ = nullptr;
   float soundTimer_ = 0.0f;
+  // A refused order's tip (and the not-enough line) comes after the release
+  // that hides tips: it goes by itself after its life, or with the next tip.
+  cTooltipView* problemTip_ = nullptr;
+  float problemTimer_ = 0.0f;
   bool loaded_ = false;
 };

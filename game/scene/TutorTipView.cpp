@@ -1,6 +1,8 @@
 // The pointer tip's panel.
 #include "game/scene/TutorTipView.h"
 
+#include <algorithm>
+
 #include "engine/core/FloatMath.h"
 #include "engine/core/FromString.h"
 #include "engine/platform/Graphics.h"
@@ -8,11 +10,19 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/LightButton.h"
 #include "engine/ui/MultiText.h"
+#include "engine/ui/Text.h"
 #include "game/model/TutorialTip.h"
 #include "game/model/Unit.h"
 #include "game/scene/UnitView.h"
 
 using Engine::cVector2;
+
+namespace {
+
+// Points of panel above and below a fitted tip's text.
+constexpr float kTextMargin = 20.0f;
+
+} // namespace
 
 cTutorTipView::cTutorTipView(Engine::cView* parent)
     : Engine::cPicture(parent), textArea_(new Engine::cMultiText(this)), pointer_(new Engine::cPicture(this)) {}
@@ -25,6 +35,22 @@ void cTutorTipView::loadXML(const Engine::XmlNodePtr& node) {
   Engine::fromString(rightDown_, node->getAttribute(L"PointerRightDown"));
   Engine::fromString(period_, node->getAttribute(L"PointerPeriod"));
   Engine::fromString(offset_, node->getAttribute(L"Offset"));
+  layoutSize_ = getSize();
+  layoutLeftUp_ = leftUp_;
+  layoutRightDown_ = rightDown_;
+}
+
+void cTutorTipView::fitToText() {
+  if (!fitsItsText()) return;
+  size_t lines = 0;
+  for (const Engine::cText* line : textArea_->getLines()) lines += line->getVisibleFlag() ? 1 : 0;
+  if (lines == 0) return;
+  const float height = static_cast<float>(lines) * textArea_->getInterlinear() + 2.0f * kTextMargin;
+  setSize(cVector2(layoutSize_.x, std::min(layoutSize_.y, height)));
+  // The swing ends lie at the panel's corner: they come in with its edge.
+  const float lift = (layoutSize_.y - getSize().y) / 2.0f;
+  leftUp_ = layoutLeftUp_ + cVector2(0.0f, lift);
+  rightDown_ = layoutRightDown_ + cVector2(0.0f, lift);
 }
 
 void cTutorTipView::setTip(const TutorialTip& tip) {
@@ -32,6 +58,7 @@ void cTutorTipView::setTip(const TutorialTip& tip) {
   text_ = tip.text;
   textArea_->setText(text_, false);
   textArea_->update();
+  fitToText();
   const UnitPtr unit = tip.getUnit();
   const cUnitView* view = unit ? unit->getView() : nullptr;
   if (view == nullptr) {
@@ -42,6 +69,7 @@ void cTutorTipView::setTip(const TutorialTip& tip) {
   } else {
     placeAt(tip.target == cVector2(0, 0) ? view->getPosition() : tip.target);
   }
+  if (fitsItsText()) textArea_->setPosition(getPosition());
   pointer_->show();
   show();
 }

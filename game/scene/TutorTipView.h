@@ -45,7 +45,17 @@ public:
   float getSwingTime() const { return swingTime_; }
   const Engine::cVector2& getOffset() const { return offset_; }
 
+protected:
+  // Whether the panel shrinks to its text's height: a pointer tip does, so that
+  // it covers as little of the field as it can; the modal view keeps the
+  // layout's size for its button.
+  virtual bool fitsItsText() const { return true; }
+
 private:
+  // The panel as tall as the laid-out lines and a margin (never taller than
+  // the layout made it), the text area at its centre.
+  void fitToText();
+
   Engine::cMultiText* textArea_;  // children: owned by the view tree
   std::wstring text_;
   Engine::cPicture* pointer_;
@@ -56,4 +66,8 @@ private:
   float period_ = 0.0f;
   float swingTime_ = 0.0f;
   Engine::cVector2 offset_;
+  // The panel's size and swing ends as loaded.
+  Engine::cVector2 layoutSize_;
+  Engine::cVector2 layoutLeftUp_;
+  Engine::cVector2 layoutRightDown_;
 };

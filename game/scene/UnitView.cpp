@@ -299,6 +299,11 @@ void cUnitView::hideStateChildren() {
 void cUnitView::copyLook(const Engine::cButton& prototype) {
   const cVector2 position = getPosition();
   const float deep = getDeep();
+  // The prototype's button state is "not pressed" and its look never queued:
+  // a press held across a look change would lose its click, and a queued
+  // upgrade its dimmed look.
+  const int state = getState();
+  const bool inactiveLook = hasInactiveLook();
   // The assignment takes the prototype's place without moving the children:
   // move them there first, so putting the view back brings them along.
   setPosition(prototype.getPosition());
@@ -307,6 +312,8 @@ void cUnitView::copyLook(const Engine::cButton& prototype) {
   setColor(prototype.getColor());
   setPosition(position);
   setDeep(deep);
+  setState(state);
+  setInactiveLook(inactiveLook);
 }
 
 // --- upgrade button, indicator and goal tick -----------------------------------

@@ -25,6 +25,10 @@ public:
 
   Engine::cTextAnimButton& getOkButton() const { return *okButton_; }
 
+protected:
+  // The OK button sits where the layout put it, inside the layout's panel.
+  bool fitsItsText() const override { return false; }
+
 private:
   Engine::cTextAnimButton* okButton_;  // a child: owned by the view tree
 };

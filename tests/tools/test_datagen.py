@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 import wave  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
-from datagen import assets, atlas, effects, pixelfont, sound, typeface, uiart  # noqa: E402
+from datagen import assets, atlas, effects, gamescreens, pixelfont, sound, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -225,6 +225,28 @@ class EffectTest(unittest.TestCase):
         root = ElementTree.fromstring(data)
         self.assertEqual((root.tag, root.get("version")), ("effect", "1"))
         self.assertEqual([(e.tag, e.get("name")) for e in root], [("emitter", "a"), ("emitter", "b")])
+
+
+class LevelScreenTest(unittest.TestCase):
+    def testCountersStandClearOfTheStatusBandsRoundedEnds(self):
+        band_w, band_h = gamescreens.BAND_PICTURE
+        end = min(12, band_h // 3) * 1024 / band_w  # the rounded end as drawn over the band's 1024 points
+        resources = next(c for c in gamescreens.status_panel().children if dict(c.attrs).get("Tag") == "Resources")
+        counters = [dict(c.attrs) for c in resources.children if dict(c.attrs).get("Tag", "").endswith("Count")]
+        self.assertEqual(len(counters), 6)
+        for counter in counters:
+            x = float(counter["position"].split()[0])
+            # Three digits of the main font (12 points each), centred on the position.
+            self.assertGreater(x - 18, end, counter["Tag"])
+            self.assertLess(x + 18, 1024 - end, counter["Tag"])
+
+    def testLevelOnesRiverRunsOffTheFieldsEdges(self):
+        image = gamescreens.background("4A8050", river=True).convert("RGB")
+        river = (0x3C, 0x78, 0xB4)
+        h = image.size[1]
+        column = [image.getpixel((264, y)) for y in range(h)]
+        # From under the status band (its top 32 rows) down to the bottom edge.
+        self.assertTrue(all(p == river for p in column[32:]), [y for y, p in enumerate(column) if p != river][-3:])
 
 
 class MovedWritersTest(unittest.TestCase):

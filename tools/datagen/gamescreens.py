@@ -23,6 +23,9 @@ FINISH_OK = (512, 500)
 TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoBringToTooltipTip", "NotEnoughTip",
              "NoFreeHeroesTip", "BarrierTip", "ResourceTip", "GarbageResTip", "SaveTip", "BaseTip", "BonusTip",
              "InFireTip", "DamagedTip"]
+# The status band's picture (drawn over 1024 x 64) and the first counter's centre, clear of the band's rounded end.
+BAND_PICTURE = (480, 32)
+COUNTERS_LEFT = 44
 EFFECT_FILES = ["burst", "firework", "glow", "dust", "flame", "water", "hearts"]
 
 
@@ -39,9 +42,9 @@ def text(string, **more):
 
 # --- pictures ---------------------------------------------------------------------
 
-def panel_picture(w, h, top="3A4E6B", bottom="1F2B3D", edge="E8D9A8"):
+def panel_picture(w, h, top="3A4E6B", bottom="1F2B3D", edge="E8D9A8", alpha=0.95):
     c = Canvas(w, h)
-    c.panel(1, 1, w - 1, h - 1, min(12, h // 3), 2, edge, rgba(top, 0.95), rgba(bottom, 0.95))
+    c.panel(1, 1, w - 1, h - 1, min(12, h // 3), 2, edge, rgba(top, alpha), rgba(bottom, alpha))
     return c.finish()
 
 
@@ -84,8 +87,44 @@ def corner_arrow(d, colour):
     return c.finish()
 
 
+def goal_pictures():
+    """One button picture per goal category: what the level asks, at a glance."""
+    out = {}
+    for cid, back in (("clear", "8A7A60"), ("build", "5E7FA8"), ("fire", "B84A30"), ("rescue", "4C9A60")):
+        c = Canvas(40, 40)
+        c.ellipse(1, 1, 39, 39, back)
+        c.outline("ellipse", 1, 1, 39, 39, 2, "E8D9A8")
+        if cid == "clear":  # a pick over a stone
+            c.ellipse(9, 22, 31, 34, "B0A898")
+            c.line([(12, 10), (28, 26)], 3, "6A4A2A")
+            c.polygon([(8, 14), (18, 6), (22, 9), (12, 16)], "D0D4D8")
+        elif cid == "build":  # a house
+            c.rect(11, 19, 29, 32, "E8D9A8")
+            c.polygon([(8, 20), (20, 8), (32, 20)], "9A3A2A")
+            c.rect(18, 25, 23, 32, "6A4A2A")
+        elif cid == "fire":  # a flame
+            c.polygon([(20, 6), (30, 24), (26, 33), (14, 33), (10, 24)], "F0A020")
+            c.polygon([(20, 16), (25, 27), (20, 32), (15, 27)], "FFE080")
+        else:  # a heart
+            c.ellipse(9, 11, 21, 23, "FF6080")
+            c.ellipse(19, 11, 31, 23, "FF6080")
+            c.polygon([(9, 18), (31, 18), (20, 32)], "FF6080")
+        out["goal_" + cid] = c.finish()
+    return out
+
+
+def reed(w, h):
+    """A tuft of blades by the water: drawn as an arrow it read as a goal arrow."""
+    c = Canvas(w, h)
+    for x0, x1, top in ((12, 4, 4), (12, 12, 1), (12, 20, 6), (10, 8, 10), (14, 17, 9)):
+        c.line([(x0, h - 1), (x1, top)], 2, "4A8A3A")
+    c.ellipse(10, 1, 14, 9, "7A5A30")
+    return c.finish()
+
+
 def level_pictures():
-    p = {"status_band": panel_picture(128, 32), "slot": panel_picture(96, 48, "4A5E7B", "2F3B4D"),
+    # Drawn at about half the band's size: stretched further, its rounded ends would grow into ornaments over the counters.
+    p = {"status_band": panel_picture(BAND_PICTURE[0], BAND_PICTURE[1]), "slot": panel_picture(124, 56, "4A5E7B", "2F3B4D"),
          "aim_button": disc(36, "5E7FA8", "E8D9A8"), "ready": disc(24, "4CB050", "FFFFFF"),
          "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": panel_picture(200, 16, "4CB050",
                                                                                             "2E7D32"),
@@ -93,16 +132,18 @@ def level_pictures():
          "gold_badge": panel_picture(68, 26, "2A2418", "1A140C", "F2C230"),
          "silver_badge": panel_picture(68, 26, "22262C", "14181C", "C8CCD0"),
          "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
-         "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30"),
-         "tooltip_panel": panel_picture(110, 56), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
+         # Opaque: what lies under a tip or a tooltip must not show through its text.
+         "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30", alpha=1.0),
+         "tooltip_panel": panel_picture(110, 56, alpha=1.0), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
          "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"),
          "tip_pointer": corner_arrow(32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
          "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
          "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": bar_picture(48, 8, "6CCB5F", "2E7D32"),
          "progress_back": bar_picture(48, 8, "303030", "101010"), "cell": ring(32, rgba("FFFFFF", 0.4)),
-         "reed": arrow(24, 32, "4A8A3A")}
+         "reed": reed(24, 32)}
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
+    p.update(goal_pictures())
     # What falls from the sky: a shadow on the ground and a canopy over it.
     for name, (w, h) in (("shadow", (48, 16)), ("base_shadow", (112, 32))):
         c = Canvas(w, h)
@@ -157,7 +198,8 @@ def background(seed_colour, river=False):
         x, y = (i * 97) % w, 40 + (i * 53) % (h - 80)
         c.ellipse(x, y, x + 10, y + 6, rgba("FFFFFF", 0.15))
     if river:
-        c.rect(256, 32, 272, 336, "3C78B4")
+        # From the status band down through the bottom edge: the field's edges, not its walkable rows.
+        c.rect(256, 32, 272, h, "3C78B4")
     return c.finish()
 
 
@@ -179,23 +221,28 @@ def item(tag, klass, *children, **attrs):
 def status_panel():
     root = E("PanelStatus", Visible="1", Enable="1", position="512 32", size="1024 64", deep=str(STATUS_DEPTH),
              Picture=L("status_band"), GoldColor="0xFFF2C230", SilverColor="0xFFC8CCD0")
-    root.add(E("GoalCategories", *[E("Category", id=cid, text=t) for cid, t in GOAL_CATEGORIES]))
-    slots = E("Aim", FirstAimOffset="360 32", AimStep="110 0")
+    # Each category names the picture its slot's button shows.
+    root.add(E("GoalCategories", *[E("Category", id=cid, text=t, Picture=L("goal_" + cid))
+                                   for cid, t in GOAL_CATEGORIES]))
+    slots = E("Aim", FirstAimOffset="380 32", AimStep="130 0")
+    # One depth per layer, above the slot's own: equal depths draw in an order that changes from run to run.
+    # The description sits beside the button inside the band, enabled so that it lays out its text.
     for i in range(3):
-        slots.add(E("Slot", item("AimButton", "Btn", Visible="1", Enable="1", position="-28 0", size="36 36",
-                                 deep="8001", Picture=L("aim_button")),
-                    item("Ready", "Picture", Visible="1", position="-28 0", size="24 24", deep="8002",
+        slots.add(E("Slot", item("AimButton", "Btn", Visible="1", Enable="1", position="-40 0", size="40 40",
+                                 deep="8002", Picture=L("aim_button")),
+                    item("Ready", "Picture", Visible="1", position="-26 14", size="20 20", deep="8004",
                          Picture=L("ready")),
-                    item("Text", "TextLine", position="16 0", deep="8002", **text("0")),
-                    item("Desc", "MultiLineText", position="0 56", size="200 40", deep="8003", WrapText="1",
-                         Interlinear="18", **text("")),
-                    Visible="1", Enable="1", position="0 0", size="96 48", deep="8001", Picture=L("slot")))
+                    item("Text", "TextLine", position="16 0", deep="8003", **text("0")),
+                    # Two short lines at two thirds of the main font's size fit beside the button.
+                    item("Desc", "MultiLineText", Enable="1", position="20 0", size="84 44", deep="8003",
+                         WrapText="1", Interlinear="15", Multiplier="0.67", **text("")),
+                    Visible="1", Enable="1", position="0 0", size="124 56", deep="8001", Picture=L("slot")))
     root.add(slots)
     root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005"))
     # No size: the form only holds the counters (an area without a texture draws white).
     res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="0 0", deep="8001")
     for i, name in enumerate(RESOURCES):
-        x = 24 + 52 * i
+        x = COUNTERS_LEFT + 50 * i
         res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="8002",
                      Picture="Units/Icons/%s.jpg" % name))
         res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
@@ -301,12 +348,20 @@ def tooltip():
     root = E("Tooltip")
     root.add(E("Strings", Income="Income", Place="Build", NotEnough="Not enough", NoWay="No way",
                NoFreeHeroes="No free heroes", Upgrade="Upgrade"))
-    root.add(E("tooltiptext", position="512 720", size="600 40", deep=str(TOOLTIP_DEPTH), WrapText="1",
+    # Enabled: the line is given its text without a layout at once, and only an enabled text lays it out.
+    root.add(E("tooltiptext", Enable="1", position="512 720", size="600 40", deep=str(TOOLTIP_DEPTH), WrapText="1",
                Interlinear="18", **text("")))
     root.add(E("PanelStyle", Visible="1", Picture=L("tooltip_panel"), size="220 110", deep=str(TOOLTIP_DEPTH),
                Offset="12 12"))
+    # What a refused order's tip says: the builder only places and shows it.
+    reasons = {"NoWayTip": "No way there yet", "NoFreeHeroesTip": "Every hero is busy",
+               "NoBringToTooltipTip": "Nothing to bring here", "NotEnoughTip": "Not enough:"}
     for name in TIP_NAMES:
-        texts = [E("M", Tag="UnitName", position="0 -40", size="200 20", deep="9001", **text(""))]
+        # The title inside the panel, clear of its rounded border.
+        texts = [E("M", Tag="UnitName", position="0 -30", size="200 20", deep="9001", **text(""))]
+        if name in reasons:
+            texts.append(E("M", position="0 -30" if name == "NotEnoughTip" else "0 0", size="200 20", deep="9001",
+                           **text(reasons[name])))
         pics = []
         if name in ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
                     "MillTip", "PlaceTip", "UpgradeTip", "BaseTip"):
@@ -374,7 +429,9 @@ def flying_icon_text():
     return E("FlyingIconText", E("Text", position="20 0", deep="8501", **text("")),
              E("Icons", *[E("Icon", Visible="1", size="24 24", deep="8501", Picture="Units/Icons/%s.jpg" % r)
                           for r in RESOURCES]),
-             Visible="1", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2", random_radius="8")
+             # Enabled: only an enabled view runs its update, and the flight ends in it.
+             Visible="1", Enable="1", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2",
+             random_radius="8")
 
 
 def pyro_layout(root_name, effect, **more):

@@ -282,9 +282,9 @@ def road_desc():
 
 
 def mill_desc():
-    turning = E("S", E("P", Picture=sprite("mill_body.png"), size="48 48", posoffset="0 0", deep_offset="0"),
-                E("P", size="32 32", posoffset="0 -14", deep_offset="1", **anim("mill_wheel", 4, "0.8")),
-                Name="turning", Complex="1", size="48 48", sound_id="mill_turn")
+    # The body is the composite's own look (the view draws it); the wheel turns on top as its part.
+    turning = E("S", E("P", size="32 32", posoffset="0 -14", deep_offset="1", **anim("mill_wheel", 4, "0.8")),
+                Name="turning", Complex="1", Picture=sprite("mill_body.png"), size="48 48", sound_id="mill_turn")
     states = E("ViewStates", single("site", "mill_site.png", "48 40"), turning, single("big", "mill_big.png", "48 48"),
                single("broken", "damaged.png", "32 32"))
     return E("Mill", E("UpgradeButtons", E("P", pos="0 -44"), E("P", pos="0 -44"), E("P", pos="0 -44")),

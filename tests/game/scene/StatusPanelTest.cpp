@@ -10,6 +10,7 @@
 
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/ProgressFloat.h"
@@ -22,6 +23,7 @@
 #include "game/scene/Tutorial.h"
 #include "host/FakeClock.h"
 #include "support/ErrorLog.h"
+#include "support/FakeFrameSource.h"
 #include "support/FakeGraphics.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
@@ -253,6 +255,43 @@ TEST_F(StatusPanelTest, SlotsFollowTheCategoriesInByteOrder) {
   game.updateAims();
   EXPECT_EQ(2, flashes());
   EXPECT_TRUE(slot->findSubView(L"Ready")->getVisibleFlag());
+}
+
+// A category names the picture its slot's button shows, whichever slot the
+// level's categories put it in; the button keeps it through its states.
+TEST_F(StatusPanelTest, EachSlotShowsItsCategorysPicture) {
+  test::FakeFrameSource frames;
+  const Engine::TextureFramePtr plain = frames.add("plain.png");
+  const Engine::TextureFramePtr fire = frames.add("fire.png");
+  const Engine::TextureFramePtr build = frames.add("build.png");
+  std::string layout = test::statusPanelLayout();
+  const std::string categories = "<GoalCategories>";
+  layout.replace(layout.find(categories), categories.size(),
+                 categories + "<G id=\"fire\" text=\"Put out the fire\" Picture=\"fire.png\"/>"
+                              "<G id=\"build\" text=\"Build it up\" Picture=\"build.png\"/>");
+  const std::string button = "Tag=\"AimButton\"";
+  const std::string pictured = "Picture=\"plain.png\" " + button;
+  for (size_t at = layout.find(button); at != std::string::npos; at = layout.find(button, at + pictured.size())) {
+    layout.replace(at, button.size(), pictured);
+  }
+  cStatusPanel& made = make(layout);
+  EXPECT_EQ(made.getGoalPictures().at("fire"), "fire.png");
+  house("fire");
+  house("build");
+  house("other");
+  game.buildAims();
+  made.updateAims();
+  ASSERT_EQ((std::vector<std::string>{"build", "fire", "other"}), made.getSlotCategories());
+  const auto buttonOf = [&](size_t slot) {
+    return dynamic_cast<Engine::cButton*>(made.getAimSlots()[slot]->findSubView(L"AimButton"));
+  };
+  ASSERT_NE(buttonOf(0), nullptr);
+  EXPECT_EQ(buttonOf(0)->getFrame(), build);
+  EXPECT_EQ(buttonOf(1)->getFrame(), fire);
+  EXPECT_EQ(buttonOf(2)->getFrame(), plain) << "a category without a picture keeps the layout's";
+  buttonOf(1)->setState(Engine::cButtonPrototype::STATE_PRESSED);
+  buttonOf(1)->setState(Engine::cButtonPrototype::STATE_NORMAL);
+  EXPECT_EQ(buttonOf(1)->getFrame(), fire);
 }
 
 TEST_F(StatusPanelTest, MoreCategoriesThanSlotsShowAsManyAsFit) {

@@ -23,6 +23,7 @@
 #include "game/scene/Tutorial.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
+#include "support/UiInputRig.h"
 #include "support/game/LevelRig.h"
 #include "support/game/ModalTips.h"
 #include "game/states/PlayState.h"
@@ -41,8 +42,8 @@ test::GameDataFiles unitViewLevelFiles() {
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
   files.extra.emplace_back("Units/Mill.xml",
                            "<D upgradeButtonOffset=\"7 7\"><ViewStates>"
-                           "<S Name=\"idle\" size=\"1 1\" posoffset=\"3 4\" deep_offset=\"0.5\"/>"
-                           "<S Name=\"work\" size=\"2 1\" sound_id=\"grind\"/></ViewStates>"
+                           "<S Name=\"idle\" size=\"40 40\" posoffset=\"3 4\" deep_offset=\"0.5\"/>"
+                           "<S Name=\"work\" size=\"40 40\" sound_id=\"grind\"/></ViewStates>"
                            "<UpStatesMatrix><R idle=\"idle\" produce=\"work\"/><R idle=\"idle\" produce=\"work\"/>"
                            "</UpStatesMatrix></D>");
   files.extra.emplace_back("Units/Cow.xml", "<D><ViewStates><S Name=\"idle\" size=\"1 1\" sound_id=\"moo\"/></ViewStates>"
@@ -191,4 +192,31 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
   // The freed view must not be called (the sanitizer build sees it).
   game.addResources(money(10));
   EXPECT_FALSE(tips.isUp());
+}
+
+// The player holds the mouse on a unit while its look changes (a cycling
+// state, production starting): the release still clicks it, and a queued
+// upgrade keeps its dimmed look.
+TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueuedLook) {
+  test::UiInputRig input;
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  cUnitView& view = *mill->getView();
+  int clicks = 0, releases = 0;
+  view.clickSignal.connect([&clicks](Engine::cView*) { ++clicks; });
+  view.releaseSignal.connect([&releases](Engine::cView*) { ++releases; });
+  input.moveTo(view.getPosition().x, view.getPosition().y);
+  input.frame(2);
+  input.press();
+  input.frame(2);
+  ASSERT_EQ(view.getState(), Engine::cButtonPrototype::STATE_PRESSED);
+  view.setInactiveLook(true);  // the controller's "upgrade queued"
+  mill->setState(USTATE_PRODUCE);
+  EXPECT_EQ(view.getState(), Engine::cButtonPrototype::STATE_PRESSED);
+  EXPECT_TRUE(view.hasInactiveLook());
+  input.release();
+  input.frame(2);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(clicks, 1);
+  mill->setState(USTATE_IDLE);
+  EXPECT_TRUE(view.hasInactiveLook()) << "until the controller lifts it";
 }

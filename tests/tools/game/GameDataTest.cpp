@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +32,12 @@
 #include "game/scene/ArrowHint.h"
 #include "game/scene/MiniBriefing.h"
 #include "game/scene/TooltipView.h"
+#include "game/scene/TutorTipView.h"
+#include "game/model/TutorialTip.h"
+#include "engine/ui/MultiText.h"
+#include "engine/ui/Text.h"
+#include "support/FakeGraphics.h"
+#include "support/game/FrameScript.h"
 #include "game/scene/UnitProgress.h"
 #include "game/scene/UnitViewDesc.h"
 #include "game/scene/UnitViewDescCache.h"
@@ -307,6 +314,34 @@ TEST_F(GameData, LayoutsLoadIntoTheControlsThatReadThem) {
   Engine::cLightButton upgrade(&root);
   upgrade.loadXML(layout("Common/upgradeButton.xml"));
   EXPECT_EQ(layout("Common/upgradeIndicators.xml")->getChildCount(), 3u);
+  Engine::cView::processDeferredDeletes();
+}
+
+// Level 1's "Now build the mill" points at the mill across the river: the
+// panel is as tall as its line, so it stands clear of the bridge below.
+TEST_F(GameData, PointerTipIsAsTallAsItsTextAndClearOfTheBridge) {
+  test::FakeGraphics graphics;  // an 800 x 600 screen: the mill lies right of its middle
+  const test::FrameScript::Points points = test::FrameScript::readPositions(kTree);
+  const auto point = [&](const char* name) {
+    return Engine::cVector2(static_cast<float>(points.at(name).first), static_cast<float>(points.at(name).second));
+  };
+  cTutorTipView view;
+  view.loadXML(Engine::getResourceManager()->getDocument("UI/ModalTutorView.xml", true));
+  const Engine::cVector2 layoutSize = view.getSize();
+  TutorialTip tip{UnitPtr()};
+  tip.text = L"Now build the mill";
+  tip.target = point("level1.mill");
+  view.setTip(tip);
+  const std::vector<Engine::cText*>& lines = view.getTextArea().getLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LE(view.getSize().y, static_cast<float>(lines.size()) * view.getTextArea().getInterlinear() + 40.0f);
+  EXPECT_LT(view.getSize().y, layoutSize.y);
+  const Engine::cVector2 bridge = point("level1.road");
+  const Engine::cVector2 half = view.getSize() * 0.5f;
+  EXPECT_FALSE(std::abs(bridge.x - view.getPosition().x) < half.x && std::abs(bridge.y - view.getPosition().y) < half.y)
+      << "the panel at " << view.getPosition().x << "," << view.getPosition().y << " covers the bridge";
+  // The text stands on the panel.
+  EXPECT_LT(std::abs(lines.front()->getPosition().y - view.getPosition().y), half.y);
   Engine::cView::processDeferredDeletes();
 }
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -54,8 +55,16 @@
 #include "game/states/SelectProfileWrapper.h"
 #include "game/states/YesNoExitPanel.h"
 #include "game/states/YesNoPanel.h"
+#include "engine/ui/Caret.h"
+#include "engine/ui/Form.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/ListBox.h"
+#include "engine/ui/PictureContent.h"
+#include "engine/ui/Text.h"
+#include "game/model/Aim.h"
+#include "game/scene/FlyingIconText.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/TooltipView.h"
 #include "engine/ui/ScrollSlider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextButton.h"
@@ -96,8 +105,14 @@ protected:
     later([this, name] {
       Engine::cGraphics::getInstance()->captureScreen(Engine::toWide(name + ".jpg"), 0.0f, 0.0f, 0.0f, 0.0f);
       pictures.push_back(name);
+      lookAtScreen(name);
     });
   }
+  // What the frame just drawn shows, beyond its pixels: boxes drawn without a
+  // texture, texts that draw no glyph or lie off the screen or under an opaque
+  // control, and the HUD's goal slots.
+  void lookAtScreen(const std::string& name);
+  static std::string describe(const Engine::cView& view);
   // A step that also closes each modal tip that comes up by its OK.
   void playStep(const std::string& name, int bound, std::function<bool()> done) {
     step(name, bound, [this, done] {
@@ -152,6 +167,21 @@ protected:
     idle(1);
     later([this] { outside.button(1, false); });
     idle(2);
+  }
+  // Flying "+N" labels still on the field, and tooltips still up.
+  static int liveLabels() {
+    int live = 0;
+    for (Engine::cView* view : Engine::getDrawSet()) live += dynamic_cast<cFlyingIconText*>(view) != nullptr ? 1 : 0;
+    return live;
+  }
+  static int tooltipsUp() {
+    const TooltipManager* tips = TooltipManager::instance();
+    int up = tips->getTooltipText() != nullptr && tips->getTooltipText()->isVisible() ? 1 : 0;
+    for (int i = 0; i < TooltipManager::TIP_COUNT; ++i) {
+      const cTooltipView* tip = tips->getTip(static_cast<TooltipManager::Tip>(i));
+      up += tip != nullptr && tip->isVisible() ? 1 : 0;
+    }
+    return up;
   }
 
   static std::string stateName(CGameState* state) {
@@ -215,6 +245,7 @@ protected:
   std::string failed;
   std::vector<std::string> states;    // the top state, each change once
   std::vector<std::string> pictures;  // in the order taken
+  std::map<std::string, std::vector<std::string>> screenFaults;  // per picture
 
   // Copies each picture from the data home into the build tree's folder and
   // checks a few of its pixels.
@@ -228,6 +259,95 @@ struct PixelCheck {
   int x, y;
   uint32_t colour;
 };
+
+std::string WholeGame::describe(const Engine::cView& view) {
+  std::ostringstream out;
+  out << typeid(view).name();
+  if (const auto* control = dynamic_cast<const Engine::cControl*>(&view)) {
+    out << " at " << control->getPosition().x << "," << control->getPosition().y << " size " << control->getSize().x
+        << "x" << control->getSize().y << " depth " << control->getDeep();
+  }
+  if (const auto* text = dynamic_cast<const Engine::cText*>(&view)) out << " \"" << Engine::toNarrow(text->getText()) << "\"";
+  return out.str();
+}
+
+void WholeGame::lookAtScreen(const std::string& name) {
+  std::vector<std::string>& faults = screenFaults[name];
+  // A point-sized control (the toolkit's default size) draws no box.
+  for (const Engine::cView* view : Engine::cLogic::getInstance()->getUntexturedDraws()) {
+    const auto* control = dynamic_cast<const Engine::cControl*>(view);
+    if (control != nullptr && (control->getSize().x > 2.0f || control->getSize().y > 2.0f)) {
+      faults.push_back("drawn without a texture: " + describe(*view));
+    }
+  }
+  // Dialogs cover the screens under them on purpose; on a level nothing may cover a text.
+  const bool level = name.find("level") != std::string::npos;
+  const Engine::cVector2 screen(1024.0f, 768.0f);
+  std::vector<const Engine::cControl*> shown;
+  for (Engine::cView* view : Engine::getDrawSet()) {
+    const auto* control = dynamic_cast<const Engine::cControl*>(view);
+    if (control != nullptr && control->isVisible()) shown.push_back(control);
+  }
+  const auto glyphs = [](const Engine::cText& text) {
+    if (text.isMultiSprites()) return const_cast<Engine::cText&>(text).getMultiSprites().size();
+    size_t drawn = 0;
+    for (const Engine::cCaret* glyph : text.getGlyphChildren()) drawn += glyph->isVisible() ? 1 : 0;
+    return drawn;
+  };
+  for (const Engine::cControl* control : shown) {
+    if (const auto* multi = dynamic_cast<const Engine::cMultiText*>(control)) {
+      size_t drawn = 0;
+      for (const Engine::cText* line : multi->getLines()) drawn += line->isVisible() ? glyphs(*line) : 0;
+      if (!multi->getText().empty() && drawn == 0) faults.push_back("a text box that draws none of its text: " +
+                                                                   Engine::toNarrow(multi->getText()));
+      continue;
+    }
+    const auto* text = dynamic_cast<const Engine::cText*>(control);
+    if (text == nullptr || text->getText().find_first_not_of(L" ") == std::wstring::npos) continue;
+    if (dynamic_cast<const Engine::cMultiText*>(text->getParent()) == nullptr && glyphs(*text) == 0) {
+      faults.push_back("draws no glyph: " + describe(*text));
+    }
+    const Engine::cVector2 at = text->getPosition();
+    if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y) faults.push_back("off the screen: " + describe(*text));
+    // Covered: a textured, opaque control drawn after the text over its centre.
+    for (const Engine::cControl* other : level ? shown : std::vector<const Engine::cControl*>()) {
+      if (other->getDeep() <= text->getDeep() || !other->getFrame() || other->getAlpha() < 1.0f) continue;
+      if (dynamic_cast<const Engine::cText*>(other) != nullptr || dynamic_cast<const Engine::cCaret*>(other)) continue;
+      const Engine::cVector2 half = other->getSize() * 0.5f;
+      const Engine::cVector2 p = other->getPosition();
+      if (at.x > p.x - half.x && at.x < p.x + half.x && at.y > p.y - half.y && at.y < p.y + half.y) {
+        faults.push_back("covered: " + describe(*text) + " under " + describe(*other));
+        break;
+      }
+    }
+  }
+  // The HUD: one slot per goal category of the level, each with its picture and its description.
+  const cStatusPanel* panel = ::getStatusPanel();
+  if (panel == nullptr || !panel->isVisible() || getGame() == nullptr) return;
+  std::set<std::string> categories;
+  for (const Aim& aim : getGame()->getAims()) categories.insert(aim.GoalCategory);
+  if (panel->getSlotCategories() != std::vector<std::string>(categories.begin(), categories.end())) {
+    faults.push_back("the HUD's slots do not show the level's goal categories");
+  }
+  for (size_t i = 0; i < panel->getSlotCategories().size(); ++i) {
+    const std::string& category = panel->getSlotCategories()[i];
+    const Engine::cForm* slot = panel->getAimSlots().at(i);
+    const auto* button = dynamic_cast<const Engine::cControl*>(slot->findSubView(L"AimButton"));
+    const auto* desc = dynamic_cast<const Engine::cMultiText*>(slot->findSubView(L"Desc"));
+    const auto picture = panel->getGoalPictures().find(category);
+    const bool pictured = button != nullptr && button->isVisible() && button->getFrame() &&
+                          picture != panel->getGoalPictures().end() &&
+                          button->getFrame() == Engine::cPictureContent::findFrames(picture->second).front();
+    if (!pictured) faults.push_back("goal slot " + category + " does not show its category's picture");
+    bool described = desc != nullptr && desc->isVisible() && !desc->getText().empty() &&
+                     desc->getText() == panel->getGoalCategories().at(category);
+    size_t lines = 0;
+    for (const Engine::cText* line : desc != nullptr ? desc->getLines() : std::vector<Engine::cText*>()) {
+      lines += line->isVisible() && !line->getText().empty() ? 1 : 0;
+    }
+    if (!described || lines == 0) faults.push_back("goal slot " + category + " does not show its description");
+  }
+}
 
 void WholeGame::checkPictures() {
   const std::filesystem::path folder = QM_PICTURE_DIR;
@@ -249,16 +369,17 @@ void WholeGame::checkPictures() {
       {"09_load_screen", {{700, 530, 0x6C4A2F}, {400, 430, 0x334051}}},     // the house, the panel
       {"10_briefing", {{800, 300, 0x70A84F}, {900, 660, 0x5F9645}}},        // level 0's field
       {"11_level0_tooltip", {{520, 320, 0x344154}, {800, 600, 0x629946}}},  // the coins' tooltip, the field
-      {"12_level0_pointer_tip", {{330, 220, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
+      {"12_level0_pointer_tip", {{300, 340, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
       {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
       {"14_finish_panel", {{512, 360, 0xF2C230}, {350, 300, 0x46576B}}},    // the gold medal, the panel
       {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
-      {"17_modal_tip", {{200, 220, 0xEDE5D0}}},                             // the tip's panel
+      {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
   EXPECT_EQ(pictures.size(), 18u);
   for (const std::string& name : pictures) {
     SCOPED_TRACE(name);
+    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
     const auto file = found.find(name);
     ASSERT_NE(file, found.end()) << "no picture written";
     std::filesystem::copy_file(file->second, folder / (name + ".jpg"),
@@ -451,6 +572,16 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     return true;
   });
   playStep("coins in the stock", 60 * 30, [] { return getGame()->getStock().getAmount(0) >= 20; });
+  // The coins' label flies for about a second; their tooltip went with the release.
+  float coinsAt = -1.0f;
+  int labelsAfterFlight = -1, tooltipsAfterRelease = -1;
+  step("labels and tooltips gone after their life", 60 * 20, [&] {
+    if (coinsAt < 0.0f) coinsAt = getGame()->getElapsed();
+    if (getGame()->getElapsed() < coinsAt + 2.5f) return false;
+    labelsAfterFlight = liveLabels();
+    tooltipsAfterRelease = tooltipsUp();
+    return true;
+  });
   step("pointer tip on the rocks", 60 * 10, [] {
     const boost::shared_ptr<cUnit> unit = cTutorial::instance().getTipUnit();
     return unit != nullptr;
@@ -513,6 +644,25 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
       return false;
     }
     return top(&CPlayState::instance()) && getGame() != nullptr && getGame()->getElapsed() >= 3.0f;
+  });
+  // The mill before the bridge: the refused order's tip says why, and goes by itself.
+  float refusedAt = -1.0f;
+  int tooltipsAfterRefusal = -1;
+  bool refusalShown = false;
+  step("mill clicked before the bridge", 600, [this, &refusedAt] {
+    click("level1.mill");
+    later([&refusedAt] { refusedAt = getGame()->getElapsed(); });
+    return true;
+  });
+  playStep("the refusal shown", 60, [this, &refusalShown] {
+    refusalShown = TooltipManager::instance()->getTip(TooltipManager::NoWayTip)->isVisible();
+    if (refusalShown) picture("18_level1_no_way", 10);
+    return refusalShown;
+  });
+  playStep("the refusal gone after its life", 60 * 20, [&] {
+    if (getGame()->getElapsed() < refusedAt + TooltipManager::PROBLEM_TIP_LIFE + 1.0f) return false;
+    tooltipsAfterRefusal = tooltipsUp();
+    return true;
   });
   const auto gameMenu = [this](const std::string& button) {
     return [this, button] {
@@ -610,6 +760,10 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(nameOnMainScreen) << "the main screen shows the name as typed, every letter drawn";
   EXPECT_TRUE(nameInList) << "the list of players shows the name, every letter drawn";
   EXPECT_TRUE(pointerFollowed) << "the pointer moved from outside the program";
+  EXPECT_EQ(labelsAfterFlight, 0) << "flying labels outlive their flight";
+  EXPECT_EQ(tooltipsAfterRelease, 0) << "a tooltip outlives its release";
+  EXPECT_TRUE(refusalShown);
+  EXPECT_EQ(tooltipsAfterRefusal, 0) << "a refused order's tip stays";
   std::string sequence;
   for (const std::string& name : states) sequence += name + "; ";
   EXPECT_EQ(sequence,
