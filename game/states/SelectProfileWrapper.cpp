@@ -15,7 +15,7 @@
 cSelectProfileWrapper::cSelectProfileWrapper(bool exitHidden, bool loadNow)
     : Engine::cSelectProfile(exitHidden, loadNow) {}
 
-cSelectProfileWrapper::~cSelectProfileWrapper() = default;
+cSelectProfileWrapper::~cSelectProfileWrapper() { delete question_; }
 
 void cSelectProfileWrapper::onOk(Engine::cView* /*sender*/) {
   const std::wstring name = getNameEdit()->getText();
@@ -28,13 +28,30 @@ void cSelectProfileWrapper::onOk(Engine::cView* /*sender*/) {
 void cSelectProfileWrapper::onDelete(Engine::cView* /*sender*/) {
   // The question is made first, so one that cannot be loaded leaves the panel in use.
   auto* question = new Engine::cYesNo(nullptr, nullptr);
+  delete question_;
+  question_ = question;
   disable();
   confirm_ = getStringConfirm();
-  question->setYesCallback(&Engine::cSelectProfile::confirmDelete);
-  question->setNoCallback(&Engine::cSelectProfile::declineDelete);
+  question->setYesCallback(&cSelectProfileWrapper::answerYes);
+  question->setNoCallback(&cSelectProfileWrapper::answerNo);
   question->setText(confirm_);
   question->show();
   question->enable();
+}
+
+void cSelectProfileWrapper::forget(Engine::cYesNo* dialog) {
+  auto* panel = dynamic_cast<cSelectProfileWrapper*>(getInstance());
+  if (panel != nullptr && panel->question_ == dialog) panel->question_ = nullptr;
+}
+
+void cSelectProfileWrapper::answerYes(Engine::cYesNo* dialog) {
+  forget(dialog);
+  confirmDelete(dialog);
+}
+
+void cSelectProfileWrapper::answerNo(Engine::cYesNo* dialog) {
+  forget(dialog);
+  declineDelete(dialog);
 }
 
 void cSelectProfileWrapper::onExit(Engine::cView* /*sender*/) {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/core/Profiles.h"
+#include "engine/platform/Logic.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextBox.h"
 #include "engine/ui/View.h"
+#include "engine/ui/YesNo.h"
 #include "support/game/MenuLayouts.h"
 
 namespace {
@@ -121,6 +123,21 @@ TEST_F(SelectProfileWrapperTest, ExitAndCancelCloseOnlyWhileAPlayerIsListed) {
     if (Engine::cProfiles* store = Engine::getProfiles()) store->deleteProfile(L"Ann");
     delete Engine::getProfiles();
   }
+}
+
+TEST_F(SelectProfileWrapperTest, DeleteQuestionGoesWithThePanelWhenTheProgramEnds) {
+  makeProfiles({L"Ann", L"Bob"}, L"Bob");
+  test::fireClick(*open().getDeleteButton());
+  const Engine::cYesNo* question = nullptr;
+  for (Engine::cView* view : Engine::getUpdateSet()) {
+    if (auto* found = dynamic_cast<Engine::cYesNo*>(view)) question = found;
+  }
+  ASSERT_NE(question, nullptr);
+  // The engine's end: every state's Cleanup, then the deferred deletions.
+  while (rig.engine().getStateCount() > 0) rig.engine().popState();
+  Engine::cView::processDeferredDeletes();
+  EXPECT_FALSE(Engine::cView::isLive(question));
+  if (Engine::cProfiles* store = Engine::getProfiles()) store->deleteProfile(L"Ann");
 }
 
 TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
