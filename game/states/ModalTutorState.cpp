@@ -66,7 +66,8 @@ void ModalTutorState::Resume() {
 }
 
 void ModalTutorState::showTip(const TutorialTip& tip) {
-  if (CGameEngine::instance().hasState(this)) {
+  // A tip is up while the state is pushed and its view shows.
+  if (CGameEngine::instance().hasState(this) && view_ && view_->getVisibleFlag()) {
     waiting_.push_back(tip);
     return;
   }
