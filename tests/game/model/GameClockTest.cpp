@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/core/Profiles.h"
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/SoundChannel.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "game/scene/Briefing.h"
@@ -80,10 +82,14 @@ test::GameDataFiles clockFiles(const std::string& game) {
   return test::withLevelLayouts(files);
 }
 
-// The sound system, counting the sounds played once.
+// The sound system, counting the sounds played once; its music channels are
+// plain records (channel 0), so a channel is held while the music plays.
 class RecordingSound : public Engine::cSound {
 public:
   void playSoundOnce(const Engine::SoundResourcePtr& sound) override { played.push_back(sound); }
+  Engine::SoundChannelPtr playMusic(const Engine::SoundResourcePtr& sound, bool, bool) override {
+    return boost::make_shared<Engine::cSoundChannel>(0, sound);
+  }
   std::vector<Engine::SoundResourcePtr> played;
 };
 

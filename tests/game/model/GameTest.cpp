@@ -197,11 +197,11 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     const wchar_t* type;
     bool pressable;     // its press reaches the tooltips
     size_t cataclysms;  // started by its level change and, for a barrier, its end
-    bool clickAnswers;  // its click orders a goal or tells the problem
+    bool clickAnswers;  // its click orders a goal or tells a problem ("nothing to do" for the quiet kinds)
   };
   const Case cases[] = {
-      {L"Cow", true, 1, true},     {L"Mill", true, 1, true},           {L"hero", false, 1, false},
-      {L"Tree", false, 1, false},  {L"Shovel", false, 1, false},       {L"BarrierFlood", false, 2, false},
+      {L"Cow", true, 1, true},    {L"Mill", true, 1, true},     {L"hero", false, 1, true},
+      {L"Tree", false, 1, true},  {L"Shovel", false, 1, true},  {L"BarrierFlood", false, 2, false},
       {L"Base", true, 1, true},
   };
   size_t problems = 0;

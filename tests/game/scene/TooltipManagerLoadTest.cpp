@@ -17,8 +17,16 @@
 
 namespace {
 
-void breakSelections() {
-  Engine::writeTextFile(TooltipManager::SELECTIONS_FILE, L"<Sets><One>");
+// A data root with the tooltip layout and no selections file of its own: a
+// user copy of one serves until it is deleted.
+test::GameDataFiles tooltipOnly() {
+  test::GameDataFiles files;
+  files.extra.emplace_back(TooltipManager::LAYOUT_FILE, "<Tooltip><Strings/><ProduceTip/><MillTip/></Tooltip>");
+  return files;
+}
+
+void removeSelections() {
+  Engine::getFileSystem()->deleteUserCopy(TooltipManager::SELECTIONS_FILE);
   Engine::getResourceManager()->releaseByName("ui/selections.xml");
 }
 
@@ -34,10 +42,11 @@ bool heldBy(const TooltipManager& manager, const Engine::cView* view) {
 }
 
 TEST(TooltipManagerLoad, RetryAfterAFailedLoadLeavesNoViewBehind) {
-  test::LevelRig level(test::withLevelLayouts(test::GameDataFiles()));
+  test::LevelRig level(tooltipOnly());
+  Engine::writeTextFile(TooltipManager::SELECTIONS_FILE, L"<Sets/>");
   TooltipManager* manager = TooltipManager::instance();
   TooltipManager::releaseViews();
-  breakSelections();
+  removeSelections();
 
   EXPECT_ANY_THROW(TooltipManager::instance());
   std::vector<const Engine::cView*> firstTry{manager->getTooltipText()};
