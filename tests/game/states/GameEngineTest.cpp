@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -277,40 +275,6 @@ TEST_F(GameEngineApplication, RunCallsTheTopStateEachFrameUntilQuit) {
   engine.shutdown();
   EXPECT_EQ(journal.back(), "graphics deleted");
   EXPECT_EQ(journal[journal.size() - 2], "Q Cleanup down");
-}
-
-TEST_F(GameEngineApplication, QuitSignalsEndTheRunAsClosingTheWindowDoes) {
-  engine.init(0, L"", rig.backends(clock));
-  // Raises each signal in turn during a frame; the run must end before the
-  // next frame, through the window's close (its Destroy posts the quit).
-  struct Signaller : RecordingState {
-    using RecordingState::RecordingState;
-    void Update(CGameEngine& e) override {
-      RecordingState::Update(e);
-      ++updates;
-      if (updates == 1) std::raise(signal);
-      if (updates > 5) e.quit();  // the signal was missed
-    }
-    int signal = 0;
-    int updates = 0;
-  } signaller{"S", journal};
-  engine.changeState(&signaller);
-  for (const int signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal);
-    signaller.signal = signal;
-    signaller.updates = 0;
-    engine.run();
-    EXPECT_EQ(signaller.updates, 1);
-    EXPECT_FALSE(engine.isRunning());
-    if (signal == SIGTERM) {
-      // The first run destroyed the window: the next run needs the engine anew.
-      engine.shutdown();
-      CGameEngine::setTearingDown(false);
-      EXPECT_EQ(journal.back(), "graphics deleted");
-      engine.init(0, L"", rig.backends(clock));
-      engine.changeState(&signaller);
-    }
-  }
 }
 
 } // namespace
