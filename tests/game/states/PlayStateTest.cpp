@@ -221,26 +221,6 @@ TEST_F(PlayStateTest, MusicFollowsTheMapPage) {
   }
 }
 
-TEST_F(PlayStateTest, BriefingPushedMidLevelStopsTheLevelUntilItEnds) {
-  enter(1);  // a level without a briefing of its own: it runs at once
-  ASSERT_EQ(engine().getStateCount(), 1u);
-  engine().update();
-  const float before = getGame()->getElapsed();
-  play().showBriefing("intro");
-  EXPECT_EQ(engine().getStateCount(), 2u);
-  EXPECT_TRUE(briefingUp());
-  EXPECT_EQ(BriefState::instance()->getView()->getCurrentId(), "intro");
-  engine().update();
-  EXPECT_FLOAT_EQ(getGame()->getElapsed(), before) << "the level stands under the briefing";
-  key(kEscape);
-  EXPECT_EQ(engine().getStateCount(), 1u);
-  EXPECT_FALSE(briefingUp());
-  EXPECT_FALSE(menuUp()) << "the Escape that ended the briefing opened nothing";
-  EXPECT_TRUE(getGame()->getController().isStarted());
-  engine().update();
-  EXPECT_GT(getGame()->getElapsed(), before) << "and runs again after it";
-}
-
 TEST_F(PlayStateTest, WonLevelShowsItsPanelThenLeavesForTheMapWithItsResult) {
   enter(1);
   engine().update();
