@@ -1,8 +1,8 @@
 // Fuzz target: a level file (one can be named on the command line, and a
 // per-user copy replaces the shipped one) read by the fresh start over any
 // document: the root's settings, the buildings and the initial stock. Every
-// refusal must be a data error (a narrow engine string, the wide upgrade-count
-// messages), never a crash or a hang. The scene and the goal controller are the
+// refusal must be a data error (a narrow text, an engine string among them, or
+// a wide one, as the game's entry reports them), never a crash or a hang. The scene and the goal controller are the
 // tests' stand-ins.
 #include <cstddef>
 #include <cstdint>
@@ -69,23 +69,28 @@ void setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  auto document = boost::make_shared<Engine::cXmlHashedElement>();
-  std::string error;
-  if (!Engine::buildDocument(*document, reinterpret_cast<const char*>(data), size, error)) return 0;
   CPlayState::instance().makeRootView();
   CPlayState::instance().getLevelView()->show();
   {
     Game game;
     try {
-      // The fresh start's steps over the document in hand.
-      game.loadLevelXML(document);
-      game.registerUnitType(0);
-      game.loadBuildings(document, 1);
-      game.getLayoutGrid().invalidate();
-      game.initLevelView();
-      game.spawnHeroes();
-      game.getFreeCellOverlay()->show();
-    } catch (const Engine::cString<std::string>&) {
+      // The build itself throws too: a "copy" of a missing or foreign file.
+      auto document = boost::make_shared<Engine::cXmlHashedElement>();
+      std::string error;
+      if (Engine::buildDocument(*document, reinterpret_cast<const char*>(data), size, error)) {
+        // The fresh start's steps over the document in hand.
+        game.loadLevelXML(document);
+        game.registerUnitType(0);
+        game.loadBuildings(document, 1);
+        game.getLayoutGrid().invalidate();
+        game.initLevelView();
+        game.spawnHeroes();
+        game.getFreeCellOverlay()->show();
+      }
+    } catch (const char*) {
+      // What the game's entry reports as a data error: narrow texts (engine
+      // strings among them) and wide ones.
+    } catch (const std::string&) {
     } catch (const std::wstring&) {
     }
   }

@@ -3,6 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>    // rename
+#include <cstdlib>   // strtoull
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <fcntl.h>   // open, O_* flags
 #include <sys/stat.h> // fstat
 #include <time.h>    // clock_gettime
@@ -140,6 +145,39 @@ bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 bool isFolder(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isOwnFileOlderThan(const std::string& path, double epochSeconds) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) return false;
+  const double modified = static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
+  return modified < epochSeconds;
+}
+
+double processStartTime() {
+  // The boot time (whole seconds, rounded down) plus the process's start in
+  // clock ticks after boot (rounded down too): never after the real start.
+  double bootTime = -1.0;
+  {
+    std::ifstream stat("/proc/stat");
+    std::string line;
+    while (std::getline(stat, line)) {
+      if (line.compare(0, 6, "btime ") == 0) bootTime = std::strtod(line.c_str() + 6, nullptr);
+    }
+  }
+  std::ifstream self("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+  // The command name in parentheses may hold spaces; the fields after it are plain.
+  const size_t close = text.rfind(')');
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (bootTime < 0.0 || close == std::string::npos || ticks <= 0) return 0.0;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  // Field 22 of the file is the start time; fields 3.. follow the name.
+  for (int index = 3; index <= 22 && fields >> field; ++index) {
+    if (index == 22) return bootTime + static_cast<double>(std::strtoull(field.c_str(), nullptr, 10) / ticks);
+  }
+  return 0.0;
 }
 
 } // namespace host

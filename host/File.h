@@ -54,4 +54,12 @@ bool removeFile(const std::string& path);
 // True when path names a folder (a link to one counts).
 bool isFolder(const std::string& path);
 
+// True when path itself (a link is not followed) is a regular file of this
+// process's user last modified before the time given in seconds since the epoch.
+bool isOwnFileOlderThan(const std::string& path, double epochSeconds);
+
+// When this process started, in seconds since the epoch, never later than the
+// real start; 0 when the system does not tell.
+double processStartTime();
+
 } // namespace host

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/core/FileStream.h"
+#include "engine/core/LeftoverTemporaries.h"
 #include "engine/core/PackArchive.h"
 #include "engine/core/PackFinder.h"
 #include "engine/core/PackPosition.h"
@@ -283,6 +284,9 @@ cFileSystem::cFileSystem(const std::wstring& root, const std::string& packExtens
   const std::string narrowData = toNarrow(dataFolder);
   // A failure shows when the first user file cannot be made.
   host::makeDirs(narrowData, kFolderMode);
+  // Writes cut short by a killed process leave hidden temporaries that nothing
+  // else ever removes.
+  cLeftoverTemporaries::remove(narrowData);
 
   // What the root provides becomes the shipped index; the data folder's packs
   // join it above the root's sources, its plain files go into the live index as

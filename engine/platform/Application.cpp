@@ -23,6 +23,7 @@
 #include "engine/ui/TextureFrameSource.h"
 #include "host/Clock.h"
 #include "host/MessageBox.h"
+#include "host/QuitSignal.h"
 #include "host/SdlInputBackend.h"
 #include "host/SdlWindow.h"
 #include "host/SingleInstance.h"
@@ -93,6 +94,7 @@ cApplication::cApplication(cApplicationParams& params, Backends backends)
       instance_(params.instance),
       window_(static_cast<host::Window*>(params.window)),
       backends_(std::move(backends)) {
+  host::catchQuitSignals();
   const std::string exe = backends_.executablePath.empty() ? host::exePath() : backends_.executablePath;
   const std::string folder = folderOf(exe);
   // A path without a folder part gives no name; the window class then takes
@@ -195,7 +197,10 @@ void cApplication::run() {
   onInit();
   const uint32_t frameLimit = frameLimitFromEnvironment();
   uint32_t frames = 0;
-  while (window_ != nullptr && window_->pump()) {
+  while (window_ != nullptr) {
+    // A quit signal ends the program as the window's close button does.
+    if (host::takeQuitSignal()) window_->close();
+    if (!window_->pump()) break;
     if (singleInstance_ && singleInstance_->takeRaiseRequests()) comeForward();
     if (cLogic* logic = cLogic::getInstance()) logic->frame();
     if (frameLimit != 0 && ++frames >= frameLimit) break;

@@ -76,6 +76,13 @@ cSelectProfile::cSelectProfile(bool exitHidden, bool loadNow)
 
 cSelectProfile::~cSelectProfile() { dropKeys(); }
 
+void cSelectProfile::releaseQueuedInstance() {
+  // Queued means closed: hidden, disabled and left by its owner, so nothing
+  // reaches it any more and it can go now instead of at the frame's end.
+  cSelectProfile* panel = getInstance();
+  if (panel != nullptr && cView::getDeleteQueue().count(panel) != 0) delete panel;
+}
+
 void cSelectProfile::loadLayout() {
   cResourceManager* resources = getResourceManager();
   if (resources == nullptr) return;

@@ -79,6 +79,9 @@ public:
   // dialog for deletion. Yes deletes the named profile.
   static void confirmDelete(cYesNo* dialog);
   static void declineDelete(cYesNo* dialog);
+  // Deletes the instance now when it is a closed panel queued for deletion, so
+  // a new panel can be built before the queue is processed (in the same frame).
+  static void releaseQueuedInstance();
 
   void callOnOk() const;
   void callOnCancel() const;

@@ -64,6 +64,13 @@ bool isLetThrough(UnitProblem verdict) { return verdict == UnitProblem::None || 
 // The tutorial's pointer tip holds clicks back: a blocking one (at an upgrade
 // button) every unit click, another one every click but on its own unit, which
 // hides it.
+bool carriesGoods(const UnitPtr& hero) {
+  for (const auto& entry : hero->getResources().getAmounts()) {
+    if (entry.second != 0) return true;
+  }
+  return false;
+}
+
 bool passesUnitGate(const UnitPtr& unit) {
   cTutorial& tutorial = cTutorial::instance();
   const UnitPtr tipUnit = tutorial.getTipUnit();
@@ -359,8 +366,20 @@ void GameController::assignNextGoal() {
       }
     }
     if (!best) continue;
-    if (best->getHomewardItem()) best->syncCellFromView();
-    if (!assignGoal(best, goal)) continue;
+    // The recipes start from the cell where the hero is drawn, which only the
+    // cancel of his trip home gives him.
+    const bool wasGoingHome = static_cast<bool>(best->getHomewardItem());
+    if (wasGoingHome) best->syncCellFromView();
+    if (!assignGoal(best, goal)) {
+      // No recipe took him: he goes on home from where he stands, and hands
+      // in a load he carries there.
+      if (wasGoingHome && carriesGoods(best)) {
+        assignUnloadGoal(best);
+      } else if (wasGoingHome) {
+        assignGoHomeGoal(best);
+      }
+      continue;
+    }
     best->setGoal(goal);
     goal->setState(Goal::Assigned);
     goal->setWorker(best);

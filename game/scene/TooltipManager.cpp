@@ -87,6 +87,16 @@ TooltipManager::TooltipManager() : Engine::cView(nullptr) {
 }
 
 void TooltipManager::load() {
+  try {
+    build();
+  } catch (...) {
+    // What a failed load made goes: the next use builds everything again.
+    release();
+    throw;
+  }
+}
+
+void TooltipManager::build() {
   const Engine::XmlNodePtr layout = document(LAYOUT_FILE);
   Engine::XmlNodePtr strings;
   if (!layout->getChild(L"Strings", strings)) {
@@ -108,13 +118,14 @@ void TooltipManager::load() {
   Engine::XmlNodeList sets;
   document(SELECTIONS_FILE)->getChildren(sets);
   for (const Engine::XmlNodePtr& set : sets) {
-    SelectionSet pictures;
+    // Held before its pictures load, so a failed load releases them too.
+    selectionSets_.emplace_back();
+    SelectionSet& pictures = selectionSets_.back();
     for (size_t i = 0; i < pictures.size(); ++i) {
       pictures[i] = new Engine::cPicture(nullptr);
       if (set->getChild(kSelectionNames[i], child)) pictures[i]->loadXML(child);
       pictures[i]->hide();
     }
-    selectionSets_.push_back(pictures);
   }
   soundTimer_ = 0.0f;
   loaded_ = true;

@@ -152,7 +152,10 @@ public:
 private:
   TooltipManager();
   static TooltipManager*& holder();
+  // build(), or on its failure release() of whatever it made before passing
+  // the error on.
   void load();
+  void build();
   void release();
   // The common filling of a builder; a null in or out leaves that list and its
   // caption untouched.

@@ -52,6 +52,8 @@ void CMapState::Init() {
 
 void CMapState::Cleanup() {
   host::debugOut("CMapState Cleanup\n");
+  // The end-of-game dialog is up when the program ends over it.
+  releaseEndGameDialog();
   map_.reset();
 }
 
@@ -141,14 +143,17 @@ void CMapState::showEndGameDialog() {
   saveProfiles();
 }
 
+void CMapState::releaseEndGameDialog() {
+  if (endPanel_ == nullptr) return;
+  endPanel_->hide();
+  Engine::cView::deleteLater(endPanel_);
+  endPanel_ = nullptr;
+  okButton_ = nullptr;
+  endText_ = nullptr;
+}
+
 void CMapState::onEndGameOk() {
-  if (endPanel_ != nullptr) {
-    endPanel_->hide();
-    Engine::cView::deleteLater(endPanel_);
-    endPanel_ = nullptr;
-    okButton_ = nullptr;
-    endText_ = nullptr;
-  }
+  releaseEndGameDialog();
   Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
   cMap::setCurrentSelectedLevel(0);
   CGameEngine::instance().changeState(CMainMenuState::instance());

@@ -64,6 +64,8 @@ public:
 
 private:
   CMapState() = default;
+  // Hides and queues the end-of-game dialog for deletion, when it is up.
+  void releaseEndGameDialog();
 
   boost::shared_ptr<cMap> map_;
   bool gameFinished_ = false;

@@ -42,6 +42,8 @@ void ModalTutorState::Init() {
 
 void ModalTutorState::Cleanup() {
   host::debugOut("ModalTutorState::Cleanup()\n");
+  // Tips of a level being left are not shown over whatever comes next.
+  waiting_.clear();
   if (view_) view_->hide();
 }
 
@@ -63,7 +65,23 @@ void ModalTutorState::Resume() {
   }
 }
 
+void ModalTutorState::showTip(const TutorialTip& tip) {
+  // A tip is up while the state is pushed and its view shows.
+  if (CGameEngine::instance().hasState(this) && view_ && view_->getVisibleFlag()) {
+    waiting_.push_back(tip);
+    return;
+  }
+  CGameEngine::instance().pushState(this);
+  if (view_) view_->setTip(tip);
+}
+
 void ModalTutorState::close() {
+  if (!waiting_.empty()) {
+    const TutorialTip next = waiting_.front();
+    waiting_.pop_front();
+    if (view_) view_->setTip(next);
+    return;
+  }
   CGameEngine::instance().popState();
   Pause();
   if (view_) view_->hide();

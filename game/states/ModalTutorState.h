@@ -3,9 +3,12 @@
 // tip is up; the level stands until the tip's OK button or Escape closes it.
 // Its view is made once per run and reused for every tip.
 
+#include <deque>
+
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include "game/model/TutorialTip.h"
 #include "game/states/GameState.h"
 
 class cModalTutorStateView;
@@ -25,7 +28,11 @@ public:
   void Resume() override;
   void Update(CGameEngine&) override {}
 
-  // Pops the state, stops listening and hides the tip.
+  // Pushes the state showing the tip; while a tip is up, the new one waits
+  // for it to close (one level step may raise several).
+  void showTip(const TutorialTip& tip);
+  // Shows the next waiting tip; with none, pops the state, stops listening and
+  // hides the tip.
   void close();
 
   // The tip view; null before Create.
@@ -36,4 +43,5 @@ private:
 
   boost::signals2::scoped_connection escape_;
   boost::shared_ptr<cModalTutorStateView> view_;
+  std::deque<TutorialTip> waiting_;
 };

@@ -226,10 +226,7 @@ void CPlayState::showBriefing(const std::string& briefId) {
   if (cBriefing* briefing = getBriefing()) briefing->start(briefId);
 }
 
-void CPlayState::showTutorTip(const TutorialTip& tip) {
-  CGameEngine::instance().pushState(ModalTutorState::instance());
-  if (cModalTutorStateView* view = ModalTutorState::instance()->getView()) view->setTip(tip);
-}
+void CPlayState::showTutorTip(const TutorialTip& tip) { ModalTutorState::instance()->showTip(tip); }
 
 void CPlayState::onMenuButton() {
   TooltipManager::instance()->reset();

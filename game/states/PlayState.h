@@ -68,7 +68,7 @@ public:
   cBriefing* getBriefing();
   // Pushes the briefing state and plays the briefing id.
   void showBriefing(const std::string& briefId);
-  // Pushes the modal tutorial state showing the tip.
+  // Pushes the modal tutorial state showing the tip (queued behind a tip up).
   void showTutorTip(const TutorialTip& tip);
   // Tooltips reset, the in-game menu pushed.
   void onMenuButton();

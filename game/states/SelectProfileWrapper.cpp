@@ -45,7 +45,7 @@ float topDepth(const Engine::cView& view) {
 cSelectProfileWrapper::cSelectProfileWrapper(bool exitHidden, bool loadNow)
     : Engine::cSelectProfile(exitHidden, loadNow) {}
 
-cSelectProfileWrapper::~cSelectProfileWrapper() = default;
+cSelectProfileWrapper::~cSelectProfileWrapper() { delete question_; }
 
 void cSelectProfileWrapper::onOk(Engine::cView* /*sender*/) {
   const std::wstring name = getNameEdit()->getText();
@@ -58,16 +58,33 @@ void cSelectProfileWrapper::onOk(Engine::cView* /*sender*/) {
 void cSelectProfileWrapper::onDelete(Engine::cView* /*sender*/) {
   // The question is made first, so one that cannot be loaded leaves the panel in use.
   auto* question = new Engine::cYesNo(nullptr, nullptr);
+  delete question_;
+  question_ = question;
   disable();
   confirm_ = getStringConfirm();
-  question->setYesCallback(&Engine::cSelectProfile::confirmDelete);
-  question->setNoCallback(&Engine::cSelectProfile::declineDelete);
+  question->setYesCallback(&cSelectProfileWrapper::answerYes);
+  question->setNoCallback(&cSelectProfileWrapper::answerNo);
   question->setText(confirm_);
   // The question's layout has depths of its own, far under the panel that its
   // dialog state lifted: it goes just above the panel's topmost control.
   liftControls(*question, topDepth(*this) + 1.0f);
   question->show();
   question->enable();
+}
+
+void cSelectProfileWrapper::forget(Engine::cYesNo* dialog) {
+  auto* panel = dynamic_cast<cSelectProfileWrapper*>(getInstance());
+  if (panel != nullptr && panel->question_ == dialog) panel->question_ = nullptr;
+}
+
+void cSelectProfileWrapper::answerYes(Engine::cYesNo* dialog) {
+  forget(dialog);
+  confirmDelete(dialog);
+}
+
+void cSelectProfileWrapper::answerNo(Engine::cYesNo* dialog) {
+  forget(dialog);
+  declineDelete(dialog);
 }
 
 void cSelectProfileWrapper::onExit(Engine::cView* /*sender*/) {

@@ -20,7 +20,8 @@ public:
   // (a new name makes a new player), then disable, the OK function, hide.
   void onOk(Engine::cView* sender) override;
   // Disables the panel (it stays shown) and asks "StringConfirm"; the answers
-  // are the panel's own deletion handlers.
+  // are the panel's own deletion handlers. A question still up when the panel
+  // is deleted (the program ends) goes with it.
   void onDelete(Engine::cView* sender) override;
   // With a listed player and Exit visible and enabled: disable, the Cancel
   // function, hide.
@@ -36,8 +37,15 @@ public:
 
 private:
   void leave(Callback callback);
+  // The deletion question's answers: the panel forgets the question, then the
+  // toolkit's own handlers run.
+  static void answerYes(Engine::cYesNo* dialog);
+  static void answerNo(Engine::cYesNo* dialog);
+  static void forget(Engine::cYesNo* dialog);
 
   std::wstring confirm_;
+  // The deletion question while it is up; nothing else owns it.
+  Engine::cYesNo* question_ = nullptr;
 };
 
 // The dialog state builds the panel with Exit shown and its layout loaded. A
@@ -45,7 +53,11 @@ private:
 // lowest lies at the state's depth, keeping their order.
 template <>
 struct cDialogTraits<cSelectProfileWrapper> {
-  static cSelectProfileWrapper* make() { return new cSelectProfileWrapper(false, true); }
+  static cSelectProfileWrapper* make() {
+    // A panel closed earlier in this frame still waits for its deletion.
+    Engine::cSelectProfile::releaseQueuedInstance();
+    return new cSelectProfileWrapper(false, true);
+  }
   static Engine::cView& view(cSelectProfileWrapper& dialog) { return dialog; }
   static void setDepth(cSelectProfileWrapper& dialog, float depth) { dialog.liftTo(depth); }
 };

@@ -5,6 +5,7 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/TextAnimButton.h"
+#include "game/states/GameEngine.h"
 
 cSystemMessage::cSystemMessage(Engine::cView* parent)
     : Engine::cPanel(parent), ok_(new Engine::cTextAnimButton(this)) {
@@ -12,11 +13,24 @@ cSystemMessage::cSystemMessage(Engine::cView* parent)
   Engine::cResourceManager* resources = Engine::getResourceManager();
   if (resources == nullptr) throw Engine::cString<std::string>("cSystemMessage: no resource manager");
   loadXML(resources->getDocument(LAYOUT, true));
+  // The first open message asks the shutdown to delete what is open then.
+  if (open().empty()) CGameEngine::instance().addReleaseHook(&cSystemMessage::releaseOpen);
+  open().insert(this);
 }
 
 cSystemMessage::~cSystemMessage() {
+  open().erase(this);
   disable();
   hide();
+}
+
+std::set<cSystemMessage*>& cSystemMessage::open() {
+  static std::set<cSystemMessage*> messages;
+  return messages;
+}
+
+void cSystemMessage::releaseOpen() {
+  while (!open().empty()) delete *open().begin();
 }
 
 void cSystemMessage::loadXML(const Engine::XmlNodePtr& node) {

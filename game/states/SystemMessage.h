@@ -1,7 +1,10 @@
 #pragma once
 // cSystemMessage: a notice with one OK button, shown over every dialog (its
 // layout's depth). Nothing keeps it: its first OK fires the closed signal once
-// and queues the message for deletion; later presses do nothing.
+// and queues the message for deletion; later presses do nothing. One still
+// open when the game engine shuts down is deleted then.
+
+#include <set>
 
 #include <boost/signals2/signal.hpp>
 
@@ -25,11 +28,15 @@ public:
   // Keep the connection in a scoped member when the slot's owner may go first.
   boost::signals2::connection connectClosed(const ClosedSignal::slot_type& slot) { return closed_.connect(slot); }
   void onOk();
+  // Deletes every message not deleted yet (the engine's shutdown does).
+  static void releaseOpen();
 
   Engine::cTextAnimButton& getOkButton() const { return *ok_; }
   bool isClosed() const { return closedFlag_; }
 
 private:
+  static std::set<cSystemMessage*>& open();
+
   ClosedSignal closed_;
   Engine::cTextAnimButton* ok_;
   bool closedFlag_ = false;

@@ -69,6 +69,8 @@ protected:
     return goal;
   }
 
+  void checkHeroGoesOnHomeWhenNoRecipeTakesHim(bool load);
+
   test::ControllerLevel level_;
   host::FakeClock clock_;
   test::StepTimer timer_;
@@ -232,4 +234,46 @@ TEST_F(GameControllerTripsTest, ResumedTripsKeepTheirGoalAndTheirHomewardItem) {
   EXPECT_TRUE(cow->isCompleted());
   EXPECT_FALSE(carrier->getGoal()) << "the goal ended the usual way";
   EXPECT_TRUE(carrier->getHomewardItem());
+}
+
+// A mill with outputs but no pile attached has nothing to collect: the recipe
+// builds no items, and the hero chosen for it on his way home (with a load or
+// not) must go on home, the load handed in there.
+void GameControllerTripsTest::checkHeroGoesOnHomeWhenNoRecipeTakesHim(bool load) {
+  const int money = level_.rig.config.getResourceNames().getId(L"Money");
+  const UnitPtr mill = level_.add(L"Mill", 1, cPoint(8, 8));
+  const UnitPtr hero = level_.heroWithTool(cPoint(14, 5), L"Saw");
+  if (load) {
+    hero->getResources().insert(money, 3);
+    level_.controller.assignUnloadGoal(hero);
+  } else {
+    level_.controller.assignGoHomeGoal(hero);
+  }
+  runUntil([] { return false; }, 25);
+  ASSERT_FALSE(level_.game.isParked(hero)) << "on the way";
+
+  const auto goal = boost::make_shared<Goal>(mill, cGameResources());
+  goal->setAttachType(level_.typeId(L"Saw"));
+  level_.controller.goals.push_back(goal);
+  level_.controller.assignNextGoal();
+  EXPECT_EQ(goal->getState(), Goal::Waiting);
+  EXPECT_FALSE(hero->getGoal());
+  const ActionItemPtr trip = hero->getHomewardItem();
+  ASSERT_TRUE(trip) << "still going home";
+  EXPECT_TRUE(trip->isRunning());
+  EXPECT_TRUE(isRegistered(trip));
+  EXPECT_EQ(kindsOf(trip), load ? std::vector<int>({4, 10, 16}) : std::vector<int>({4, 16}));
+
+  level_.controller.goals.remove(goal);
+  EXPECT_GT(runUntil([&] { return level_.game.isParked(hero); }), 0);
+  EXPECT_FALSE(hero->getHomewardItem());
+  EXPECT_EQ(hero->getResources().getAmount(money), 0) << "nothing kept back";
+}
+
+TEST_F(GameControllerTripsTest, GoalNoRecipeTakesLeavesTheHeroOnHisWayHome) {
+  checkHeroGoesOnHomeWhenNoRecipeTakesHim(false);
+}
+
+TEST_F(GameControllerTripsTest, GoalNoRecipeTakesLeavesTheHeroOnHisWayHomeWithHisLoad) {
+  checkHeroGoesOnHomeWhenNoRecipeTakesHim(true);
 }

@@ -1,6 +1,7 @@
 // Game's aims and clock: aims by target type, the help drop at the gold time,
 // the finish sequence and its signal, the heroes' line-up, the obstacle arrow
 // and the map page after a won level.
+#include <algorithm>
 #include <cmath>
 #include "game/model/Game.h"
 
@@ -8,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/core/Profiles.h"
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/SoundChannel.h"
 #include "engine/ui/View.h"
 #include "fakes/FakeGameController.h"
 #include "game/scene/Briefing.h"
@@ -70,11 +74,24 @@ test::GameDataFiles clockFiles(const std::string& game) {
       "<Unit Name=\"Brick\" Category=\"resource\"/>"
       "</Units>";
   files.extra.emplace_back("GameSounds.xml",
-                           "<Sounds><S id=\"finish_level\" path=\"s.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
+                           "<Sounds><S id=\"finish_level\" path=\"f.wav\"/><S id=\"give_resource\" path=\"s.wav\"/>"
                            "<S id=\"brief_music\" path=\"s.wav\"/></Sounds>");
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
+  // A file of its own: one resource per path, and the finish sound is counted.
+  files.extra.emplace_back("f.wav", test::squareWav(8000, 0.05, 0));
   return test::withLevelLayouts(files);
 }
+
+// The sound system, counting the sounds played once; its music channels are
+// plain records (channel 0), so a channel is held while the music plays.
+class RecordingSound : public Engine::cSound {
+public:
+  void playSoundOnce(const Engine::SoundResourcePtr& sound) override { played.push_back(sound); }
+  Engine::SoundChannelPtr playMusic(const Engine::SoundResourcePtr& sound, bool, bool) override {
+    return boost::make_shared<Engine::cSoundChannel>(0, sound);
+  }
+  std::vector<Engine::SoundResourcePtr> played;
+};
 
 class GameClockTest : public ::testing::Test {
 protected:
@@ -112,7 +129,6 @@ protected:
     }
     return -1;
   }
-  float finishSoundCooldownPlays() { return sounds_->getCooldown("finish_level"); }
 
   test::LevelRig level_;
   Game& game_;
@@ -280,6 +296,14 @@ TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
 // --- finishing ---------------------------------------------------------------------
 
 TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame) {
+  // The game's sounds over a sound system that counts, with music playing.
+  sounds_.reset();
+  RecordingSound sound;
+  sounds_ = std::make_unique<cGameSounds>();
+  sounds_->playMusic("brief_music", true);
+  ASSERT_TRUE(sounds_->hasMusic());
+  const Engine::SoundResourcePtr finishSound = sounds_->getSound("finish_level");
+  const auto finishPlays = [&] { return std::count(sound.played.begin(), sound.played.end(), finishSound); };
   const UnitPtr base = level_.add(L"Base", 0, cPoint(6, 6));
   const auto running = fake_controller::runProbe(game_.getController());
   game_.update();
@@ -290,13 +314,16 @@ TEST_F(GameClockTest, FinishSignalFiresFinishLevelTimeAfterTheFirstFinishedFrame
   ASSERT_TRUE(game_.updateAims());
   EXPECT_EQ(framesToFinish(), 13) << "frame 1 starts it, 12 frames of 0.25 s make 3 s";
   EXPECT_FLOAT_EQ(game_.getElapsed(), elapsed) << "no clock after the finish";
-  EXPECT_FLOAT_EQ(sounds_->getCooldown("finish_level"), 0.0f);
+  EXPECT_EQ(finishPlays(), 1);
+  EXPECT_FALSE(sounds_->hasMusic()) << "the music stopped";
   EXPECT_EQ(running->stops, 1);
   EXPECT_EQ(tooltips->getActiveTip(), nullptr) << "the tooltips were reset";
   EXPECT_EQ(salutesUnder(base->getView()), 1u);
   EXPECT_FALSE(game_.isFinishPending());
   EXPECT_EQ(framesToFinish(20), -1) << "fires once";
+  EXPECT_EQ(finishPlays(), 1) << "played once";
   EXPECT_EQ(running->updates, 1);
+  sounds_.reset();  // before the sound system it holds
 }
 
 namespace {

@@ -197,11 +197,15 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     const wchar_t* type;
     bool pressable;     // its press reaches the tooltips
     size_t cataclysms;  // started by its level change and, for a barrier, its end
+    bool clickAnswers;  // its click orders a goal or tells a problem ("nothing to do" for the quiet kinds)
   };
   const Case cases[] = {
-      {L"Cow", true, 1},   {L"Mill", true, 1},           {L"hero", false, 1}, {L"Tree", false, 1},
-      {L"Shovel", false, 1}, {L"BarrierFlood", false, 2}, {L"Base", true, 1},
+      {L"Cow", true, 1, true},    {L"Mill", true, 1, true},     {L"hero", false, 1, true},
+      {L"Tree", false, 1, true},  {L"Shovel", false, 1, true},  {L"BarrierFlood", false, 2, false},
+      {L"Base", true, 1, true},
   };
+  size_t problems = 0;
+  boost::signals2::scoped_connection problemCount = game_.getController().unitProblemSignal.connect([&](UnitPtr, UnitProblem) { ++problems; });
   game_.getCataclysms().resize(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
@@ -214,7 +218,11 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     EXPECT_EQ(view->getLayer(), 5);
     EXPECT_TRUE(view->getVisibleFlag());
     EXPECT_TRUE(view->getEnabledFlag());
+    const size_t goalsBefore = game_.getController().goals.size();
+    const size_t problemsBefore = problems;
     view->clickSignal(view);
+    EXPECT_EQ(game_.getController().goals.size() > goalsBefore || problems > problemsBefore, c.clickAnswers);
+    game_.getController().clearGoalsList();
     TooltipManager* tooltips = TooltipManager::instance();
     view->pressSignal(view);
     EXPECT_EQ(tooltips->getHoveredUnit() == unit, c.pressable);

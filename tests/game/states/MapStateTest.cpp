@@ -184,6 +184,19 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
   }
 }
 
+TEST_F(MapStateTest, EndOfGameDialogGoesWhenTheProgramEndsOverIt) {
+  // The engine's end: every state's Cleanup, then the deferred deletions.
+  mapState().setGameFinished(true);
+  enterMap(false);
+  Engine::cPanel* panel = mapState().getEndPanel();
+  ASSERT_NE(nullptr, panel);
+  leaveMap();
+  Engine::cView::processDeferredDeletes();
+  EXPECT_FALSE(Engine::cView::isLive(panel));
+  EXPECT_EQ(nullptr, mapState().getEndPanel());
+  EXPECT_EQ(nullptr, mapState().getOkButton());
+}
+
 TEST_F(MapStateTest, EndOfGameDialogOnceForThePlayerWhoWon) {
   Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
   Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 2);

@@ -114,3 +114,19 @@ TEST_F(ModalTutorWithoutOkTest, TipClosesByEscapeAlone) {
   key(1);
   EXPECT_TRUE(closed());
 }
+
+TEST_F(ModalTutorStateTest, TipRaisedWhileOneIsUpWaitsForItsClose) {
+  show(L"First");
+  show(L"Second");
+  EXPECT_EQ(engine().getStateCount(), 2u) << "pushed once";
+  EXPECT_EQ(view_->getText(), L"First");
+  const Engine::cVector2 ok = view_->getOkButton().getPosition();
+  ui_.clickAt(ok.x, ok.y);
+  EXPECT_EQ(engine().getStateCount(), 2u);
+  EXPECT_TRUE(view_->isVisible());
+  EXPECT_EQ(view_->getText(), L"Second");
+  key(1);
+  EXPECT_TRUE(closed());
+  show(L"Third");
+  EXPECT_EQ(view_->getText(), L"Third") << "nothing left waiting";
+}

@@ -279,6 +279,17 @@ TEST_F(OptionsTest, AMessageThatOutlivesTheOptionsReachesNothing) {
   EXPECT_FALSE(Engine::cView::isLive(message));
 }
 
+TEST_F(OptionsTest, AMessageStillOpenGoesWithTheEnginesShutdown) {
+  graphics_->fits = false;
+  open().getFullScreenTick().click();
+  ASSERT_EQ(shownMessages().size(), 1u);
+  const cSystemMessage* message = shownMessages().front();
+  rig_.engine().shutdown();
+  CGameEngine::setTearingDown(false);
+  EXPECT_FALSE(Engine::cView::isLive(message));
+  EXPECT_TRUE(shownMessages().empty());
+}
+
 TEST(Options, LayoutWithoutStyleCommonFailsWithStyle) {
   test::DialogRig rig{{{"MainMenu/Options.xml", "<Options><OkButton/></Options>"}}};
   EXPECT_EQ(test::thrownAs<Engine::cString<std::string>>([] { cOptions options(nullptr); }), "Style");

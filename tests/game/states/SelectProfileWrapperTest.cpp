@@ -125,6 +125,21 @@ TEST_F(SelectProfileWrapperTest, ExitAndCancelCloseOnlyWhileAPlayerIsListed) {
   }
 }
 
+TEST_F(SelectProfileWrapperTest, DeleteQuestionGoesWithThePanelWhenTheProgramEnds) {
+  makeProfiles({L"Ann", L"Bob"}, L"Bob");
+  test::fireClick(*open().getDeleteButton());
+  const Engine::cYesNo* question = nullptr;
+  for (Engine::cView* view : Engine::getUpdateSet()) {
+    if (auto* found = dynamic_cast<Engine::cYesNo*>(view)) question = found;
+  }
+  ASSERT_NE(question, nullptr);
+  // The engine's end: every state's Cleanup, then the deferred deletions.
+  while (rig.engine().getStateCount() > 0) rig.engine().popState();
+  Engine::cView::processDeferredDeletes();
+  EXPECT_FALSE(Engine::cView::isLive(question));
+  if (Engine::cProfiles* store = Engine::getProfiles()) store->deleteProfile(L"Ann");
+}
+
 TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
   makeProfiles({L"Ann", L"Bob"}, L"Bob");
   cSelectProfileWrapper& panel = open();
