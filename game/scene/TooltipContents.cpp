@@ -25,20 +25,9 @@ const wchar_t* const kWhatNum = L"WhatNum";
 const wchar_t* const kBonusTexts[4] = {L"BonusSpeedHero", L"BonusSpeedMan", L"BonusSpeedMills",
                                        L"BonusSpeedUpgrades"};
 
-std::wstring kindOf(const cUnit& unit) {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
-}
-
 cGameResources stock() {
   Game* game = getGame();
   return game != nullptr ? game->getStock() : cGameResources();
-}
-
-std::wstring titleOf(const cUnitView& view, const cUnit& unit) {
-  const UnitViewDescPtr description = view.getDescription();
-  if (description && !description->name.empty()) return description->name;
-  return getGameConfig().getUnitTypeNames().getName(unit.getTypeId());
 }
 
 } // namespace

@@ -36,11 +36,6 @@ Engine::XmlNodePtr document(const char* path) {
   return resources->getDocument(path, true);
 }
 
-std::wstring kindOf(const cUnit& unit) {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
-}
-
 cUnitView* unitViewOf(Engine::cView* view) { return dynamic_cast<cUnitView*>(view); }
 
 int problemOf(const UnitPtr& unit) {
@@ -51,14 +46,18 @@ int problemOf(const UnitPtr& unit) {
   return static_cast<int>(game->getController().getUnitProblem(unit, cost, &cell));
 }
 
-// The unit's title: its view description's name, else its type name.
-std::wstring titleOf(const cUnitView& view, const cUnit& unit) {
+} // namespace
+
+std::wstring TooltipManager::kindOf(const cUnit& unit) {
+  const UnitTypeRecordPtr type = unit.getType();
+  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
+}
+
+std::wstring TooltipManager::titleOf(const cUnitView& view, const cUnit& unit) {
   const UnitViewDescPtr description = view.getDescription();
   if (description && !description->name.empty()) return description->name;
   return getGameConfig().getUnitTypeNames().getName(unit.getTypeId());
 }
-
-} // namespace
 
 TooltipManager*& TooltipManager::holder() {
   // Never destroyed: a view must not outlive the view system's own tables,

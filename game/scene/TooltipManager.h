@@ -179,4 +179,8 @@ private:
   cTooltipView* problemTip_ = nullptr;
   float problemTimer_ = 0.0f;
   bool loaded_ = false;
+
+  // The unit's kind name; its title: its view description's name, else its type name.
+  static std::wstring kindOf(const cUnit& unit);
+  static std::wstring titleOf(const cUnitView& view, const cUnit& unit);
 };
