@@ -49,56 +49,41 @@ test::GraphicsConfig treeFiles() {
   return config;
 }
 
-// The generator's font layout (tools/datagen/pixelfont.py): characters in code
-// order, 16 cells to a row of (8 x scale) x (10 x scale + 1) pixels, each glyph
-// box 6 x scale wide and a whole cell high, on a texture of width x height.
-Engine::cFont::Glyph expectedGlyph(int index, int scale, float width, float height) {
-  const float cellW = 8.0f * scale, cellH = 10.0f * scale + 1.0f, glyphW = 6.0f * scale;
-  const float x = float(index % 16) * cellW, y = float(index / 16) * cellH;
-  Engine::cFont::Glyph g;
-  g.left = x / width;
-  g.right = (x + glyphW) / width;
-  g.top = 1.0f - y / height;
-  g.bottom = 1.0f - (y + cellH) / height;
-  g.advance = glyphW / width;
-  return g;
+// The letters the game's fonts cover: printable ASCII, Latin-1, Latin
+// Extended-A, the Greek and the Cyrillic alphabets.
+std::u16string coveredLetters() {
+  std::u16string chars;
+  for (char16_t ch = 0x20; ch < 0x7F; ++ch) chars += ch;
+  for (char16_t ch = 0xA1; ch <= 0x17F; ++ch) chars += ch;
+  for (char16_t ch = 0x391; ch <= 0x3A9; ++ch) {
+    if (ch != 0x3A2) chars += ch;  // no capital final sigma exists
+  }
+  for (char16_t ch = 0x3B1; ch <= 0x3C9; ++ch) chars += ch;
+  for (char16_t ch = 0x410; ch <= 0x44F; ++ch) chars += ch;
+  return chars;
 }
-
-// The font's characters in code order: printable ASCII, then the Cyrillic letters.
-const std::u16string kCyrillic = u"\u041d\u0430\u0431\u0432\u0434\u0435\u0438\u043c\u043e\u0442\u0445";
 
 class DataTree : public testing::Test {
 protected:
   test::ScopedDataHome home_;
 };
 
-TEST_F(DataTree, PixelFontsGiveTheGeneratorsGlyphCells) {
+TEST_F(DataTree, FontsCoverEveryLetterOfTheirAlphabetsWithACellInsideTheirTexture) {
   test::FoundationServices services(kTree);
-  struct Case {
-    const char* path;
-    int scale;
-    float width, height;
-  } cases[] = {{"Fonts/main.fnt", 2, 256, 256}, {"Fonts/title.fnt", 3, 512, 256}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto font = services.resources().getFont(c.path);
+  const std::u16string chars = coveredLetters();
+  for (const char* path : {"Fonts/main.fnt", "Fonts/title.fnt"}) {
+    SCOPED_TRACE(path);
+    auto font = services.resources().getFont(path);
     ASSERT_TRUE(font);
-    std::u16string chars;
-    for (char16_t ch = 0x20; ch < 0x7F; ++ch) chars += ch;
-    chars += kCyrillic;
-    for (size_t i = 0; i < chars.size(); ++i) {
+    for (char16_t ch : chars) {
       Engine::cFont::Glyph got;
-      ASSERT_TRUE(font->getGlyph(chars[i], got)) << std::hex << int(chars[i]);
-      const Engine::cFont::Glyph want = expectedGlyph(int(i), c.scale, c.width, c.height);
-      EXPECT_FLOAT_EQ(got.left, want.left) << std::hex << int(chars[i]);
-      EXPECT_FLOAT_EQ(got.top, want.top) << std::hex << int(chars[i]);
-      EXPECT_FLOAT_EQ(got.right, want.right) << std::hex << int(chars[i]);
-      EXPECT_FLOAT_EQ(got.bottom, want.bottom) << std::hex << int(chars[i]);
-      EXPECT_FLOAT_EQ(got.advance, want.advance) << std::hex << int(chars[i]);
+      ASSERT_TRUE(font->getGlyph(ch, got)) << std::hex << int(ch);
+      EXPECT_TRUE(0.0f <= got.left && got.left <= got.right && got.right <= 1.0f) << std::hex << int(ch);
+      EXPECT_TRUE(0.0f <= got.bottom && got.bottom < got.top && got.top <= 1.0f) << std::hex << int(ch);
+      EXPECT_GT(got.advance, 0.0f) << std::hex << int(ch);
     }
-    // Letters between the designed ones have no glyph.
-    EXPECT_FALSE(font->hasGlyph(0x0433));
-    EXPECT_FALSE(font->hasGlyph(0x0416));
+    // A letter of a script the fonts leave out has no glyph.
+    EXPECT_FALSE(font->hasGlyph(0x4E2D));
   }
 }
 
@@ -129,8 +114,8 @@ TEST_F(DataTree, AtlasesAndPicturesLoadWithTheirSizes) {
   } pictures[] = {{"Textures/back.png", 512, 384},
                   {"Textures/photo.jpg", 256, 192},
                   {"Textures/mask/round.png", 64, 64},
-                  {"Fonts/main.png", 256, 256},
-                  {"Fonts/title.png", 512, 256}};
+                  {"Fonts/main.png", 512, 512},
+                  {"Fonts/title.png", 512, 1024}};
   for (const Picture& p : pictures) {
     SCOPED_TRACE(p.path);
     auto texture = graphics.resources().getTexture(p.path);

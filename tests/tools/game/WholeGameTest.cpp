@@ -376,7 +376,7 @@ void WholeGame::checkPictures() {
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
-  EXPECT_EQ(pictures.size(), 18u);
+  EXPECT_EQ(pictures.size(), 19u);
   for (const std::string& name : pictures) {
     SCOPED_TRACE(name);
     for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
@@ -656,7 +656,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   });
   playStep("the refusal shown", 60, [this, &refusalShown] {
     refusalShown = TooltipManager::instance()->getTip(TooltipManager::NoWayTip)->isVisible();
-    if (refusalShown) picture("18_level1_no_way", 10);
+    if (refusalShown) picture("19_level1_no_way", 10);
     return refusalShown;
   });
   playStep("the refusal gone after its life", 60 * 20, [&] {
