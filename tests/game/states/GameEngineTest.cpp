@@ -258,12 +258,12 @@ TEST_F(GameEngineApplication, ShutdownReleasesEveryOwnerWhileTheServicesStand) {
 
 // What the player set after the last state change (a map page, a chosen level)
 // is written when the program ends, and the store says nobody is playing.
-TEST_F(GameEngineApplication, DISABLED_ShutdownSavesAndClosesTheProfileStore) {
+TEST_F(GameEngineApplication, ShutdownSavesAndClosesTheProfileStore) {
   engine.init(0, L"", rig.backends(clock));
   new Engine::cProfiles(L"Ann");
   engine.changeState(&a);
   Engine::cProfiles::setProp(L"Marker", 7);
-  const std::string folder = home.dataFolder() + Engine::cProfiles::getProfilesFolder();
+  const std::string folder = home.dataFolder(test::kRigAppDirectory) + Engine::cProfiles::getProfilesFolder();
   const std::string props = folder + Engine::getProfiles()->getCurrentId() + ".xml";
   engine.shutdown();
   EXPECT_EQ(Engine::getProfiles(), nullptr);

@@ -141,9 +141,16 @@ TEST(IntroStateTest, AStrokeSkipsOneCardAndTheLastStrokeEndsTheIntroInItsFrame) 
 
 // Escape on the menu asks to leave the game; the Escape that skipped the last
 // card must not ask it.
-TEST(IntroStateTest, DISABLED_TheEscapeThatEndsTheIntroDoesNotActOnTheMenu) {
+TEST(IntroStateTest, TheEscapeThatEndsTheIntroDoesNotActOnTheMenu) {
   constexpr int kEscape = 0x01;
   Intro intro(kAllGood);
+  {
+    // A saved player: the menu then comes up alone, with its Escape (Exit) live.
+    delete Engine::getProfiles();
+    auto* store = new Engine::cProfiles(L"Ann");
+    store->saveAll();
+    delete store;
+  }
   intro.rig.ui.frame();
   for (int card = 1; card <= 2; ++card) intro.rig.releaseKey(kEscape);
   ASSERT_EQ(intro.logo()->getStage(), 3);
