@@ -101,8 +101,9 @@ TEST(IntroStateTest, TheCardsThatShowAndHowLongWithoutKeys) {
         EXPECT_FLOAT_EQ(alpha, cLogo::FADE_IN_SPEED * kStep) << "stage " << stage;
         const Card card = c.cards[stage - 1];
         // A card without a frame keeps the size of the one before.
-        if (card == Card::Good)
+        if (card == Card::Good) {
           EXPECT_FLOAT_EQ(intro.logo()->getPicture().getSize().x, kWidths[stage - 1]) << "stage " << stage;
+        }
       }
     }
     EXPECT_EQ(shown, c.shown);

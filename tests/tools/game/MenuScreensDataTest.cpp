@@ -141,7 +141,9 @@ TEST_F(MenuScreensData, TheCreditsMeshesShowInTheirColoursOnOpenGL) {
     const std::pair<int, int> seen = look(c.x, c.y);
     EXPECT_GT(seen.first, 300);
     // The gem is lit in its layout colour 80D0FF, never washed out to white.
-    if (c.record == &records["gem"]) EXPECT_EQ(seen.second, seen.first);
+    if (c.record == &records["gem"]) {
+      EXPECT_EQ(seen.second, seen.first);
+    }
   }
 }
 

@@ -174,9 +174,15 @@ void expectOutcome(Game& game, const Outcome& outcome) {
     return;
   }
   ASSERT_TRUE(unit);
-  if (what == "idle") EXPECT_EQ(unit->getState(), USTATE_IDLE);
-  if (what == "repaired") EXPECT_FALSE(unit->isDamaged());
-  if (what.rfind("level ", 0) == 0) EXPECT_EQ(unit->getLevel(), std::stoi(what.substr(6)));
+  if (what == "idle") {
+    EXPECT_EQ(unit->getState(), USTATE_IDLE);
+  }
+  if (what == "repaired") {
+    EXPECT_FALSE(unit->isDamaged());
+  }
+  if (what.rfind("level ", 0) == 0) {
+    EXPECT_EQ(unit->getLevel(), std::stoi(what.substr(6)));
+  }
 }
 
 class ShippedLevels : public ::testing::Test {
