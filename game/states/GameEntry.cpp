@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -87,8 +88,12 @@ std::function<void()> startupRun(CGameEngine& engine) {
 } // namespace
 
 std::wstring commandLineFromArgs(int argc, char** argv) {
-  if (argc < 2 || argv[1] == nullptr) return std::wstring();
-  return Engine::toWide(argv[1]);
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') return std::wstring();
+  // A shell hands a level over as typed: a relative path is made whole from the
+  // current folder, as the data root it is compared with is.
+  std::error_code failed;
+  const std::filesystem::path whole = std::filesystem::absolute(argv[1], failed);
+  return Engine::toWide(failed ? std::string(argv[1]) : whole.lexically_normal().string());
 }
 
 std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std::wstring& root) {

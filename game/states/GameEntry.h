@@ -18,7 +18,8 @@ struct cFirstStates {
 };
 
 // The command line the program was started with: argv[1] (UTF-8) as wide
-// text, empty without one; further arguments are ignored.
+// text, made absolute from the current folder when relative; empty without
+// one; further arguments are ignored.
 std::wstring commandLineFromArgs(int argc, char** argv);
 
 // The level file the command line names, relative to the data root: backslashes

@@ -4,9 +4,12 @@
 // the restart line and exit code 1, without shutdown.
 #include "game/states/GameEntry.h"
 
+#include "engine/core/String.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,17 @@ TEST(GameEntry, CommandLineIsTheFirstArgumentOnly) {
   char* args[] = {program, level, extra};
   EXPECT_EQ(commandLineFromArgs(1, none), L"");
   EXPECT_EQ(commandLineFromArgs(3, args), L"/data/Уровень.xml");
+}
+
+TEST(GameEntry, RelativeLevelPathIsTakenFromTheCurrentFolder) {
+  const std::wstring here = Engine::toWide(std::filesystem::current_path().string());
+  char program[] = "quillmoor";
+  char relative[] = "Data/./Levels/n5.xml";
+  char* args[] = {program, relative};
+  const std::wstring line = commandLineFromArgs(2, args);
+  EXPECT_EQ(line, here + L"/Data/Levels/n5.xml");
+  // And so it names a level inside a data root below the current folder.
+  EXPECT_EQ(levelPathFromCommandLine(line, here + L"/Data/"), L"levels/n5.xml");
 }
 
 // One run of the entry probe: its exit code and every line it wrote.
