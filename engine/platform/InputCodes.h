@@ -50,4 +50,9 @@ enum eControl : uint32_t {
   INPUT_CODE_COUNT = 1101,
 };
 
+// The code of a key's release or press, the code a handler connects to; the
+// key numbers above are not codes by themselves.
+constexpr int keyReleased(eKey key) { return INPUT_KEY_RELEASED + key; }
+constexpr int keyPressed(eKey key) { return INPUT_KEY_PRESSED + key; }
+
 } // namespace Engine

@@ -285,8 +285,8 @@ void cSelectProfile::update() {
 void cSelectProfile::onEnable() {
   cPanel::onEnable();
   if (cInput* input = getInput()) {
-    enterKey_ = input->connectKey(INPUT_KEY_RELEASED + KEY_ENTER, [this] { onOk(nullptr); });
-    escapeKey_ = input->connectKey(INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { onExit(nullptr); });
+    enterKey_ = input->connectKey(keyReleased(KEY_ENTER), [this] { onOk(nullptr); });
+    escapeKey_ = input->connectKey(keyReleased(KEY_ESCAPE), [this] { onExit(nullptr); });
   }
   const cProfiles* store = getProfiles();
   if (store == nullptr || !constructed_) return;

@@ -83,9 +83,9 @@ void cYesNo::onEnable() {
     holdingBehind_ = true;
   }
   if (cInput* input = getInput()) {
-    enterKey_ = input->connectKey(INPUT_KEY_RELEASED + KEY_ENTER, [this] { onYes(); });
-    spaceKey_ = input->connectKey(INPUT_KEY_RELEASED + KEY_SPACE, [this] { onYes(); });
-    escapeKey_ = input->connectKey(INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { onNo(); });
+    enterKey_ = input->connectKey(keyReleased(KEY_ENTER), [this] { onYes(); });
+    spaceKey_ = input->connectKey(keyReleased(KEY_SPACE), [this] { onYes(); });
+    escapeKey_ = input->connectKey(keyReleased(KEY_ESCAPE), [this] { onNo(); });
   }
 }
 

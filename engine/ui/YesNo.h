@@ -21,10 +21,6 @@ class cYesNo : public cPopupPanel {
 public:
   using Callback = void (*)(cYesNo* dialog);
 
-  // Input codes (key releases) the dialog answers while enabled.
-  static constexpr int KEY_ENTER = 0x1C;
-  static constexpr int KEY_SPACE = 0x39;
-  static constexpr int KEY_ESCAPE = 0x01;
   // The layout read when the constructor is given none.
   static constexpr const char* DEFAULT_LAYOUT = "UI/YesNo.xml";
 

@@ -34,8 +34,6 @@ public:
   using DialogPtr = boost::shared_ptr<T>;
   using Traits = cDialogTraits<T>;
 
-  // The Escape key's code: its release (key repeats never reach the codes).
-  static constexpr int ESCAPE_KEY = Engine::INPUT_KEY_RELEASED + 1;
   static constexpr double BASE_DEPTH = 10000.0;
   static constexpr double DEPTH_PER_STATE = 1000.0;
 
@@ -121,7 +119,7 @@ private:
 
   void connectEscape() {
     if (Engine::cInput* input = Engine::getInput()) {
-      escape_ = input->connectKey(ESCAPE_KEY, [this] { onEscape(); });
+      escape_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onEscape(); });
     }
   }
 

@@ -47,7 +47,7 @@ void cFirstUser::loadXML(const Engine::XmlNodePtr& node) {
 void cFirstUser::onEnable() {
   Engine::cComposite::onEnable();
   if (Engine::cInput* input = Engine::getInput()) {
-    enter_ = input->connectKey(Engine::INPUT_KEY_RELEASED + ENTER_KEY, [this] { onOk(); });
+    enter_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { onOk(); });
   }
   updateOkButton();
 }

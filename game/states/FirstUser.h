@@ -16,8 +16,6 @@
 class cFirstUser : public Engine::cComposite {
 public:
   static constexpr const char* LAYOUT = "MainMenu/FirstUser.xml";
-  // Enter, on release.
-  static constexpr int ENTER_KEY = 28;
 
   using Callback = std::function<void(const std::wstring&)>;
 

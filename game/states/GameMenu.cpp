@@ -55,8 +55,8 @@ void cGameMenu::onEnable() {
   if (Engine::cInput* input = Engine::getInput()) {
     // Made during the Escape release that opened the menu, these do not hear
     // that release: the input signals call only the handlers connected before.
-    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { onResume(); });
-    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { onResume(); });
+    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onResume(); });
+    enterKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { onResume(); });
   }
 }
 

@@ -19,9 +19,6 @@ class cTextAnimButton;
 class cGameMenu : public Engine::cComposite {
 public:
   static constexpr const char* LAYOUT = "UI/GameMenu.xml";
-  // Input codes of key releases.
-  static constexpr int KEY_ESCAPE = 0x01;
-  static constexpr int KEY_ENTER = 0x1C;
 
   // Loads LAYOUT ("Style" required: the text "Style" is thrown without it)
   // and wires the five buttons.

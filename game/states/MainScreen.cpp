@@ -41,7 +41,7 @@ void cMainScreen::loadXML(const Engine::XmlNodePtr& node) {
 void cMainScreen::onEnable() {
   Engine::cComposite::onEnable();
   if (Engine::cInput* input = Engine::getInput()) {
-    escape_ = input->connectKey(Engine::INPUT_KEY_RELEASED + ESCAPE_KEY,
+    escape_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE),
                                 [this] { exitButton_.clickSignal(&exitButton_); });
   }
 }

@@ -12,8 +12,6 @@
 class cMainScreen : public Engine::cComposite {
 public:
   static constexpr const char* LAYOUT = "MainMenu/MainScreen.xml";
-  // Escape, on release.
-  static constexpr int ESCAPE_KEY = 1;
 
   // Loads LAYOUT (every child optional), then hides and disables itself.
   explicit cMainScreen(Engine::cView* parent);

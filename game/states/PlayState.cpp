@@ -34,9 +34,6 @@
 
 namespace {
 
-// Escape acts on its release; key repeats never reach the codes.
-constexpr int kEscapeKey = Engine::INPUT_KEY_RELEASED + 1;
-
 void stopMusic() {
   if (cGameSounds* sounds = getGameSounds()) sounds->stopMusic();
 }
@@ -182,7 +179,7 @@ void CPlayState::Resume() {
 void CPlayState::runLevel() {
   if (statusPanel_) statusPanel_->updateAims();
   if (Engine::cInput* input = Engine::getInput()) {
-    escape_ = input->connectKey(kEscapeKey, [this] { onEscape(); });
+    escape_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onEscape(); });
   }
   const char* music = pageMusic(getCurrentMap());
   cGameSounds* sounds = getGameSounds();

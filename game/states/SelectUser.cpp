@@ -73,8 +73,8 @@ void cSelectUser::loadXML(const Engine::XmlNodePtr& node) {
 void cSelectUser::onEnable() {
   Engine::cComposite::onEnable();
   if (Engine::cInput* input = Engine::getInput()) {
-    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { onOk(); });
-    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { onExit(); });
+    enterKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { onOk(); });
+    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onExit(); });
   }
 }
 

@@ -18,9 +18,6 @@
 class cSelectUser : public Engine::cComposite {
 public:
   static constexpr const char* LAYOUT = "MainMenu/SelectUser.xml";
-  // Input codes of key releases.
-  static constexpr int KEY_ENTER = 0x1C;
-  static constexpr int KEY_ESCAPE = 0x01;
 
   // Loads LAYOUT (every child optional) and wires the controls.
   explicit cSelectUser(Engine::cView* parent);

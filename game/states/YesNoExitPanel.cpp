@@ -22,8 +22,8 @@ cYesNoExitPanel::cYesNoExitPanel(Engine::cView* parent)
   yes_->connectClick([this] { hide(); });
   no_->connectClick([this] { hide(); });
   if (Engine::cInput* input = Engine::getInput()) {
-    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { press(yes_); });
-    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { press(no_); });
+    enterKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { press(yes_); });
+    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { press(no_); });
   }
   showLogo(LOGO_NORMAL);
 }

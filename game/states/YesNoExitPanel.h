@@ -21,8 +21,6 @@ class cTextAnimButton;
 class cYesNoExitPanel : public Engine::cComposite {
 public:
   static constexpr const char* LAYOUT = "MainMenu/YesNoExit.xml";
-  static constexpr int KEY_ENTER = 0x1C;
-  static constexpr int KEY_ESCAPE = 0x01;
   // The shy button: it keeps away from a cursor nearer than REACH, at most
   // DRIFT from home, moving at most SPEED units per second of scaled time.
   static constexpr float REACH = 80.0f;

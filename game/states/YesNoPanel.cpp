@@ -20,9 +20,9 @@ cYesNoPanel::cYesNoPanel(Engine::cView* parent, const std::string& layoutPath)
   yes_->connectClick([this] { hide(); });
   no_->connectClick([this] { hide(); });
   if (Engine::cInput* input = Engine::getInput()) {
-    enterKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ENTER, [this] { press(yes_); });
-    spaceKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_SPACE, [this] { press(yes_); });
-    escapeKey_ = input->connectKey(Engine::INPUT_KEY_RELEASED + KEY_ESCAPE, [this] { press(no_); });
+    enterKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { press(yes_); });
+    spaceKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_SPACE), [this] { press(yes_); });
+    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { press(no_); });
   }
 }
 

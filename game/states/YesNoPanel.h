@@ -19,10 +19,11 @@ class cTextAnimButton;
 class cYesNoPanel : public Engine::cComposite {
 public:
   static constexpr const char* DEFAULT_LAYOUT = "Common/PanelYesNo.xml";
-  // Input codes of key releases.
-  static constexpr int KEY_ENTER = 0x1C;
-  static constexpr int KEY_SPACE = 0x39;
-  static constexpr int KEY_ESCAPE = 0x01;
+
+  // Pushes the question's dialog state (popped when the panel hides) over the
+  // top state and wires the answers; an empty no runs nothing but the hide.
+  static void ask(const std::wstring& question, const std::function<void()>& yes,
+                  const std::function<void()>& no = {});
 
   // An empty layout path reads DEFAULT_LAYOUT. The layout's "StyleCommon" is
   // required (the text "Style" is thrown without it); the document loader's

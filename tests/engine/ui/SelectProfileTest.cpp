@@ -38,8 +38,8 @@ using Engine::cProfiles;
 using Engine::cSelectProfile;
 using Engine::cView;
 
-constexpr uint8_t KEY_ESCAPE = 0x01;
-constexpr uint8_t KEY_ENTER = 0x1C;
+using Engine::KEY_ENTER;
+using Engine::KEY_ESCAPE;
 
 const char* const kFont = "fonts/names.fnt";
 const char* const kTexture = "fonts/names.png";

@@ -115,8 +115,8 @@ TEST_F(YesNo, AnswersByClickAndByKeyRelease) {
     case ENTER:
     case SPACE:
     case ESCAPE: {
-      const uint8_t key = c.action == ENTER ? cYesNo::KEY_ENTER : c.action == SPACE ? cYesNo::KEY_SPACE
-                                                                                    : cYesNo::KEY_ESCAPE;
+      const uint8_t key = c.action == ENTER ? Engine::KEY_ENTER : c.action == SPACE ? Engine::KEY_SPACE
+                                                                                    : Engine::KEY_ESCAPE;
       // The press alone answers nothing.
       input.devices->key(key, true);
       input.frame();
@@ -142,7 +142,7 @@ TEST_F(YesNo, DefaultCallbacksDeleteTheDialogAtTheFramesEnd) {
   EXPECT_FALSE(yes->getVisibleFlag());
 
   cYesNo* no = open();
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_FALSE(cView::isLive(yes));
   EXPECT_FALSE(cView::isLive(no));
 }
@@ -152,18 +152,18 @@ TEST_F(YesNo, ADisabledDialogIgnoresTheKeys) {
   dialog->setYesCallback(&countYes);
   dialog->setNoCallback(&countNo);
   dialog->disable();
-  tap(cYesNo::KEY_ENTER);
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ENTER);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_EQ(g_yes + g_no, 0);
   dialog->enable();
-  tap(cYesNo::KEY_SPACE);
+  tap(Engine::KEY_SPACE);
   EXPECT_EQ(g_yes, 1);
 }
 
 TEST_F(YesNo, ACustomNoCallbackKeepsTheDialogHiddenAndDisabled) {
   cYesNo* dialog = open();
   dialog->setNoCallback(&keepOnNo);
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   input.frame(3);
   ASSERT_TRUE(cView::isLive(dialog));
   EXPECT_EQ(g_no, 1);
@@ -171,7 +171,7 @@ TEST_F(YesNo, ACustomNoCallbackKeepsTheDialogHiddenAndDisabled) {
   EXPECT_FALSE(dialog->isEnabled());
   EXPECT_EQ(cView::getDeleteQueue().count(dialog), 0u);
   // Hidden: the keys reach it no more.
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_EQ(g_no, 1);
   delete dialog;
 }
@@ -179,7 +179,7 @@ TEST_F(YesNo, ACustomNoCallbackKeepsTheDialogHiddenAndDisabled) {
 TEST_F(YesNo, NullCallbacksAnswerWithoutCalling) {
   cYesNo* dialog = open();
   dialog->setYesCallback(nullptr);
-  tap(cYesNo::KEY_ENTER);
+  tap(Engine::KEY_ENTER);
   // The fade-out-and-delete alone ends it.
   EXPECT_FALSE(dialog->isEnabled());
   EXPECT_EQ(dialog->getFadeMode(), cView::FADE_OUT_DELETE);
@@ -205,7 +205,7 @@ TEST_F(YesNo, ThePauseHoldsTheYesButtonAfterEachShowing) {
   dialog->show();
   input.frame();
   EXPECT_FALSE(yes.isEnabled());
-  tap(cYesNo::KEY_ENTER);
+  tap(Engine::KEY_ENTER);
   EXPECT_EQ(g_yes, 1);
 }
 
@@ -234,7 +234,7 @@ TEST_F(YesNo, KeepsTheViewBehindDisabledWhileEnabled) {
   EXPECT_TRUE(behind.isEnabled());
   dialog->enable();
   EXPECT_FALSE(behind.isEnabled());
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_FALSE(cView::isLive(dialog));
   EXPECT_TRUE(behind.isEnabled());
 }
@@ -270,7 +270,7 @@ TEST_F(YesNo, AViewBehindThatDiesFirstIsLeftAlone) {
   cYesNo* dialog = open(behind);
   delete behind;
   input.frame();
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_FALSE(cView::isLive(dialog));
 }
 
@@ -281,7 +281,7 @@ TEST_F(YesNo, WithoutAViewBehindNothingElseChanges) {
   cYesNo* dialog = open(nullptr);
   EXPECT_EQ(dialog->getViewBehind(), nullptr);
   input.frame(2);
-  tap(cYesNo::KEY_ENTER);
+  tap(Engine::KEY_ENTER);
   EXPECT_FALSE(cView::isLive(dialog));
   EXPECT_TRUE(other.isEnabled());
 }
@@ -291,7 +291,7 @@ TEST_F(YesNo, ALayoutWithoutANoButtonStillAnswersNoByEscape) {
   dialog->setNoCallback(&countNo);
   EXPECT_FALSE(dialog->getNoButton().getVisibleFlag());
   EXPECT_TRUE(dialog->getYesButton().getVisibleFlag());
-  tap(cYesNo::KEY_ESCAPE);
+  tap(Engine::KEY_ESCAPE);
   EXPECT_EQ(g_no, 1);
   EXPECT_FALSE(cView::isLive(dialog));
 }
@@ -345,9 +345,9 @@ TEST(YesNoShipped, TheShippedLayoutLoadsItsButtonsTextAndPanel) {
   dialog.enable();
   dialog.setText(L"Delete the profile?");
   EXPECT_EQ(dialog.getTextControl().getText(), L"Delete the profile?");
-  input.devices->key(cYesNo::KEY_ESCAPE, true);
+  input.devices->key(Engine::KEY_ESCAPE, true);
   input.frame();
-  input.devices->key(cYesNo::KEY_ESCAPE, false);
+  input.devices->key(Engine::KEY_ESCAPE, false);
   input.frame();
   EXPECT_FALSE(dialog.isVisible());
 }

@@ -334,7 +334,7 @@ TEST_F(BriefingTest, TheEscapeThatEndsAFinishedBriefingDoesNotActAfterIt) {
   ASSERT_TRUE(ended());
   int escapes = 0;
   boost::signals2::scoped_connection next =
-      Engine::getInput()->connectKey(Engine::INPUT_KEY_RELEASED + 1, [&escapes] { ++escapes; });
+      Engine::getInput()->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [&escapes] { ++escapes; });
   ui_.devices->key(1, false);
   ui_.frame();
   EXPECT_EQ(escapes, 0);

@@ -143,7 +143,7 @@ TEST(IntroStateTest, AStrokeSkipsOneCardAndTheLastStrokeEndsTheIntroInItsFrame) 
 // Escape on the menu asks to leave the game; the Escape that skipped the last
 // card must not ask it.
 TEST(IntroStateTest, TheEscapeThatEndsTheIntroDoesNotActOnTheMenu) {
-  constexpr int kEscape = 0x01;
+  constexpr int kEscape = Engine::KEY_ESCAPE;
   Intro intro(kAllGood);
   {
     // A saved player: the menu then comes up alone, with its Escape (Exit) live.
