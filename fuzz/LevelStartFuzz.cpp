@@ -2,8 +2,8 @@
 // per-user copy replaces the shipped one) read by the fresh start over any
 // document: the root's settings, the buildings and the initial stock. Every
 // refusal must be a data error (a narrow text, an engine string among them, or
-// a wide one, as the game's entry reports them), never a crash or a hang. The scene and the goal controller are the
-// tests' stand-ins.
+// a wide one, as the game's entry reports them), never a crash or a hang. The
+// level runs on the game's own goal controller, with no window or scene drawn.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,6 @@
 #pragma once
-// What the stand-ins of the goal controller's later operations (the level's own
-// goals) were asked, in order, as "<operation>" or "<operation> <unit type
-// name>", and the probe items they start in place of the real ones.
+// Probe items for the goal controller's tests: steps that stand for any kind
+// of action item, count what is done to them and save as the real ones do.
 
 #include <cstdint>
 #include <functional>
@@ -14,19 +13,10 @@ class GameController;
 
 namespace fake_controller {
 
-struct State {
-  std::vector<std::string> calls;
-};
-
-State& state();
-void reset();
-// How many calls start with prefix.
-size_t count(const std::string& prefix);
-
 // A stand-in step of kind kindId done with unit: it runs until finished or
 // cancelled, counts its updates and stops, and saves the unit's number behind
 // the header (one of kind 13 saves as a wait step that never ends, and reads
-// back as one). The factory makes one for every kind not built yet.
+// back as one).
 class ProbeItem : public ActionItem {
 public:
   explicit ProbeItem(int32_t kindId, UnitPtr unit = UnitPtr()) : ActionItem(kindId), unit_(std::move(unit)) {}

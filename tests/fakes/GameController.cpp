@@ -1,7 +1,5 @@
 // The goal controller's test seams: probe items the tests run among the
-// controller's items, and the calls the tests note.
-#include <algorithm>
-
+// controller's items.
 #include <boost/make_shared.hpp>
 
 #include "engine/core/String.h"
@@ -14,19 +12,6 @@
 #include "game/model/SaveStream.h"
 
 namespace fake_controller {
-
-State& state() {
-  static State instance;
-  return instance;
-}
-
-void reset() { state() = State(); }
-
-size_t count(const std::string& prefix) {
-  const auto& calls = state().calls;
-  return std::count_if(calls.begin(), calls.end(),
-                       [&](const std::string& call) { return call.compare(0, prefix.size(), prefix) == 0; });
-}
 
 void ProbeItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   ActionItem::save(stream, unitIds);

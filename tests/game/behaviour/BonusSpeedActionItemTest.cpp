@@ -157,7 +157,6 @@ TEST_F(BonusLevel, PickupStartsTheTimerTakesTheBonusAndEndsTheHerosGoal) {
   };
   for (const Case& c : {Case{L"BonusSpeedHero", 10.0f, true}, Case{L"BonusSpeedMan", 3.0f, false}}) {
     SCOPED_TRACE(c.sound);
-    fake_controller::reset();
     GameController& controller = game_.getController();
     const UnitPtr bonus = level_.add(c.type, 0, cPoint(6, 6));
     const UnitPtr hero = heroOn(bonus);

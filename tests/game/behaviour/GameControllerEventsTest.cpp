@@ -19,7 +19,6 @@ namespace {
 
 class GameControllerEventsTest : public ::testing::Test {
 protected:
-  GameControllerEventsTest() { fake_controller::reset(); }
 
   // The kinds of each running composite's steps, by registration.
   std::vector<std::vector<int>> runningKinds() const {

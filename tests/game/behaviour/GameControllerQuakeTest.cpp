@@ -122,7 +122,6 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
   controller.releaseAll(units_);
   const int moneyBefore = level_.money();
 
-  fake_controller::reset();
   GameController loaded;
   loaded.load(saved, units_);
   ASSERT_EQ(loaded.goals.size(), 1u);

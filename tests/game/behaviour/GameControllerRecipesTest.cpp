@@ -188,7 +188,6 @@ TEST(GameControllerRecipes, PileOrderedThroughItsMillAndItselfIsCollectedOnce) {
     test::ControllerLevel level;
     host::FakeClock clock;
     test::StepTimer timer(clock, 0.1f);
-    fake_controller::reset();
     level.rig.config.GoalsListLimit = 10;
     const int steel = level.rig.config.getResourceNames().getId(L"Steel");
     const UnitPtr mill = level.add(L"Mill", 1, cPoint(8, 8));

@@ -254,7 +254,6 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
 
   GameController loaded;
   saved.seek(0, 0);
-  fake_controller::reset();
   loaded.load(saved, units);
   EXPECT_TRUE(loaded.isStarted());
   // The goal at work whose worker no loaded composite acts on is dropped, and

@@ -28,7 +28,6 @@ class GameControllerTripsTest : public ::testing::Test {
 protected:
   GameControllerTripsTest() : timer_(clock_, 0.1f) {
     level_.rig.config.GoalsListLimit = 100;
-    fake_controller::reset();
     // A delivery does not end the level.
     level_.keepOpen(cPoint(15, 9));
   }

@@ -42,7 +42,6 @@ size_t effectsUnder(Engine::cView* view) {
 
 TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   test::WorkRig rig;
-  fake_controller::reset();
   test::ModalTips tips;
   const UnitPtr cow = rig.add(L"Cow", cPoint(10, 10));
   addTip(cow, 2, L"later");
@@ -82,7 +81,6 @@ TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
 
 TEST(SaveAnimalActionItem, AnimalGoneBeforeThePickUpSendsTheHeroHome) {
   test::WorkRig rig;
-  fake_controller::reset();
   const UnitPtr cow = rig.add(L"Cow", cPoint(10, 10));
   const UnitPtr hero = rig.heroFor(cow, cPoint(10, 11));
   auto item = boost::make_shared<SaveAnimalActionItem>(hero, cow, UnitPtr());
@@ -98,7 +96,6 @@ TEST(SaveAnimalActionItem, AnimalGoneBeforeThePickUpSendsTheHeroHome) {
 
 TEST(SaveAnimalActionItem, ReadBackLeavesNoBarOverTheAnimal) {
   test::WorkRig rig;
-  fake_controller::reset();
   const UnitPtr cow = rig.add(L"Cow", cPoint(10, 10));
   const UnitPtr hero = rig.heroFor(cow, cPoint(10, 11));
   rig.add(L"Hospital", cPoint(20, 10));

@@ -42,7 +42,6 @@ class TransferItemsTest : public ::testing::Test {
 public:
   TransferItemsTest() : timer_(clock_, 1.0f) {
     level_.rig.config.GoalsListLimit = 100;
-    fake_controller::reset();
     // The level goes on after a delivery unless a case closes it.
     level_.keepOpen(cPoint(15, 9));
   }
@@ -211,7 +210,6 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fake_controller::reset();
     const int32_t lastItem = level_.controller.runningItems.empty() ? 0 : level_.controller.runningItems.rbegin()->first;
     Setup setup;
     setup.hero = level_.add(L"hero", 0, cPoint(5, 5));
@@ -252,7 +250,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     }
     if (setup.target) { EXPECT_EQ(setup.target->isDisappeared(), c.targetGone); }
     if (setup.watched) { EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved); }
-    std::vector<std::string> calls = fake_controller::state().calls;
+    std::vector<std::string> calls;
     for (auto it = level_.controller.runningItems.upper_bound(lastItem); it != level_.controller.runningItems.end(); ++it) {
       if (auto* run = dynamic_cast<ProduceActionItem*>(it->second.get())) {
         calls.push_back("produces " + Engine::toNarrow(run->getUnit()->getTypeName()));
@@ -343,7 +341,6 @@ TEST_F(TransferItemsTest, CollectingAPileAnotherHeroTookGivesNothingAndEndsTheGo
   ASSERT_TRUE(taken->isDisappeared());
   ASSERT_EQ(stock(L"Money"), 104);
   taken->setFallingDelay(5.0f);
-  fake_controller::reset();
   const size_t fallingBefore = test::fallingUnits(level_.controller).size();
 
   auto again = boost::make_shared<CollectActionItem>(second, taken, UnitPtr());
@@ -369,7 +366,9 @@ TEST_F(TransferItemsTest, SupplyingAPlantThatLeftTheLevelStartsNoProduction) {
   auto supply = boost::make_shared<SupplyPlantActionItem>(hero, plant);
   supply->start();
   supply->update();
-  EXPECT_EQ(fake_controller::count("buildProduceGoal"), 0u);
+  for (const auto& running : level_.controller.runningItems) {
+    EXPECT_FALSE(dynamic_cast<ProduceActionItem*>(running.second.get())) << "no run of a plant that is gone";
+  }
   EXPECT_EQ(stock(L"Money"), 100) << "its product went with it";
   EXPECT_TRUE(hero->getResources().isEmpty());
   EXPECT_FALSE(hero->getGoal());

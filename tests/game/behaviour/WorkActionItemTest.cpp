@@ -198,7 +198,6 @@ TEST(WorkActionItem, EachKindEndsItsTargetItsOwnWay) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     WorkRig rig;
-    fake_controller::reset();
     const UnitPtr target = rig.add(test.target, cPoint(10, 10));
     if (test.setUp) test.setUp(target);
     const UnitPtr hero = rig.heroFor(target, cPoint(10, 12));

@@ -251,7 +251,6 @@ TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
     SCOPED_TRACE(c.name);
     level_.stop();
     Game& game = level_.start();
-    fake_controller::reset();
     const auto running = fake_controller::runProbe(game.getController());
     std::string root = "<Level><MetaData GoldTime=\"1\"/><CheatPoints>";
     for (int i = 0; i < c.cheatPoints; ++i) root += "<P Pos=\"" + std::to_string(5 + i) + " 7\"/>";

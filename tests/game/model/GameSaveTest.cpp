@@ -288,7 +288,6 @@ protected:
     file_ = saved();
     ASSERT_GT(file_.size(), 300u);
     level_.stop();
-    fake_controller::reset();
   }
   // Writes bytes as the current profile's save.
   void writeSave(const std::vector<uint8_t>& bytes) {

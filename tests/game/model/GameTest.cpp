@@ -209,7 +209,6 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
   game_.getCataclysms().resize(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.type));
-    fake_controller::reset();
     const size_t quakesBefore = test::cataclysmIndexes(game_.getController()).size();
     const UnitPtr unit = level_.add(c.type, 0, cPoint(3, 3));
     unit->setTriggerCataclysm(0);

@@ -48,7 +48,6 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
 
 LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
-  fake_controller::reset();
   CMapState::instance()->setGameFinished(false);
   cTutorial::instance().reset();
   CPlayState::instance().makeRootView();
@@ -62,7 +61,6 @@ LevelRig::~LevelRig() {
   UnitViewDescCache::instance().clear();
   CPlayState::instance().releaseRootView();
   Engine::cView::processDeferredDeletes();
-  fake_controller::reset();
   CMapState::instance()->setGameFinished(false);
   // The tutorial outlives the rig: nothing of this level, nor its tip view over
   // this data root, may reach the next one.

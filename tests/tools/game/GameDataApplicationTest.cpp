@@ -391,7 +391,6 @@ TEST_F(GameDataApplication, ConfigurationSoundsAndBothLevelsStart) {
   const size_t unitCounts[] = {4, 15};  // the buildings and the base's heroes
   for (int level : {0, 1}) {
     SCOPED_TRACE(level);
-    fake_controller::reset();
     cTutorial::instance().reset();
     CPlayState::instance().makeRootView();
     CPlayState::instance().getLevelView()->show();
