@@ -9,6 +9,9 @@ namespace Engine {
 // A full turn in radians, as float.
 constexpr float kTwoPi = 6.2831853f;
 
+// -1, 0 or 1 by the sign of value (0 for 0 and NaN).
+inline float sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+
 // The double sine of x, rounded to float.
 inline float sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
 

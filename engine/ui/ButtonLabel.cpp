@@ -1,16 +1,12 @@
 // The text label of text buttons and its hover wave; see ButtonLabel.h.
 #include "engine/ui/ButtonLabel.h"
 
+#include "engine/core/FloatMath.h"
 #include "engine/core/FromString.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/ButtonPrototype.h"
 
 namespace Engine {
-namespace {
-
-float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
-
-} // namespace
 
 cButtonLabel::cButtonLabel(cView* parent) : cText(parent) {
   stateColors_.fill(getColor());

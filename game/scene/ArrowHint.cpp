@@ -20,11 +20,9 @@ void cArrowHint::loadXML(const Engine::XmlNodePtr& node) {
   Engine::fromString(pointerRightDown_, node->getAttribute(L"PointerRightDown"));
   Engine::fromString(period_, node->getAttribute(L"PointerPeriod"));
   time_ = 0.0f;
-  const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
-  const float width = graphics != nullptr ? static_cast<float>(graphics->getWidth()) : 0.0f;
-  const float height = graphics != nullptr ? static_cast<float>(graphics->getHeight()) : 0.0f;
-  const bool mirrorX = !(anchor_.x > width * 0.5f);
-  const bool mirrorY = !(anchor_.y > height * 0.5f);
+  const Engine::cVector2 screen = Engine::screenSize();
+  const bool mirrorX = !(anchor_.x > screen.x * 0.5f);
+  const bool mirrorY = !(anchor_.y > screen.y * 0.5f);
   setInverceX(mirrorX);
   setInverceY(mirrorY);
   if (mirrorX) {

@@ -366,13 +366,11 @@ void cBriefing::endAction(BriefAction& action) {
       camera_->setPosition(focus_);
       pointer_->show();
       pointer_->setPosition(Engine::cVector2(-100.0f, -100.0f));
-      const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
-      const float width = graphics != nullptr ? static_cast<float>(graphics->getWidth()) : 0.0f;
-      const float height = graphics != nullptr ? static_cast<float>(graphics->getHeight()) : 0.0f;
+      const Engine::cVector2 screen = Engine::screenSize();
       swingEnd1_ = pointerLeftUp_;
       swingEnd2_ = pointerRightDown_;
-      const bool mirrorX = !(focus_.x > width * 0.5f);
-      const bool mirrorY = !(focus_.y > height * 0.5f);
+      const bool mirrorX = !(focus_.x > screen.x * 0.5f);
+      const bool mirrorY = !(focus_.y > screen.y * 0.5f);
       pointer_->setInverceX(mirrorX);
       pointer_->setInverceY(mirrorY);
       if (mirrorX) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/FloatMath.h"
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
 #include "engine/platform/Graphics.h"
@@ -11,8 +12,6 @@
 #include "engine/ui/Text.h"
 
 namespace {
-
-float sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
 // A copy of a line's parts; the panel and icon get their parent when adopted.
 LevelInfoLine copyLine(const LevelInfoLine& line) {
@@ -163,12 +162,10 @@ void cLevelInfoPopup::setAnchor(const Engine::cVector2& anchor) {
 }
 
 void cLevelInfoPopup::place() {
-  const Engine::cGraphics* graphics = Engine::cGraphics::getInstance();
-  const float width = graphics != nullptr ? static_cast<float>(graphics->getWidth()) : 0.0f;
-  const float height = graphics != nullptr ? static_cast<float>(graphics->getHeight()) : 0.0f;
+  const Engine::cVector2 screen = Engine::screenSize();
   const Engine::cVector2 size = panel_->getSize();
-  const bool left = anchor_.x > width / 2;
-  const bool above = anchor_.y > height / 2;
+  const bool left = anchor_.x > screen.x / 2;
+  const bool above = anchor_.y > screen.y / 2;
   const float x = left ? anchor_.x - size.x / 2 - offset_.x : anchor_.x + size.x / 2 + offset_.x;
   const float y = above ? anchor_.y - size.y / 2 - offset_.y : anchor_.y + size.y / 2 + offset_.y;
   for (Engine::cPicture* part : {panel_, arrow_}) {
@@ -177,7 +174,7 @@ void cLevelInfoPopup::place() {
   }
   panel_->setPosition(Engine::cVector2(x, y));
   const Engine::cVector2 half = arrow_->getSize() * 0.5f;
-  arrow_->setPosition(Engine::cVector2(anchor_.x + half.x * sign(x - anchor_.x), anchor_.y + half.y * sign(y - anchor_.y)));
+  arrow_->setPosition(Engine::cVector2(anchor_.x + half.x * Engine::sign(x - anchor_.x), anchor_.y + half.y * Engine::sign(y - anchor_.y)));
 }
 
 void cLevelInfoPopup::update() {
