@@ -23,23 +23,6 @@ namespace {
 constexpr wchar_t BACKSPACE = 0x0008;
 const char* const LAYOUT_PATH = "UI/SelectUser.xml";
 
-// Characters a profile name never holds, whether the font has them or not.
-bool isRefusedInName(wchar_t ch) {
-  if ((ch >= 0x21 && ch <= 0x2C) || ch == 0x2E || ch == 0x2F || (ch >= 0x3A && ch <= 0x40) ||
-      (ch >= 0x5B && ch <= 0x60) || (ch >= 0x7B && ch <= 0x7E))
-    return true;
-  if (ch >= 0xA0 && ch <= 0xBF) return true;
-  return ch == 0x2116 || ch == 0x84 || (ch >= 0x93 && ch <= 0x96);
-}
-
-// Replaces the store by one for user: the old one saves itself on the way out.
-// An empty user leaves no store. Taken by value: the user may be the old
-// store's own name.
-void replaceProfiles(std::wstring user) {
-  delete getProfiles();
-  if (!user.empty()) new cProfiles(user);
-}
-
 bool storeKnows(const cProfiles& store, const std::wstring& name) {
   std::vector<std::wstring> names;
   store.getNames(names);
@@ -47,6 +30,19 @@ bool storeKnows(const cProfiles& store, const std::wstring& name) {
 }
 
 } // namespace
+
+bool cSelectProfile::isRefusedInName(wchar_t ch) {
+  if ((ch >= 0x21 && ch <= 0x2C) || ch == 0x2E || ch == 0x2F || (ch >= 0x3A && ch <= 0x40) ||
+      (ch >= 0x5B && ch <= 0x60) || (ch >= 0x7B && ch <= 0x7E))
+    return true;
+  if (ch >= 0xA0 && ch <= 0xBF) return true;
+  return ch == 0x2116 || ch == 0x84 || (ch >= 0x93 && ch <= 0x96);
+}
+
+void cSelectProfile::replaceProfiles(std::wstring user) {
+  delete getProfiles();
+  if (!user.empty()) new cProfiles(user);
+}
 
 cSelectProfile::cSelectProfile(bool exitHidden, bool loadNow)
     : cSingleton<cSelectProfile>(),
@@ -146,11 +142,6 @@ bool cSelectProfile::acceptsNameCharacter(wchar_t ch) const {
   return nameEdit_->hasGlyph(ch);
 }
 
-void cSelectProfile::setOkLabel(const std::wstring& text) {
-  cButtonLabel& label = okButton_->getLabel();
-  if (label.getText() != text) label.setText(text);
-}
-
 bool cSelectProfile::isListed(const std::wstring& name) const {
   for (unsigned i = 0; i < userList_->getItemCount(); ++i)
     if (userList_->getItemText(i) == name) return true;
@@ -168,11 +159,11 @@ void cSelectProfile::onNameChanged() {
   okButton_->show();
   okButton_->enable();
   if (isListed(name)) {
-    setOkLabel(stringOk_);
+    okButton_->getLabel().setText(stringOk_);
     deleteButton_->show();
     cancelButton_->hide();
   } else {
-    setOkLabel(stringNew_);
+    okButton_->getLabel().setText(stringNew_);
     deleteButton_->hide();
     cancelButton_->show();
   }
@@ -186,7 +177,7 @@ void cSelectProfile::onUserSelected(unsigned index, cListBox* list) {
   deleteButton_->show();
   deleteButton_->enable();
   okButton_->show();
-  setOkLabel(stringOk_);
+  okButton_->getLabel().setText(stringOk_);
   cancelButton_->hide();
 }
 

@@ -108,9 +108,14 @@ public:
   const std::wstring& getStringConfirm() const { return stringConfirm_; }
   bool isExitHidden() const { return exitHidden_; }
 
+  // Characters a profile name never holds, whether the font has them or not.
+  static bool isRefusedInName(wchar_t ch);
+  // Replaces the profile store by one for user: the old one saves itself on
+  // the way out; an empty user leaves no store. Taken by value: the user may be
+  // the old store's own name.
+  static void replaceProfiles(std::wstring user);
+
 private:
-  // Sets the OK label unless it reads text already.
-  void setOkLabel(const std::wstring& text);
   // Whether name is an item of the list, compared exactly.
   bool isListed(const std::wstring& name) const;
   void dropKeys();

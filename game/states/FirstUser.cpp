@@ -6,18 +6,11 @@
 #include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Control.h"
+#include "engine/ui/SelectProfile.h"
 
 namespace {
 
 constexpr wchar_t kBackspace = 8;
-
-bool refusedInName(wchar_t ch) {
-  if ((ch >= 33 && ch <= 44) || ch == 46 || ch == 47 || (ch >= 58 && ch <= 64) || (ch >= 91 && ch <= 96) ||
-      (ch >= 123 && ch <= 126))
-    return true;
-  if (ch >= 160 && ch <= 191) return true;
-  return ch == 8470 || ch == 132 || (ch >= 147 && ch <= 150);
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ void cFirstUser::onDisable() {
 
 bool cFirstUser::filterChar(wchar_t& ch) const {
   if (ch == kBackspace) return true;
-  if (refusedInName(ch)) return false;
+  if (Engine::cSelectProfile::isRefusedInName(ch)) return false;
   return nameEdit_.hasGlyph(ch);
 }
 

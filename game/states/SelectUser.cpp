@@ -9,6 +9,7 @@
 #include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Control.h"
+#include "engine/ui/SelectProfile.h"
 #include "engine/ui/TextButton.h"
 #include "game/states/DialogState.h"
 #include "game/states/GameEngine.h"
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr wchar_t BACKSPACE = 0x0008;
-
-// The store is replaced, never changed in place: the old one saves itself on
-// the way out. Taken by value: the name may be the old store's own.
-void replaceProfiles(std::wstring user) {
-  delete Engine::getProfiles();
-  if (!user.empty()) new Engine::cProfiles(user);
-}
 
 } // namespace
 
@@ -95,11 +89,6 @@ void cSelectUser::fillList() {
   for (const std::wstring& name : names) userList_.addItem(name);
 }
 
-void cSelectUser::setOkLabel(const std::wstring& text) {
-  Engine::cButtonLabel& label = okButton_.getLabel();
-  if (label.getText() != text) label.setText(text);
-}
-
 bool cSelectUser::nameExists() const {
   const std::wstring& name = nameEdit_.getText();
   for (unsigned i = 0; i < userList_.getItemCount(); ++i) {
@@ -111,17 +100,17 @@ bool cSelectUser::nameExists() const {
 void cSelectUser::updateButtons() {
   okButton_.show();
   if (nameEdit_.getText().empty()) {
-    setOkLabel(okText_);
+    okButton_.getLabel().setText(okText_);
     okButton_.disable();
     deleteButton_.hide();
     return;
   }
   okButton_.enable();
   if (nameExists()) {
-    setOkLabel(okText_);
+    okButton_.getLabel().setText(okText_);
     deleteButton_.show();
   } else {
-    setOkLabel(newText_);
+    okButton_.getLabel().setText(newText_);
     deleteButton_.hide();
   }
 }
@@ -133,7 +122,7 @@ void cSelectUser::onSelect(unsigned index, Engine::cListBox* list) {
   deleteButton_.enable();
   okButton_.show();
   okButton_.enable();
-  setOkLabel(okText_);
+  okButton_.getLabel().setText(okText_);
 }
 
 void cSelectUser::onOk() {
@@ -166,13 +155,13 @@ void cSelectUser::confirmDelete() {
     // A store spent by a deletion saves nothing more, so the current player's
     // latest values would be lost when another listed player is deleted: that
     // player is made current first, and the old store saves on its way out.
-    if (Engine::getProfiles()->getCurrentUser() != name && nameExists()) replaceProfiles(name);
+    if (Engine::getProfiles()->getCurrentUser() != name && nameExists()) Engine::cSelectProfile::replaceProfiles(name);
     Engine::cProfiles* store = Engine::getProfiles();
     store->deleteProfile(name);
     fillList();
     deleteButton_.hide();
     nameEdit_.setText(L"");
-    replaceProfiles(store->getCurrentUser());
+    Engine::cSelectProfile::replaceProfiles(store->getCurrentUser());
     deleted = true;
   }
   reset();

@@ -69,8 +69,6 @@ public:
   const std::wstring& getDeleteQuestion() const { return deleteQuestion_; }
 
 private:
-  // Changes the OK label only when it reads otherwise.
-  void setOkLabel(const std::wstring& text);
 
   Engine::cListBox userList_;
   Engine::cTextBox nameEdit_;
