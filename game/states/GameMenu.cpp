@@ -92,13 +92,7 @@ void cGameMenu::onMap() {
 }
 
 void cGameMenu::ask(const std::function<void()>& confirmed) {
-  auto* question = CDialogState<cYesNoPanel>::instance();
-  question->setPopOnClose(true);
-  CGameEngine::instance().pushState(question);
-  cYesNoPanel& panel = *question->getDialog();
-  panel.connectYes(confirmed);
-  panel.connectNo([this] { onDeclined(); });
-  panel.setQuestion(question_);
+  cYesNoPanel::ask(question_, confirmed, [this] { onDeclined(); });
 }
 
 // The menu outlives its state's pop until the frame's deferred deletion, so

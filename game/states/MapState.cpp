@@ -21,8 +21,6 @@
 
 namespace {
 
-using QuestionState = CDialogState<cYesNoPanel>;
-
 void saveProfiles() {
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
 }
@@ -95,22 +93,12 @@ void CMapState::onLevelChosen(unsigned level) {
 }
 
 void CMapState::confirmStart() {
-  QuestionState* question = QuestionState::instance();
-  question->setPopOnClose(true);
-  CGameEngine::instance().pushState(question);
-  cYesNoPanel& panel = *question->getDialog();
-  panel.connectYes([this] { startLevel(); });
-  panel.setQuestion(map_ ? map_->getStartQuestion() : std::wstring());
+  cYesNoPanel::ask(map_ ? map_->getStartQuestion() : std::wstring(), [this] { startLevel(); });
 }
 
 void CMapState::confirmContinue() {
-  QuestionState* question = QuestionState::instance();
-  question->setPopOnClose(true);
-  CGameEngine::instance().pushState(question);
-  cYesNoPanel& panel = *question->getDialog();
-  panel.connectYes([this] { continueSavedGame(); });
-  panel.connectNo([this] { discardSavedGame(); });
-  panel.setQuestion(map_ ? map_->getContinueQuestion() : std::wstring());
+  cYesNoPanel::ask(map_ ? map_->getContinueQuestion() : std::wstring(), [this] { continueSavedGame(); },
+                   [this] { discardSavedGame(); });
 }
 
 void CMapState::startLevel() {

@@ -139,13 +139,7 @@ void cSelectUser::onExit() {
 }
 
 void cSelectUser::onDelete() {
-  auto* question = CDialogState<cYesNoPanel>::instance();
-  question->setPopOnClose(true);
-  CGameEngine::instance().pushState(question);
-  cYesNoPanel& panel = *question->getDialog();
-  panel.connectYes([this] { confirmDelete(); });
-  panel.connectNo([this] { reshow(); });
-  panel.setQuestion(deleteQuestion_);
+  cYesNoPanel::ask(deleteQuestion_, [this] { confirmDelete(); }, [this] { reshow(); });
 }
 
 void cSelectUser::confirmDelete() {

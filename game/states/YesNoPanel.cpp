@@ -8,6 +8,8 @@
 #include "engine/ui/Control.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/TextAnimButton.h"
+#include "game/states/DialogState.h"
+#include "game/states/GameEngine.h"
 
 cYesNoPanel::cYesNoPanel(Engine::cView* parent, const std::string& layoutPath)
     : Engine::cComposite(parent),
@@ -37,6 +39,17 @@ void cYesNoPanel::loadXML(const Engine::XmlNodePtr& node) {
   Engine::loadChildControl(yes_, node, L"YesButton");
   Engine::loadChildControl(no_, node, L"NoButton");
   Engine::loadChildControl(text_, node, L"Text");
+}
+
+void cYesNoPanel::ask(const std::wstring& question, const std::function<void()>& yes,
+                      const std::function<void()>& no) {
+  auto* state = CDialogState<cYesNoPanel>::instance();
+  state->setPopOnClose(true);
+  CGameEngine::instance().pushState(state);
+  cYesNoPanel& panel = *state->getDialog();
+  panel.connectYes(yes);
+  if (no) panel.connectNo(no);
+  panel.setQuestion(question);
 }
 
 void cYesNoPanel::connectYes(const std::function<void()>& handler) { yes_->connectClick(handler); }
