@@ -4,7 +4,6 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/ui/View.h"
-#include "fakes/FakeGameController.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"

@@ -26,7 +26,6 @@
 #include "engine/platform/Timer.h"
 #include "engine/ui/Pyro.h"
 #include "engine/ui/View.h"
-#include "fakes/FakeGameController.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
