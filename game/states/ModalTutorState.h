@@ -5,28 +5,13 @@
 
 #include <deque>
 
-#include <boost/shared_ptr.hpp>
-#include <boost/signals2/connection.hpp>
-
 #include "game/model/TutorialTip.h"
-#include "game/states/GameState.h"
+#include "game/states/ModalTutorStateView.h"
+#include "game/states/OverlayState.h"
 
-class cModalTutorStateView;
-
-class ModalTutorState : public CGameState {
+class ModalTutorState : public OverlayState<cModalTutorStateView> {
 public:
   static ModalTutorState* instance();
-
-  // Makes the view (no parent), hidden; its release joins the engine's shutdown
-  // hooks. A second call keeps the view it has.
-  void Create();
-  // Lets the view go; nothing in the game calls it.
-  void Destroy();
-  void Init() override;
-  void Cleanup() override;
-  void Pause() override;
-  void Resume() override;
-  void Update(CGameEngine&) override {}
 
   // Pushes the state showing the tip; while a tip is up, the new one waits
   // for it to close (one level step may raise several).
@@ -35,13 +20,12 @@ public:
   // hides the tip.
   void close();
 
-  // The tip view; null before Create.
-  cModalTutorStateView* getView() const { return view_.get(); }
-
 private:
-  ModalTutorState() = default;
+  ModalTutorState() : OverlayState("ModalTutorState") {}
 
-  boost::signals2::scoped_connection escape_;
-  boost::shared_ptr<cModalTutorStateView> view_;
+  void onEscape() override { close(); }
+  // Tips of a level being left are not shown over whatever comes next.
+  void beforeHide() override { waiting_.clear(); }
+
   std::deque<TutorialTip> waiting_;
 };
