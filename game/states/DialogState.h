@@ -75,7 +75,8 @@ public:
     view.show();
     view.enable();
     // Lives as long as the view; the state keeps no handle to it.
-    if (popOnClose_) view.hideSignal.connect([](Engine::cView*) { CGameEngine::instance().popState(); });
+    // The hide takes this state off, not whatever state lies on top of it.
+    if (popOnClose_) view.hideSignal.connect([this](Engine::cView*) { CGameEngine::instance().removeState(this); });
     if (escapeCloses_) connectEscape();
   }
 

@@ -64,11 +64,11 @@ void CGameEngine::quit() {
   running_ = false;
 }
 
-void CGameEngine::cleanupTop() {
+void CGameEngine::cleanup(CGameState* state) {
   const bool wasTearingDown = isTearingDown();
   setTearingDown(true);
   try {
-    states_.back()->Cleanup();
+    state->Cleanup();
   } catch (...) {
     setTearingDown(wasTearingDown);
     throw;
@@ -78,7 +78,7 @@ void CGameEngine::cleanupTop() {
 
 void CGameEngine::changeState(CGameState* state) {
   if (!states_.empty()) {
-    cleanupTop();
+    cleanup(states_.back());
     states_.pop_back();
   }
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
@@ -94,13 +94,25 @@ void CGameEngine::pushState(CGameState* state) {
 
 void CGameEngine::popState() {
   if (states_.empty()) return;
-  cleanupTop();
+  cleanup(states_.back());
   states_.pop_back();
   if (!states_.empty()) states_.back()->Resume();
 }
 
 void CGameEngine::update() {
   if (!states_.empty()) states_.back()->Update(*this);
+}
+
+void CGameEngine::removeState(CGameState* state) {
+  if (!states_.empty() && states_.back() == state) {
+    popState();
+    return;
+  }
+  if (!hasState(state)) return;
+  cleanup(state);
+  // Found again: its Cleanup may have changed the stack.
+  const auto found = std::find(states_.begin(), states_.end(), state);
+  if (found != states_.end()) states_.erase(found);
 }
 
 bool CGameEngine::hasState(const CGameState* state) const {

@@ -44,6 +44,10 @@ public:
   // Cleans up and removes the top, then resumes the state below, if any.
   // Saves nothing.
   void popState();
+  // Takes state off the stack wherever it lies: at the top as popState does;
+  // below the top it is cleaned up and removed, and the top goes on as it was.
+  // Nothing when state is not on the stack.
+  void removeState(CGameState* state);
   // The per-frame callback: Update of the top state; nothing on an empty stack.
   void update();
   unsigned getStateCount() const { return static_cast<unsigned>(states_.size()); }
@@ -87,8 +91,8 @@ protected:
   CGameEngine& operator=(const CGameEngine&) = delete;
 
 private:
-  // Cleanup of the top with the tear-down flag raised, then the flag as it was.
-  void cleanupTop();
+  // Cleanup of state with the tear-down flag raised, then the flag as it was.
+  void cleanup(CGameState* state);
 
   std::vector<CGameState*> states_;
   std::vector<std::function<void()>> releaseHooks_;

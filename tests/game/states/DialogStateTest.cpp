@@ -119,6 +119,28 @@ TEST_F(DialogState, HidingTheDialogPopsItsStateAndLetsTheViewGo) {
   EXPECT_EQ(Engine::cView::getDeleteQueue().count(view), 1u);
 }
 
+TEST_F(DialogState, AHideUnderAnotherStateTakesOffOnlyItsOwnState) {
+  engine.pushState(FirstState::instance());
+  auto first = FirstState::instance()->getDialog();
+  engine.pushState(SecondState::instance());
+  const auto second = SecondState::instance()->getDialog();
+  journal().clear();
+
+  first->hide();
+  EXPECT_EQ(engine.getStateCount(), 2u);
+  EXPECT_EQ(engine.getTopState(), SecondState::instance());
+  EXPECT_FALSE(engine.hasState(FirstState::instance()));
+  EXPECT_FALSE(FirstState::instance()->getDialog());
+  // The dialog on top goes on as it was; the state below is not resumed.
+  EXPECT_EQ(SecondState::instance()->getDialog(), second);
+  EXPECT_TRUE(second->isEnabled());
+  EXPECT_TRUE(journal().empty());
+
+  second->hide();
+  EXPECT_EQ(engine.getStateCount(), 1u);
+  EXPECT_EQ(journal(), (Journal{"base Resume"}));
+}
+
 TEST_F(DialogState, EscapeFollowsTheThreeFlags) {
   for (int flags = 0; flags < 8; ++flags) {
     const bool hideOnPause = flags & 4, popOnClose = flags & 2, escapeCloses = flags & 1;
