@@ -445,6 +445,9 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
   std::vector<std::pair<std::string, std::string>> levels = {
       {"Levels/n3.xml", kBuildings},
       {"Levels/n4.xml", "<Level><Buildings><B Type=\"Base\" Position=\"210 110\"/></Buildings></Level>"},
+      {"Levels/n36.xml", "<Level><Buildings><B Type=\"House\" Position=\"70 30\"><FreeCells/></B>"
+                         "<B Type=\"House\" Position=\"110 30\"><FreeCells><C Pos=\"5 5\"/></FreeCells></B>"
+                         "</Buildings></Level>"},
       // refusals
       {"Levels/n20.xml", "<Level><Buildings><B Type=\"Castle\"/></Buildings></Level>"},
       {"Levels/n21.xml", "<Level><Buildings><B Type=\"House\" Level=\"2\"/></Buildings></Level>"},
@@ -552,6 +555,26 @@ TEST_F(GameLevelTest, BaseWithoutRoutesKeepsTheExitPoint) {
   game_.startLevel(4);
   EXPECT_EQ(game_.getBaseExitPoint(), Engine::cVector2(0.0f, 0.0f));
   EXPECT_EQ(test::countFalling(game_.getController(), L"Base"), 1u);
+}
+
+// A building's FreeCells without children is as none: the unit gets no
+// free-cell map and no cell of either grid changes.
+TEST_F(GameLevelTest, EmptyFreeCellsOfABuildingGiveNoMapAndFreeNothing) {
+  game_.startLevel(36);
+  const std::vector<UnitPtr> houses = units(L"House");
+  ASSERT_EQ(houses.size(), 2u);
+  EXPECT_FALSE(houses[0]->getFreeCells());
+  ASSERT_TRUE(houses[1]->getFreeCells());
+  EXPECT_EQ(houses[1]->getFreeCells()->size(), 1u);
+  // The level frees no cells of its own: only the second house's cell is free.
+  const cCellGrid& grid = game_.getLayoutGrid();
+  std::vector<cPoint> free;
+  for (int x = 0; x < grid.getWidth(); ++x) {
+    for (int y = 0; y < grid.getHeight(); ++y) {
+      if (grid.isFlagClear(cPoint(x, y), 1)) free.push_back(cPoint(x, y));
+    }
+  }
+  EXPECT_EQ(free, (std::vector<cPoint>{cPoint(5, 5)}));
 }
 
 TEST_F(GameLevelTest, WrongUpgradeCountsThrowTheirWideMessages) {
