@@ -39,6 +39,8 @@
 #include "game/scene/TooltipManager.h"
 #include "game/scene/StatusPanel.h"
 #include "support/game/StatusPanelLayout.h"
+#include "support/ParticleGraphics.h"
+#include "engine/core/FileSystem.h"
 
 namespace {
 
@@ -166,7 +168,13 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   sounds();
   const UnitPtr mill = level_.add(L"Mill", 0, cPoint(3, 3));
   mill->getView()->setPosition(Engine::cVector2(100.0f, 80.0f));
-  test::writeStatusPanelLayout();
+  // The panel copies only a flash that plays and ends: a real effect with a life.
+  test::ParticleGraphics particles;
+  std::string layout = test::statusPanelLayout();
+  const std::string refused = "pyro_file=\"Effects/none.pyro\"";
+  layout.replace(layout.find(refused), refused.size(), "pyro_file=\"Effects/flash.ptfx\" LiveTime=\"1\"");
+  test::writeStatusPanelLayout(layout);
+  Engine::writeTextFile("Effects/flash.ptfx", L"<effect version=\"1\"><emitter name=\"flash\" rate=\"20\"/></effect>");
   cStatusPanel panel(level_.levelView);
   // A held unit's tooltip comes back on every refresh.
   TooltipManager* tooltips = TooltipManager::instance();
@@ -203,6 +211,7 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
       EXPECT_FALSE(tooltips->getTip(static_cast<TooltipManager::Tip>(i))->getVisibleFlag()) << "no refresh";
     }
   }
+  Engine::cPyro::clearEffectFileCache();  // its files go with this test's particle library
 }
 
 TEST_F(GameLevelTest, SpendingMayGoBelowZeroWithoutTooltipRefresh) {
