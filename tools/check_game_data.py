@@ -48,6 +48,8 @@ PARTICLE_ROOTS = ("Effects/SaveAnimalEffect.xml", "Effects/CompleteTaskEffect.xm
                   "Effects/CompleteSubTaskEffect.xml", "Effects/BonusEffect.xml", "Effects/BonusEffectGold.xml")
 # (file, element): particle layouts that are one child of their file.
 PARTICLE_CHILDREN = [("Effects/Fall.xml", "BaseDust")]
+# The status panel's flashes: it copies them for every gain and finished aim.
+FLASH_ROOTS = ("Effects/CompleteTaskEffect.xml", "Effects/CompleteSubTaskEffect.xml")
 # Depth bands: (file, lowest, highest) for the root's "deep".
 DEPTHS = [
     ("UI/PanelStatus.xml", 6001, 8999), ("UI/BreafPanel.xml", 9001, 11999), ("UI/ModalTutorView.xml", 9001, 11999),
@@ -438,6 +440,7 @@ class GameRules:
             for n in d.walk() if d is not None else []:
                 if n.parent is d and n.name == element and not n.attrs.get("pyro_file"):
                     self.fail(path, n, "a particle layout names no effect file")
+        self.check_flashes()
         for file, element in ENABLED:
             path, d = self.doc(file)
             if d is None:
@@ -468,6 +471,21 @@ class GameRules:
                 v = number(n.attrs.get("deep", ""))
                 if v is not None and not low <= v <= high:
                     self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
+
+    def check_flashes(self):
+        """A flash copy without a finite life of its own never ends: the panel drops it."""
+        flashes = [self.doc(file) for file in FLASH_ROOTS]
+        path, panel = self.doc("UI/PanelStatus.xml")
+        if panel is not None:
+            flashes += [(path, n) for n in panel.children if n.name == "PyroEffect"]
+        for path, n in flashes:
+            if n is None:
+                continue
+            life = number(n.attrs.get("LiveTime", ""))
+            endless = n.attrs.get("Loop") in ("1", "true") or n.attrs.get("Recreate") in ("1", "true")
+            if life is None or life <= 0 or endless:
+                self.fail(path, n, "a status-panel flash needs a LiveTime above 0 and no Loop or Recreate, "
+                                   "or it is never shown")
 
     def check_resource_log(self):
         path, log = self.doc("res_log.xml")

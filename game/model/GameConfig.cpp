@@ -75,6 +75,31 @@ void requireAbove(const char* key, T value, T bound, bool orEqual) {
                   std::to_string(bound) + ", found " + std::to_string(value) + ".");
 }
 
+// A tool type without a record, or a base without the "hero" type its heroes are
+// made of, would stop the game only when the player first orders that work or
+// when a level's heroes come out; refusing the files here names them at once.
+// The lookups register no name, so the type ids stay as the files give them.
+void checkNamedTypes(const std::map<int, UnitTypeRecordPtr>& unitTypes, const NameIdMap& typeNames,
+                     const NameIdMap& kindNames) {
+  for (const auto& entry : unitTypes) {
+    const UnitTypeRecord& type = *entry.second;
+    if (type.Attach < 0 || unitTypes.count(type.Attach) != 0) continue;
+    throw DataError(std::string(kUnitsFile) + ": the type \"" +
+                    Engine::toNarrow(typeNames.getName(type.TypeId)) + "\" names the Attach type \"" +
+                    Engine::toNarrow(typeNames.getName(type.Attach)) + "\", which has no Unit element.");
+  }
+  const int baseKind = findId(kindNames, L"base");
+  if (baseKind < 0) return;
+  const int heroType = findId(typeNames, L"hero");
+  if (heroType >= 0 && unitTypes.count(heroType) != 0) return;
+  for (const auto& entry : unitTypes) {
+    if (entry.second->KindId != baseKind) continue;
+    throw DataError(std::string(kUnitsFile) + ": the base type \"" +
+                    Engine::toNarrow(typeNames.getName(entry.first)) +
+                    "\" sends out heroes, but no Unit element is named \"hero\" (the name is case-sensitive).");
+  }
+}
+
 } // namespace
 
 GameConfig::GameConfig() {
@@ -84,6 +109,7 @@ GameConfig::GameConfig() {
   readResources();
   readUnits();
   checkBaseParking();
+  checkNamedTypes(unitTypes_, unitTypeNames_, kindNames_);
   HeroSlowSpeed = HeroSpeed * kSlowCellSpeed;
   HeroFastSpeed = HeroSpeed * kFastCellSpeed;
   ManSlowSpeed = HeroSpeedMan * kSlowCellSpeed;

@@ -57,6 +57,13 @@ void showIf(Engine::cControl* control, bool visible) {
   if (control != nullptr) control->setVisible(visible);
 }
 
+// Only a copy that ends by itself deletes itself: one without an effect never
+// starts, and an endless, looping or renewing one stays; each resource gain or
+// finished aim would add one more child to the panel until the level ends.
+bool flashEndsByItself(const Engine::cPyro& effect) {
+  return effect.getEffect() != nullptr && effect.getLiveTime() > 0.0f && !effect.isLoop() && !effect.isRecreate();
+}
+
 } // namespace
 
 cStatusPanel* getStatusPanel() { return registered(); }
@@ -233,13 +240,17 @@ void cStatusPanel::playResourceEffects(const cGameResources& set) {
   for (const auto& entry : set.getAmounts()) {
     const Engine::cControl* counter = counters->findSubView(names.getName(entry.first) + L"Count");
     if (counter == nullptr) continue;
-    Engine::cPyro* copy = flash(*resourceFlash_);
-    copy->setPosition(counter->getPosition());
+    if (Engine::cPyro* copy = flash(*resourceFlash_)) copy->setPosition(counter->getPosition());
   }
 }
 
 Engine::cPyro* cStatusPanel::flash(const Engine::cPyro& prototype) {
+  if (!flashEndsByItself(prototype)) return nullptr;
   auto* copy = new Engine::cPyro(prototype);
+  if (copy->getEffect() == nullptr) {
+    delete copy;
+    return nullptr;
+  }
   copy->setParent(this);
   copy->play(true);
   copy->show();
@@ -285,9 +296,10 @@ void cStatusPanel::updateAims() {
       setText(count, shown);
       count->hide();
       if (!before.empty() && before != shown && ready != nullptr) {
-        Engine::cPyro* effect = flash(open == 0 ? *completeTask_ : *completeSubTask_);
-        effect->setDeep(count->getDeep() + 1.0f);
-        effect->setPosition(ready->getPosition());
+        if (Engine::cPyro* effect = flash(open == 0 ? *completeTask_ : *completeSubTask_)) {
+          effect->setDeep(count->getDeep() + 1.0f);
+          effect->setPosition(ready->getPosition());
+        }
       }
     }
     ++i;

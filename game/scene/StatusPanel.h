@@ -74,7 +74,8 @@ public:
 
 private:
   void rebuildIndicators();
-  // A playing copy of prototype, a child of the panel.
+  // A playing copy of prototype, a child of the panel; null when the prototype
+  // has no effect or its effect would never end (and so never leave the panel).
   Engine::cPyro* flash(const Engine::cPyro& prototype);
   Engine::cForm* resources() const;
 

@@ -27,6 +27,9 @@ TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoB
 BAND_PICTURE = (480, 32)
 COUNTERS_LEFT = 44
 EFFECT_FILES = ["burst", "firework", "glow", "dust", "flame", "water", "hearts"]
+# Seconds a status-panel flash plays: the burst and glow effects emit for at most 0.3 s and their
+# sparks live at most 0.8 s.
+FLASH_LIFE = "1.2"
 
 
 def L(name):
@@ -238,7 +241,9 @@ def status_panel():
                          WrapText="1", Interlinear="15", Multiplier="0.67", **text("")),
                     Visible="1", Enable="1", position="0 0", size="124 56", deep="8001", Picture=L("slot")))
     root.add(slots)
-    root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005"))
+    # A flash that never ended would stay on the panel; the panel copies only flashes with a life.
+    root.add(E("PyroEffect", Visible="1", Enable="1", pyro_file="Effects/fx/glow.ptfx", deep="8005",
+               LiveTime=FLASH_LIFE))
     # No size: the form only holds the counters (an area without a texture draws white).
     res = item("Resources", "Form", Visible="1", Enable="1", position="0 0", size="0 0", deep="8001")
     for i, name in enumerate(RESOURCES):
@@ -522,8 +527,8 @@ def layouts():
                                        PointerPeriod="0.6"),
         "Effects/FinishLevelSaluts.xml": salutes(),
         "Effects/FlyingIconText.xml": flying_icon_text(),
-        "Effects/CompleteTaskEffect.xml": pyro_layout("CompleteTaskEffect", "burst"),
-        "Effects/CompleteSubTaskEffect.xml": pyro_layout("CompleteSubTaskEffect", "glow"),
+        "Effects/CompleteTaskEffect.xml": pyro_layout("CompleteTaskEffect", "burst", LiveTime=FLASH_LIFE),
+        "Effects/CompleteSubTaskEffect.xml": pyro_layout("CompleteSubTaskEffect", "glow", LiveTime=FLASH_LIFE),
         "Effects/BonusEffect.xml": path_effect("BonusEffect", "glow"),
         "Effects/BonusEffectGold.xml": path_effect("BonusEffectGold", "burst"),
         "freecell.xml": E("Cell", Visible="1", position="0 0", size="32 32", deep="0", Picture=L("cell")),

@@ -26,7 +26,7 @@ namespace {
 test::GameDataFiles gameFiles() {
   test::GameDataFiles files;
   files.units = "<Units><Unit Name=\"Hero\" Category=\"hero\"/><Unit Name=\"Mill\" Category=\"mill\"/>"
-                "<Unit Name=\"Base\" Category=\"base\"/></Units>";
+                "<Unit Name=\"Base\" Category=\"base\"/><Unit Name=\"hero\" Category=\"hero\"/></Units>";
   files.extra.emplace_back("Units/Hero.xml", "<D progressOffset=\"5 -20\"><ViewStates><S Name=\"idle\" size=\"1 1\"/>"
                                              "</ViewStates><UpStatesMatrix><R idle=\"idle\"/></UpStatesMatrix></D>");
   files.extra.emplace_back("ui/unitprogress.xml", "<Bar ProgressMaxValue=\"10\"><Substrate size=\"5 6\"/></Bar>");

@@ -36,6 +36,7 @@ test::GameDataFiles bonusFiles() {
                 "<Unit Name=\"Hero\" Category=\"hero\"/>"
                 "<Unit Name=\"BonusSpeedHero\" Category=\"bonus\"><Upgrades><L UpgradeTime=\"10\"/></Upgrades></Unit>"
                 "<Unit Name=\"BonusSpeedMan\" Category=\"bonus\"><Upgrades><L UpgradeTime=\"3\"/></Upgrades></Unit>"
+                "<Unit Name=\"hero\" Category=\"hero\"/>"
                 "</Units>";
   files.extra.emplace_back("Units/BonusSpeedHero.xml",
                            "<U upgradeButtonOffset=\"-1000 -1000\"><ViewStates><S Name=\"idle\" sound_id=\"pick\"/>"

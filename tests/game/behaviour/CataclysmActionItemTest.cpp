@@ -35,6 +35,7 @@ test::GameDataFiles quakeFiles() {
                 "<Unit Name=\"Tree\" Category=\"ambient\"/>"
                 "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/></Upgrades></Unit>"
                 "<Unit Name=\"Rock\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit>"
+                "<Unit Name=\"hero\" Category=\"hero\"/>"
                 "</Units>";
   return test::withLevelLayouts(files);
 }

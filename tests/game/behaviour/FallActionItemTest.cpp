@@ -38,7 +38,7 @@ test::GameDataFiles fallFiles(const std::string& attributes) {
   files.units =
       "<Units><Unit Name=\"Base\" Category=\"base\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"Crate\" Category=\"resource\"/><Unit Name=\"Hero\" Category=\"hero\"/>"
-      "<Unit Name=\"Tool\" Category=\"attach\"/></Units>";
+      "<Unit Name=\"Tool\" Category=\"attach\"/><Unit Name=\"hero\" Category=\"hero\"/></Units>";
   files.extra.emplace_back(FallActionItem::kConfigFile, "<Fall " + attributes + ">" + kChildren + "</Fall>");
   files.extra.emplace_back("dust.ptfx", "<effect version=\"1\"/>");
   files.extra.emplace_back("GameSounds.xml", "<Sounds><S id=\"base_fall\" path=\"s.wav\"/></Sounds>");

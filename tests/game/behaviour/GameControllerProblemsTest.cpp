@@ -37,6 +37,7 @@ test::GameDataFiles problemFiles() {
       "</Upgrades></Unit>"
       "<Unit Name=\"BonusSpeedMan\" Category=\"bonus\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"500\"/>"
       "<R Name=\"Steel\" Count=\"2\"/></ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
       "</Units>";
   return test::withLevelLayouts(files);
 }

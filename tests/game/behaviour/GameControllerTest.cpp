@@ -30,6 +30,7 @@ test::GameDataFiles gameFiles() {
       "</Upgrades></Unit>"
       "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"8\"/>"
       "</ResIn></L></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
       "</Units>";
   return test::withLevelLayouts(files);
 }

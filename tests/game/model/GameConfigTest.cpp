@@ -170,7 +170,7 @@ TEST(GameConfig, IdsFollowFirstMentionAndRepeatRunAfterRun) {
   files.resources = "<Resources><R Name=\"Money\"/><R Name=\"\"/><R/><R Name=\"Steel\"/></Resources>";
   files.units =
       "<Units>"
-      "<Unit Name=\"Hero\" Category=\"hero\" Attach=\"Shovel\"/>"
+      "<Unit Name=\"hero\" Category=\"hero\" Attach=\"Shovel\"/>"
       "<Unit Name=\"Mill\" Category=\"mill\" BringTo=\"Base\" Distance=\"2.5\">"
       "<Upgrades><L><UpIn><R Name=\"Brick\" Count=\"5\"/><R Name=\"Money\" Count=\"7\"/></UpIn></L></Upgrades>"
       "</Unit>"
@@ -182,7 +182,7 @@ TEST(GameConfig, IdsFollowFirstMentionAndRepeatRunAfterRun) {
   for (int run = 0; run < 2; ++run) {
     test::GameConfigRig rig(files);
     GameConfig& config = rig.build();
-    EXPECT_EQ(0, config.getUnitTypeId(L"Hero"));
+    EXPECT_EQ(0, config.getUnitTypeId(L"hero"));
     EXPECT_EQ(1, config.getUnitTypeId(L"Shovel"));
     EXPECT_EQ(2, config.getUnitTypeId(L"Mill"));
     EXPECT_EQ(3, config.getUnitTypeId(L"Base"));
@@ -289,7 +289,8 @@ TEST(GameConfig, BaseNeedsAParkingRowForEachUpgradeLevel) {
   test::GameDataFiles files;
   files.units =
       "<Units><Unit Name=\"Camp\" Category=\"base\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
-      "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/><L/><L/><L/></Upgrades></Unit></Units>";
+      "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/><L/><L/><L/></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/></Units>";
   files.startPoint = "<StartPoint><Parking>" + rows2 + "</Parking></StartPoint>";
   {
     test::GameConfigRig rig(files);
@@ -302,6 +303,45 @@ TEST(GameConfig, BaseNeedsAParkingRowForEachUpgradeLevel) {
   files.startPoint = "<StartPoint><Parking>" + rows2 + "<Row/></Parking></StartPoint>";
   test::GameConfigRig rig(files);
   EXPECT_EQ(3u, rig.build().getParkingRowCount());
+}
+
+TEST(GameConfig, TypesThatPlayNamesNeedAreCheckedWhenBuilt) {
+  const std::string base = "<Unit Name=\"Camp\" Category=\"base\"/>";
+  const std::string hero = "<Unit Name=\"hero\" Category=\"hero\"/>";
+  struct Case {
+    const char* name;
+    std::string units;
+    std::vector<const char*> named;  // empty: the configuration builds
+  };
+  const Case cases[] = {
+      {"tool type without a record", base + hero + "<Unit Name=\"Fence\" Category=\"barrier\" Attach=\"Ghost\"/>",
+       {"Fence", "Ghost", "Attach"}},
+      {"tool of a fake type without a record", base + hero + "<Unit Name=\"FakeFireBarrier\" Attach=\"Hose\"/>",
+       {"FakeFireBarrier", "Hose"}},
+      {"base without a hero type", base + "<Unit Name=\"Mill\" Category=\"mill\"/>", {"Camp", "\"hero\""}},
+      {"hero type named in another case", base + "<Unit Name=\"Hero\" Category=\"hero\"/>", {"Camp", "\"hero\""}},
+      {"hero named only as a tool", base + "<Unit Name=\"Mill\" Attach=\"hero\"/>", {"Mill", "\"hero\""}},
+      {"tool with a record, defined after its user",
+       base + "<Unit Name=\"Fence\" Attach=\"Shovel\"/><Unit Name=\"Shovel\" Category=\"attach\"/>" + hero, {}},
+      {"no base needs no hero", "<Unit Name=\"Mill\" Category=\"mill\"/>", {}},
+      {"dropped repeat's tool is not checked",
+       base + hero + "<Unit Name=\"Rock\"/><Unit Name=\"Rock\" Attach=\"Pick\"/>", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GameDataFiles files;
+    files.units = "<Units>" + c.units + "</Units>";
+    test::GameConfigRig rig(files);
+    if (c.named.empty()) {
+      EXPECT_NO_THROW(rig.build());
+      continue;
+    }
+    const std::string error = dataErrorOf(rig);
+    EXPECT_NE(std::string::npos, error.find("Units/Units.xml")) << error;
+    for (const char* name : c.named) {
+      EXPECT_NE(std::string::npos, error.find(name)) << name << " in " << error;
+    }
+  }
 }
 
 TEST(GameConfig, LayersByKindAndType) {
@@ -321,7 +361,8 @@ TEST(GameConfig, LayersByKindAndType) {
 
 TEST(GameConfig, FakeTypesAreLookedUpByName) {
   test::GameDataFiles files;
-  files.units = "<Units><Unit Name=\"FakeFireBarrier\" Category=\"barrier\" Attach=\"Bucket\"/></Units>";
+  files.units = "<Units><Unit Name=\"FakeFireBarrier\" Category=\"barrier\" Attach=\"Bucket\"/>"
+                "<Unit Name=\"Bucket\" Category=\"attach\"/></Units>";
   test::GameConfigRig rig(files);
   GameConfig& config = rig.build();
   ASSERT_TRUE(config.getFakeFireBarrier());

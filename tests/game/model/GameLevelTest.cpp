@@ -39,6 +39,8 @@
 #include "game/scene/TooltipManager.h"
 #include "game/scene/StatusPanel.h"
 #include "support/game/StatusPanelLayout.h"
+#include "support/ParticleGraphics.h"
+#include "engine/core/FileSystem.h"
 
 namespace {
 
@@ -166,7 +168,13 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
   sounds();
   const UnitPtr mill = level_.add(L"Mill", 0, cPoint(3, 3));
   mill->getView()->setPosition(Engine::cVector2(100.0f, 80.0f));
-  test::writeStatusPanelLayout();
+  // The panel copies only a flash that plays and ends: a real effect with a life.
+  test::ParticleGraphics particles;
+  std::string layout = test::statusPanelLayout();
+  const std::string refused = "pyro_file=\"Effects/none.pyro\"";
+  layout.replace(layout.find(refused), refused.size(), "pyro_file=\"Effects/flash.ptfx\" LiveTime=\"1\"");
+  test::writeStatusPanelLayout(layout);
+  Engine::writeTextFile("Effects/flash.ptfx", L"<effect version=\"1\"><emitter name=\"flash\" rate=\"20\"/></effect>");
   cStatusPanel panel(level_.levelView);
   // A held unit's tooltip comes back on every refresh.
   TooltipManager* tooltips = TooltipManager::instance();
@@ -203,6 +211,7 @@ TEST_F(GameLevelTest, ProducingCreditsAndFliesEveryEntry) {
       EXPECT_FALSE(tooltips->getTip(static_cast<TooltipManager::Tip>(i))->getVisibleFlag()) << "no refresh";
     }
   }
+  Engine::cPyro::clearEffectFileCache();  // its files go with this test's particle library
 }
 
 TEST_F(GameLevelTest, SpendingMayGoBelowZeroWithoutTooltipRefresh) {
@@ -445,6 +454,9 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
   std::vector<std::pair<std::string, std::string>> levels = {
       {"Levels/n3.xml", kBuildings},
       {"Levels/n4.xml", "<Level><Buildings><B Type=\"Base\" Position=\"210 110\"/></Buildings></Level>"},
+      {"Levels/n36.xml", "<Level><Buildings><B Type=\"House\" Position=\"70 30\"><FreeCells/></B>"
+                         "<B Type=\"House\" Position=\"110 30\"><FreeCells><C Pos=\"5 5\"/></FreeCells></B>"
+                         "</Buildings></Level>"},
       // refusals
       {"Levels/n20.xml", "<Level><Buildings><B Type=\"Castle\"/></Buildings></Level>"},
       {"Levels/n21.xml", "<Level><Buildings><B Type=\"House\" Level=\"2\"/></Buildings></Level>"},
@@ -552,6 +564,26 @@ TEST_F(GameLevelTest, BaseWithoutRoutesKeepsTheExitPoint) {
   game_.startLevel(4);
   EXPECT_EQ(game_.getBaseExitPoint(), Engine::cVector2(0.0f, 0.0f));
   EXPECT_EQ(test::countFalling(game_.getController(), L"Base"), 1u);
+}
+
+// A building's FreeCells without children is as none: the unit gets no
+// free-cell map and no cell of either grid changes.
+TEST_F(GameLevelTest, EmptyFreeCellsOfABuildingGiveNoMapAndFreeNothing) {
+  game_.startLevel(36);
+  const std::vector<UnitPtr> houses = units(L"House");
+  ASSERT_EQ(houses.size(), 2u);
+  EXPECT_FALSE(houses[0]->getFreeCells());
+  ASSERT_TRUE(houses[1]->getFreeCells());
+  EXPECT_EQ(houses[1]->getFreeCells()->size(), 1u);
+  // The level frees no cells of its own: only the second house's cell is free.
+  const cCellGrid& grid = game_.getLayoutGrid();
+  std::vector<cPoint> free;
+  for (int x = 0; x < grid.getWidth(); ++x) {
+    for (int y = 0; y < grid.getHeight(); ++y) {
+      if (grid.isFlagClear(cPoint(x, y), 1)) free.push_back(cPoint(x, y));
+    }
+  }
+  EXPECT_EQ(free, (std::vector<cPoint>{cPoint(5, 5)}));
 }
 
 TEST_F(GameLevelTest, WrongUpgradeCountsThrowTheirWideMessages) {

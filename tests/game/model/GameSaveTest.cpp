@@ -25,6 +25,7 @@
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/TutorialTip.h"
+#include "game/scene/UnitView.h"
 #include "game/states/Map.h"
 #include "support/ErrorLog.h"
 #include "host/FakeClock.h"
@@ -51,6 +52,11 @@ test::GameDataFiles saveFiles() {
   // The sign's look is picked by its view state id.
   files.extra.emplace_back("Units/Sign.xml", "<D><ViewStates><S Name=\"pick\" ById=\"1\"><A Id=\"spotted\" size=\"1 1\"/>"
                                              "</S></ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>");
+  // The flood barrier's look has frames: its start shows the last one.
+  files.extra.emplace_back("Units/BarrierFlood.xml",
+                           "<D><ViewStates><S Name=\"water\" size=\"1 1\" anim_length=\"4\" frames_count=\"4\" "
+                           "anim_columns=\"4\"/></ViewStates><UpStatesMatrix><R idle=\"water\" hidden=\"water\"/>"
+                           "</UpStatesMatrix></D>");
   files.extra.emplace_back("Levels/n3.xml", "<Level><CheatPoints><P Pos=\"9 9\"/><P Pos=\"8 8\"/></CheatPoints>"
                                             "<Buildings><B Type=\"House\"/></Buildings></Level>");
   return test::withLevelLayouts(files);
@@ -339,6 +345,25 @@ TEST_F(GameResumeTest, SaveResumeSaveGivesTheSameBytes) {
   EXPECT_EQ(saved(), file_);
 }
 
+// A save taken after the help was dropped holds the help set behind its flag:
+// the resume reads it back and the next save writes it again.
+TEST_F(GameResumeTest, HelpSetBehindItsStartedFlagIsReadBackAndWrittenAgain) {
+  std::vector<uint8_t> file = file_;
+  ASSERT_EQ(std::vector<uint8_t>(file.end() - 4, file.end()), (std::vector<uint8_t>{0, 0, 0, 0})) << "no help yet";
+  file.resize(file.size() - 4);
+  Bytes help;
+  help.i(1).i(2).i(0).i(3).i(1).i(2);  // started; Money 3, Steel 2
+  file.insert(file.end(), help.bytes.begin(), help.bytes.end());
+  writeSave(file);
+  Game& game = level_.start();
+  game.loadSavedLevel();
+  EXPECT_TRUE(game.isHelpStarted());
+  EXPECT_EQ(game.getHelpResources().getAmount(0), 3);
+  EXPECT_EQ(game.getHelpResources().getAmount(1), 2);
+  game.saveLevel();
+  EXPECT_EQ(saved(), file);
+}
+
 TEST_F(GameResumeTest, ResumeRestoresHiddenUnitsTipsAndTheFloodBarrier) {
   Bytes file;
   file.i(3).i(5).i(2);
@@ -353,11 +378,11 @@ TEST_F(GameResumeTest, ResumeRestoresHiddenUnitsTipsAndTheFloodBarrier) {
   file.v(0, 0).i(0).i(0).i(0).i(0).i(0);
   writeSave(file.bytes);
   Game& game = level_.start();
-  bool started = false;
   game.loadSavedLevel();
   const UnitPtr flood = game.getBarrierFlood();
   ASSERT_TRUE(flood);
-  (void)started;
+  ASSERT_NE(flood->getView(), nullptr);
+  EXPECT_EQ(flood->getView()->getCurrentFrame(), 3u) << "the restored barrier was started: its view shows its last frame";
   EXPECT_EQ(flood->getState(), USTATE_HIDDEN);
   EXPECT_EQ(flood->getTutorialTips().size(), 1u) << "a shown tip does not come back";
   const UnitPtr hero = flood->getAttaches().at(0);

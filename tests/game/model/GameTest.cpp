@@ -45,7 +45,7 @@ test::GameDataFiles gameFiles() {
       "<Unit Name=\"Shovel\" Category=\"attach\" Attach=\"Bucket\"/>"
       "<Unit Name=\"Bucket\" Category=\"attach\" Attach=\"Rope\"/>"
       "<Unit Name=\"Rope\" Category=\"attach\"/>"
-      "<Unit Name=\"Fence\" Category=\"barrier\" Attach=\"Ghost\"/>"
+      "<Unit Name=\"Fence\" Category=\"barrier\" Attach=\"Rope\"/>"
       "<Unit Name=\"Cow\" Category=\"animal\"/>"
       "<Unit Name=\"Tree\" Category=\"ambient\"/>"
       "<Unit Name=\"BarrierFlood\" Category=\"barrier\"/>"
@@ -368,8 +368,8 @@ TEST_F(GameTest, RegisterUnitTypeFollowsTwoStepsOfTheAttachChain) {
   game_.registerUnitType(level_.typeId(L"House"));
   EXPECT_EQ(game_.getLevelTypes(),
             (std::set<int>{level_.typeId(L"House"), level_.typeId(L"Shovel"), level_.typeId(L"Bucket")}));
-  game_.registerUnitType(level_.typeId(L"Fence"));  // its Attach has no record
-  EXPECT_EQ(game_.getLevelTypes().count(level_.typeId(L"Ghost")), 1u);
+  game_.registerUnitType(level_.typeId(L"Fence"));  // one step: Fence and its tool
+  EXPECT_EQ(game_.getLevelTypes().count(level_.typeId(L"Rope")), 1u);
   EXPECT_EQ(game_.getLevelTypes().size(), 5u);
 }
 

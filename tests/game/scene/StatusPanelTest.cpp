@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
@@ -24,7 +25,7 @@
 #include "host/FakeClock.h"
 #include "support/ErrorLog.h"
 #include "support/FakeFrameSource.h"
-#include "support/FakeGraphics.h"
+#include "support/ParticleGraphics.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
 #include "support/game/StatusPanelLayout.h"
@@ -46,6 +47,18 @@ test::GameDataFiles statusLevelFiles() {
   return test::withLevelLayouts(files);
 }
 
+// A flash the particle kit plays for half a second: one emitter, no texture.
+const char* const kFlashEffect = "<effect version=\"1\"><emitter name=\"flash\" rate=\"20\" life=\"0.1\"/></effect>";
+const std::string kFiniteFlash = "pyro_file=\"Effects/flash.ptfx\" LiveTime=\"0.5\"";
+
+// The layout with its resource flash given these attributes.
+std::string withFlash(std::string layout, const std::string& flash) {
+  const std::string refused = "pyro_file=\"Effects/none.pyro\"";
+  const size_t at = layout.find(refused);
+  if (at != std::string::npos) layout.replace(at, refused.size(), flash);
+  return layout;
+}
+
 std::wstring textOf(Engine::cControl* control) {
   if (auto* text = dynamic_cast<Engine::cText*>(control)) return text->getText();
   if (auto* text = dynamic_cast<Engine::cMultiText*>(control)) return text->getText();
@@ -61,10 +74,18 @@ protected:
   ~StatusPanelTest() override {
     cGoalArrow::removeAll();
     delete panel;
+    Engine::cView::processDeferredDeletes();
+    Engine::cPyro::clearEffectFileCache();
   }
 
-  cStatusPanel& make(const std::string& layout = test::statusPanelLayout()) {
-    test::writeStatusPanelLayout(layout);
+  // The panel over layout, its resource flash and both completion effects
+  // given the attributes flash.
+  cStatusPanel& make(const std::string& layout = test::statusPanelLayout(), const std::string& flash = kFiniteFlash) {
+    test::writeStatusPanelLayout(withFlash(layout, flash));
+    Engine::writeTextFile("Effects/flash.ptfx", Engine::toWide(kFlashEffect));
+    for (const char* file : {"Effects/CompleteTaskEffect.xml", "Effects/CompleteSubTaskEffect.xml"}) {
+      Engine::writeTextFile(file, L"<Effect " + Engine::toWide(flash) + L"/>");
+    }
     panel = new cStatusPanel(level.levelView);
     return *panel;
   }
@@ -96,7 +117,7 @@ protected:
 
   test::LevelRig level;
   Game& game;
-  test::FakeGraphics graphics;
+  test::ParticleGraphics graphics;  // the flashes' particle library
   host::FakeClock clock;
   test::StepTimer timer{clock, 0.25f};
   cStatusPanel* panel = nullptr;
@@ -178,6 +199,37 @@ TEST_F(StatusPanelTest, MedalFollowsTheTargetTimes) {
   }
   EXPECT_FLOAT_EQ(2.0f, bar->getMaxValue());
   EXPECT_EQ(L"00:02", textOf(silverText));
+}
+
+// A layout may give the clock without its bar: the clock and the medal's
+// indicators follow the time all the same.
+TEST_F(StatusPanelTest, ClockWithoutItsBarFollowsTheTimeAndTheMedal) {
+  std::string layout = test::statusPanelLayout();
+  const std::string bar = "<Bar Class=\"progressfloat\" Tag=\"TimeProgress\" position=\"200 20\" size=\"100 10\"/>";
+  ASSERT_NE(std::string::npos, layout.find(bar));
+  layout.erase(layout.find(bar), bar.size());
+  setTimes(1.0f, 2.0f);
+  cStatusPanel& made = make(layout);
+  made.enable();
+  ASSERT_EQ(nullptr, made.findSubView(L"TimeProgress"));
+  Engine::cControl* goldText = made.findSubView(L"PerfectGoldTimeText");
+  Engine::cControl* goldPicture = made.findSubView(L"PerfectGoldPicture");
+  const cVector2 laidOut = goldPicture->getPosition();
+  // elapsed 0, 1.25 (past gold), 2.25 (past silver)
+  const struct {
+    int frames;
+    int medal;
+  } steps[] = {{0, 0}, {5, 1}, {4, 2}};
+  for (const auto& step : steps) {
+    for (int i = 0; i < step.frames; ++i) game.update();
+    SCOPED_TRACE(game.getElapsed());
+    made.update();
+    EXPECT_EQ(step.medal, made.getMedal());
+    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
+    EXPECT_EQ(step.medal == 0, goldText->getVisibleFlag());
+    EXPECT_EQ(step.medal < 2, made.findSubView(L"PerfectSilverTimeText")->getVisibleFlag());
+    EXPECT_EQ(laidOut, goldPicture->getPosition()) << "no bar to place the gold indicator on";
+  }
 }
 
 TEST_F(StatusPanelTest, GoldIndicatorStandsWhereTheBarReachesTheGoldTime) {
@@ -348,6 +400,46 @@ TEST_F(StatusPanelTest, CountersShowTheStockAndFlash) {
   game.getStock().clear();
   made.updateResources();
   EXPECT_EQ(L"30", textOf(counters->findSubView(L"MoneyCount"))) << "no entry: the text stays";
+}
+
+// A flash that never ends by itself is never deleted: each gain or finished aim
+// would add a child to the panel until the level ends.
+TEST_F(StatusPanelTest, OnlyFlashesThatEndByThemselvesAreCopied) {
+  const struct {
+    const char* name;
+    std::string flash;
+    int copies;
+  } cases[] = {
+      {"half a second", kFiniteFlash, 3},
+      {"a file the kit refuses", "pyro_file=\"Effects/none.pyro\" LiveTime=\"0.5\"", 0},
+      {"no life", "pyro_file=\"Effects/flash.ptfx\"", 0},
+      {"a negative life", "pyro_file=\"Effects/flash.ptfx\" LiveTime=\"-1\"", 0},
+      {"looping", kFiniteFlash + " Loop=\"1\"", 0},
+      {"renewing itself", kFiniteFlash + " Recreate=\"1\"", 0},
+  };
+  const int money = level.config.getResourceNames().getId(L"Money");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UnitPtr open = house("x");  // the houses of the cases before are done
+    game.buildAims();
+    cStatusPanel& made = make(test::statusPanelLayout(), c.flash);
+    made.updateAims();
+    cGameResources income;
+    income.insert(money, 5);
+    made.playResourceEffects(income);
+    made.playResourceEffects(income);
+    open->setLevel(1, USTATE_IDLE);
+    game.updateAims();
+    EXPECT_EQ(c.copies, flashes()) << "two gains and an aim done";
+    const std::vector<Engine::cView*> children(made.getChildren().begin(), made.getChildren().end());
+    for (int frame = 0; frame < 4; ++frame) {  // a second
+      for (Engine::cView* child : children) child->update();
+    }
+    Engine::cView::processDeferredDeletes();
+    EXPECT_EQ(0, flashes()) << "every flash is gone once its life is over";
+    delete panel;
+    panel = nullptr;
+  }
 }
 
 TEST_F(StatusPanelTest, HeldCategoryPointsArrowsAtItsOpenAims) {

@@ -86,6 +86,8 @@ test::GameDataFiles tooltipLevelFiles() {
       "<R Name=\"Brick\" Count=\"3\"/><R Name=\"Cement\" Count=\"4\"/></ResIn></L></Upgrades></Unit>"
       "<Unit Name=\"Hero\" Category=\"hero\"><Upgrades><L Selection=\"1\"/></Upgrades></Unit>"
       "<Unit Name=\"Worker\" Category=\"worker\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
+      "<Unit Name=\"Crate\" Category=\"resource\"><Upgrades><L Selection=\"2\"/></Upgrades></Unit>"
       "</Units>";
   const std::string description =
       "<ViewStates><S Name=\"idle\" size=\"40 30\" sound_id=\"knock\"/></ViewStates>"
@@ -95,7 +97,7 @@ test::GameDataFiles tooltipLevelFiles() {
     files.extra.emplace_back(std::string("Units/") + type + ".xml", "<D upgradeButtonOffset=\"-1000 -1000\" name=\"The " + std::string(type) + "\">" +
                                                                      description);
   }
-  // The mill's description has no name and two selection offsets; Junk has none.
+  // The mill's description has no name and two selection offsets; Junk and Crate have none.
   files.extra.emplace_back("Units/Mill.xml", "<D upgradeButtonOffset=\"-1000 -1000\"><Selection><S number=\"1\" pos=\"3 4\"/><S number=\"2\" pos=\"9 9\"/>"
                                              "</Selection>" + description);
   files.extra.emplace_back("UI/Tooltip.xml", tooltipLayout());
@@ -213,6 +215,50 @@ TEST_F(TooltipManagerTest, SelectionStaysUnlessAnotherIsShown) {
   EXPECT_FALSE(tooltips.getSelectedUnit());
   tooltips.showSelection(mill->getView(), TooltipManager::EVALUATE);
   EXPECT_EQ(nullptr, tooltips.getHighlight()) << "nothing to evaluate";
+}
+
+// Without a view description a type has no selection offsets: its highlight
+// stands at the view's own position.
+TEST_F(TooltipManagerTest, HighlightOfATypeWithoutDescriptionStandsAtItsView) {
+  const UnitPtr crate = add(L"Crate");
+  ASSERT_FALSE(crate->getView()->getDescription());
+  tooltips.showSelection(crate->getView(), 1);
+  ASSERT_EQ(picture(1, 1), tooltips.getHighlight());
+  EXPECT_TRUE(picture(1, 1)->getVisibleFlag());
+  EXPECT_EQ(crate->getView()->getPosition(), picture(1, 1)->getPosition());
+}
+
+// A highlight that is up takes the colour of its unit's problem again when the
+// base takes a unit in and when a unit's level changes (their signals reach the
+// tooltips); with none up, nothing is shown.
+TEST_F(TooltipManagerTest, BaseAttachAndLevelSignalsReevaluateTheHighlightThatIsUp) {
+  const auto colourOf = [&](const UnitPtr& unit) {
+    cGameResources cost;
+    cPoint cell;
+    const int problem = static_cast<int>(game.getController().getUnitProblem(unit, cost, &cell));
+    return problem > 3 ? 0 : problem;
+  };
+  const UnitPtr base = add(L"Base");
+  const UnitPtr plant = add(L"Plant");
+  const int now = colourOf(plant);
+  tooltips.showSelection(plant->getView(), now == 1 ? 2 : 1);
+  ASSERT_NE(picture(1, now), tooltips.getHighlight());
+  base->attachUnit(add(L"Hero"));
+  EXPECT_EQ(picture(1, now), tooltips.getHighlight()) << "the base's attach";
+  EXPECT_TRUE(picture(1, now)->getVisibleFlag());
+  EXPECT_EQ(plant, tooltips.getSelectedUnit());
+
+  plant->setLevel(1, USTATE_IDLE, true);
+  const int raised = colourOf(plant);
+  plant->setLevel(0, USTATE_IDLE, true);
+  tooltips.showSelection(plant->getView(), raised == 1 ? 2 : 1);
+  ASSERT_NE(picture(1, raised), tooltips.getHighlight());
+  plant->setLevel(1, USTATE_IDLE);
+  EXPECT_EQ(picture(1, raised), tooltips.getHighlight()) << "the plant's level";
+
+  tooltips.hideSelection();
+  base->attachUnit(add(L"Hero"));
+  EXPECT_EQ(nullptr, tooltips.getHighlight()) << "nothing was up";
 }
 
 TEST_F(TooltipManagerTest, EachUnitShowsItsTip) {

@@ -70,7 +70,7 @@ protected:
         "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/><L/><L/><L/></Upgrades></Unit>"
         "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/><L/><L/><L/></Upgrades></Unit>"
         "<Unit Name=\"Plant\" Category=\"plant\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
-        "<Unit Name=\"Cow\" Category=\"animal\"/></Units>";
+        "<Unit Name=\"Cow\" Category=\"animal\"/><Unit Name=\"hero\" Category=\"hero\"/></Units>";
     return data;
   }
 

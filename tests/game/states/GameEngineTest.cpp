@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "engine/ui/View.h"
 #include "game/states/GameState.h"
 #include "host/FakeClock.h"
+#include "host/FakeWindow.h"
 #include "host/Utf.h"
 #include "support/ApplicationRig.h"
 #include "support/ErrorLog.h"
@@ -206,6 +209,41 @@ protected:
     GameEngine::TearDown();
   }
 
+  struct SignalledRun {
+    int frames = -1;                  // frames the state saw
+    std::vector<std::string> window;  // what the window was asked to do
+  };
+  // Runs the engine with a state that raises signal in its first frame, then
+  // shuts it down.
+  SignalledRun runRaisingInTheFirstFrame(int signal) {
+    SignalledRun result;
+    engine.init(0, L"", rig.backends(clock));
+    // Without a handler of the program's own the signal would end the test's
+    // process (the default) or be lost (ignored).
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_TRUE(now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN) << "no handler of the program's";
+    if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) return result;
+    struct Signaller : RecordingState {
+      using RecordingState::RecordingState;
+      void Update(CGameEngine& e) override {
+        RecordingState::Update(e);
+        if (++updates == 1) std::raise(signal);
+        if (updates > 5) e.quit();  // the signal was missed
+      }
+      int signal = 0;
+      int updates = 0;
+    } signaller{"S", journal};
+    signaller.signal = signal;
+    engine.changeState(&signaller);
+    engine.run();
+    EXPECT_FALSE(engine.isRunning());
+    result.frames = signaller.updates;
+    if (rig.window != nullptr) result.window = rig.window->calls();  // the application owns the window
+    engine.shutdown();
+    return result;
+  }
+
   const test::Bytes png = test::makePng(2, 2, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF});
   test::ScopedEnv dataRootOverride{"QUILLMOOR_DATA_ROOT", std::nullopt};
   test::ScopedEnv noFrameLimit{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
@@ -293,6 +331,24 @@ TEST_F(GameEngineApplication, RunCallsTheTopStateEachFrameUntilQuit) {
   engine.shutdown();
   EXPECT_EQ(journal.back(), "graphics deleted");
   EXPECT_EQ(journal[journal.size() - 2], "Q Cleanup down");
+}
+
+// A logout's SIGTERM or a terminal's SIGINT ends the run before the next frame,
+// through the window's close as its close button does (Close, Destroy, the
+// posted quit), so the program leaves by its normal exit.
+TEST_F(GameEngineApplication, TermSignalEndsTheRunAsClosingTheWindowDoes) {
+  const SignalledRun run = runRaisingInTheFirstFrame(SIGTERM);
+  EXPECT_EQ(run.frames, 1);
+  const auto close = std::find(run.window.begin(), run.window.end(), "close");
+  EXPECT_NE(close, run.window.end()) << "the window was closed";
+  EXPECT_NE(std::find(close, run.window.end(), "postQuit"), run.window.end()) << "and its Destroy posted the quit";
+  EXPECT_EQ(journal.back(), "graphics deleted");
+}
+
+TEST_F(GameEngineApplication, InterruptSignalEndsTheRunAsClosingTheWindowDoes) {
+  const SignalledRun run = runRaisingInTheFirstFrame(SIGINT);
+  EXPECT_EQ(run.frames, 1);
+  EXPECT_NE(std::find(run.window.begin(), run.window.end(), "close"), run.window.end()) << "the window was closed";
 }
 
 } // namespace

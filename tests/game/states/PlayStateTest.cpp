@@ -221,6 +221,48 @@ TEST_F(PlayStateTest, MusicFollowsTheMapPage) {
   }
 }
 
+TEST_F(PlayStateTest, BriefingPushedMidLevelStopsTheLevelUntilItEnds) {
+  // A level that runs at once (its base names no briefing) and holds one.
+  Engine::writeTextFile("Levels/n1.xml", L"<Level><Buildings><B Type=\"Base\" Position=\"200 200\"/></Buildings>"
+                                         L"<BreafData><B id=\"intro\"><A type=\"3\" start=\"0\"/>"
+                                         L"<A type=\"0\" start=\"5\"/></B></BreafData></Level>");
+  enter(1);
+  ASSERT_EQ(engine().getStateCount(), 1u);
+  engine().update();
+  const float before = getGame()->getElapsed();
+  play().showBriefing("intro");
+  EXPECT_EQ(engine().getStateCount(), 2u);
+  EXPECT_TRUE(briefingUp());
+  EXPECT_EQ(BriefState::instance()->getView()->getCurrentId(), "intro");
+  engine().update();
+  EXPECT_FLOAT_EQ(getGame()->getElapsed(), before) << "the level stands under the briefing";
+  key(Engine::KEY_ESCAPE);
+  EXPECT_EQ(engine().getStateCount(), 1u);
+  EXPECT_FALSE(briefingUp());
+  EXPECT_FALSE(menuUp()) << "the Escape that ended the briefing opened nothing";
+  EXPECT_TRUE(getGame()->getController().isStarted());
+  engine().update();
+  EXPECT_GT(getGame()->getElapsed(), before) << "and runs again after it";
+}
+
+// The level file hides its flood barrier; once the load screen is done the
+// play state sets it idle and starts it, and its view jumps to its last frame.
+TEST_F(PlayStateTest, FloodBarrierIsSetIdleAndStartedWhenTheLevelHasLoaded) {
+  Engine::writeTextFile("Units/BarrierFlood.xml",
+                        L"<D><ViewStates><S Name=\"water\" size=\"1 1\" anim_length=\"4\" frames_count=\"4\" "
+                        L"anim_columns=\"4\"/></ViewStates><UpStatesMatrix><R idle=\"water\" hidden=\"water\"/>"
+                        L"</UpStatesMatrix></D>");
+  Engine::writeTextFile("Levels/n2.xml", L"<Level><Buildings><B Type=\"House\" Position=\"300 300\"/>"
+                                         L"<B Type=\"BarrierFlood\" Position=\"100 100\"/></Buildings></Level>");
+  enter(2);
+  const UnitPtr flood = getGame()->getBarrierFlood();
+  ASSERT_TRUE(flood);
+  EXPECT_EQ(flood->getState(), USTATE_IDLE);
+  ASSERT_NE(flood->getView(), nullptr);
+  EXPECT_TRUE(flood->getView()->getVisibleFlag());
+  EXPECT_EQ(flood->getView()->getCurrentFrame(), 3u);
+}
+
 TEST_F(PlayStateTest, WonLevelShowsItsPanelThenLeavesForTheMapWithItsResult) {
   enter(1);
   engine().update();

@@ -32,7 +32,8 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
       "<Units><Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>"
       "<Unit Name=\"hero\" Category=\"hero\"/>"
       "<Unit Name=\"House\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
-      "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/></Upgrades></Unit></Units>";
+      "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"BarrierFlood\" Category=\"barrier\"/></Units>";
   files.extra = {
       {"Levels/n0.xml",
        "<Level><Buildings><B Type=\"Base\" Position=\"200 200\" BreafId=\"intro\"/></Buildings>"

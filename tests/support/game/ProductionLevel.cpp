@@ -33,6 +33,7 @@ GameDataFiles productionFiles() {
       "<Unit Name=\"Quest\" Category=\"quest\"><Upgrades><L><ResOut><R Name=\"Steel\" Count=\"1\"/></ResOut>"
       "<AutoResOut><R Name=\"Money\" Count=\"2\"/></AutoResOut></L></Upgrades></Unit>"
       "<Unit Name=\"Steel\" Category=\"resource\"/><Unit Name=\"Money\" Category=\"resource\"/>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
       "</Units>";
   for (const char* type : {"Plant", "Mill", "Quest"}) {
     files.extra.emplace_back(std::string("Units/") + type + ".xml",

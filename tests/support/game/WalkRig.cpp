@@ -18,6 +18,7 @@ GameDataFiles walkFiles() {
                 "<Unit Name=\"Hero\" Category=\"hero\"/>"
                 "<Unit Name=\"Tool\" Category=\"attach\" Distance=\"15\"/>"
                 "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/><L/></Upgrades></Unit>"
+                "<Unit Name=\"hero\" Category=\"hero\"/>"
                 "</Units>";
   files.extra.emplace_back("Common/goalTick.xml", "<Tick size=\"8 8\"/>");
   return withLevelLayouts(files);

@@ -48,6 +48,7 @@ GameDataFiles workFiles() {
       "</L></Upgrades></Unit>"
       "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\" Attach=\"Plain\"><Upgrades><L UpgradeTime=\"2\">" +
       money + "</L></Upgrades></Unit>"
+      "<Unit Name=\"hero\" Category=\"hero\"/>"
       "</Units>";
   for (const char* name : {"Hut", "Fence", "Lane", "PipeStation", "BarrierFire", "Cow", "Base"}) {
     files.extra.emplace_back(std::string("Units/") + name + ".xml", kBuilding);
