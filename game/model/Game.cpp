@@ -54,12 +54,6 @@ constexpr int kSecondaryPressed = 0x209;
 // into an int, so huge or endless positions give far-off cells, never overflow.
 constexpr float kCellLimit = 1000000.0f;
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw DataError(std::string("Game: no resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 template <class T>
 T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
   Engine::fromString(value, node->getAttribute(name));
@@ -87,10 +81,8 @@ Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
 // names that file only: the level file is named too, as a data error.
 Engine::XmlNodePtr levelDocument(const std::wstring& path) {
   const std::string narrow = Engine::toNarrow(path);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw DataError("Game: no resource manager to read " + narrow);
   try {
-    return resources->getDocument(narrow, true);
+    return Engine::requireDocument(narrow, "Game");
   } catch (...) {
     throw DataError(narrow + ": " + Engine::currentExceptionText());
   }
@@ -141,7 +133,7 @@ Game::Game() {
   controller_.upgradeProblemSignal.connect(
       [tooltips](UnitPtr unit, UnitProblem problem) { tooltips->onUpgradeProblem(unit, static_cast<int>(problem)); });
   obstacleArrow_ = new cArrowHint(Engine::cVector2(0.0f, 0.0f), levelView());
-  obstacleArrow_->loadXML(document("Effects/ObstacleArrow.xml"));
+  obstacleArrow_->loadXML(Engine::requireDocument("Effects/ObstacleArrow.xml", "Game"));
   obstacleArrow_->hide();
 }
 
@@ -1154,7 +1146,7 @@ void Game::initLevelView() {
   buildFreeCellOverlay();
   resourceTextPrototype_ = new Engine::cText(levelView());
   resourceCounterText_ = new Engine::cText(levelView());
-  resourceTextPrototype_->loadXML(document("Resources/ResText.xml"));
+  resourceTextPrototype_->loadXML(Engine::requireDocument("Resources/ResText.xml", "Game"));
   resourceTextPrototype_->setDeep(resourceTextPrototype_->getPosition().y + 8000.0f);
   resourceTextPrototype_->hide();
   *resourceCounterText_ = *resourceTextPrototype_;
@@ -1183,7 +1175,7 @@ void Game::buildFreeCellOverlay() {
 }
 
 void Game::fillFreeCellOverlay(Engine::cView* overlay) {
-  const Engine::XmlNodePtr layout = document("freecell.xml");
+  const Engine::XmlNodePtr layout = Engine::requireDocument("freecell.xml", "Game");
   const float width = static_cast<float>(getGameConfig().CellWidth);
   for (int x = 0; x < pathGrid_.getWidth(); ++x) {
     for (int y = 0; y < pathGrid_.getHeight(); ++y) {

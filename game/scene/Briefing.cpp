@@ -68,9 +68,7 @@ cBriefing::cBriefing(Engine::cView* parent)
       textUp_(new cBriefingText(bubleUp_)),
       camera_(new Engine::cPicture(this)),
       pointer_(new Engine::cPicture(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cBriefing: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cBriefing"));
   fwdButton_->connectClick([this] { onForward(); });
 }
 

@@ -30,12 +30,6 @@ const wchar_t* const kStringNames[6] = {L"Income", L"Place", L"NotEnough", L"NoW
 // The picture elements of a selection set, in the set's index order.
 const wchar_t* const kSelectionNames[4] = {L"Green", L"Red", L"Blue", L"Orange"};
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 cUnitView* unitViewOf(Engine::cView* view) { return dynamic_cast<cUnitView*>(view); }
 
 int problemOf(const UnitPtr& unit) {
@@ -96,7 +90,7 @@ void TooltipManager::load() {
 }
 
 void TooltipManager::build() {
-  const Engine::XmlNodePtr layout = document(LAYOUT_FILE);
+  const Engine::XmlNodePtr layout = Engine::requireDocument(LAYOUT_FILE, "TooltipManager");
   Engine::XmlNodePtr strings;
   if (!layout->getChild(L"Strings", strings)) {
     throw Engine::cString<std::string>(std::string("Strings is missing in ") + LAYOUT_FILE);
@@ -115,7 +109,7 @@ void TooltipManager::build() {
     tips_[i]->hide();
   }
   Engine::XmlNodeList sets;
-  document(SELECTIONS_FILE)->getChildren(sets);
+  Engine::requireDocument(SELECTIONS_FILE, "TooltipManager")->getChildren(sets);
   for (const Engine::XmlNodePtr& set : sets) {
     // Held before its pictures load, so a failed load releases them too.
     selectionSets_.emplace_back();
