@@ -28,9 +28,7 @@ T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
 }
 
 float readFinite(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("fall ") + what + " is not a finite number");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("fall ") + what);
 }
 
 } // namespace

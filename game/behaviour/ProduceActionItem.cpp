@@ -17,15 +17,8 @@
 
 namespace {
 
-bool isOfKind(const UnitPtr& unit, const wchar_t* kind) {
-  const UnitTypeRecordPtr type = unit ? unit->getType() : UnitTypeRecordPtr();
-  return type && type->KindId == getGameConfig().getKindNames().getId(kind);
-}
-
 float readTime(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("production ") + what + " is not a finite number");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("production ") + what);
 }
 
 } // namespace
