@@ -38,8 +38,7 @@ FallActionItem::FallActionItem() : ActionItem(kKind) {}
 FallActionItem::FallActionItem(const UnitPtr& unit) : ActionItem(kKind), unit_(unit) { readConfiguration(); }
 
 bool FallActionItem::isBase() const {
-  const UnitTypeRecordPtr type = unit_->getType();
-  return type && type->KindId == getGameConfig().getKindNames().getId(L"base");
+  return unit_->isKind(L"base");
 }
 
 void FallActionItem::readConfiguration() {

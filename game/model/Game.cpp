@@ -423,7 +423,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
 UnitPtr Game::cloneUnit(const UnitPtr& unit) {
   const UnitPtr copy = addUnit(unit->getTypeId(), unit->getLevel(), unit->getMaxLevel(), USTATE_IDLE, unit->getAngle(),
                                getUnitPosition(unit), unit->getFreeCells(), unit->getViewStateId());
-  if (isKind(copy, L"hero")) copy->setState(USTATE_HIDDEN, -1);
+  if (copy->isKind(L"hero")) copy->setState(USTATE_HIDDEN, -1);
   copy->setTargetLevel(unit->getTargetLevel());
   copy->setTargetType(unit->getTargetType());
   copy->setAppearOnCataclysm(unit->getAppearOnCataclysm());
@@ -433,7 +433,7 @@ UnitPtr Game::cloneUnit(const UnitPtr& unit) {
   copy->setProductionOffset(unit->getProductionOffset());
   copy->setFallingDelay(unit->getFallingDelay());
   copy->setHeight(unit->getHeight());
-  if (isKind(copy, L"resource")) copy->getResources() = unit->getResources();
+  if (copy->isKind(L"resource")) copy->getResources() = unit->getResources();
   if (copy->getAppearOnCataclysm() != -1) copy->setState(USTATE_HIDDEN, -1);
   return copy;
 }
@@ -467,7 +467,7 @@ void Game::arrangeParking() {
   int place = 0;
   const std::vector<UnitPtr> attached = base_->getAttaches();
   for (const UnitPtr& unit : attached) {
-    if (!isKind(unit, L"hero")) continue;
+    if (!unit->isKind(L"hero")) continue;
     const Engine::cVector2 offset = config.getParkingOffset(level, std::min(place, 3));
     unit->setCell(cell, offset);
     if (cUnitView* view = unit->getView()) {
@@ -516,7 +516,7 @@ bool Game::isResourceName(const std::wstring& name) {
 }
 
 void Game::playUnitSound(const UnitPtr& unit) {
-  if (isKind(unit, L"attach") || isKind(unit, L"hero") || isKind(unit, L"bonus")) return;
+  if (unit->isKind(L"attach") || unit->isKind(L"hero") || unit->isKind(L"bonus")) return;
   cUnitView* view = unit->getView();
   if (view == nullptr) return;
   const boost::shared_ptr<UnitViewDesc> description = view->getDescription();
@@ -541,7 +541,7 @@ void Game::buildAims() {
         aim.Done = unit->getTargetLevel() <= unit->getLevel();
         break;
       case 2:
-        if (!isKind(unit, L"barrier")) continue;
+        if (!unit->isKind(L"barrier")) continue;
         aim = Aim(2, unit);
         break;
       case 3:
@@ -658,8 +658,8 @@ cGameResources Game::getRemainingCosts() {
   for (const Aim& aim : aims_) {
     const UnitPtr unit = aim.Unit.lock();
     if (!unit) continue;
-    if (isKind(unit, L"quest")) add(unit, true);
-    if (isKind(unit, L"animal")) add(unit, false);
+    if (unit->isKind(L"quest")) add(unit, true);
+    if (unit->isKind(L"animal")) add(unit, false);
   }
   return costs;
 }
@@ -1196,11 +1196,6 @@ void Game::onFieldInput(Engine::cView*) { controller_.clearGoalsList(); }
 // ---------------------------------------------------------------------------
 // Unit registry
 
-bool Game::isKind(const UnitPtr& unit, const wchar_t* kind) const {
-  const UnitTypeRecordPtr type = unit->getType();
-  return type && getGameConfig().getKindNames().getName(type->KindId) == kind;
-}
-
 UnitPtr Game::addUnit(int typeId, int level, int maxLevel, eUnitState state, float angle,
                       const Engine::cVector2& position, const cUnit::FreeCells& freeCells,
                       const std::wstring& viewStateId) {
@@ -1333,7 +1328,7 @@ UnitPtr Game::createFakeUnit(const UnitPtr& hero, const UnitPtr& target) {
   } else if (target->isDamaged()) {
     attachType = attachOf(config.getFakeDamagedUnit());
   }
-  if (isKind(target, L"mill") && target->getLevel() > 0) attachType = attachOf(config.getFakeDamagedUnit());
+  if (target->isKind(L"mill") && target->getLevel() > 0) attachType = attachOf(config.getFakeDamagedUnit());
   if (attachType == -1) return UnitPtr();
   UnitPtr attach = addUnit(attachType, 0, -1, USTATE_IDLE, 0.0f, Engine::cVector2(0.0f, 0.0f), cUnit::FreeCells(),
                            std::wstring());
@@ -1476,7 +1471,7 @@ Game::HeroRoute Game::findHeroPath(const UnitPtr& target, cPoint* nearest) {
   RouteResult route = buildRoute(target, base_->getCell(), nearest);
   UnitPtr hero;
   for (const UnitPtr& attached : base_->getAttaches()) {
-    if (isKind(attached, L"hero")) {
+    if (attached->isKind(L"hero")) {
       hero = attached;
       break;
     }

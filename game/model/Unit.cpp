@@ -25,6 +25,12 @@ UnitTypeRecordPtr cUnit::getType() const {
   return getGameConfig().getUnitType(typeId_);
 }
 
+const std::wstring& cUnit::getKindName() const {
+  static const std::wstring none;
+  const UnitTypeRecordPtr type = getType();
+  return type ? getGameConfig().getKindNames().getName(type->KindId) : none;
+}
+
 const std::vector<UpgradeRecordPtr>* cUnit::levelList() const {
   if (hasOwnUpgrades_) return &ownUpgrades_;
   const UnitTypeRecordPtr type = getType();

@@ -42,11 +42,6 @@ int problemOf(const UnitPtr& unit) {
 
 } // namespace
 
-std::wstring TooltipManager::kindOf(const cUnit& unit) {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
-}
-
 std::wstring TooltipManager::titleOf(const cUnitView& view, const cUnit& unit) {
   const UnitViewDescPtr description = view.getDescription();
   if (description && !description->name.empty()) return description->name;
@@ -180,7 +175,7 @@ void TooltipManager::showSelection(Engine::cView* view, int problem) {
   cUnitView* unitView = unitViewOf(view);
   UnitPtr unit = unitView != nullptr ? unitView->getUnit() : UnitPtr();
   if (!unit) return;
-  const std::wstring kind = kindOf(*unit);
+  const std::wstring kind = unit->getKindName();
   if (kind == L"hero" || kind == L"ambient" || kind == L"attach") return;
   if (kind == L"mill" && !unit->isBurningOrDamaged() && unit->getLevel() > 0 && unit->getAttaches().empty()) return;
   if (problem == EVALUATE) {
@@ -196,7 +191,7 @@ void TooltipManager::showSelection(Engine::cView* view, int problem) {
   // A set the selections file does not have shows nothing, as 0 does.
   if (n <= 0 || n > static_cast<int>(selectionSets_.size())) return;
   const SelectionSet& set = selectionSets_[n - 1];
-  Engine::cPicture* picture = set[problem > 3 || problem < 0 || kindOf(*unit) == L"base" ? 0 : problem];
+  Engine::cPicture* picture = set[problem > 3 || problem < 0 || unit->getKindName() == L"base" ? 0 : problem];
   if (picture != highlight_ && highlight_ != nullptr) highlight_->hide();
   highlight_ = picture;
   cVector2 offset;

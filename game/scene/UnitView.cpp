@@ -80,12 +80,7 @@ UnitViewDescPtr cUnitView::getDescription() const {
   return unit ? UnitViewDescCache::instance().get(unit->getTypeId()) : UnitViewDescPtr();
 }
 
-bool cUnitView::isKind(const cUnit& unit, const wchar_t* kind) const {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type && type->KindId == getGameConfig().getKindNames().getId(kind);
-}
-
-bool cUnitView::isMillLike(const cUnit& unit) const { return isKind(unit, L"mill") || isKind(unit, L"plant"); }
+bool cUnitView::isMillLike(const cUnit& unit) const { return unit.isKind(L"mill") || unit.isKind(L"plant"); }
 
 // --- choosing the state ------------------------------------------------------
 
@@ -224,7 +219,7 @@ void cUnitView::showNextCycle(const cUnit& unit) {
 }
 
 void cUnitView::playStateSound(const ViewState& state, const cUnit& unit) {
-  if (state.soundId.empty() || isKind(unit, L"animal")) return;
+  if (state.soundId.empty() || unit.isKind(L"animal")) return;
   // Nothing plays while the level is still being loaded.
   if (!CPlayState::instance().isLevelRunning()) return;
   if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state.soundId, 0.2f, 0.0f);
