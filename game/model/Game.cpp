@@ -65,12 +65,6 @@ cPoint cellAttribute(const Engine::XmlNodePtr& node, const wchar_t* name) {
   return cPoint(pair.first, pair.second);
 }
 
-Engine::XmlNodeList children(const Engine::XmlNodePtr& node) {
-  Engine::XmlNodeList list;
-  if (node) node->getChildren(list);
-  return list;
-}
-
 Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
   Engine::XmlNodePtr found;
   if (!node || !node->getChild(name, found)) return nullptr;
@@ -211,7 +205,7 @@ void Game::loadLevelXML(const Engine::XmlNodePtr& root) {
 }
 
 void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"FreeCells"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"FreeCells"))) {
     const cPoint cell = cellAttribute(entry, L"Pos");
     const cPoint offset = cellAttribute(entry, L"Offset");
     if (!pathGrid_.isInside(cell)) {
@@ -224,7 +218,7 @@ void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
   }
   pathGrid_.invalidate();
   cheatPoints_.clear();
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"CheatPoints"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"CheatPoints"))) {
     cheatPoints_.push_back(cellAttribute(entry, L"Pos"));
   }
 }
@@ -237,7 +231,7 @@ void Game::loadWaves(const Engine::XmlNodePtr& root) {
   for (const auto& list : lists) {
     const Engine::XmlNodePtr node = child(root, list.first);
     if (!node) continue;
-    const Engine::XmlNodeList layouts = children(node);
+    const Engine::XmlNodeList layouts = Engine::childrenOf(node);
     list.second->assign(layouts.size(), nullptr);
     for (size_t i = 0; i < layouts.size(); ++i) {
       auto* animation = new Engine::cTextureAnimation(levelView());
@@ -245,10 +239,10 @@ void Game::loadWaves(const Engine::XmlNodePtr& root) {
       (*list.second)[i] = animation;
     }
   }
-  const Engine::XmlNodeList groups = children(child(root, L"BackGround"));
+  const Engine::XmlNodeList groups = Engine::childrenOf(child(root, L"BackGround"));
   for (size_t group = 0; group < groups.size(); ++group) {
     const float deep = attribute(groups[group], L"deep", 0.0f);
-    for (const Engine::XmlNodePtr& picture : children(groups[group])) {
+    for (const Engine::XmlNodePtr& picture : Engine::childrenOf(groups[group])) {
       addBackgroundPicture(picture, static_cast<int>(group), deep);
     }
   }
@@ -280,7 +274,7 @@ void Game::addBackgroundPicture(const Engine::XmlNodePtr& node, int group, float
 }
 
 void Game::loadCataclysms(const Engine::XmlNodePtr& root) {
-  const Engine::XmlNodeList entries = children(child(root, L"Cataclysmes"));
+  const Engine::XmlNodeList entries = Engine::childrenOf(child(root, L"Cataclysmes"));
   if (entries.empty()) return;
   cataclysms_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) cataclysms_[i].loadXML(entries[i]);
@@ -296,7 +290,7 @@ void Game::loadBriefData(const Engine::XmlNodePtr& root) {
 // Buildings
 
 void Game::loadBuildings(const Engine::XmlNodePtr& root, int) {
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"Buildings"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"Buildings"))) {
     try {
       loadBuilding(entry);
     } catch (const cSaveFormatError&) {
@@ -343,7 +337,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   const float fallDelay = static_cast<float>(attribute(entry, L"FallingDelay", 0));
 
   cUnit::FreeCells cells;
-  const Engine::XmlNodeList cellEntries = children(child(entry, L"FreeCells"));
+  const Engine::XmlNodeList cellEntries = Engine::childrenOf(child(entry, L"FreeCells"));
   if (!cellEntries.empty()) {
     cells = boost::make_shared<std::map<int, cPoint>>();
     for (const Engine::XmlNodePtr& cellEntry : cellEntries) {
