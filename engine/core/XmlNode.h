@@ -91,4 +91,11 @@ public:
   uint32_t childCount() const { return getChildCount(); }
 };
 
+// Every child of node, in children order; none for an empty node.
+inline XmlNodeList childrenOf(const XmlNodePtr& node) {
+  XmlNodeList children;
+  if (node) node->getChildren(children);
+  return children;
+}
+
 } // namespace Engine

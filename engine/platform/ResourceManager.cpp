@@ -253,4 +253,10 @@ void cResourceManager::keep(const std::string& key, const ResourcePtr& resource)
 
 cResourceManager* getResourceManager() { return cResourceManager::getInstance(); }
 
+XmlNodePtr requireDocument(const std::string& path, const char* who) {
+  cResourceManager* resources = getResourceManager();
+  if (resources == nullptr) throw cString<std::string>(std::string(who) + ": no resource manager to read " + path);
+  return resources->getDocument(path, true);
+}
+
 } // namespace Engine

@@ -148,6 +148,10 @@ private:
 
 // The resource manager, or null while none exists.
 cResourceManager* getResourceManager();
+// The resource manager's hash-keyed document at path, for a reader that cannot
+// go on without it: with no manager it throws cString<std::string> naming who
+// asked and the path.
+XmlNodePtr requireDocument(const std::string& path, const char* who);
 
 template <class T, class Build>
 boost::shared_ptr<T> cResourceManager::getKept(const std::string& key, int typeId, Build build, bool device) {

@@ -19,9 +19,7 @@
 namespace {
 
 float readTime(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("auto-production ") + what + " is not a finite number");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("auto-production ") + what);
 }
 
 } // namespace

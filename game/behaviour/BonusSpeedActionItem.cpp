@@ -104,8 +104,7 @@ void BonusSpeedActionItem::load(Engine::cStream& stream, const Units& units) {
   // A pickup needs its bonus: without one it would read as a timer and never
   // end its hero's goal.
   target_ = readUnit(stream, units, !hero_);
-  remaining_ = cSaveStream::readFloat(stream);
-  if (!std::isfinite(remaining_)) cSaveStream::refuse(stream, "bonus item's remaining time is not finite");
+  remaining_ = cSaveStream::readFiniteFloat(stream, "bonus item's remaining time");
   name_ = cSaveStream::readByteCountedText(stream);
   duration_ = 0.0f;
   if (!isRunning() || !isTimer() || getGame() == nullptr) return;

@@ -53,8 +53,7 @@ std::vector<UnitPtr> levelUnits() {
 }
 
 void readFinite(Engine::cStream& stream, float& value, const char* field) {
-  value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("cataclysm item's ") + field + " is not finite");
+  value = cSaveStream::readFiniteFloat(stream, std::string("cataclysm item's ") + field);
 }
 
 } // namespace

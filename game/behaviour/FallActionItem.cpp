@@ -28,9 +28,7 @@ T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
 }
 
 float readFinite(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("fall ") + what + " is not a finite number");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("fall ") + what);
 }
 
 } // namespace
@@ -40,8 +38,7 @@ FallActionItem::FallActionItem() : ActionItem(kKind) {}
 FallActionItem::FallActionItem(const UnitPtr& unit) : ActionItem(kKind), unit_(unit) { readConfiguration(); }
 
 bool FallActionItem::isBase() const {
-  const UnitTypeRecordPtr type = unit_->getType();
-  return type && type->KindId == getGameConfig().getKindNames().getId(L"base");
+  return unit_->isKind(L"base");
 }
 
 void FallActionItem::readConfiguration() {

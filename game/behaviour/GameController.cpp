@@ -41,11 +41,6 @@ bool takesOrders(eUnitState state) {
          state == USTATE_DAMAGE_IDLE;
 }
 
-std::wstring kindOf(const UnitPtr& unit) {
-  const UnitTypeRecordPtr type = unit->getType();
-  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
-}
-
 int attachOf(const UnitTypeRecordPtr& type) { return type ? type->Attach : -1; }
 
 UnitPtr unitOf(Engine::cView* view) {
@@ -133,7 +128,7 @@ void GameController::onUnitClicked(Engine::cView* view) {
   const UnitPtr unit = unitOf(view);
   if (!unit) return;
   game->playUnitSound(unit);
-  const std::wstring kind = kindOf(unit);
+  const std::wstring kind = unit->getKindName();
   if (kind == L"animal") return;
   if (!passesUnitGate(unit)) return;
   if (unit->getTypeName() == L"BarrierFlood") return;
@@ -181,7 +176,7 @@ void GameController::onUpgradeClicked(Engine::cView* view) {
   if (game == nullptr || !unit) return;
   if (!passesUpgradeGate(unit)) return;
   const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
-  const std::wstring kind = kindOf(unit);
+  const std::wstring kind = unit->getKindName();
   if (!upgrade) return;
   if (kind == L"base") {
     upgradeBase(unit);
@@ -254,7 +249,7 @@ void GameController::enqueueGoal(const UnitPtr& target, cGameResources cost, boo
   const auto goal = boost::make_shared<Goal>(target, cost);
   goals.push_back(goal);
   target->reserve(-1);
-  const std::wstring kind = kindOf(target);
+  const std::wstring kind = target->getKindName();
   int attach = attachOf(target->getType());
   if (target->isBurning()) {
     attach = attachOf(config.getFakeFireBarrier());
@@ -267,7 +262,7 @@ void GameController::enqueueGoal(const UnitPtr& target, cGameResources cost, boo
   if (kind == L"mill" && !upgrade && !target->getAttaches().empty()) {
     // The order collects the mill's produce: the ticks go on the piles.
     for (const UnitPtr& attached : target->getAttaches()) {
-      if (kindOf(attached) != L"resource") continue;
+      if (attached->getKindName() != L"resource") continue;
       showTick(attached, true);
       goal->setAttachType(-1);
     }
@@ -323,9 +318,9 @@ void GameController::withdrawGoal(const GoalPtr& goal) {
 
 void GameController::releaseTarget(const UnitPtr& target) {
   target->clearReservation();
-  if (kindOf(target) != L"mill") return;
+  if (target->getKindName() != L"mill") return;
   for (const UnitPtr& attached : target->getAttaches()) {
-    if (kindOf(attached) != L"resource") continue;
+    if (attached->getKindName() != L"resource") continue;
     showTick(attached, false);
     attached->clearReservation();
   }
@@ -338,7 +333,7 @@ bool GameController::isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const {
   const std::vector<UnitPtr>& carried = hero->getAttaches();
   if (carried.empty()) return getGame()->isParked(hero);
   for (const UnitPtr& unit : carried) {
-    if (kindOf(unit) == L"attach") return unit->getTypeId() == goal->getAttachType();
+    if (unit->getKindName() == L"attach") return unit->getTypeId() == goal->getAttachType();
   }
   return false;
 }
@@ -388,7 +383,7 @@ void GameController::assignNextGoal() {
 
 bool GameController::assignGoal(const UnitPtr& hero, const GoalPtr& goal) {
   const UnitPtr target = goal->getTarget();
-  const std::wstring kind = kindOf(target);
+  const std::wstring kind = target->getKindName();
   if (target->isBurning()) {
     assignExtinguishGoal(hero, goal);
   } else if (target->isDamaged()) {
@@ -471,7 +466,7 @@ void GameController::releaseAll(const std::vector<UnitPtr>& units) {
 
 void GameController::onUnitLevelChanged(UnitPtr unit) {
   Game* game = getGame();
-  if (game != nullptr && kindOf(unit) == L"base") {
+  if (game != nullptr && unit->getKindName() == L"base") {
     const UnitPtr hero = game->addUnit(getGameConfig().getUnitTypeId(L"hero"), 0, -1, USTATE_IDLE, 0.0f,
                                        game->cellToScreen(unit->getCell()), cUnit::FreeCells(), std::wstring());
     game->parkUnit(hero);
@@ -486,7 +481,7 @@ void GameController::onUnitDisappeared(UnitPtr unit) {
   for (const GoalPtr& goal : walk) {
     if (goal->getTarget() == unit && goal->getState() != Goal::Working) withdrawGoal(goal);
   }
-  if (kindOf(unit) == L"barrier") triggerUnitCataclysm(unit);
+  if (unit->getKindName() == L"barrier") triggerUnitCataclysm(unit);
 }
 
 void GameController::triggerUnitCataclysm(const UnitPtr& unit) {
@@ -585,7 +580,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
     const uint64_t lostBefore = ActionItem::countLostUnitsRead();
     goal->load(stream, units);
     if (const UnitPtr worker = goal->getWorker()) {
-      if (kindOf(worker) != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
+      if (worker->getKindName() != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
       if (!workers.insert(worker).second || worker->getGoal()) {
         cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that already has a goal");
       }

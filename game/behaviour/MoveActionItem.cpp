@@ -18,11 +18,6 @@
 
 namespace {
 
-bool isKind(const UnitPtr& unit, const wchar_t* kind) {
-  const UnitTypeRecordPtr type = unit->getType();
-  return type && getGameConfig().getKindNames().getName(type->KindId) == kind;
-}
-
 void writeCell(Engine::cStream& stream, const cPoint& cell) {
   cSaveStream::writeInt(stream, cell.x);
   cSaveStream::writeInt(stream, cell.y);
@@ -65,10 +60,10 @@ void MoveActionItem::start() {
   unit_->setState(static_cast<eUnitState>(movingState_), -1);
   ActionItem::start();
   startCentre_ = game.cellToScreen(path_->front());
-  if (!isKind(unit_, L"hero")) return;
+  if (!unit_->isKind(L"hero")) return;
   const std::vector<UnitPtr> attaches = unit_->getAttaches();
   for (const UnitPtr& attached : attaches) {
-    if (!isKind(attached, L"attach")) continue;
+    if (!attached->isKind(L"attach")) continue;
     attached->setCell(path_->front(), unit_->getCellOffset());
     attached->setState(static_cast<eUnitState>(attachState_), -1);
     break;
@@ -99,7 +94,7 @@ void MoveActionItem::setupSegment(int index) {
   }
   curve_.setControlPoints(p0 - from, Engine::cVector2(), p2 - from, p3 - from);
   segmentOrigin_ = from;
-  const bool worker = isKind(unit_, L"hero") && unit_->getLevel() > 0;
+  const bool worker = unit_->isKind(L"hero") && unit_->getLevel() > 0;
   const cPoint& a = path[index];
   const cPoint& b = path[index + 1];
   segmentDuration_ = game.getPathGrid().stepCost(a.x, a.y, b.x, b.y, worker);

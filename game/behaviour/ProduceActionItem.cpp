@@ -17,15 +17,8 @@
 
 namespace {
 
-bool isOfKind(const UnitPtr& unit, const wchar_t* kind) {
-  const UnitTypeRecordPtr type = unit ? unit->getType() : UnitTypeRecordPtr();
-  return type && type->KindId == getGameConfig().getKindNames().getId(kind);
-}
-
 float readTime(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("production ") + what + " is not a finite number");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("production ") + what);
 }
 
 } // namespace
@@ -105,7 +98,7 @@ void ProduceActionItem::finish() {
   // would be saved with a unit that is gone.
   progressOff();
   if (!unit_->isDisappeared()) {
-    if (isOfKind(unit_, L"plant")) unit_->setState(USTATE_IDLE);
+    if ((unit_ && unit_->isKind(L"plant"))) unit_->setState(USTATE_IDLE);
     makePile();
   }
   ActionItem::finish();
@@ -121,7 +114,7 @@ void ProduceActionItem::makePile() {
   const int typeId = config.getUnitTypeId(name);
   // A producer holds one pile at a time; what a run makes meanwhile is lost.
   for (const UnitPtr& attached : unit_->getAttaches()) {
-    if (isOfKind(attached, L"resource")) return;
+    if ((attached && attached->isKind(L"resource"))) return;
   }
   if (!config.getUnitType(typeId)) {
     // A data error that every later run would repeat: told once a level.

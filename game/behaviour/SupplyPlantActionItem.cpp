@@ -36,8 +36,7 @@ void SupplyPlantActionItem::onIdle() { getGame()->getController().assignGoHomeGo
 void SupplyPlantActionItem::finish() {
   worker_->setState(USTATE_IDLE);
   worker_->getResources().clear();
-  const UnitTypeRecordPtr type = target_->getType();
-  const bool plant = type && type->KindId == getGameConfig().getKindNames().getId(L"plant");
+  const bool plant = target_->isKind(L"plant");
   if (plant && !target_->isDisappeared()) {
     GameController& controller = getGame()->getController();
     const std::vector<UnitPtr>& products = target_->getAttaches();

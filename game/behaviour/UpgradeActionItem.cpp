@@ -9,13 +9,6 @@ namespace {
 
 bool isBarrierFire(const UnitPtr& unit) { return unit->getTypeName() == L"BarrierFire"; }
 
-int kindId(const wchar_t* name) { return getGameConfig().getKindNames().getId(name); }
-
-bool isOfKind(const UnitPtr& unit, const wchar_t* name) {
-  const UnitTypeRecordPtr type = unit->getType();
-  return type && type->KindId == kindId(name);
-}
-
 // The unit's next level when the list in use has a record for it and the
 // level's maximum allows it; -1 otherwise.
 int nextLevel(cUnit& unit) {
@@ -45,7 +38,7 @@ bool UpgradeActionItem::update() {
   const UnitPtr& target = getTarget();
   Game* game = getGame();
   // A unit leaves the level's indexes only by disappearing: no scan of them.
-  if (game && target && isOfKind(target, L"animal") && target->isDisappeared()) {
+  if (game && target && target->isKind(L"animal") && target->isDisappeared()) {
     progressOff();
     cancel();
     return false;
@@ -66,7 +59,7 @@ void UpgradeActionItem::finish() {
   const UnitPtr target = getTarget();
   if (!targetGone()) {
     Game* game = getGame();
-    if (isOfKind(target, L"barrierroad")) {
+    if (target->isKind(L"barrierroad")) {
       game->updateUnitCells(target, true);
       game->produceResources(target);
     }

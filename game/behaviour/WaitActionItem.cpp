@@ -10,9 +10,7 @@
 namespace {
 
 float readTime(Engine::cStream& stream, const char* field) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("wait item with a ") + field + " that is not finite");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("wait item's ") + field);
 }
 
 } // namespace

@@ -17,9 +17,7 @@
 namespace {
 
 float readFinite(Engine::cStream& stream, const char* what) {
-  const float value = cSaveStream::readFloat(stream);
-  if (!std::isfinite(value)) cSaveStream::refuse(stream, std::string("work item's ") + what + " is not finite");
-  return value;
+  return cSaveStream::readFiniteFloat(stream, std::string("work item's ") + what);
 }
 
 float upgradeTime(const UnitPtr& unit) {

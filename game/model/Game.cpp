@@ -54,12 +54,6 @@ constexpr int kSecondaryPressed = 0x209;
 // into an int, so huge or endless positions give far-off cells, never overflow.
 constexpr float kCellLimit = 1000000.0f;
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw DataError(std::string("Game: no resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 template <class T>
 T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
   Engine::fromString(value, node->getAttribute(name));
@@ -69,12 +63,6 @@ T attribute(const Engine::XmlNodePtr& node, const wchar_t* name, T value) {
 cPoint cellAttribute(const Engine::XmlNodePtr& node, const wchar_t* name) {
   const auto pair = attribute(node, name, std::pair<int, int>(0, 0));
   return cPoint(pair.first, pair.second);
-}
-
-Engine::XmlNodeList children(const Engine::XmlNodePtr& node) {
-  Engine::XmlNodeList list;
-  if (node) node->getChildren(list);
-  return list;
 }
 
 Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
@@ -87,10 +75,8 @@ Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* name) {
 // names that file only: the level file is named too, as a data error.
 Engine::XmlNodePtr levelDocument(const std::wstring& path) {
   const std::string narrow = Engine::toNarrow(path);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw DataError("Game: no resource manager to read " + narrow);
   try {
-    return resources->getDocument(narrow, true);
+    return Engine::requireDocument(narrow, "Game");
   } catch (...) {
     throw DataError(narrow + ": " + Engine::currentExceptionText());
   }
@@ -141,7 +127,7 @@ Game::Game() {
   controller_.upgradeProblemSignal.connect(
       [tooltips](UnitPtr unit, UnitProblem problem) { tooltips->onUpgradeProblem(unit, static_cast<int>(problem)); });
   obstacleArrow_ = new cArrowHint(Engine::cVector2(0.0f, 0.0f), levelView());
-  obstacleArrow_->loadXML(document("Effects/ObstacleArrow.xml"));
+  obstacleArrow_->loadXML(Engine::requireDocument("Effects/ObstacleArrow.xml", "Game"));
   obstacleArrow_->hide();
 }
 
@@ -219,7 +205,7 @@ void Game::loadLevelXML(const Engine::XmlNodePtr& root) {
 }
 
 void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"FreeCells"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"FreeCells"))) {
     const cPoint cell = cellAttribute(entry, L"Pos");
     const cPoint offset = cellAttribute(entry, L"Offset");
     if (!pathGrid_.isInside(cell)) {
@@ -232,7 +218,7 @@ void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
   }
   pathGrid_.invalidate();
   cheatPoints_.clear();
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"CheatPoints"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"CheatPoints"))) {
     cheatPoints_.push_back(cellAttribute(entry, L"Pos"));
   }
 }
@@ -245,7 +231,7 @@ void Game::loadWaves(const Engine::XmlNodePtr& root) {
   for (const auto& list : lists) {
     const Engine::XmlNodePtr node = child(root, list.first);
     if (!node) continue;
-    const Engine::XmlNodeList layouts = children(node);
+    const Engine::XmlNodeList layouts = Engine::childrenOf(node);
     list.second->assign(layouts.size(), nullptr);
     for (size_t i = 0; i < layouts.size(); ++i) {
       auto* animation = new Engine::cTextureAnimation(levelView());
@@ -253,10 +239,10 @@ void Game::loadWaves(const Engine::XmlNodePtr& root) {
       (*list.second)[i] = animation;
     }
   }
-  const Engine::XmlNodeList groups = children(child(root, L"BackGround"));
+  const Engine::XmlNodeList groups = Engine::childrenOf(child(root, L"BackGround"));
   for (size_t group = 0; group < groups.size(); ++group) {
     const float deep = attribute(groups[group], L"deep", 0.0f);
-    for (const Engine::XmlNodePtr& picture : children(groups[group])) {
+    for (const Engine::XmlNodePtr& picture : Engine::childrenOf(groups[group])) {
       addBackgroundPicture(picture, static_cast<int>(group), deep);
     }
   }
@@ -288,7 +274,7 @@ void Game::addBackgroundPicture(const Engine::XmlNodePtr& node, int group, float
 }
 
 void Game::loadCataclysms(const Engine::XmlNodePtr& root) {
-  const Engine::XmlNodeList entries = children(child(root, L"Cataclysmes"));
+  const Engine::XmlNodeList entries = Engine::childrenOf(child(root, L"Cataclysmes"));
   if (entries.empty()) return;
   cataclysms_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) cataclysms_[i].loadXML(entries[i]);
@@ -304,7 +290,7 @@ void Game::loadBriefData(const Engine::XmlNodePtr& root) {
 // Buildings
 
 void Game::loadBuildings(const Engine::XmlNodePtr& root, int) {
-  for (const Engine::XmlNodePtr& entry : children(child(root, L"Buildings"))) {
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"Buildings"))) {
     try {
       loadBuilding(entry);
     } catch (const cSaveFormatError&) {
@@ -351,7 +337,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   const float fallDelay = static_cast<float>(attribute(entry, L"FallingDelay", 0));
 
   cUnit::FreeCells cells;
-  const Engine::XmlNodeList cellEntries = children(child(entry, L"FreeCells"));
+  const Engine::XmlNodeList cellEntries = Engine::childrenOf(child(entry, L"FreeCells"));
   if (!cellEntries.empty()) {
     cells = boost::make_shared<std::map<int, cPoint>>();
     for (const Engine::XmlNodePtr& cellEntry : cellEntries) {
@@ -431,7 +417,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
 UnitPtr Game::cloneUnit(const UnitPtr& unit) {
   const UnitPtr copy = addUnit(unit->getTypeId(), unit->getLevel(), unit->getMaxLevel(), USTATE_IDLE, unit->getAngle(),
                                getUnitPosition(unit), unit->getFreeCells(), unit->getViewStateId());
-  if (isKind(copy, L"hero")) copy->setState(USTATE_HIDDEN, -1);
+  if (copy->isKind(L"hero")) copy->setState(USTATE_HIDDEN, -1);
   copy->setTargetLevel(unit->getTargetLevel());
   copy->setTargetType(unit->getTargetType());
   copy->setAppearOnCataclysm(unit->getAppearOnCataclysm());
@@ -441,7 +427,7 @@ UnitPtr Game::cloneUnit(const UnitPtr& unit) {
   copy->setProductionOffset(unit->getProductionOffset());
   copy->setFallingDelay(unit->getFallingDelay());
   copy->setHeight(unit->getHeight());
-  if (isKind(copy, L"resource")) copy->getResources() = unit->getResources();
+  if (copy->isKind(L"resource")) copy->getResources() = unit->getResources();
   if (copy->getAppearOnCataclysm() != -1) copy->setState(USTATE_HIDDEN, -1);
   return copy;
 }
@@ -475,7 +461,7 @@ void Game::arrangeParking() {
   int place = 0;
   const std::vector<UnitPtr> attached = base_->getAttaches();
   for (const UnitPtr& unit : attached) {
-    if (!isKind(unit, L"hero")) continue;
+    if (!unit->isKind(L"hero")) continue;
     const Engine::cVector2 offset = config.getParkingOffset(level, std::min(place, 3));
     unit->setCell(cell, offset);
     if (cUnitView* view = unit->getView()) {
@@ -524,7 +510,7 @@ bool Game::isResourceName(const std::wstring& name) {
 }
 
 void Game::playUnitSound(const UnitPtr& unit) {
-  if (isKind(unit, L"attach") || isKind(unit, L"hero") || isKind(unit, L"bonus")) return;
+  if (unit->isKind(L"attach") || unit->isKind(L"hero") || unit->isKind(L"bonus")) return;
   cUnitView* view = unit->getView();
   if (view == nullptr) return;
   const boost::shared_ptr<UnitViewDesc> description = view->getDescription();
@@ -549,7 +535,7 @@ void Game::buildAims() {
         aim.Done = unit->getTargetLevel() <= unit->getLevel();
         break;
       case 2:
-        if (!isKind(unit, L"barrier")) continue;
+        if (!unit->isKind(L"barrier")) continue;
         aim = Aim(2, unit);
         break;
       case 3:
@@ -666,8 +652,8 @@ cGameResources Game::getRemainingCosts() {
   for (const Aim& aim : aims_) {
     const UnitPtr unit = aim.Unit.lock();
     if (!unit) continue;
-    if (isKind(unit, L"quest")) add(unit, true);
-    if (isKind(unit, L"animal")) add(unit, false);
+    if (unit->isKind(L"quest")) add(unit, true);
+    if (unit->isKind(L"animal")) add(unit, false);
   }
   return costs;
 }
@@ -1154,7 +1140,7 @@ void Game::initLevelView() {
   buildFreeCellOverlay();
   resourceTextPrototype_ = new Engine::cText(levelView());
   resourceCounterText_ = new Engine::cText(levelView());
-  resourceTextPrototype_->loadXML(document("Resources/ResText.xml"));
+  resourceTextPrototype_->loadXML(Engine::requireDocument("Resources/ResText.xml", "Game"));
   resourceTextPrototype_->setDeep(resourceTextPrototype_->getPosition().y + 8000.0f);
   resourceTextPrototype_->hide();
   *resourceCounterText_ = *resourceTextPrototype_;
@@ -1183,7 +1169,7 @@ void Game::buildFreeCellOverlay() {
 }
 
 void Game::fillFreeCellOverlay(Engine::cView* overlay) {
-  const Engine::XmlNodePtr layout = document("freecell.xml");
+  const Engine::XmlNodePtr layout = Engine::requireDocument("freecell.xml", "Game");
   const float width = static_cast<float>(getGameConfig().CellWidth);
   for (int x = 0; x < pathGrid_.getWidth(); ++x) {
     for (int y = 0; y < pathGrid_.getHeight(); ++y) {
@@ -1203,11 +1189,6 @@ void Game::onFieldInput(Engine::cView*) { controller_.clearGoalsList(); }
 
 // ---------------------------------------------------------------------------
 // Unit registry
-
-bool Game::isKind(const UnitPtr& unit, const wchar_t* kind) const {
-  const UnitTypeRecordPtr type = unit->getType();
-  return type && getGameConfig().getKindNames().getName(type->KindId) == kind;
-}
 
 UnitPtr Game::addUnit(int typeId, int level, int maxLevel, eUnitState state, float angle,
                       const Engine::cVector2& position, const cUnit::FreeCells& freeCells,
@@ -1341,7 +1322,7 @@ UnitPtr Game::createFakeUnit(const UnitPtr& hero, const UnitPtr& target) {
   } else if (target->isDamaged()) {
     attachType = attachOf(config.getFakeDamagedUnit());
   }
-  if (isKind(target, L"mill") && target->getLevel() > 0) attachType = attachOf(config.getFakeDamagedUnit());
+  if (target->isKind(L"mill") && target->getLevel() > 0) attachType = attachOf(config.getFakeDamagedUnit());
   if (attachType == -1) return UnitPtr();
   UnitPtr attach = addUnit(attachType, 0, -1, USTATE_IDLE, 0.0f, Engine::cVector2(0.0f, 0.0f), cUnit::FreeCells(),
                            std::wstring());
@@ -1484,7 +1465,7 @@ Game::HeroRoute Game::findHeroPath(const UnitPtr& target, cPoint* nearest) {
   RouteResult route = buildRoute(target, base_->getCell(), nearest);
   UnitPtr hero;
   for (const UnitPtr& attached : base_->getAttaches()) {
-    if (isKind(attached, L"hero")) {
+    if (attached->isKind(L"hero")) {
       hero = attached;
       break;
     }

@@ -248,7 +248,6 @@ private:
   static Engine::cView* levelView();
   // The key of a cell in the FreeCells maps.
   static int cellKey(const cPoint& cell) { return cell.x * 1000 + cell.y; }
-  bool isKind(const UnitPtr& unit, const wchar_t* kind) const;
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();

@@ -54,12 +54,6 @@ Engine::XmlNodePtr loadDataFile(const char* path) {
   return resources->getDocument(path, true);
 }
 
-Engine::XmlNodeList childrenOf(const Engine::XmlNodePtr& node) {
-  Engine::XmlNodeList children;
-  node->getChildren(children);
-  return children;
-}
-
 // The id a table holds for name, -1 when it holds none (without registering it).
 int findId(const NameIdMap& table, const std::wstring& name) {
   for (const auto& entry : table) {
@@ -196,7 +190,7 @@ void GameConfig::readStartPoint() {
     throw DataError(std::string(kStartPointFile) + ": the element Parking is missing.");
   }
   static const wchar_t* const kPlaces[] = {L"pos1", L"pos2", L"pos3", L"pos4"};
-  for (const auto& rowNode : childrenOf(parking)) {
+  for (const auto& rowNode : Engine::childrenOf(parking)) {
     std::vector<Engine::cVector2> row;
     Engine::cVector2 offset(0.0f, 0.0f);
     for (const wchar_t* place : kPlaces) {
@@ -209,7 +203,7 @@ void GameConfig::readStartPoint() {
 
 void GameConfig::readResources() {
   const Engine::XmlNodePtr root = loadDataFile(kResourcesFile);
-  for (const auto& child : childrenOf(root)) {
+  for (const auto& child : Engine::childrenOf(root)) {
     const std::wstring& name = child->getAttribute(L"Name");
     if (!name.empty()) resourceNames_.getId(name);
   }
@@ -217,7 +211,7 @@ void GameConfig::readResources() {
 
 void GameConfig::readUnits() {
   const Engine::XmlNodePtr root = loadDataFile(kUnitsFile);
-  for (const auto& child : childrenOf(root)) {
+  for (const auto& child : Engine::childrenOf(root)) {
     const std::wstring& name = child->getAttribute(L"Name");
     if (name.empty()) continue;
     auto record = boost::make_shared<UnitTypeRecord>();

@@ -2,6 +2,7 @@
 #include "game/model/SaveStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -108,6 +109,12 @@ float cSaveStream::readFloat(Engine::cStream& stream) {
   const uint32_t bits = readU32(stream);
   float value = 0.0f;
   std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+float cSaveStream::readFiniteFloat(Engine::cStream& stream, const std::string& what) {
+  const float value = readFloat(stream);
+  if (!std::isfinite(value)) refuse(stream, what + " is not a finite number");
   return value;
 }
 

@@ -33,6 +33,9 @@ public:
   // stream that reports a short read by returning fewer bytes).
   static int32_t readInt(Engine::cStream& stream);
   static float readFloat(Engine::cStream& stream);
+  // A float that must be a number: cSaveFormatError "<what> is not a finite
+  // number" for an infinity or NaN.
+  static float readFiniteFloat(Engine::cStream& stream, const std::string& what);
   static bool readBool(Engine::cStream& stream);
   // A count of entries that take at least entryBytes each: cSaveFormatError when it
   // is negative or the bytes left cannot hold that many, checked before anyone

@@ -25,6 +25,12 @@ UnitTypeRecordPtr cUnit::getType() const {
   return getGameConfig().getUnitType(typeId_);
 }
 
+const std::wstring& cUnit::getKindName() const {
+  static const std::wstring none;
+  const UnitTypeRecordPtr type = getType();
+  return type ? getGameConfig().getKindNames().getName(type->KindId) : none;
+}
+
 const std::vector<UpgradeRecordPtr>* cUnit::levelList() const {
   if (hasOwnUpgrades_) return &ownUpgrades_;
   const UnitTypeRecordPtr type = getType();
@@ -193,20 +199,14 @@ namespace {
 
 using DataError = Engine::cString<std::string>;
 
-Engine::XmlNodeList childrenOf(const Engine::XmlNodePtr& node) {
-  Engine::XmlNodeList children;
-  node->getChildren(children);
-  return children;
-}
-
 } // namespace
 
 void cUnit::loadCameOffsetPoints(const Engine::XmlNodePtr& node) {
   cameOffsetPoints_.clear();
-  for (const Engine::XmlNodePtr& child : childrenOf(node)) {
+  for (const Engine::XmlNodePtr& child : Engine::childrenOf(node)) {
     cRoute route;
     Engine::fromString(route.point, child->getAttribute(L"Pos"));
-    const Engine::XmlNodeList wayPoints = childrenOf(child);
+    const Engine::XmlNodeList wayPoints = Engine::childrenOf(child);
     route.wayPoints.resize(wayPoints.size());
     for (size_t i = 0; i < wayPoints.size(); ++i) {
       Engine::fromString(route.wayPoints[i].position, wayPoints[i]->getAttribute(L"Pos"));
@@ -229,7 +229,7 @@ void cUnit::loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecord
     list.push_back(boost::make_shared<UpgradeRecord>());
     templateType->Upgrades[i]->copyTo(*list.back());
   }
-  const Engine::XmlNodeList children = childrenOf(node);
+  const Engine::XmlNodeList children = Engine::childrenOf(node);
   if (children.size() != count) throw std::wstring(countMessage) + typeName_;
   for (size_t i = 0; i < count; ++i) {
     UpgradeRecord& record = *list[i];
@@ -261,7 +261,7 @@ void cUnit::loadRepairUpgrades(const Engine::XmlNodePtr& node) {
 void cUnit::loadTutorialTips(const Engine::XmlNodePtr& node) {
   clearTutorialTips();
   const UnitPtr unit = self();
-  for (const Engine::XmlNodePtr& child : childrenOf(node)) {
+  for (const Engine::XmlNodePtr& child : Engine::childrenOf(node)) {
     auto tip = std::make_unique<TutorialTip>(unit);
     tip->loadXML(child);
     // The tutorial could not show it and would stop the game mid-play.

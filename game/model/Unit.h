@@ -53,6 +53,10 @@ public:
   int getTypeId() const { return typeId_; }
   // The type's record; empty when the configuration has none for the type id.
   UnitTypeRecordPtr getType() const;
+  // The name of the type's kind ("hero", "mill", ...); empty without a record.
+  const std::wstring& getKindName() const;
+  // Whether the type's kind is the one named kind.
+  bool isKind(const wchar_t* kind) const { return getKindName() == kind; }
   // Burning: the first fire upgrade, else the first record of "FakeFireBarrier";
   // otherwise getLevelUpgrade. Empty where the list in use has no such record.
   UpgradeRecordPtr getCurrentUpgrade() const;

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/scene/BriefingText.h"
+#include "game/scene/PointerSwing.h"
 #include "game/scene/StatusPanel.h"
 #include "game/states/BriefState.h"
 
@@ -68,9 +69,7 @@ cBriefing::cBriefing(Engine::cView* parent)
       textUp_(new cBriefingText(bubleUp_)),
       camera_(new Engine::cPicture(this)),
       pointer_(new Engine::cPicture(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cBriefing: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cBriefing"));
   fwdButton_->connectClick([this] { onForward(); });
 }
 
@@ -227,14 +226,7 @@ float cBriefing::pulseLevel() const {
 }
 
 void cBriefing::placePointer() {
-  const Engine::cVector2 middle = focus_ + (swingEnd1_ + swingEnd2_) * 0.5f;
-  // Without a period the pointer stands at the middle of its ends.
-  if (!(pointerPeriod_ > 0.0f)) {
-    pointer_->setPosition(middle);
-    return;
-  }
-  const float swing = Engine::sin(Engine::kTwoPi * pointerTime_ / pointerPeriod_);
-  pointer_->setPosition(middle + (swingEnd2_ - swingEnd1_) * swing);
+  pointer_->setPosition(PointerSwing::place(focus_, swingEnd1_, swingEnd2_, pointerPeriod_, pointerTime_));
 }
 
 void cBriefing::update() {
@@ -366,21 +358,9 @@ void cBriefing::endAction(BriefAction& action) {
       camera_->setPosition(focus_);
       pointer_->show();
       pointer_->setPosition(Engine::cVector2(-100.0f, -100.0f));
-      const Engine::cVector2 screen = Engine::screenSize();
       swingEnd1_ = pointerLeftUp_;
       swingEnd2_ = pointerRightDown_;
-      const bool mirrorX = !(focus_.x > screen.x * 0.5f);
-      const bool mirrorY = !(focus_.y > screen.y * 0.5f);
-      pointer_->setInverceX(mirrorX);
-      pointer_->setInverceY(mirrorY);
-      if (mirrorX) {
-        swingEnd1_.x = -swingEnd1_.x;
-        swingEnd2_.x = -swingEnd2_.x;
-      }
-      if (mirrorY) {
-        swingEnd1_.y = -swingEnd1_.y;
-        swingEnd2_.y = -swingEnd2_.y;
-      }
+      PointerSwing::faceMiddle(focus_, *pointer_, swingEnd1_, swingEnd2_);
       break;
     }
     default:

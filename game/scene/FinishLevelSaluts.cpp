@@ -11,11 +11,7 @@
 cFinishLevelSaluts::cFinishLevelSaluts(Engine::cView* parent, const std::string& layout)
     : Engine::cView(parent), prototype_(new Engine::cPyro(this)) {
   prototype_->hide();
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) {
-    throw Engine::cString<std::string>("cFinishLevelSaluts: no resource manager to read " + layout);
-  }
-  loadXML(resources->getDocument(layout, true));
+  loadXML(Engine::requireDocument(layout, "cFinishLevelSaluts"));
 }
 
 cFinishLevelSaluts::~cFinishLevelSaluts() = default;

@@ -14,11 +14,7 @@ cFlyingIconText::cFlyingIconText(Engine::cView* parent, const Engine::cVector2& 
       text_(new Engine::cText(this)),
       icon_(new Engine::cPicture(this)),
       iconIndex_(iconIndex) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) {
-    throw Engine::cString<std::string>("cFlyingIconText: no resource manager to read " + layout);
-  }
-  loadXML(resources->getDocument(layout, true));
+  loadXML(Engine::requireDocument(layout, "cFlyingIconText"));
   Engine::cVector2 scatterOffset;
   if (scatter) {
     const float u1 = Engine::randomSigned();

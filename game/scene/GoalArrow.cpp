@@ -7,9 +7,7 @@
 
 cGoalArrow::cGoalArrow(const Engine::cVector2& anchor, Engine::cView* parent, const Aim* target)
     : cArrowHint(anchor, parent), target_(target) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cGoalArrow: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cGoalArrow"));
   arrows().emplace(this, this);
 }
 

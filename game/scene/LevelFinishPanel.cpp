@@ -25,9 +25,7 @@ T* requiredControl(const Engine::cForm& form, const wchar_t* tag) {
 } // namespace
 
 cLevelFinishPanel::cLevelFinishPanel(Engine::cView* parent) : Engine::cForm(parent) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cLevelFinishPanel: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cLevelFinishPanel"));
   okButton_->connectClicked([this](Engine::cView* clicked) { onOk(clicked); });
 }
 

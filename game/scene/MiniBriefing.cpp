@@ -16,9 +16,7 @@ cMiniBriefing* cMiniBriefing::show(const std::wstring& text) {
 
 cMiniBriefing::cMiniBriefing(Engine::cView* parent)
     : Engine::cPicture(parent), text_(new Engine::cMultiText(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cMiniBriefing: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cMiniBriefing"));
   live().insert(this);
 }
 

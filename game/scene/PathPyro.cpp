@@ -8,9 +8,7 @@
 
 cPathPyro::cPathPyro(Engine::cView* parent, const Engine::cVector2& start, const std::string& layout)
     : Engine::cPyro(parent) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cPathPyro: no resource manager to read " + layout);
-  loadXML(resources->getDocument(layout, true));
+  loadXML(Engine::requireDocument(layout, "cPathPyro"));
   play(false);
   for (int i = 0; i < pointCount_; ++i) points_[i] = points_[i] + start;
   currentPoint_ = 0;

@@ -32,12 +32,6 @@ cStatusPanel*& registered() {
   return panel;
 }
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 // A text control of either kind shows text.
 void setText(Engine::cControl* control, const std::wstring& text) {
   if (auto* single = dynamic_cast<Engine::cText*>(control)) {
@@ -72,7 +66,7 @@ cStatusPanel::cStatusPanel(Engine::cView* parent) : Engine::cForm(parent) {
   if (registered() != nullptr) throw "Object already exist.";
   registered() = this;
   try {
-    loadXML(document(LAYOUT_FILE));
+    loadXML(Engine::requireDocument(LAYOUT_FILE, "cStatusPanel"));
   } catch (...) {
     registered() = nullptr;
     throw;
@@ -142,9 +136,9 @@ void cStatusPanel::loadXML(const Engine::XmlNodePtr& node) {
   if (node->getChild(L"PyroEffect", child)) resourceFlash_->loadXML(child);
   resourceFlash_->hide();
   completeTask_ = new Engine::cPyro(this);
-  completeTask_->loadXML(document(COMPLETE_TASK_FILE));
+  completeTask_->loadXML(Engine::requireDocument(COMPLETE_TASK_FILE, "cStatusPanel"));
   completeSubTask_ = new Engine::cPyro(this);
-  completeSubTask_->loadXML(document(COMPLETE_SUBTASK_FILE));
+  completeSubTask_->loadXML(Engine::requireDocument(COMPLETE_SUBTASK_FILE, "cStatusPanel"));
 }
 
 void cStatusPanel::update() {

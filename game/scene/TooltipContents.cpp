@@ -54,7 +54,7 @@ void TooltipManager::showUnitTooltip(Engine::cView* view) {
   const std::wstring title = titleOf(*unitView, *unit);
   const cVector2 point = unitView->getPosition();
   const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
-  const std::wstring kind = kindOf(*unit);
+  const std::wstring kind = unit->getKindName();
   if (kind == L"hero" || kind == L"ambient" || !upgrade) return;
   const UpgradeRecord& up = *upgrade;
   const int level = unit->getLevel();
@@ -210,7 +210,7 @@ void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) 
       tip = showNoBringToTip(point);
       break;
     case 3: {
-      const std::wstring kind = kindOf(*unit);
+      const std::wstring kind = unit->getKindName();
       const cGameResources* needed = nullptr;
       if (unit->isBurning()) {
         needed = &upgrade->ResIn;

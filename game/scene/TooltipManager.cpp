@@ -30,12 +30,6 @@ const wchar_t* const kStringNames[6] = {L"Income", L"Place", L"NotEnough", L"NoW
 // The picture elements of a selection set, in the set's index order.
 const wchar_t* const kSelectionNames[4] = {L"Green", L"Red", L"Blue", L"Orange"};
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 cUnitView* unitViewOf(Engine::cView* view) { return dynamic_cast<cUnitView*>(view); }
 
 int problemOf(const UnitPtr& unit) {
@@ -47,11 +41,6 @@ int problemOf(const UnitPtr& unit) {
 }
 
 } // namespace
-
-std::wstring TooltipManager::kindOf(const cUnit& unit) {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type ? getGameConfig().getKindNames().getName(type->KindId) : std::wstring();
-}
 
 std::wstring TooltipManager::titleOf(const cUnitView& view, const cUnit& unit) {
   const UnitViewDescPtr description = view.getDescription();
@@ -96,7 +85,7 @@ void TooltipManager::load() {
 }
 
 void TooltipManager::build() {
-  const Engine::XmlNodePtr layout = document(LAYOUT_FILE);
+  const Engine::XmlNodePtr layout = Engine::requireDocument(LAYOUT_FILE, "TooltipManager");
   Engine::XmlNodePtr strings;
   if (!layout->getChild(L"Strings", strings)) {
     throw Engine::cString<std::string>(std::string("Strings is missing in ") + LAYOUT_FILE);
@@ -115,7 +104,7 @@ void TooltipManager::build() {
     tips_[i]->hide();
   }
   Engine::XmlNodeList sets;
-  document(SELECTIONS_FILE)->getChildren(sets);
+  Engine::requireDocument(SELECTIONS_FILE, "TooltipManager")->getChildren(sets);
   for (const Engine::XmlNodePtr& set : sets) {
     // Held before its pictures load, so a failed load releases them too.
     selectionSets_.emplace_back();
@@ -186,7 +175,7 @@ void TooltipManager::showSelection(Engine::cView* view, int problem) {
   cUnitView* unitView = unitViewOf(view);
   UnitPtr unit = unitView != nullptr ? unitView->getUnit() : UnitPtr();
   if (!unit) return;
-  const std::wstring kind = kindOf(*unit);
+  const std::wstring kind = unit->getKindName();
   if (kind == L"hero" || kind == L"ambient" || kind == L"attach") return;
   if (kind == L"mill" && !unit->isBurningOrDamaged() && unit->getLevel() > 0 && unit->getAttaches().empty()) return;
   if (problem == EVALUATE) {
@@ -202,7 +191,7 @@ void TooltipManager::showSelection(Engine::cView* view, int problem) {
   // A set the selections file does not have shows nothing, as 0 does.
   if (n <= 0 || n > static_cast<int>(selectionSets_.size())) return;
   const SelectionSet& set = selectionSets_[n - 1];
-  Engine::cPicture* picture = set[problem > 3 || problem < 0 || kindOf(*unit) == L"base" ? 0 : problem];
+  Engine::cPicture* picture = set[problem > 3 || problem < 0 || unit->getKindName() == L"base" ? 0 : problem];
   if (picture != highlight_ && highlight_ != nullptr) highlight_->hide();
   highlight_ = picture;
   cVector2 offset;

@@ -180,7 +180,6 @@ private:
   float problemTimer_ = 0.0f;
   bool loaded_ = false;
 
-  // The unit's kind name; its title: its view description's name, else its type name.
-  static std::wstring kindOf(const cUnit& unit);
+  // The unit's title: its view description's name, else its type name.
   static std::wstring titleOf(const cUnitView& view, const cUnit& unit);
 };

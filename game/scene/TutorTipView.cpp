@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/core/FloatMath.h"
 #include "engine/core/FromString.h"
 #include "engine/platform/Graphics.h"
 #include "engine/platform/Timer.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game/model/TutorialTip.h"
 #include "game/model/Unit.h"
+#include "game/scene/PointerSwing.h"
 #include "game/scene/UnitView.h"
 
 using Engine::cVector2;
@@ -104,13 +104,6 @@ void cTutorTipView::placeAt(const cVector2& point) {
 void cTutorTipView::update() {
   Engine::cPicture::update();
   if (!pointer_->isVisible()) return;
-  const cVector2 middle = getPosition() + (swingStart_ + swingEnd_) * 0.5f;
-  // Without a period there is no swing to divide up.
-  if (!(period_ > 0.0f)) {
-    pointer_->setPosition(middle);
-    return;
-  }
-  swingTime_ += Engine::scaledFrameTime();
-  if (swingTime_ > period_) swingTime_ -= period_;
-  pointer_->setPosition(middle + (swingEnd_ - swingStart_) * Engine::sin(Engine::kTwoPi * swingTime_ / period_));
+  if (period_ > 0.0f) PointerSwing::advance(swingTime_, period_);
+  pointer_->setPosition(PointerSwing::place(getPosition(), swingStart_, swingEnd_, period_, swingTime_));
 }

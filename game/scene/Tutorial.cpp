@@ -145,10 +145,8 @@ void cTutorial::disableView(bool disable) {
 
 cTutorTipView& cTutorial::getTipView() {
   if (tipView_ == nullptr) {
-    Engine::cResourceManager* resources = Engine::getResourceManager();
-    if (resources == nullptr) throw Engine::cString<std::string>("cTutorial: no resource manager");
     auto view = std::make_unique<cTutorTipView>(nullptr);
-    view->loadXML(resources->getDocument(VIEW_FILE, true));
+    view->loadXML(Engine::requireDocument(VIEW_FILE, "cTutorial"));
     view->hide();
     tipView_ = view.release();
   }

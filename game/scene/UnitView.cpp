@@ -29,12 +29,6 @@ const cVector2 cUnitView::NO_WIDGET(-1000.0f, -1000.0f);
 
 namespace {
 
-Engine::XmlNodePtr documentOf(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw std::string("cUnitView: no resource manager to load ") + path;
-  return resources->getDocument(path, true);
-}
-
 bool isWalking(eUnitState state) {
   return state == USTATE_MOVE || state == USTATE_CARRY || state == USTATE_MOVE_TO || state == USTATE_MOVE_BACK;
 }
@@ -86,12 +80,7 @@ UnitViewDescPtr cUnitView::getDescription() const {
   return unit ? UnitViewDescCache::instance().get(unit->getTypeId()) : UnitViewDescPtr();
 }
 
-bool cUnitView::isKind(const cUnit& unit, const wchar_t* kind) const {
-  const UnitTypeRecordPtr type = unit.getType();
-  return type && type->KindId == getGameConfig().getKindNames().getId(kind);
-}
-
-bool cUnitView::isMillLike(const cUnit& unit) const { return isKind(unit, L"mill") || isKind(unit, L"plant"); }
+bool cUnitView::isMillLike(const cUnit& unit) const { return unit.isKind(L"mill") || unit.isKind(L"plant"); }
 
 // --- choosing the state ------------------------------------------------------
 
@@ -230,7 +219,7 @@ void cUnitView::showNextCycle(const cUnit& unit) {
 }
 
 void cUnitView::playStateSound(const ViewState& state, const cUnit& unit) {
-  if (state.soundId.empty() || isKind(unit, L"animal")) return;
+  if (state.soundId.empty() || unit.isKind(L"animal")) return;
   // Nothing plays while the level is still being loaded.
   if (!CPlayState::instance().isLevelRunning()) return;
   if (cGameSounds* sounds = getGameSounds()) sounds->playSingle(state.soundId, 0.2f, 0.0f);
@@ -335,9 +324,9 @@ void cUnitView::updateUpgradeButton(const cUnit& unit) {
   const UnitViewDescPtr description = getDescription();
   if (!description || description->upgradeButtonOffset == NO_WIDGET) return;
   const bool millLike = isMillLike(unit);
-  const bool base = isKind(unit, L"base");
+  const bool base = unit.isKind(L"base");
   if ((millLike || base) && upgradeButton_ == nullptr) {
-    const Engine::XmlNodePtr layout = documentOf(UPGRADE_BUTTON_FILE);
+    const Engine::XmlNodePtr layout = Engine::requireDocument(UPGRADE_BUTTON_FILE, "cUnitView");
     upgradeButton_ = new Engine::cLightButton(this);
     upgradeButton_->loadXML(layout);
     upgradeButton_->setDeep(WIDGET_DEPTH);
@@ -399,11 +388,11 @@ void cUnitView::updateUpgradeIndicators(const cUnit& unit) {
     upgradeIndicator_ = nullptr;
   }
   const bool millLike = isMillLike(unit);
-  if (!millLike && !isKind(unit, L"base")) return;
+  if (!millLike && !unit.isKind(L"base")) return;
   const int n = millLike ? unit.getLevel() - 1 : unit.getLevel();
   if (n <= 0) return;
   Engine::XmlNodePtr node;
-  if (!documentOf(UPGRADE_INDICATORS_FILE)->getChildAt(static_cast<uint32_t>(n), node)) {
+  if (!Engine::requireDocument(UPGRADE_INDICATORS_FILE, "cUnitView")->getChildAt(static_cast<uint32_t>(n), node)) {
     if (reportedGaps_.insert(std::make_pair(std::string(UPGRADE_INDICATORS_FILE), n)).second) {
       Engine::logError(std::string("cUnitView: ") + UPGRADE_INDICATORS_FILE + " has no indicator " + std::to_string(n));
     }
@@ -421,7 +410,7 @@ void cUnitView::updateUpgradeIndicators(const cUnit& unit) {
 
 void cUnitView::showGoalTick(bool show) {
   if (goalTick_ == nullptr) {
-    const Engine::XmlNodePtr layout = documentOf(GOAL_TICK_FILE);
+    const Engine::XmlNodePtr layout = Engine::requireDocument(GOAL_TICK_FILE, "cUnitView");
     goalTick_ = new Engine::cPicture(this);
     goalTick_->loadXML(layout);
     goalTick_->hide();

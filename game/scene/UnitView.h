@@ -104,7 +104,6 @@ public:
   float getStateDeepOffset() const { return stateDeepOffset_; }
 
 private:
-  bool isKind(const cUnit& unit, const wchar_t* kind) const;
   bool isMillLike(const cUnit& unit) const;
   // One prototype of state for the unit's angle; none keeps the look (and
   // the state position offset). Returns the prototype.

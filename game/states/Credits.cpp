@@ -6,9 +6,7 @@
 #include "engine/ui/Control.h"
 
 cCredits::cCredits(Engine::cView* parent) : Engine::cComposite(parent), returnButton_(this) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cCredits: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cCredits"));
   returnButton_.connectClick([this] { onReturn(); });
 }
 

@@ -16,9 +16,7 @@ constexpr wchar_t kBackspace = 8;
 
 cFirstUser::cFirstUser(Engine::cView* parent)
     : Engine::cComposite(parent), nameEdit_(this), okButton_(this) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cFirstUser: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cFirstUser"));
   okButton_.connectClick([this] { onOk(); });
   nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
   nameEdit_.connectChange([this] { updateOkButton(); });

@@ -23,9 +23,7 @@ cGameMenu::cGameMenu(Engine::cView* parent)
       restart_(new Engine::cTextAnimButton(this)),
       map_(new Engine::cTextAnimButton(this)),
       options_(new Engine::cTextAnimButton(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cGameMenu: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cGameMenu"));
   resume_->connectClicked([this](Engine::cView*) { onResume(); });
   mainMenu_->connectClicked([this](Engine::cView*) { onMainMenu(); });
   restart_->connectClicked([this](Engine::cView*) { onRestart(); });

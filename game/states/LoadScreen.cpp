@@ -27,12 +27,10 @@ cLoadScreen::cLoadScreen(const std::string& logName, std::function<void()> onDon
       onDone_(std::move(onDone)),
       perFrame_(perFrame),
       progress_(new Engine::cProgressFloat(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cLoadScreen: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cLoadScreen"));
   const Engine::cFileSystem* files = Engine::getFileSystem();
   if (files != nullptr && files->exists(logName_)) {
-    log_ = resources->getDocument(logName_, true);
+    log_ = Engine::requireDocument(logName_, "cLoadScreen");
     if (log_) total_ = log_->getChildCount();
   }
 }

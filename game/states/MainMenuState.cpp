@@ -33,9 +33,7 @@ bool CMainMenuState::needsFirstUser() {
 void CMainMenuState::Init() {
   host::debugOut("CMenuState Init\n");
   background_.reset(new Engine::cComposite(nullptr), &Engine::cView::deferredDeleter);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("CMainMenuState: no resource manager");
-  const Engine::XmlNodePtr back = resources->getDocument(BACK_LAYOUT, true);
+  const Engine::XmlNodePtr back = Engine::requireDocument(BACK_LAYOUT, "CMainMenuState");
   if (cGameSounds* sounds = getGameSounds()) sounds->playMusic(MUSIC, false);
   background_->loadXML(back);
   mainScreen_.reset(new cMainScreen(nullptr), &Engine::cView::deferredDeleter);

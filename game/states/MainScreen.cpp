@@ -16,9 +16,7 @@ cMainScreen::cMainScreen(Engine::cView* parent)
       options_(this),
       creditsButton_(this),
       userNameText_(this) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cMainScreen: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cMainScreen"));
   hide();
   disable();
 }

@@ -47,12 +47,6 @@ float requiredFloat(const Engine::XmlNodePtr& node, const wchar_t* name, const c
   return value;
 }
 
-Engine::XmlNodePtr document(const char* path) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + path);
-  return resources->getDocument(path, true);
-}
-
 int levelsCount() { return getGameConfig().LevelsCount; }
 
 } // namespace
@@ -79,9 +73,9 @@ cMap::cMap(Engine::cView* parent)
   prev_ = new Engine::cAnimButton(nodeLayer_);
   play_ = new Engine::cTextAnimButton(nodeLayer_);
   for (int i = 0; i < PAGE_COUNT; ++i) pageButtons_[i] = new cMapPageButton(static_cast<unsigned>(i), this);
-  loadXML(document(LAYOUT_FILE));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cMap"));
   nodeEffect_ = new Engine::cPyro(this);
-  nodeEffect_->loadXML(document(NODE_EFFECT_FILE));
+  nodeEffect_->loadXML(Engine::requireDocument(NODE_EFFECT_FILE, "cMap"));
   loadLevelResults();
   refresh();
   if (cGameSounds* sounds = getGameSounds()) sounds->playMusic(MUSIC, false);

@@ -119,9 +119,7 @@ void CMapState::showEndGameDialog() {
   endPanel_ = new Engine::cPanel(nullptr);
   okButton_ = new Engine::cTextAnimButton(endPanel_);
   endText_ = new Engine::cMultiText(endPanel_);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>(std::string("No resource manager to read ") + END_GAME_LAYOUT);
-  const Engine::XmlNodePtr layout = resources->getDocument(END_GAME_LAYOUT, true);
+  const Engine::XmlNodePtr layout = Engine::requireDocument(END_GAME_LAYOUT, "CMapState");
   endPanel_->loadXML(layout);
   Engine::loadChildControl(okButton_, layout, L"OkBtn");
   Engine::loadChildControl(endText_, layout, L"Text");

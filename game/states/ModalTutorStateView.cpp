@@ -11,9 +11,7 @@
 
 cModalTutorStateView::cModalTutorStateView(Engine::cView* parent)
     : cTutorTipView(parent), okButton_(new Engine::cTextAnimButton(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cModalTutorStateView: no resource manager");
-  loadXML(resources->getDocument(LAYOUT_FILE, true));
+  loadXML(Engine::requireDocument(LAYOUT_FILE, "cModalTutorStateView"));
 }
 
 cModalTutorStateView::~cModalTutorStateView() = default;

@@ -51,9 +51,7 @@ cOptions::cOptions(Engine::cView* parent)
   fullScreen_.checkedChanged.connect([this](bool checked) { onFullScreen(checked); });
   soundSlider_.valueSignal.connect([this](float value) { onSoundVolume(value); });
   musicSlider_.valueSignal.connect([this](float value) { onMusicVolume(value); });
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cOptions: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cOptions"));
   if (Engine::cSound* sound = Engine::cSound::getInstance()) {
     if (sound->isDisabled()) {
       musicSlider_.disable();

@@ -28,9 +28,7 @@ cSelectUser::cSelectUser(Engine::cView* parent)
       okButton_(this),
       exitButton_(this),
       deleteButton_(this) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cSelectUser: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cSelectUser"));
   nameEdit_.connectChange([this] { updateButtons(); });
   nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
   userList_.selectionSignal.connect([this](unsigned index, Engine::cListBox* list) { onSelect(index, list); });

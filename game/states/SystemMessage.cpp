@@ -10,9 +10,7 @@
 cSystemMessage::cSystemMessage(Engine::cView* parent)
     : Engine::cPanel(parent), ok_(new Engine::cTextAnimButton(this)) {
   ok_->connectClick([this] { onOk(); });
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cSystemMessage: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cSystemMessage"));
   // The first open message asks the shutdown to delete what is open then.
   if (open().empty()) CGameEngine::instance().addReleaseHook(&cSystemMessage::releaseOpen);
   open().insert(this);

@@ -15,9 +15,7 @@ cYesNoExitPanel::cYesNoExitPanel(Engine::cView* parent)
       yes_(new Engine::cTextAnimButton(this)),
       no_(new Engine::cTextAnimButton(this)) {
   for (Engine::cPicture& logo : logos_) logo.setParent(this);
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cYesNoExitPanel: no resource manager");
-  loadXML(resources->getDocument(LAYOUT, true));
+  loadXML(Engine::requireDocument(LAYOUT, "cYesNoExitPanel"));
   yesHome_ = yes_->getPosition();
   yes_->connectClick([this] { hide(); });
   no_->connectClick([this] { hide(); });

@@ -16,9 +16,7 @@ cYesNoPanel::cYesNoPanel(Engine::cView* parent, const std::string& layoutPath)
       yes_(new Engine::cTextAnimButton(this)),
       no_(new Engine::cTextAnimButton(this)),
       text_(new Engine::cMultiText(this)) {
-  Engine::cResourceManager* resources = Engine::getResourceManager();
-  if (resources == nullptr) throw Engine::cString<std::string>("cYesNoPanel: no resource manager");
-  loadXML(resources->getDocument(layoutPath.empty() ? DEFAULT_LAYOUT : layoutPath.c_str(), true));
+  loadXML(Engine::requireDocument(layoutPath.empty() ? DEFAULT_LAYOUT : layoutPath.c_str(), "cYesNoPanel"));
   yes_->connectClick([this] { hide(); });
   no_->connectClick([this] { hide(); });
   if (Engine::cInput* input = Engine::getInput()) {
