@@ -31,12 +31,26 @@ bool sameColor(const cColor& a, const cColor& b) {
 // its own control descendants are.
 template <class Action>
 void forChildControls(const cView& view, const Action& action) {
-  const std::vector<cView*> children(view.getChildren().begin(), view.getChildren().end());
-  for (cView* child : children) {
-    if (auto* control = dynamic_cast<cControl*>(child))
+  const cView::Children& children = view.getChildren();
+  if (children.empty()) return;
+  // The walk runs over a copy, as an action may re-parent views. It sits on the
+  // stack for the usual few children: every move of every control comes here.
+  constexpr size_t kOnStack = 8;
+  cView* onStack[kOnStack];
+  std::vector<cView*> onHeap;
+  cView** copy = onStack;
+  if (children.size() > kOnStack) {
+    onHeap.assign(children.begin(), children.end());
+    copy = onHeap.data();
+  } else {
+    std::copy(children.begin(), children.end(), onStack);
+  }
+  const size_t count = children.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (auto* control = dynamic_cast<cControl*>(copy[i]))
       action(*control);
     else
-      forChildControls(*child, action);
+      forChildControls(*copy[i], action);
   }
 }
 
