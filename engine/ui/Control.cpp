@@ -129,8 +129,12 @@ cControl& cControl::operator=(const cControl& other) {
   specularColor_ = other.specularColor_;
   emissiveColor_ = other.emissiveColor_;
   power_ = other.power_;
-  setDeep(other.deep_);
-  copyPyroEffects(other);
+  if (keepDepthOnAssign_) {
+    copyPyroEffects(other, deep_ - other.deep_);
+  } else {
+    setDeep(other.deep_);
+    copyPyroEffects(other);
+  }
   dirty_ = true;
   return *this;
 }
@@ -321,10 +325,11 @@ void cControl::setDeep(float deep) {
   if (deep == deep_ && isVisible()) return;
   // The draw set is ordered by depth: a member must leave it before its depth
   // changes, also when it is hidden but not yet dropped by the draw walk.
+  // The node is moved, not freed and allocated again.
   cDrawSet& drawSet = getDrawSet();
-  const bool member = drawSet.erase(this) != 0;
+  cDrawSet::node_type node = drawSet.extract(this);
   deep_ = deep;
-  if (member && isVisible()) drawSet.insert(this);
+  if (node && isVisible()) drawSet.insert(std::move(node));
 }
 
 bool cControl::hitTest(const cVector2& point) const {
@@ -549,13 +554,14 @@ void cControl::fillMeshRecord(cMeshRecord& record) {
 
 // --- effects ---------------------------------------------------------------
 
-void cControl::copyPyroEffects(const cControl& source) {
+void cControl::copyPyroEffects(const cControl& source, float depthShift) {
   for (cControl* effect : pyroEffects_) deleteLater(effect);
   pyroEffects_.clear();
   for (cControl* effect : source.pyroEffects_) {
     const auto* pyro = dynamic_cast<const cPyro*>(effect);
     if (pyro == nullptr) continue;
     auto* copy = new cPyro(*pyro);
+    if (depthShift != 0.0f) copy->setDeep(copy->deep_ + depthShift);
     copy->setParent(this);
     copy->play();
     pyroEffects_.push_back(copy);
