@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,31 @@ public:
     if (recording && !frames.empty()) frames.back().drawCalls = lastDrawCalls;
   }
 
+  // What the last frame's batch list is made of: where its calls come from.
+  std::string describeBatches() const {
+    size_t sprites = 0, plain = 0, particles = 0, meshes = 0, returns = 0;
+    std::set<const host::gfx::Texture*> seen;
+    for (const Engine::cBatch& batch : spriteBatch().batches()) {
+      if (batch.particles != nullptr) {
+        ++particles;
+      } else if (batch.mesh != nullptr) {
+        ++meshes;
+      } else if (!batch.texture) {
+        ++sprites;
+        ++plain;
+      } else {
+        ++sprites;
+        if (!seen.insert(batch.texture.get()).second) ++returns;
+      }
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%zu sprite runs on %zu textures (%zu colour-only, %zu back on a texture used before), "
+                  "%zu effects, %zu meshes",
+                  sprites, seen.size(), plain, returns, particles, meshes);
+    return text;
+  }
+
   bool recording = false;
   std::vector<Frame> frames;
   uint32_t lastDrawCalls = 0;
@@ -110,6 +136,7 @@ struct ScreenCount {
   std::string name;
   uint32_t median = 0;
   uint32_t max = 0;
+  std::string batches;  // of the last counted frame
 };
 
 // The run's script: steps polled once per frame after the game's update while
@@ -203,7 +230,7 @@ private:
       if (screenDraws_.size() < size_t(kScreenCountedFrames)) return false;
       std::vector<uint32_t> sorted = screenDraws_;
       std::sort(sorted.begin(), sorted.end());
-      screens.push_back({name, sorted[sorted.size() / 2], sorted.back()});
+      screens.push_back({name, sorted[sorted.size() / 2], sorted.back(), graphics->describeBatches()});
       screenDraws_.clear();
       screenFrames_ = 0;
       return true;
@@ -364,6 +391,7 @@ void BM_LevelFrame(benchmark::State& state) {
   for (const ScreenCount& screen : script.screens) {
     std::printf("  %-14s %3u / %3u%s\n", screen.name.c_str(), screen.median, screen.max,
                 screen.max > (screen.name == "level" ? 10u : 5u) ? "  over the goal" : "");
+    std::printf("  %-14s (%s)\n", "", screen.batches.c_str());
   }
 }
 BENCHMARK(BM_LevelFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Fuzzes the pack finder and pack streams: the input is written to a file, walked
-// entry by entry, and every entry is read and sought through a pack stream.
+// entry by entry (the directory read whole where the pack allows, and minizip's
+// walk), and every entry is read and sought through a pack stream.
 // Engine exceptions are the expected answer to damaged packs; crashes are not.
 #include <cstdint>
 #include <cstdio>
@@ -60,19 +61,18 @@ struct FinderGuard {
   }
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!writeInput(data, size)) return 0;
+// Walks the pack the way readWhole picks; with readEntries, every entry is read too.
+void walk(bool readWhole, bool readEntries) {
   const std::wstring widePath = Engine::toWide(packPath());
   try {
     FinderGuard guard;
-    guard.finder = Engine::openPackFinder(packPath());
+    guard.finder = Engine::openPackFinder(packPath(), readWhole);
     std::string name;
     int entries = 0;
     for (bool more = Engine::findFirstEntry(guard.finder, name); more && entries < 512;
          more = Engine::findNextEntry(guard.finder, name), ++entries) {
       const Engine::cPackPosition position = Engine::getEntryPosition(guard.finder);
+      if (!readEntries) continue;
       try {
         exercise(widePath, name, position);
       } catch (const Engine::cString<std::string>&) {  // this entry only; walk on
@@ -80,5 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const std::string&) {  // also the engine's narrow cString
   }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!writeInput(data, size)) return 0;
+  // The directory read whole where the pack allows it, then minizip's walk.
+  walk(true, true);
+  walk(false, false);
   return 0;
 }

@@ -14,7 +14,10 @@ class cPackFinder;
 
 // Opens the pack at packPath (UTF-8). A valid pack without entries opens and
 // yields nothing. Anything that is not a zip pack throws packPath + " is cannot be opened.".
-cPackFinder* openPackFinder(const std::string& packPath);
+// A plain pack's directory is read in one go (the start-up scan's cost was
+// minizip's per-entry reads); readWhole false walks every pack with minizip, as
+// the tests and the fuzz target do to check the two walks against each other.
+cPackFinder* openPackFinder(const std::string& packPath, bool readWhole = true);
 
 // Moves to the first entry and stores its full name (any length) in name.
 // False for a pack without entries; throws "Pack finder raise error during begin of

@@ -35,12 +35,12 @@ public:
   using Connection = boost::signals2::connection;
   using SoundPtr = boost::shared_ptr<cSoundResource>;
 
-  // Each passes the button itself.
-  Signal clickSignal;
-  Signal pressSignal;
-  Signal releaseSignal;
-  Signal hoverSignal;
-  Signal unhoverSignal;
+  // Each passes the button itself; made when a slot first connects.
+  cLazySignal<void(cView*)> clickSignal;
+  cLazySignal<void(cView*)> pressSignal;
+  cLazySignal<void(cView*)> releaseSignal;
+  cLazySignal<void(cView*)> hoverSignal;
+  cLazySignal<void(cView*)> unhoverSignal;
 
   explicit cButtonPrototype(cView* parent = nullptr);
   // A clone of a prototype: state, sounds, the mask (when the source uses one)

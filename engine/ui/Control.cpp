@@ -31,12 +31,26 @@ bool sameColor(const cColor& a, const cColor& b) {
 // its own control descendants are.
 template <class Action>
 void forChildControls(const cView& view, const Action& action) {
-  const std::vector<cView*> children(view.getChildren().begin(), view.getChildren().end());
-  for (cView* child : children) {
-    if (auto* control = dynamic_cast<cControl*>(child))
+  const cView::Children& children = view.getChildren();
+  if (children.empty()) return;
+  // The walk runs over a copy, as an action may re-parent views. It sits on the
+  // stack for the usual few children: every move of every control comes here.
+  constexpr size_t kOnStack = 8;
+  cView* onStack[kOnStack];
+  std::vector<cView*> onHeap;
+  cView** copy = onStack;
+  if (children.size() > kOnStack) {
+    onHeap.assign(children.begin(), children.end());
+    copy = onHeap.data();
+  } else {
+    std::copy(children.begin(), children.end(), onStack);
+  }
+  const size_t count = children.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (auto* control = dynamic_cast<cControl*>(copy[i]))
       action(*control);
     else
-      forChildControls(*child, action);
+      forChildControls(*copy[i], action);
   }
 }
 
@@ -115,8 +129,12 @@ cControl& cControl::operator=(const cControl& other) {
   specularColor_ = other.specularColor_;
   emissiveColor_ = other.emissiveColor_;
   power_ = other.power_;
-  setDeep(other.deep_);
-  copyPyroEffects(other);
+  if (keepDepthOnAssign_) {
+    copyPyroEffects(other, deep_ - other.deep_);
+  } else {
+    setDeep(other.deep_);
+    copyPyroEffects(other);
+  }
   dirty_ = true;
   return *this;
 }
@@ -307,10 +325,11 @@ void cControl::setDeep(float deep) {
   if (deep == deep_ && isVisible()) return;
   // The draw set is ordered by depth: a member must leave it before its depth
   // changes, also when it is hidden but not yet dropped by the draw walk.
+  // The node is moved, not freed and allocated again.
   cDrawSet& drawSet = getDrawSet();
-  const bool member = drawSet.erase(this) != 0;
+  cDrawSet::node_type node = drawSet.extract(this);
   deep_ = deep;
-  if (member && isVisible()) drawSet.insert(this);
+  if (node && isVisible()) drawSet.insert(std::move(node));
 }
 
 bool cControl::hitTest(const cVector2& point) const {
@@ -535,13 +554,14 @@ void cControl::fillMeshRecord(cMeshRecord& record) {
 
 // --- effects ---------------------------------------------------------------
 
-void cControl::copyPyroEffects(const cControl& source) {
+void cControl::copyPyroEffects(const cControl& source, float depthShift) {
   for (cControl* effect : pyroEffects_) deleteLater(effect);
   pyroEffects_.clear();
   for (cControl* effect : source.pyroEffects_) {
     const auto* pyro = dynamic_cast<const cPyro*>(effect);
     if (pyro == nullptr) continue;
     auto* copy = new cPyro(*pyro);
+    if (depthShift != 0.0f) copy->setDeep(copy->deep_ + depthShift);
     copy->setParent(this);
     copy->play();
     pyroEffects_.push_back(copy);

@@ -31,8 +31,9 @@ public:
   using MovedSignal = boost::signals2::signal<void(cControl*)>;
   using Scale = std::array<float, 3>;
 
-  // Fired by setPosition after the move (descendants' before their ancestor's).
-  MovedSignal movedSignal;
+  // Fired by setPosition after the move (descendants' before their ancestor's);
+  // made when a slot first connects.
+  cLazySignal<void(cControl*)> movedSignal;
 
   // Hidden and disabled, dirty, fade alpha 1.
   explicit cControl(cView* parent = nullptr);
@@ -41,7 +42,8 @@ public:
   cControl(const cControl& other);
   // Takes the other's content and most of its appearance; keeps tile, colour
   // (not alpha), double-frame and multi-sprite flags, blend settings and user
-  // value. The position is stored without moving children; depth through setDeep.
+  // value. The position is stored without moving children; depth through setDeep
+  // (see setKeepDepthOnAssign).
   cControl& operator=(const cControl& other);
   // Leaves the draw set (running onHidden first).
   ~cControl() override;
@@ -178,8 +180,14 @@ protected:
   virtual void fillMeshRecord(cMeshRecord& record);
   // animTime wrapped (looping) or clamped into the animation's length.
   float normalisedAnimTime(float time) const;
-  // Queues the own effects for deletion and takes copies of source's.
-  void copyPyroEffects(const cControl& source);
+  // Queues the own effects for deletion and takes copies of source's, each at
+  // its own depth plus depthShift.
+  void copyPyroEffects(const cControl& source, float depthShift = 0.0f);
+  // While set, an assignment keeps this control's depth (its children's too)
+  // and puts the copied effects where a change to the other's depth and back
+  // would: a look copied into a placed control then leaves the draw set and
+  // comes back not at all, where it would twice.
+  void setKeepDepthOnAssign(bool keep) { keepDepthOnAssign_ = keep; }
   // Sets record's corners (top-left, top-right, bottom-left, bottom-right) from a
   // rectangle given relative to the control's position, turned by the control's
   // angle about that position and placed at it; every corner gets color.
@@ -216,6 +224,7 @@ protected:
   float animBlendTime_ = 0.15f;
   bool isAniblend_ = false;
   float deep_ = 0.0f;
+  bool keepDepthOnAssign_ = false;
 };
 
 // Runs control->loadXML on node's child element childName when both exist.

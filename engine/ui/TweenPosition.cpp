@@ -13,6 +13,13 @@ TweenPosition::TweenPosition(cControl* control, const cVector2& start, const cVe
       start_(start),
       target_(target) {}
 
+void TweenPosition::retarget(const cVector2& start, const cVector2& target, float duration) {
+  rearm(duration);
+  current_ = start;
+  start_ = start;
+  target_ = target;
+}
+
 void TweenPosition::onStart() {
   addProperty(&current_.x, target_.x);
   addProperty(&current_.y, target_.y);

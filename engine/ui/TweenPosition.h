@@ -15,6 +15,10 @@ public:
   TweenPosition(cControl* control, const cVector2& start, const cVector2& target, float duration, int transition,
                 int ease, float delay);
 
+  // Ready to move the control again, from start to target over duration
+  // seconds; see TweenerParam::rearm for when it may be called.
+  void retarget(const cVector2& start, const cVector2& target, float duration);
+
   // Animates the current position's x and y from their values at the start.
   void onStart() override;
   // Places the control at the current position.

@@ -110,7 +110,7 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   if (!param.started_) {
     param.onStart();
     TweenerParam::fire(param.startSignal_, tween);
-    startSignal_(tween);
+    TweenerParam::fire(startSignal_, tween);
     param.started_ = true;
     // Removed by its own start handlers: it does not advance.
     if (!isListed(serial)) return;
@@ -131,11 +131,11 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
   param.updateValues();
   param.onStep();
   TweenerParam::fire(param.stepSignal_, tween);
-  stepSignal_(tween);
+  TweenerParam::fire(stepSignal_, tween);
   if (param.elapsed_ == param.duration_) {
     param.onComplete();
     TweenerParam::fire(param.completeSignal_, tween);
-    completeSignal_(tween);
+    TweenerParam::fire(completeSignal_, tween);
     removeTween(tween);
   }
 }

@@ -36,10 +36,11 @@ public:
   void step(float dt);
 
   // Fired for every tween this Tweener starts, steps and completes, after the
-  // tween's own hook and signal.
-  Signal& startSignal() { return startSignal_; }
-  Signal& stepSignal() { return stepSignal_; }
-  Signal& completeSignal() { return completeSignal_; }
+  // tween's own hook and signal. Each made when first asked for: firing even
+  // an empty signal locks and walks it, once per tween and step.
+  Signal& startSignal() { return TweenerParam::made(startSignal_); }
+  Signal& stepSignal() { return TweenerParam::made(stepSignal_); }
+  Signal& completeSignal() { return TweenerParam::made(completeSignal_); }
 
   // The listed tweens in order of addition, duplicates included.
   std::vector<TweenPtr> getTweens() const;
@@ -59,9 +60,9 @@ private:
   void run(const TweenPtr& tween, uint64_t serial, float dt);
   // Drops the removed entries once they are half the list.
   void compactIfSparse();
-  Signal startSignal_;
-  Signal stepSignal_;
-  Signal completeSignal_;
+  std::unique_ptr<Signal> startSignal_;
+  std::unique_ptr<Signal> stepSignal_;
+  std::unique_ptr<Signal> completeSignal_;
   std::vector<Entry> entries_;
   // The serials of each tween's listed entries.
   std::unordered_multimap<const TweenerParam*, uint64_t> serials_;

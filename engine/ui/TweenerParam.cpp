@@ -15,6 +15,15 @@ void TweenerParam::addProperty(float* target, float finalValue) {
   properties_.push_back({target, finalValue, target != nullptr ? *target : 0.0f});
 }
 
+void TweenerParam::rearm(float duration) {
+  // properties_ keeps its storage: the start hooks fill it again.
+  properties_.clear();
+  duration_ = duration;
+  started_ = false;
+  elapsed_ = 0;
+  running_ = delay_ <= 0;
+}
+
 void TweenerParam::updateValues() {
   for (const Property& property : properties_) {
     if (property.target == nullptr) continue;

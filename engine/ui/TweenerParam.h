@@ -36,6 +36,13 @@ public:
   // in the order they were added.
   void addProperty(float* target, float finalValue);
 
+  // Makes the tween ready to run again over duration seconds, as if new: not
+  // started, no time spent, no properties (a derived tween adds its own again
+  // at its start); delay, easing and slots stay. Only for a tween that no
+  // Tweener lists. A long chain of short tweens reuses its tweens this way
+  // instead of allocating one (and its slots) per link.
+  void rearm(float duration);
+
   // Hooks run by Tweener::step before the matching signals: once when the
   // tween starts (before its delay), after every value update, once at the end.
   virtual void onStart() {}

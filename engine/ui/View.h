@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include "engine/core/LazySignal.h"
 #include "engine/core/XmlNode.h"
 
 namespace Engine {
@@ -39,10 +40,11 @@ public:
   using Signal = boost::signals2::signal<void(cView*)>;
   using Children = std::set<cView*>;
 
-  Signal enableSignal;   // fired by onEnable
-  Signal disableSignal;  // fired by onDisable
-  Signal showSignal;     // show/fadeIn made the view effectively visible
-  Signal hideSignal;     // hide made it stop being effectively visible
+  // Each made when a slot first connects (see cLazySignal).
+  cLazySignal<void(cView*)> enableSignal;   // fired by onEnable
+  cLazySignal<void(cView*)> disableSignal;  // fired by onDisable
+  cLazySignal<void(cView*)> showSignal;     // show/fadeIn made the view effectively visible
+  cLazySignal<void(cView*)> hideSignal;     // hide made it stop being effectively visible
 
   // Hidden, disabled, alpha 0. With a parent, the view becomes its child and
   // takes over its effective visible, enabled and absolute states; no hook runs.

@@ -58,6 +58,20 @@ void readFinite(Engine::cStream& stream, float& value, const char* field) {
 
 } // namespace
 
+// Its end hook runs where a slot on its complete signal would, before the
+// tweener drops it; the signal itself is never made.
+class CataclysmActionItem::ShakeLeg : public Engine::TweenPosition {
+public:
+  // The item owns the chain and the tweener that runs the leg: both outlive it.
+  ShakeLeg(CataclysmActionItem& item, ShakeChain& chain)
+      : TweenPosition(chain.control, chain.base, chain.base, kLegTime, 0, 0, 0.0f), item_(item), chain_(chain) {}
+  void onComplete() override { item_.shakeStep(this, chain_); }
+
+private:
+  CataclysmActionItem& item_;
+  ShakeChain& chain_;
+};
+
 CataclysmActionItem::CataclysmActionItem() : ActionItem(kKind) {}
 
 CataclysmActionItem::CataclysmActionItem(int32_t index) : ActionItem(kKind), index_(index) {}
@@ -113,14 +127,26 @@ void CataclysmActionItem::setUp() {
 
 void CataclysmActionItem::addChain(Engine::cControl* control, const Engine::cVector2& base, const UnitPtr& unit) {
   auto chain = std::make_unique<ShakeChain>();
-  chain->control = control;
-  chain->base = base;
-  chain->unit = unit;
+  ShakeChain* link = chain.get();
+  link->control = control;
+  link->base = base;
+  link->unit = unit;
+  for (auto& leg : link->legs) leg = std::make_shared<ShakeLeg>(*this, *link);
+  if (unit) {
+    // A unit that leaves the level takes its view along: its chain stops at once.
+    const std::weak_ptr<Engine::tween::Tweener> weakTweener = tweener_;
+    link->disappeared = unit->connectDisappeared([weakTweener, link](UnitPtr) {
+      link->control = nullptr;
+      if (const auto tweener = weakTweener.lock()) {
+        for (const auto& leg : link->legs) tweener->removeTween(leg);
+      }
+    });
+  }
   chains_.push_back(std::move(chain));
-  shakeStep(TweenPtr(), *chains_.back());
+  shakeStep(nullptr, *link);
 }
 
-void CataclysmActionItem::shakeStep(const TweenPtr& finished, ShakeChain& chain) {
+void CataclysmActionItem::shakeStep(const ShakeLeg* finished, ShakeChain& chain) {
   if (chain.control == nullptr) return;
   if (elapsed_ == duration_) {
     chain.control->setPosition(chain.base);
@@ -136,22 +162,12 @@ void CataclysmActionItem::shakeStep(const TweenPtr& finished, ShakeChain& chain)
     const int dx = Engine::randomInRange(0, reach);
     target += Engine::cVector2(static_cast<float>(dx), static_cast<float>(Engine::randomInRange(0, reach)));
   }
-  auto leg = std::make_shared<Engine::TweenPosition>(chain.control, chain.control->getPosition(), target, legTime,
-                                                     0, 0, 0.0f);
-  // The tween lives in the tweener, which this item owns: the item outlives it.
-  ShakeChain* link = &chain;
-  leg->completeSignal().connect([this, link](const TweenPtr& ended) { shakeStep(ended, *link); });
+  // The other leg ended a step or more ago, so no tweener lists it.
+  const std::shared_ptr<ShakeLeg>& leg = chain.legs[chain.nextLeg];
+  chain.nextLeg = 1 - chain.nextLeg;
+  leg->retarget(chain.control->getPosition(), target, legTime);
   tweener_->addTween(leg);
-  if (finished) tweener_->removeTween(finished);
-  if (chain.unit) {
-    // A unit that leaves the level takes its view along: its chain stops at once.
-    const std::weak_ptr<Engine::tween::Tweener> weakTweener = tweener_;
-    const std::weak_ptr<Engine::tween::TweenerParam> weakLeg = leg;
-    chain.disappeared = chain.unit->connectDisappeared([weakTweener, weakLeg, link](UnitPtr) {
-      link->control = nullptr;
-      if (const auto tweener = weakTweener.lock()) tweener->removeTween(weakLeg.lock());
-    });
-  }
+  if (finished) tweener_->removeTween(chain.legs[chain.legs[0].get() == finished ? 0 : 1]);
 }
 
 bool CataclysmActionItem::update() {

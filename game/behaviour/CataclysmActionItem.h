@@ -49,20 +49,27 @@ public:
   const std::shared_ptr<Engine::tween::Tweener>& getTweener() const { return tweener_; }
 
 private:
-  using TweenPtr = Engine::tween::Tweener::TweenPtr;
+  // A position tween that begins its chain's next leg from its end hook.
+  class ShakeLeg;
 
-  // The legs of one control. A unit's disappearance ends the chain through one
-  // connection, replaced with every leg and cut when the chain or quake ends.
+  // The legs of one control: two position tweens taking turns, each re-armed
+  // when the other ends, so a long quake allocates nothing per leg. (A leg
+  // armed from its predecessor's end runs from the next step, and the tweener
+  // drops an ended tween after its end: one tween could not follow itself.)
+  // A unit's disappearance ends the chain through one connection, cut when the
+  // chain or quake ends.
   struct ShakeChain {
     Engine::cControl* control = nullptr;  // none once the chain ended
     Engine::cVector2 base;
     UnitPtr unit;
+    std::shared_ptr<ShakeLeg> legs[2];
+    int nextLeg = 0;
     boost::signals2::scoped_connection disappeared;
   };
 
   void addChain(Engine::cControl* control, const Engine::cVector2& base, const UnitPtr& unit);
   // Ends one leg of a chain (none at its start) and begins the next.
-  void shakeStep(const TweenPtr& finished, ShakeChain& chain);
+  void shakeStep(const ShakeLeg* finished, ShakeChain& chain);
   void dropTweener();
 
   int32_t index_ = -1;

@@ -1,13 +1,20 @@
 // Raising a unit's upgrade level.
 #include "game/behaviour/UpgradeActionItem.h"
 
+#include <string>
+
 #include "game/behaviour/ProduceActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 
 namespace {
 
-bool isBarrierFire(const UnitPtr& unit) { return unit->getTypeName() == L"BarrierFire"; }
+// Against a whole string, the lengths are compared first: the unit's own name
+// text, elsewhere in memory, is then read only for a name of that length.
+bool isBarrierFire(const UnitPtr& unit) {
+  static const std::wstring kBarrierFire = L"BarrierFire";
+  return unit->getTypeName() == kBarrierFire;
+}
 
 // The unit's next level when the list in use has a record for it and the
 // level's maximum allows it; -1 otherwise.
@@ -38,7 +45,8 @@ bool UpgradeActionItem::update() {
   const UnitPtr& target = getTarget();
   Game* game = getGame();
   // A unit leaves the level's indexes only by disappearing: no scan of them.
-  if (game && target && target->isKind(L"animal") && target->isDisappeared()) {
+  // The kind's name lookup comes last: it runs for every item every frame.
+  if (game && target && target->isDisappeared() && target->isKind(L"animal")) {
     progressOff();
     cancel();
     return false;

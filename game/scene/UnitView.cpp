@@ -287,7 +287,6 @@ void cUnitView::hideStateChildren() {
 
 void cUnitView::copyLook(const Engine::cButton& prototype) {
   const cVector2 position = getPosition();
-  const float deep = getDeep();
   // The prototype's button state is "not pressed" and its look never queued:
   // a press held across a look change would lose its click, and a queued
   // upgrade its dimmed look.
@@ -296,11 +295,19 @@ void cUnitView::copyLook(const Engine::cButton& prototype) {
   // The assignment takes the prototype's place without moving the children:
   // move them there first, so putting the view back brings them along.
   setPosition(prototype.getPosition());
-  Engine::cButton::operator=(prototype);
+  // The view keeps its depth: taking the prototype's and going back would move
+  // it and its children in the draw set twice per copy.
+  setKeepDepthOnAssign(true);
+  try {
+    Engine::cButton::operator=(prototype);
+  } catch (...) {
+    setKeepDepthOnAssign(false);
+    throw;
+  }
+  setKeepDepthOnAssign(false);
   setTile(prototype.getTile());
   setColor(prototype.getColor());
   setPosition(position);
-  setDeep(deep);
   setState(state);
   setInactiveLook(inactiveLook);
 }

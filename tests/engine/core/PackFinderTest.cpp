@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/String.h"
@@ -112,5 +114,107 @@ TEST(PackFinder, RefusesWhatIsNotAPack) {
 }
 
 TEST(PackFinder, ClosingNothingIsHarmless) { EXPECT_NO_THROW(Engine::closePackFinder(nullptr)); }
+
+// What one walk found: each entry's name and position (and the position it
+// keeps past the end), or the refusal's text.
+struct PackWalk {
+  std::vector<std::string> names;
+  std::vector<std::pair<uint64_t, uint64_t>> positions;
+  std::string failure;
+  bool operator==(const PackWalk& other) const {
+    return names == other.names && positions == other.positions && failure == other.failure;
+  }
+};
+
+PackWalk walkReading(const std::string& path, bool readWhole) {
+  PackWalk walk;
+  Engine::cPackFinder* finder = nullptr;
+  auto keepPosition = [&walk, &finder] {
+    const Engine::cPackPosition position = Engine::getEntryPosition(finder);
+    walk.positions.emplace_back(position.directoryOffset, position.entryNumber);
+  };
+  try {
+    finder = Engine::openPackFinder(path, readWhole);
+    std::string name;
+    for (bool more = Engine::findFirstEntry(finder, name); more; more = Engine::findNextEntry(finder, name)) {
+      walk.names.push_back(name);
+      keepPosition();
+    }
+    if (!walk.names.empty()) keepPosition();
+  } catch (const std::string& message) {
+    walk.failure = message;
+  }
+  try {
+    Engine::closePackFinder(finder);
+  } catch (const std::string& message) {
+    walk.failure += " / " + message;
+  }
+  return walk;
+}
+
+uint32_t readLittle(const std::string& bytes, size_t at, int count) {
+  uint32_t value = 0;
+  for (int i = count; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void writeLittle(std::string& bytes, size_t at, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// The directory read in one go finds what minizip's walk finds, on plain packs
+// and on every pack it leaves to minizip; damaged packs are refused alike.
+TEST(PackFinder, DirectoryReadWholeAgreesWithMinizipsWalk) {
+  test::TempDir dir;
+  test::writeZip(dir.file("base.pack"), {{"Stored.TXT", "plain", false},
+                                         {"folder/", "", false},
+                                         {"deep/" + std::string(300, 'n') + ".txt", "long", true},
+                                         {"naïve/Ünï.xml", "<a/>", true}});
+  const std::string base = test::TempDir::read(dir.file("base.pack"));
+  ASSERT_GT(base.size(), 22u);
+  const size_t end = base.size() - 22;
+  ASSERT_EQ(readLittle(base, end, 4), 0x06054b50u);
+  const size_t directory = readLittle(base, end + 16, 4);
+  const size_t second = directory + 46 + readLittle(base, directory + 28, 2) + readLittle(base, directory + 30, 2) +
+                        readLittle(base, directory + 32, 2);
+  auto withComment = [&base, end](size_t length) {
+    std::string bytes = base;
+    writeLittle(bytes, end + 20, static_cast<uint32_t>(length), 2);
+    return bytes + std::string(length, 'c');
+  };
+  std::string brokenRecord = base;
+  brokenRecord[second] = 'X';
+  std::string shortDirectory = base;
+  writeLittle(shortDirectory, end + 12, readLittle(base, end + 12, 4) - 1, 4);
+  std::string extraEntry = base;
+  writeLittle(extraEntry, end + 8, 5, 2);
+  writeLittle(extraEntry, end + 10, 5, 2);
+  std::string endSignatureInComment = withComment(30);
+  endSignatureInComment.replace(endSignatureInComment.size() - 10, 4, "PK\x05\x06");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool whole;  // a sound pack: all four entries found
+  } cases[] = {
+      {"plain pack", base, true},
+      {"pack with a comment", withComment(40), true},
+      {"comment longer than the tail read", withComment(3000), true},
+      {"bytes before the archive", std::string(300, 'j') + base, true},
+      {"a record without its signature", brokenRecord, false},
+      {"directory size one short", shortDirectory, false},
+      {"more entries than records", extraEntry, false},
+      {"an end signature inside the comment", endSignatureInComment, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("case.pack", c.bytes);
+    const PackWalk whole = walkReading(path, true);
+    EXPECT_TRUE(whole == walkReading(path, false)) << whole.failure;
+    if (c.whole) {
+      EXPECT_EQ(whole.failure, "");
+      EXPECT_EQ(whole.names.size(), 4u);
+    }
+  }
+}
 
 } // namespace

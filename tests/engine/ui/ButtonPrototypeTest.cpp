@@ -45,7 +45,7 @@ public:
   std::vector<int> applied;
 
 private:
-  void record(Signal& signal, const std::string& what) {
+  void record(Engine::cLazySignal<void(cView*)>& signal, const std::string& what) {
     signal.connect([this, what](cView* view) {
       EXPECT_EQ(view, this);
       journal.push_back(name + " " + what);

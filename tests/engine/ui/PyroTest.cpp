@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/FileSystem.h"
+#include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Composite.h"
 #include "host/FakeClock.h"
@@ -472,6 +473,54 @@ TEST_F(Pyro, CopyOfAnOwnerPlaysItsOwnCopiesOfTheEffects) {
   EXPECT_FLOAT_EQ(effect->getParticleRecord()->y, 20.0f);
   EXPECT_EQ(effect->getOffset(), cVector2(5.0f, 6.0f));
   EXPECT_FLOAT_EQ(effect->getParticleRecord()->scale, 2.0f);
+}
+
+// An owner that keeps its depth across an assignment, as a unit view taking a
+// new look does.
+class DepthKeepingOwner : public cControl {
+public:
+  void assignKeepingDepth(const cControl& other) {
+    setKeepDepthOnAssign(true);
+    cControl::operator=(other);
+    setKeepDepthOnAssign(false);
+  }
+};
+
+// Keeping the depth must end where taking the other's depth and setting the own
+// back would: the owner and its child where they were, the copied effects at
+// their depth shifted by the owners' difference, every one findable in the draw
+// set (whose order is the depth).
+TEST_F(Pyro, AnOwnerKeepingItsDepthOnAssignmentEndsWhereADepthRoundTripWould) {
+  cControl prototype;
+  prototype.loadXML(test::layout("<Owner deep='12.3' Visible='1'><PyroEffects>"
+                                 "<A pyro_file='fx/sparks.ptfx' deep='13.7' Visible='1'/>"
+                                 "</PyroEffects></Owner>"));
+  DepthKeepingOwner kept;
+  cControl roundTrip;
+  for (cControl* owner : {static_cast<cControl*>(&kept), &roundTrip}) {
+    owner->setDeep(4321.9f);
+    owner->show();
+    auto* child = new cControl(owner);
+    child->setDeep(4322.1f);
+    child->show();
+  }
+  kept.assignKeepingDepth(prototype);
+  roundTrip = prototype;
+  roundTrip.setDeep(4321.9f);
+
+  EXPECT_EQ(kept.getDeep(), 4321.9f);
+  ASSERT_EQ(kept.getPyroEffects().size(), 1u);
+  ASSERT_EQ(roundTrip.getPyroEffects().size(), 1u);
+  EXPECT_EQ(kept.getPyroEffects()[0]->getDeep(), roundTrip.getPyroEffects()[0]->getDeep());
+  EXPECT_NE(kept.getPyroEffects()[0]->getDeep(), 13.7f);
+  const Engine::cDrawSet& drawSet = Engine::getDrawSet();
+  EXPECT_EQ(drawSet.count(&kept), 1u);
+  EXPECT_EQ(drawSet.count(kept.getPyroEffects()[0]), 1u);
+  for (cView* child : kept.getChildren()) {
+    if (child == kept.getPyroEffects()[0]) continue;
+    EXPECT_EQ(child->getDeep(), 4322.1f);
+    EXPECT_EQ(drawSet.count(child), 1u);
+  }
 }
 
 } // namespace
