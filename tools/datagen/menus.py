@@ -306,7 +306,7 @@ def first_user():
 
 CREDIT_LINES = ("Quillmoor was made from scratch: the engine, the game and every level./n/n"
                 "Our generator draws the pictures in shapes, plays the tunes on its oscillators "
-                "and writes in its own five by seven dots./n/n"
+                "and sets the letters in the free typeface DejaVu Sans./n/n"
                 "Thank you for playing!")
 
 
