@@ -253,7 +253,9 @@ TEST_F(MapTest, TheShelfCountsWonLevelsMedalsAndPages) {
 
   // Nodes beyond the game's levels are no levels to win.
   cMap& shorter = build(layout, {{L"Level0", 0}}, 4);
-  EXPECT_EQ("1 / 4", Engine::toNarrow(dynamic_cast<const Engine::cText*>(shorter.findSubView(L"LevelsWon"))->getText()));
+  const auto* won = dynamic_cast<const Engine::cText*>(shorter.findSubView(L"LevelsWon"));
+  ASSERT_NE(nullptr, won);
+  EXPECT_EQ("1 / 4", Engine::toNarrow(won->getText()));
 }
 
 TEST_F(MapTest, FirstClickSelectsSecondClickOrPlayChooses) {

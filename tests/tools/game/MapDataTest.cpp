@@ -172,7 +172,9 @@ TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
   ASSERT_NE(board, nullptr);
   expectShown(*board, "the shelf's board");
   float topCloud = 0.0f;
-  for (const Engine::XmlNodePtr& cloud : children(child(map, L"Clouds"))) topCloud = std::max(topCloud, number(cloud, L"deep"));
+  for (const Engine::XmlNodePtr& cloud : children(child(map, L"Clouds"))) {
+    topCloud = std::max(topCloud, number(cloud, L"deep"));
+  }
   EXPECT_GT(board->getDeep(), topCloud) << "clouds pass under the board";
   const Engine::cVector2 half = board->getSize() * 0.5f;
   int texts = 0;
@@ -202,7 +204,8 @@ TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
   };
   std::vector<Box> boxes;
   const auto picture = [&boxes](const std::string& what, const Engine::cControl& control) {
-    boxes.push_back({what, control.getPosition().x - control.getSize().x / 2, control.getPosition().x + control.getSize().x / 2});
+    const float x = control.getPosition().x, halfWidth = control.getSize().x / 2;
+    boxes.push_back({what, x - halfWidth, x + halfWidth});
   };
   for (const wchar_t* tag : {L"PageCaption", L"PageNumber", L"LevelsCaption", L"LevelsWon", L"Medals"}) {
     auto* text = static_cast<Engine::cText*>(form.findSubView(tag));
