@@ -2,9 +2,10 @@
 check_game_data: the map's nodes number the levels page by page and agree with
 LevelsCount and the page ranges, the elements the map requires are there and
 those it reads as data are no controls, the values it divides by are given and
-non-zero, every cloud type has a prototype and a spawn period, the shelf builds
-every control kind no other screen builds, and the end dialog lies over the
-map. Each failure names the file and the element."""
+non-zero, every cloud type has a prototype and a spawn period, the shelf shows
+the map's counts on its board over the clouds and holds no button that does
+nothing, and the end dialog lies over the map. Each failure names the file and
+the element."""
 
 MAP = "Map/Map.xml"
 NODE_EFFECT = "Effects/NewMapNodePyro.xml"
@@ -18,16 +19,16 @@ DATA_ELEMENTS = (["MapButton%d" % i for i in range(PAGES)] + ["Nodes%d" % i for 
 REQUIRED = ["Nodes%d" % i for i in range(PAGES)] + ["Maps", "NodeButton", "FadeEffect"]
 ROOT_NUMBERS = ("EffectTime", "LeftXOffset", "RightXOffset")
 NODE_PICTURES = ("PictureGold", "PictureSilver", "PictureCompleted", "PictureNew", "PictureSelected",
-                 "PictureDisabled")
+                 "PictureDisabled", "PictureGoldSelected", "PictureSilverSelected", "PictureCompletedSelected")
 # Elements that show and take clicks.
 INPUT_ELEMENTS = ("NextMap", "PrevMap", "Play", "NodeButton") + tuple("MapButton%d" % i for i in range(PAGES))
-# The control factory's kinds that only the map's shelf builds: every name each kind is registered under.
-SHELF_KINDS = {
-    "border": ("border",), "pricetext": ("pricetext",), "textmoney": ("textmoney",),
-    "progressanim": ("progressanim",), "overlaybutton": ("overlaybutton", "overlaybtn"),
-    "lightbutton": ("lightbutton", "lightbtn"), "checkbutton": ("checkbutton", "checkbtn"),
-    "meltingtext": ("meltingtext",), "textureanimation": ("textureanimation", "textureanim"),
-}
+# The shelf's counts the map fills, by tag, and the kinds that can show them.
+TEXT_KINDS = ("textline", "text", "t", "pricetext", "textmoney")
+SHELF_COUNTS = {"PageNumber": TEXT_KINDS, "LevelsWon": TEXT_KINDS, "Medals": TEXT_KINDS,
+                "LevelsBar": ("progressfloat",)}
+# Form children that take clicks: the map's state binds only "MainMenuButton".
+BUTTON_KINDS = ("button", "animbutton", "animbtn", "textanimbutton", "textanimbtn", "textbutton", "textbtn",
+                "overlaybutton", "overlaybtn", "lightbutton", "lightbtn", "checkbutton", "checkbtn")
 
 
 def number(text):
@@ -177,11 +178,18 @@ class MapRules:
                 self.fail(layer, "no cloud prototype of type %d" % t)
 
     def check_shelf(self):
-        built = {klass(c) for c in self.map.children}
-        for kind, names in SHELF_KINDS.items():
-            if not built & set(names):
-                self.fail(self.map, 'no child of Class "%s": the shelf builds every kind no other screen builds'
-                          % kind)
+        tagged = {c.attrs.get("Tag"): c for c in self.map.children if klass(c)}
+        for tag, kinds in SHELF_COUNTS.items():
+            c = tagged.get(tag)
+            if c is None or klass(c) not in kinds:
+                self.fail(self.map, 'no control tagged "%s" of Class %s: the shelf shows what the map counts'
+                          % (tag, " or ".join(kinds[:2])))
+            elif kinds is TEXT_KINDS and c.attrs.get("Localized") != "0":
+                self.fail(c, '%s shows numbers: Localized="0" keeps them out of the string table' % tag)
+        for c in self.map.children:
+            if klass(c) in BUTTON_KINDS and c.attrs.get("Tag") != "MainMenuButton":
+                self.fail(c, "a button the map's state binds to nothing: clicking it does nothing")
+        self.check_board(tagged.get("Shelf"))
         for c in self.map.children:
             if klass(c) == "textmoney" and not any(k.name == "Coin" for k in c.children):
                 self.fail(c, 'a money text needs its "Coin" picture')
@@ -189,6 +197,26 @@ class MapRules:
                 for k, v in c.attrs.items():
                     if k.startswith("Picture") and k[7:].isdigit() and v:
                         self.rules.tree.resource(v, self.path, c, k)
+
+    def check_board(self, board):
+        """The shelf's texts stand on its board, the board over the clouds."""
+        if board is None or pair(board.attrs.get("position")) is None or pair(board.attrs.get("size")) is None:
+            self.fail(self.map, 'no picture tagged "Shelf" with a position and a size: the board under the counts')
+            return
+        (x, y), (w, h) = pair(board.attrs["position"]), pair(board.attrs["size"])
+        depth = number(board.attrs.get("deep", "")) or 0
+        clouds = self.child.get("Clouds")
+        top_cloud = max([number(c.attrs.get("deep", "")) or 0 for c in clouds.children] or [0]) if clouds else 0
+        if depth <= top_cloud:
+            self.fail(board, "the shelf's board lies under the clouds (deep %g, clouds up to %g)" % (depth, top_cloud))
+        for c in self.map.children:
+            if klass(c) not in TEXT_KINDS:
+                continue
+            at = pair(c.attrs.get("position"))
+            if at is None or not (x - w / 2 < at[0] < x + w / 2 and y - h / 2 < at[1] < y + h / 2):
+                self.fail(c, "a shelf text off its board: clouds would pass behind it")
+            elif (number(c.attrs.get("deep", "")) or 0) <= depth:
+                self.fail(c, "a shelf text under its board")
 
     def deepest(self):
         return max([number(n.attrs.get("deep", "")) or 0 for n in self.map.walk()] or [0])

@@ -16,7 +16,11 @@ void cLevelNodeButton::updatePicture(const cMap& map) {
     effect_ = nullptr;
   }
   Engine::TextureFramePtr picture;
-  if (static_cast<int>(levelIndex_) == cMap::getSelectedLevel()) {
+  const bool selected = static_cast<int>(levelIndex_) == cMap::getSelectedLevel();
+  if (selected && completed_) {
+    // A won level keeps its medal while selected: the last level stays selected after its win.
+    picture = map.getSelectedResultPicture(result_);
+  } else if (selected) {
     picture = map.getSelectedPicture();
   } else if (!isAvailable()) {
     picture = map.getDisabledPicture();
@@ -32,7 +36,7 @@ void cLevelNodeButton::updatePicture(const cMap& map) {
   }
   setSingleFrame(picture);
   invalidate();
-  if (!picture || picture != map.getSelectedPicture() || map.getNodeEffect() == nullptr) return;
+  if (!selected || !picture || map.getNodeEffect() == nullptr) return;
   effect_ = new Engine::cPyro(*map.getNodeEffect());
   effect_->setParent(this);
   effect_->setDeep(getDeep() - 0.01f);

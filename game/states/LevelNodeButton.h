@@ -28,9 +28,9 @@ public:
   Engine::cPyro* getEffect() const { return effect_; }
 
   // Drops the attached effect, shows the map's picture for the node's state
-  // (tests in order: selected, not available, completed by result, new) and,
-  // when that is the selected picture, starts a copy of the map's node effect
-  // just under the node.
+  // (tests in order: selected and won, selected, not available, completed by
+  // result, new) and, on the selected node, starts a copy of the map's node
+  // effect just under the node.
   void updatePicture(const cMap& map);
 
 private:

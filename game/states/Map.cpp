@@ -1,6 +1,7 @@
 // The level-map screen; see Map.h.
 #include "game/states/Map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/FloatMath.h"
@@ -12,7 +13,9 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/AnimButton.h"
+#include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Pyro.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
@@ -48,6 +51,14 @@ float requiredFloat(const Engine::XmlNodePtr& node, const wchar_t* name, const c
 }
 
 int levelsCount() { return getGameConfig().LevelsCount; }
+
+// "count / total" on a shelf text: numbers, never looked up in the string table.
+void showCount(Engine::cForm& form, const wchar_t* tag, int count, int total) {
+  auto* text = dynamic_cast<Engine::cText*>(form.findSubView(tag));
+  if (text == nullptr) return;
+  text->setLocalized(false);
+  text->setText(std::to_wstring(count) + L" / " + std::to_wstring(total));
+}
 
 } // namespace
 
@@ -95,9 +106,19 @@ int cMap::setCurrentSelectedLevel(int level) {
   return level;
 }
 
-int cMap::getPage() {
+int cMap::getPage() const {
   const int page = getCurrentMap();
-  return page >= 0 && page < PAGE_COUNT ? page : 0;
+  if (page >= 0 && page < PAGE_COUNT && !pages_[page].nodes.empty()) return page;
+  return pageOfLevel(getSelectedLevel());
+}
+
+int cMap::pageOfLevel(int level) const {
+  int first = 0;
+  for (int p = 0; p < PAGE_COUNT; ++p) {
+    first += static_cast<int>(pages_[p].nodes.size());
+    if (level < first) return p;
+  }
+  return 0;
 }
 
 int cMap::getSelectedLevel() {
@@ -187,14 +208,23 @@ void cMap::readPages(const Engine::XmlNodePtr& node) {
 }
 
 void cMap::readNodePictures(const Engine::XmlNodePtr& nodeButton) {
-  static const wchar_t* const names[PICTURE_COUNT] = {L"PictureGold",     L"PictureSilver",   L"PictureCompleted",
-                                                      L"PictureNew",      L"PictureSelected", L"PictureDisabled"};
+  static const wchar_t* const names[PICTURE_COUNT] = {
+      L"PictureGold",     L"PictureSilver",         L"PictureCompleted",        L"PictureNew",
+      L"PictureSelected", L"PictureDisabled",       L"PictureGoldSelected",     L"PictureSilverSelected",
+      L"PictureCompletedSelected"};
   Engine::cFrameSource* source = Engine::cFrameSource::get();
   for (int i = 0; i < PICTURE_COUNT; ++i) {
     std::string name;
     Engine::toUtf8(nodeButton->getAttribute(names[i]), name);
     pictures_[i] = source != nullptr && !name.empty() ? source->loadFrame(name) : Engine::TextureFramePtr();
   }
+}
+
+const Engine::TextureFramePtr& cMap::getSelectedResultPicture(int result) const {
+  static const Engine::TextureFramePtr none;
+  if (result < 0 || result > 2) return none;
+  const Engine::TextureFramePtr& marked = pictures_[SELECTED_GOLD + result];
+  return marked ? marked : pictures_[GOLD + result];
 }
 
 void cMap::loadControlWithAlpha(Engine::cControl* control, const Engine::XmlNodePtr& element) {
@@ -226,6 +256,7 @@ void cMap::refresh() {
   countCompleted();
   updateNodePictures();
   updatePageButtons();
+  updateShelf();
 }
 
 void cMap::countCompleted() {
@@ -261,10 +292,14 @@ void cMap::updateNodePictures() {
 
 void cMap::updatePageButtons() {
   const int current = getPage();
+  const auto holdsLevels = [this](int page) { return page >= 0 && page < PAGE_COUNT && !pages_[page].nodes.empty(); };
+  holdsLevels(current - 1) ? prev_->show() : prev_->hide();
+  holdsLevels(current + 1) ? next_->show() : next_->hide();
   current == 0 ? prev_->disable() : prev_->enable();
   isPageAvailable(current + 1) ? next_->enable() : next_->disable();
   for (int i = 0; i < PAGE_COUNT; ++i) {
     cMapPageButton* button = pageButtons_[i];
+    holdsLevels(i) ? button->show() : button->hide();
     i == current ? button->select() : button->unselect();
     if (isPageAvailable(i)) {
       button->enable();
@@ -287,6 +322,53 @@ bool cMap::isPageAvailable(int p) const {
   if (p == 0) return true;
   const auto& before = pages_[p - 1].nodes;
   return !before.empty() && before.back()->isCompleted();
+}
+
+void cMap::updateShelf() {
+  const int levels = getLevelCount();
+  const int won = getWonCount();
+  showCount(*this, L"PageNumber", getPage() + 1, getFilledPageCount());
+  showCount(*this, L"LevelsWon", won, levels);
+  showCount(*this, L"Medals", getMedalCount(), levels);
+  if (auto* bar = dynamic_cast<Engine::cProgressFloat*>(findSubView(L"LevelsBar"))) {
+    bar->setMaxValue(static_cast<float>(std::max(levels, 1)));
+    bar->setValue(static_cast<float>(won));
+  }
+}
+
+int cMap::getLevelCount() const {
+  int nodes = 0;
+  for (const MapPage& page : pages_) nodes += static_cast<int>(page.nodes.size());
+  // Nodes beyond the game's levels cannot be played.
+  return std::min(nodes, std::max(levelsCount(), 0));
+}
+
+int cMap::getWonCount() const {
+  int won = 0;
+  for (const MapPage& page : pages_) {
+    for (const cLevelNodeButton* node : page.nodes) {
+      won += node->isCompleted() && static_cast<int>(node->getLevelIndex()) < levelsCount() ? 1 : 0;
+    }
+  }
+  return won;
+}
+
+int cMap::getMedalCount() const {
+  int gold = 0;
+  for (const MapPage& page : pages_) {
+    for (const cLevelNodeButton* node : page.nodes) {
+      gold += node->isCompleted() && node->getResult() == 0 && static_cast<int>(node->getLevelIndex()) < levelsCount()
+                  ? 1
+                  : 0;
+    }
+  }
+  return gold;
+}
+
+int cMap::getFilledPageCount() const {
+  int filled = 0;
+  for (const MapPage& page : pages_) filled += page.nodes.empty() ? 0 : 1;
+  return filled;
 }
 
 // --- pages -------------------------------------------------------------------

@@ -75,9 +75,11 @@ public:
   // Stores level as the profile's "CurrentSelectedLevel" when it is below
   // LevelsCount and returns it; otherwise returns LevelsCount - 1.
   static int setCurrentSelectedLevel(int level);
-  // The profile's page and selection as the map trusts them: "CurrentMap"
-  // outside 0 to 5 reads as 0, "CurrentSelectedLevel" outside the levels as 0.
-  static int getPage();
+  // The profile's page and selection as the map trusts them: a "CurrentMap"
+  // outside 0 to 5 or on a page without levels (a profile of an older map)
+  // reads as the selected level's page, "CurrentSelectedLevel" outside the
+  // levels as 0.
+  int getPage() const;
   static int getSelectedLevel();
 
   boost::signals2::connection connectLevelChosen(const LevelChosenSignal::slot_type& slot);
@@ -86,12 +88,24 @@ public:
   void nextPage();
   void prevPage();
   bool isTransitioning() const { return transitioning_; }
-  // Availability and counts, node pictures, then the arrows and page buttons.
+  // Availability and counts, node pictures, the arrows and page buttons, then
+  // the shelf.
   void refresh();
   void countCompleted();
   void updateNodePictures();
+  // An arrow shows only towards a page that holds levels; it is enabled while
+  // that page is available.
   void updatePageButtons();
   bool isPageAvailable(int page) const;
+  // The shelf's tagged controls, each optional: "PageNumber" (page shown / pages
+  // with levels), "LevelsWon" (won / levels), "LevelsBar" (a bar over the
+  // levels), "Medals" (gold medals / levels).
+  void updateShelf();
+  // Levels won, gold medals and levels of the whole map; pages with levels.
+  int getWonCount() const;
+  int getMedalCount() const;
+  int getLevelCount() const;
+  int getFilledPageCount() const;
 
   void onNodeClicked(cLevelNodeButton* node);
   void onPlay();
@@ -110,6 +124,10 @@ public:
   const Engine::TextureFramePtr& getNewPicture() const { return pictures_[NEW]; }
   const Engine::TextureFramePtr& getSelectedPicture() const { return pictures_[SELECTED]; }
   const Engine::TextureFramePtr& getDisabledPicture() const { return pictures_[DISABLED]; }
+  // The look of the selected node once it is won: the result's own picture
+  // with the selection's mark ("PictureGoldSelected", ...), else the result's
+  // plain picture, so that a won level never hides its medal.
+  const Engine::TextureFramePtr& getSelectedResultPicture(int result) const;
   Engine::cPyro* getNodeEffect() const { return nodeEffect_; }
 
   const std::wstring& getContinueQuestion() const { return continueQuestion_; }
@@ -129,7 +147,18 @@ public:
   float getTimeLeft() const { return timeLeft_; }
 
 private:
-  enum { GOLD, SILVER, COMPLETED, NEW, SELECTED, DISABLED, PICTURE_COUNT };
+  enum {
+    GOLD,
+    SILVER,
+    COMPLETED,
+    NEW,
+    SELECTED,
+    DISABLED,
+    SELECTED_GOLD,
+    SELECTED_SILVER,
+    SELECTED_COMPLETED,
+    PICTURE_COUNT
+  };
 
   struct MapPage {
     std::vector<MapNodeRecord> records;
@@ -146,6 +175,7 @@ private:
   void startTransition(int from, int to);
   void endTransition();
   void setPageNodesVisible(int page, bool visible);
+  int pageOfLevel(int level) const;
 
   std::wstring continueQuestion_;
   std::wstring startQuestion_;

@@ -106,11 +106,18 @@ TEST(SdlWindow, SerialFollowsThePointerMovedFromOutsideTheProgram) {
   window.pump();
   // The game asks every frame, before any move too.
   window.cursorPosition();
-  const host::Point targets[] = {{placed.x + 50, placed.y + 60}, {placed.x + 250, placed.y + 30},
-                                 {placed.x + 10, placed.y + 200}};
-  for (const host::Point& target : targets) {
-    SCOPED_TRACE(std::to_string(target.x) + "," + std::to_string(target.y));
-    pointer.moveTo(target.x, target.y);
+  // Both ways tools move the pointer: a motion of the test extension's device,
+  // and a warp (xdotool's mousemove), which no raw input event reports.
+  const struct {
+    host::Point target;
+    bool warp;
+  } moves[] = {{{placed.x + 50, placed.y + 60}, false},  {{placed.x + 250, placed.y + 30}, false},
+               {{placed.x + 10, placed.y + 200}, false}, {{placed.x + 120, placed.y + 90}, true},
+               {{placed.x + 300, placed.y + 220}, true}, {{placed.x + 40, placed.y + 20}, false}};
+  for (const auto& move : moves) {
+    const host::Point target = move.target;
+    SCOPED_TRACE(std::to_string(target.x) + "," + std::to_string(target.y) + (move.warp ? " warped" : " moved"));
+    move.warp ? pointer.warpTo(target.x, target.y) : pointer.moveTo(target.x, target.y);
     // The server has taken the move; its events reach the window's queue soon after.
     host::Point seen = window.cursorPosition();
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);

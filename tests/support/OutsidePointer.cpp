@@ -35,6 +35,13 @@ void OutsidePointer::moveTo(int x, int y) {
   XSync(xDisplay(display_), False);
 }
 
+void OutsidePointer::warpTo(int x, int y) {
+  if (display_ == nullptr) return;
+  Display* display = xDisplay(display_);
+  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+  XSync(display, False);
+}
+
 void OutsidePointer::button(int number, bool down) {
   if (display_ == nullptr) return;
   XTestFakeButtonEvent(xDisplay(display_), static_cast<unsigned>(number), down ? True : False, CurrentTime);

@@ -19,8 +19,13 @@ public:
   bool ready() const { return display_ != nullptr; }
   const std::string& why() const { return why_; }
 
-  // To (x, y) of the screen; the server has taken it when this returns.
+  // To (x, y) of the screen as a device motion of the test extension's
+  // pointer; the server has taken it when this returns.
   void moveTo(int x, int y);
+  // To (x, y) of the screen by a warp of the pointer, as xdotool's mousemove
+  // does: the windows get their motion events, but no device moved, so no
+  // raw input event is sent.
+  void warpTo(int x, int y);
   // Press or release of X button 1..3 where the pointer is.
   void button(int number, bool down);
 

@@ -1,11 +1,12 @@
-"""The level map: "Map/Map.xml" (two levels on page 0, pages 1 to 5 empty, the
-page button of page 0, the arrows, Play, the node pictures, three kinds of
-clouds, the fader, the two questions and a shelf of the control kinds no other
-screen builds), the node effect "Effects/NewMapNodePyro.xml", the end-of-game
-dialog "UI/EndGameDlg.xml", their pictures in Textures/map.atlas, the page
-backgrounds and the overlay button's mask. Depths: the map 1000-1999 (pages
-1000, clouds 1100, nodes 1200, buttons and shelf 1300, fader 1900), the end
-dialog 2000-2099, over the map, as a root view of its own."""
+"""The level map: "Map/Map.xml" (four levels on each of pages 0 and 1, pages 2
+to 5 empty, the page buttons of pages 0 and 1, the arrows, Play, the node
+pictures, three kinds of clouds, the fader, the two questions, a hint and a
+shelf that shows the page, the levels won and the gold medals), the node effect
+"Effects/NewMapNodePyro.xml", the end-of-game dialog "UI/EndGameDlg.xml", their
+pictures in Textures/map.atlas, the page backgrounds and the shelf's board.
+Depths: the map 1000-1999 (pages 1000, clouds 1100, nodes 1200, buttons and
+shelf 1300, fader 1900), the end dialog 2000-2099, over the map, as a root view
+of its own."""
 import math
 
 from . import atlas
@@ -15,7 +16,7 @@ from .xmlout import E, utf8_bytes
 MAP_ATLAS = "Textures/map.atlas"
 PAGE_BACK = "Textures/bg/map0.png"
 EMPTY_BACK = "Textures/bg/mapblank.png"
-BADGE_MASK = "Textures/mask/mapbadge.png"
+SHELF_BACK = "Textures/bg/mapshelf.png"
 FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 PAGES = 6
@@ -40,6 +41,10 @@ CLOUD_KINDS = [  # (picture, size, speed, start count, period, heights)
 CONTINUE_QUESTION = "You have a saved game of this level. Carry on where you left it?"
 BEGIN_QUESTION = "Start this level? A saved game, if you have one of another level, is dropped."
 END_TEXT = "You finished the demo!"
+HINT = "Click a stone to pick a level, then press Play now."
+INK = "3A2A1A"
+# The shelf's board along the top edge: centre and size.
+SHELF_CENTRE, SHELF_SIZE = (634, 36), (620, 56)
 
 
 def M(name):
@@ -65,8 +70,9 @@ def frames(name):
 
 # --- pictures ---------------------------------------------------------------------
 
-def node_picture(fill, edge, mark=None):
-    """A round stepping stone; the mark tells the result."""
+def node_picture(fill, edge, mark=None, selected=False):
+    """A round stepping stone; the mark tells the result. A selected won stone
+    keeps its mark inside the selection's orange ring."""
     c = Canvas(64, 64)
     c.ellipse(6, 10, 62, 62, rgba("000000", 0.3))
     c.ellipse(2, 2, 58, 58, c.gradient(fill[0], fill[1]))
@@ -88,18 +94,29 @@ def node_picture(fill, edge, mark=None):
     elif mark == "ring":
         c.outline("ellipse", 10, 10, 50, 50, 4, "FFFFFF")
         c.ellipse(24, 24, 36, 36, "FFFFFF")
+    if selected:
+        c.outline("ellipse", 0, 0, 62, 62, 6, "E0602A")
+        c.outline("ellipse", 5, 5, 57, 57, 2, "FFFFFF")
     return c.finish()
 
 
+MEDALS = {  # name: fill, edge, mark
+    "gold": (("FFE680", "D9A400"), "7A5A10", "star"),
+    "silver": (("F2F4F6", "A8AEB4"), "5A6068", "star"),
+    "completed": (("9ED88A", "4C9A40"), "2E5A24", "tick"),
+}
+
+
 def node_pictures():
-    return {
-        "node_gold": node_picture(("FFE680", "D9A400"), "7A5A10", "star"),
-        "node_silver": node_picture(("F2F4F6", "A8AEB4"), "5A6068", "star"),
-        "node_completed": node_picture(("9ED88A", "4C9A40"), "2E5A24", "tick"),
+    medals = {}
+    for name, (fill, edge, mark) in MEDALS.items():
+        medals["node_" + name] = node_picture(fill, edge, mark)
+        medals["node_%s_selected" % name] = node_picture(fill, edge, mark, selected=True)
+    return dict(medals, **{
         "node_new": node_picture(("8CC0F0", "3A78C0"), "E8F0FF", "dot"),
         "node_selected": node_picture(("FFB070", "E0602A"), "FFFFFF", "ring"),
         "node_disabled": node_picture(("C0C0C0", "808080"), "505050", "lock"),
-    }
+    })
 
 
 def button_look(w, h, state, shape):
@@ -139,30 +156,13 @@ def map_pictures():
     fade = Canvas(8, 8, supersample=1)
     fade.rect(0, 0, 8, 8, "101820")
     p["fade"] = fade.finish()
-    # The shelf's pictures.
-    frame = Canvas(48, 48)
-    frame.panel(1, 1, 47, 47, 10, 3, "7A5A30", "F6EAD0", "E0CCA0")
-    p["frame"] = frame.finish()
-    coin = Canvas(24, 24)
-    coin.ellipse(1, 1, 23, 23, "F2C230")
-    coin.outline("ellipse", 1, 1, 23, 23, 2, "7A5A10")
-    p["coin"] = coin.finish()
+    # The shelf's pictures: the levels bar over its trough.
     meter = Canvas(128, 16)
     meter.panel(0, 0, 128, 16, 6, 2, "2E5A24", "B0E890", "4C9A40")
     p["meter"] = meter.finish()
-    badge = Canvas(48, 48)
-    badge.ellipse(1, 1, 47, 47, badge.gradient("8CC0F0", "3A78C0"))
-    badge.polygon([(24, 8), (38, 38), (10, 38)], "FFFFFF")
-    p["badge"] = badge.finish()
-    lamp = Canvas(96, 36)
-    lamp.panel(1, 1, 95, 35, 10, 2, "5A3A1A", "F4E2B0", "C89A50")
-    p["lamp"] = lamp.finish()
-    box = Canvas(32, 32)
-    box.panel(1, 1, 31, 31, 5, 2, "5A3A1A", "FFFFFF", "E0E0E0")
-    p["box"] = box.finish()
-    tick = Canvas(32, 32)
-    tick.line([(8, 16), (14, 23), (25, 9)], 4, "2E7D32")
-    p["tick"] = tick.finish()
+    trough = Canvas(128, 16)
+    trough.panel(0, 0, 128, 16, 6, 2, "7A5A30", "C8B088", "E0CCA0")
+    p["trough"] = trough.finish()
     for i in range(3):
         flag = Canvas(32, 32)
         flag.rect(6, 4, 9, 30, "5A3A1A")
@@ -204,9 +204,11 @@ def empty_background():
     return c.finish()
 
 
-def badge_mask():
-    c = Canvas(48, 48, supersample=1)
-    c.ellipse(1, 1, 47, 47, "FFFFFF")
+def shelf_back():
+    """The board the shelf's counts stand on, drawn at its size on the screen."""
+    w, h = SHELF_SIZE
+    c = Canvas(w, h)
+    c.panel(1, 1, w - 1, h - 1, 14, 3, "7A5A30", "F6EAD0", "E0CCA0")
     return c.finish()
 
 
@@ -220,30 +222,34 @@ def anim_text_button(name, label, point, depth, size="128 48", **more):
 
 
 def shelf():
-    """One form child of each control kind that no other screen builds, along the top edge."""
-    d, y = BUTTON_DEPTH, 36
+    """What the map knows, on a board along the top edge, over the clouds: the
+    page (a waving flag, "Page", the page of the pages with levels), the levels
+    won (a count and a bar) and the gold medals (a gold stone and a count). The
+    map fills the tagged counts; the captions are plain texts."""
+    d, y = BUTTON_DEPTH, SHELF_CENTRE[1]
+    ink = dict(Color=INK)
+    count = dict(Localized="0", Color=INK)
     items = [
-        E("Item", Class="Border", Tag="ShelfFrame", Visible="1", deep=str(d - 1), Picture=M("frame"),
-          sliceTopLeft="12 12", outset="8 8", tileMiddle="0"),
-        E("Item", Class="PriceText", Tag="LevelsPrice", position="600 %d" % y, deep=str(d), DegreeOffset="4",
-          **text("2 levels")),
-        E("Item", E("Coin", Visible="1", position="-40 0", size="24 24", deep=str(d + 1), Picture=M("coin")),
-          Class="TextMoney", Tag="Medals", position="720 %d" % y, deep=str(d), **text("0")),
-        E("Item", Class="ProgressAnim", Tag="Progress", Visible="1", position="820 %d" % y, size="128 16",
-          deep=str(d), Picture=M("meter"), ProgressMaxValue="2", ProgressCurrentValue="0"),
-        E("Item", SOUNDS, Class="OverlayButton", Tag="Badge", Visible="1", Enable="1", position="920 %d" % y,
-          size="48 48", deep=str(d), Picture=M("badge"), texture_mask=BADGE_MASK, OverlayColor="FFFFFF"),
-        E("Item", SOUNDS, Class="LightButton", Tag="Lamp", Visible="1", Enable="1", position="488 %d" % y,
-          size="96 36", deep=str(d), Picture=M("lamp")),
-        E("Item", E("Tick", Visible="1", position="976 %d" % y, size="32 32", deep=str(d + 1), Picture=M("tick")),
-          Class="CheckButton", Tag="Tick", Visible="1", Enable="1", position="976 %d" % y, size="32 32",
-          deep=str(d), Picture=M("box"), Checked="1"),
-        # Untagged: it deletes itself once melted, and the form's table would keep its address.
-        E("Item", Class="MeltingText", position="512 96", deep=str(d), Lifespan="4", Speed="20",
-          ShowingTime="2", **text("Pick a level")),
-        E("Item", Class="TextureAnimation", Tag="Flag", Visible="1", position="400 %d" % y, size="32 32",
+        E("Item", Class="Picture", Tag="Shelf", Visible="1", position=pair(SHELF_CENTRE), size=pair(SHELF_SIZE),
+          deep=str(d - 1), Picture=SHELF_BACK),
+        E("Item", Class="TextureAnimation", Tag="Flag", Visible="1", position="358 %d" % y, size="32 32",
           deep=str(d), Picture=M("flag0"), Picture1=M("flag1"), Picture2=M("flag2"), anim_length="0.6",
           PlayAnimation="1", anim_loop="1"),
+        E("Item", Class="Text", Tag="PageCaption", position="404 %d" % y, deep=str(d), **text("Page", **ink)),
+        E("Item", Class="Text", Tag="PageNumber", position="462 %d" % y, deep=str(d), **text("1 / 1", **count)),
+        E("Item", Class="Text", Tag="LevelsCaption", position="560 %d" % y, deep=str(d),
+          **text("Levels won", **ink)),
+        E("Item", Class="PriceText", Tag="LevelsWon", position="652 %d" % y, deep=str(d), DegreeOffset="4",
+          **text("0 / 0", **count)),
+        E("Item", Class="Picture", Tag="LevelsTrough", Visible="1", position="744 %d" % y, size="110 14",
+          deep=str(d), Picture=M("trough")),
+        E("Item", Class="ProgressFloat", Tag="LevelsBar", Visible="1", position="744 %d" % y, size="110 14",
+          deep=str(d + 1), Picture=M("meter"), ProgressMaxValue="1", ProgressCurrentValue="0", Side="1"),
+        E("Item", E("Coin", Visible="1", position="-48 0", size="32 32", deep=str(d + 1), Picture=M("node_gold")),
+          Class="TextMoney", Tag="Medals", position="896 %d" % y, deep=str(d), **text("0 / 0", **count)),
+        # Untagged: it deletes itself once melted, and the form's table would keep its address.
+        E("Item", Class="MeltingText", position="512 668", deep=str(d), Lifespan="6", Speed="8",
+          ShowingTime="4", **text(HINT, **ink)),
     ]
     return items
 
@@ -252,7 +258,9 @@ def node_button():
     return E("NodeButton", SOUNDS, Visible="1", Enable="1", size="64 64", deep=str(NODE_DEPTH),
              Picture=M("node_new"), frame_normal="0", frame_hover="0", frame_pressed="0", frame_disabled="0",
              PictureGold=M("node_gold"), PictureSilver=M("node_silver"), PictureCompleted=M("node_completed"),
-             PictureNew=M("node_new"), PictureSelected=M("node_selected"), PictureDisabled=M("node_disabled"))
+             PictureNew=M("node_new"), PictureSelected=M("node_selected"), PictureDisabled=M("node_disabled"),
+             PictureGoldSelected=M("node_gold_selected"), PictureSilverSelected=M("node_silver_selected"),
+             PictureCompletedSelected=M("node_completed_selected"))
 
 
 def clouds():
@@ -341,7 +349,7 @@ def build():
     files[MAP_ATLAS], files["Textures/map.png"] = art.document, png_bytes(art.image)
     files[PAGE_BACK] = png_bytes(page_background())
     files[EMPTY_BACK] = png_bytes(empty_background())
-    files[BADGE_MASK] = png_bytes(badge_mask())
+    files[SHELF_BACK] = png_bytes(shelf_back())
     for path, (make, comment) in LAYOUTS.items():
         files[path] = utf8_bytes(make(), comment + " Written by tools/gen_data.py.")
     return files

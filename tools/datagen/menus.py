@@ -306,7 +306,7 @@ def first_user():
 
 CREDIT_LINES = ("Quillmoor was made from scratch: the engine, the game and every level./n/n"
                 "Our generator draws the pictures in shapes, plays the tunes on its oscillators "
-                "and writes in its own five by seven dots./n/n"
+                "and sets the letters in the free typeface DejaVu Sans./n/n"
                 "Thank you for playing!")
 
 
@@ -327,7 +327,8 @@ def credits():
              E("SubMultitexts", E("Text", Tag="Lines", position="512 380", size="520 200", deep=str(d + 1),
                                   WrapText="1", Interlinear="24", **text(CREDIT_LINES, Color="302010"))),
              button("ReturnButton", "Return", CREDITS_RETURN, d + 2, size="180 52"),
-             Visible="1", Enable="1", position="512 384", size="640 600", deep=str(d), Picture=M("scroll"),
+             # Tall enough to hide the main screen's title whole rather than cut it.
+             Visible="1", Enable="1", position="512 384", size="640 624", deep=str(d), Picture=M("scroll"),
              TranparencySpeed="2.5")
 
 

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "engine/core/Profiles.h"
+#include "engine/core/String.h"
 #include "engine/ui/AnimButton.h"
+#include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Pyro.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/states/Clouds.h"
 #include "game/states/LevelNodeButton.h"
@@ -65,13 +68,14 @@ private:
 };
 
 // One letter per node of a page: S selected, D disabled, G gold, V silver,
-// C completed, N new, - no picture.
+// C completed, N new, g, v, c gold, silver, completed with the selection's
+// mark, - no picture.
 std::string pictures(const cMap& map, MapRig& rig, int page) {
-  static const char letters[] = {'G', 'V', 'C', 'N', 'S', 'D'};
+  static const char letters[] = {'G', 'V', 'C', 'N', 'S', 'D', 'g', 'v', 'c'};
   std::string out;
   for (const cLevelNodeButton* node : map.getNodes(page)) {
     char letter = '-';
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
       const auto& frames = node->getFrames();
       if (!frames.empty() && frames.front() == rig.frames.findFrame(test::MapLayout::pictureNames()[i])) {
         letter = letters[i];
@@ -132,48 +136,57 @@ TEST_F(MapTest, OpensLevelsByTheProfile) {
     Profile profile;
     int page;               // the page shown
     const char* pictures;   // of that page
-    bool prev, next;
+    bool prev, next;        // the arrows enabled
+    bool prevShown, nextShown;
     const char* locked;
     int completed, gold;
   } cases[] = {
-      {"a new profile", {{3, 2, 0, 0, 0, 0}}, {}, 0, "SDD", false, false, "12345", 0, 0},
+      {"a new profile", {{3, 2, 0, 0, 0, 0}}, {}, 0, "SDD", false, false, false, true, "12345", 0, 0},
       {"gold, silver, completed",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 0}, {L"Level1", 1}, {L"Level2", 2}, {L"CurrentSelectedLevel", 3}},
-       0, "GVC", false, true, "2345", 3, 1},
+       0, "GVC", false, true, false, true, "2345", 3, 1},
       {"a result the game never writes",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 5}, {L"CurrentSelectedLevel", 4}},
-       0, "-ND", false, false, "12345", 1, 0},
+       0, "-ND", false, false, false, true, "12345", 1, 0},
       {"page 1 after page 0 is complete",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 2}, {L"Level1", 2}, {L"Level2", 2}, {L"CurrentMap", 1}},
-       1, "ND", true, false, "2345", 0, 0},
+       1, "ND", true, false, true, false, "2345", 0, 0},
       {"page 1 while page 0 is not complete",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 2}, {L"Level2", 2}, {L"CurrentMap", 1}},
-       1, "DD", true, false, "2345", 0, 0},
+       1, "DD", true, false, true, false, "2345", 0, 0},
       {"the next arrow opens with the previous page's last node",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level2", 1}},
-       0, "SDV", false, true, "2345", 1, 0},
+       0, "SDV", false, true, false, true, "2345", 1, 0},
       {"page 5 has no next",
        {{1, 1, 1, 1, 1, 1}},
        {{L"Level0", 0}, {L"Level1", 0}, {L"Level2", 0}, {L"Level3", 0}, {L"Level4", 0}, {L"Level5", 0},
         {L"CurrentMap", 5}, {L"CurrentSelectedLevel", 5}},
-       5, "S", true, false, "", 1, 1},
-      {"one filled page, every level won",
+       5, "g", true, false, true, false, "", 1, 1},
+      {"one filled page, every level won: the last keeps its medal",
        {{2, 0, 0, 0, 0, 0}},
        {{L"Level0", 0}, {L"Level1", 0}, {L"CurrentSelectedLevel", 1}},
-       0, "GS", false, false, "12345", 2, 2},
+       0, "Gg", false, false, false, false, "12345", 2, 2},
+      {"the selected level won with silver and without a medal",
+       {{3, 0, 0, 0, 0, 0}},
+       {{L"Level0", 1}, {L"Level1", 2}, {L"CurrentSelectedLevel", 0}},
+       0, "vCN", false, false, false, false, "12345", 2, 0},
       {"page and selection out of range",
        {{3, 2, 0, 0, 0, 0}},
        {{L"CurrentMap", 9}, {L"CurrentSelectedLevel", 7}},
-       0, "SDD", false, false, "12345", 0, 0},
+       0, "SDD", false, false, false, true, "12345", 0, 0},
       {"negative page and selection",
        {{3, 2, 0, 0, 0, 0}},
        {{L"CurrentMap", -1}, {L"CurrentSelectedLevel", -2}},
-       0, "SDD", false, false, "12345", 0, 0},
+       0, "SDD", false, false, false, true, "12345", 0, 0},
+      {"a page without levels (an older map's profile) reads as the selected level's",
+       {{3, 2, 0, 0, 0, 0}},
+       {{L"Level0", 2}, {L"Level1", 2}, {L"Level2", 2}, {L"CurrentMap", 2}, {L"CurrentSelectedLevel", 3}},
+       1, "SD", true, false, true, false, "2345", 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,15 +194,21 @@ TEST_F(MapTest, OpensLevelsByTheProfile) {
     EXPECT_EQ(c.pictures, pictures(map, *rig_, c.page));
     EXPECT_EQ(c.prev, map.getPrevButton().getEnabledFlag());
     EXPECT_EQ(c.next, map.getNextButton().getEnabledFlag());
+    EXPECT_EQ(c.prevShown, map.getPrevButton().getVisibleFlag());
+    EXPECT_EQ(c.nextShown, map.getNextButton().getVisibleFlag());
     EXPECT_EQ(c.locked, lockedPages(map));
+    // Only the pages that hold levels have a button to show.
+    for (int i = 0; i < cMap::PAGE_COUNT; ++i) {
+      EXPECT_EQ(c.nodes[i] > 0, map.getPageButton(i).getVisibleFlag()) << "page button " << i;
+    }
     EXPECT_EQ(c.completed, Engine::cProfiles::getProp<int>(L"LevelCompleteCount"));
     EXPECT_EQ(c.gold, Engine::cProfiles::getProp<int>(L"LevelGoldCompleteCount"));
     EXPECT_TRUE(map.getBackground(c.page)->getVisibleFlag());
-    // The effect rides on the node that shows the selected picture, and only there.
+    // The effect rides on the selected node, won or not, and only there.
     const std::string shown = pictures(map, *rig_, c.page);
     for (size_t j = 0; j < shown.size(); ++j) {
       const cLevelNodeButton* node = map.getNodes(c.page)[j];
-      const bool selected = shown[j] == 'S';
+      const bool selected = std::string("Sgvc").find(shown[j]) != std::string::npos;
       ASSERT_EQ(selected, node->getEffect() != nullptr) << "node " << node->getLevelIndex();
       if (selected) {
         EXPECT_TRUE(node->getEffect()->isPlaying());
@@ -200,18 +219,57 @@ TEST_F(MapTest, OpensLevelsByTheProfile) {
   }
 }
 
+TEST_F(MapTest, ASelectedWonLevelWithoutMarkedPicturesShowsItsPlainMedal) {
+  test::MapLayout layout = pages({{2, 0, 0, 0, 0, 0}});
+  layout.selectedResultPictures = false;
+  cMap& map = build(layout, {{L"Level0", 0}, {L"Level1", 1}, {L"CurrentSelectedLevel", 1}});
+  EXPECT_EQ("GV", pictures(map, *rig_, 0));
+  EXPECT_EQ(nullptr, map.getNodes(0)[0]->getEffect());
+  EXPECT_NE(nullptr, map.getNodes(0)[1]->getEffect());
+}
+
+TEST_F(MapTest, TheShelfCountsWonLevelsMedalsAndPages) {
+  test::MapLayout layout = pages({{3, 2, 0, 0, 0, 0}});
+  layout.shelf = true;
+  cMap& map = build(layout, {{L"Level0", 0}, {L"Level1", 1}, {L"Level2", 0}});
+  const auto text = [&map](const wchar_t* tag) {
+    const auto* shown = dynamic_cast<const Engine::cText*>(map.findSubView(tag));
+    return shown != nullptr ? Engine::toNarrow(shown->getText()) : std::string("no text");
+  };
+  EXPECT_EQ("1 / 2", text(L"PageNumber"));
+  EXPECT_EQ("3 / 5", text(L"LevelsWon"));
+  EXPECT_EQ("2 / 5", text(L"Medals"));
+  const auto* bar = dynamic_cast<const Engine::cProgressFloat*>(map.findSubView(L"LevelsBar"));
+  ASSERT_NE(nullptr, bar);
+  EXPECT_FLOAT_EQ(5.0f, bar->getMaxValue());
+  EXPECT_FLOAT_EQ(3.0f, bar->getValue());
+
+  // The page number follows the slide to page 1.
+  ui.timer->step = 0.5f;
+  map.getPageButton(1).click();
+  ui.frame(3);
+  ASSERT_FALSE(map.isTransitioning());
+  EXPECT_EQ("2 / 2", text(L"PageNumber"));
+
+  // Nodes beyond the game's levels are no levels to win.
+  cMap& shorter = build(layout, {{L"Level0", 0}}, 4);
+  const auto* won = dynamic_cast<const Engine::cText*>(shorter.findSubView(L"LevelsWon"));
+  ASSERT_NE(nullptr, won);
+  EXPECT_EQ("1 / 4", Engine::toNarrow(won->getText()));
+}
+
 TEST_F(MapTest, FirstClickSelectsSecondClickOrPlayChooses) {
   // Three nodes, two levels: the third node lies beyond the game's levels.
   cMap& map = build(pages({{3, 0, 0, 0, 0, 0}}), {{L"Level0", 2}, {L"Level1", 2}}, 2);
   std::vector<unsigned> chosen;
   map.connectLevelChosen([&chosen](unsigned level) { chosen.push_back(level); });
   const auto& nodes = map.getNodes(0);
-  EXPECT_EQ("SCN", pictures(map, *rig_, 0));
+  EXPECT_EQ("cCN", pictures(map, *rig_, 0));
   Engine::cPyro* oldEffect = nodes[0]->getEffect();
 
   nodes[1]->clickSignal(nodes[1]);
   EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel"));
-  EXPECT_EQ("CSN", pictures(map, *rig_, 0));
+  EXPECT_EQ("CcN", pictures(map, *rig_, 0));
   EXPECT_EQ(nullptr, nodes[0]->getEffect());
   EXPECT_NE(nullptr, nodes[1]->getEffect());
   EXPECT_EQ(1u, Engine::cView::getDeleteQueue().count(oldEffect));
@@ -222,7 +280,7 @@ TEST_F(MapTest, FirstClickSelectsSecondClickOrPlayChooses) {
 
   nodes[2]->clickSignal(nodes[2]);  // beyond the levels: the selection stays
   EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel"));
-  EXPECT_EQ("CSN", pictures(map, *rig_, 0));
+  EXPECT_EQ("CcN", pictures(map, *rig_, 0));
   EXPECT_EQ(std::vector<unsigned>{1}, chosen);
 
   map.getPlayButton().clickSignal(&map.getPlayButton());

@@ -3,10 +3,10 @@
 
 namespace test {
 
-const std::array<const char*, 6>& MapLayout::pictureNames() {
-  static const std::array<const char*, 6> names{
+const std::array<const char*, 9>& MapLayout::pictureNames() {
+  static const std::array<const char*, 9> names{
       {"map.atlas:gold", "map.atlas:silver", "map.atlas:completed", "map.atlas:new", "map.atlas:selected",
-       "map.atlas:disabled"}};
+       "map.atlas:disabled", "map.atlas:gold_selected", "map.atlas:silver_selected", "map.atlas:completed_selected"}};
   return names;
 }
 
@@ -47,7 +47,19 @@ std::string MapLayout::mapXml() const {
          "<Play Visible=\"1\" Enable=\"1\" position=\"900 700\" size=\"100 40\" deep=\"20\"/>";
   xml += std::string("<NodeButton Visible=\"1\" Enable=\"1\" size=\"40 40\" PictureGold=\"") + pictures[0] +
          "\" PictureSilver=\"" + pictures[1] + "\" PictureCompleted=\"" + pictures[2] + "\" PictureNew=\"" +
-         pictures[3] + "\" PictureSelected=\"" + pictures[4] + "\" PictureDisabled=\"" + pictures[5] + "\"/>";
+         pictures[3] + "\" PictureSelected=\"" + pictures[4] + "\" PictureDisabled=\"" + pictures[5] + "\"";
+  if (selectedResultPictures) {
+    xml += std::string(" PictureGoldSelected=\"") + pictures[6] + "\" PictureSilverSelected=\"" + pictures[7] +
+           "\" PictureCompletedSelected=\"" + pictures[8] + "\"";
+  }
+  xml += "/>";
+  if (shelf) {
+    xml += "<Page Class=\"Text\" Tag=\"PageNumber\" Visible=\"1\" position=\"400 30\" String=\"-\"/>"
+           "<Won Class=\"Text\" Tag=\"LevelsWon\" Visible=\"1\" position=\"600 30\" String=\"-\"/>"
+           "<Bar Class=\"ProgressFloat\" Tag=\"LevelsBar\" Visible=\"1\" position=\"700 30\" size=\"100 10\" "
+           "Side=\"1\"/>"
+           "<Gold Class=\"Text\" Tag=\"Medals\" Visible=\"1\" position=\"900 30\" String=\"-\"/>";
+  }
   if (clouds) {
     xml += "<Clouds Visible=\"1\" Enable=\"1\" MaxStartClouds0=\"1\" Period0=\"3 5\" Period1=\"3 5\" Period2=\"3 5\" "
            "YInterval0=\"50 100\" YInterval1=\"50 100\" YInterval2=\"50 100\">"

@@ -19,9 +19,13 @@ struct MapLayout {
   std::string rootKeys = "EffectTime=\"1\" LeftXOffset=\"-500\" RightXOffset=\"1500\"";
   bool mainMenuButton = true;
   bool fadeEffect = true;
+  bool selectedResultPictures = true;  // "PictureGoldSelected" and its two kin
+  bool shelf = false;  // the texts "PageNumber", "LevelsWon", "Medals" and the bar "LevelsBar"
 
-  // The node pictures' frame names ("map.atlas:gold", ...).
-  static const std::array<const char*, 6>& pictureNames();
+  // The node pictures' frame names ("map.atlas:gold", ...): gold, silver,
+  // completed, new, selected, disabled, then gold, silver and completed with
+  // the selection's mark.
+  static const std::array<const char*, 9>& pictureNames();
 
   std::string mapXml() const;
   // Map/Map.xml, the node effect, its particle file and UI/EndGameDlg.xml.

@@ -1,13 +1,15 @@
 // The generated level map, its node effect and the end-of-game dialog
 // (<build>/Data) read through the toolkit's loaders over the real texture
-// frames: the map's form builds its main-menu button and one control of every
-// rarer kind from the shelf and nothing from the elements read as data; each
+// frames: the map's form builds its main-menu button and the shelf (its board,
+// captions and counts, dark, over the clouds) and nothing from the elements
+// read as data; each
 // element the map reads by name loads into the control that reads it, where the
 // scripted runs click it; the pages number the levels; the end dialog lies over
 // the map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,18 +24,16 @@
 #include "engine/core/XmlNode.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/AnimButton.h"
-#include "engine/ui/Border.h"
-#include "engine/ui/CheckButton.h"
+#include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Fader.h"
 #include "engine/ui/Form.h"
-#include "engine/ui/LightButton.h"
 #include "engine/ui/MeltingText.h"
 #include "engine/ui/MultiText.h"
-#include "engine/ui/OverlayButton.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/PriceText.h"
-#include "engine/ui/ProgressAnim.h"
+#include "engine/ui/ProgressFloat.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Pyro.h"
 #include "engine/ui/TextAnimButton.h"
 #include "engine/ui/TextMoney.h"
@@ -107,18 +107,18 @@ protected:
 
 } // namespace
 
-TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndEveryRareKindAndNothingFromTheData) {
+TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndTheShelfAndNothingFromTheData) {
   Engine::cForm form(&root);
   form.loadXML(map);
   const struct {
     const wchar_t* tag;
     std::type_index type;
   } built[] = {
-      {L"MainMenuButton", typeid(Engine::cTextAnimButton)}, {L"ShelfFrame", typeid(Engine::cBorder)},
-      {L"LevelsPrice", typeid(Engine::cPriceText)},         {L"Medals", typeid(Engine::cTextMoney)},
-      {L"Progress", typeid(Engine::cProgressAnim)},         {L"Badge", typeid(Engine::cOverlayButton)},
-      {L"Lamp", typeid(Engine::cLightButton)},              {L"Tick", typeid(Engine::cCheckButton)},
-      {L"Flag", typeid(Engine::cTextureAnimation)},
+      {L"MainMenuButton", typeid(Engine::cTextAnimButton)}, {L"Shelf", typeid(Engine::cPicture)},
+      {L"Flag", typeid(Engine::cTextureAnimation)},         {L"PageCaption", typeid(Engine::cText)},
+      {L"PageNumber", typeid(Engine::cText)},               {L"LevelsCaption", typeid(Engine::cText)},
+      {L"LevelsWon", typeid(Engine::cPriceText)},           {L"LevelsTrough", typeid(Engine::cPicture)},
+      {L"LevelsBar", typeid(Engine::cProgressFloat)},       {L"Medals", typeid(Engine::cTextMoney)},
   };
   std::set<Engine::cView*> tagged;
   for (const auto& b : built) {
@@ -129,13 +129,17 @@ TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndEveryRareKindAndNothingFromTheD
     tagged.insert(view);
   }
   // The elements read by name (nodes, pages, buttons, clouds, fader) made no
-  // control; the melting text, which deletes itself, is the one left untagged.
+  // control; the melting hint, which deletes itself, is the one left untagged.
   const Engine::cMeltingText* melting = nullptr;
   for (Engine::cView* view : form.getChildren()) {
     if (tagged.count(view) == 0) {
       EXPECT_EQ(melting, nullptr) << "a second untagged control";
       melting = dynamic_cast<const Engine::cMeltingText*>(view);
       EXPECT_NE(melting, nullptr) << "an untagged control that is no melting text";
+    }
+    // The map's state binds the main-menu button; any other button would do nothing.
+    if (dynamic_cast<Engine::cButtonPrototype*>(view) != nullptr) {
+      EXPECT_EQ(view, form.findSubView(L"MainMenuButton")) << "a button that does nothing: " << typeid(*view).name();
     }
   }
   ASSERT_NE(melting, nullptr);
@@ -148,14 +152,79 @@ TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndEveryRareKindAndNothingFromTheD
   ASSERT_NE(money->getCoin(), nullptr);
   EXPECT_TRUE(money->getCoin()->getFrame());
   EXPECT_EQ(static_cast<Engine::cTextureAnimation*>(form.findSubView(L"Flag"))->getTextures().size(), 3u);
-  EXPECT_TRUE(static_cast<Engine::cCheckButton*>(form.findSubView(L"Tick"))->isChecked());
-  EXPECT_TRUE(static_cast<Engine::cCheckButton*>(form.findSubView(L"Tick"))->getTick().getFrame());
-  EXPECT_GT(static_cast<Engine::cProgressAnim*>(form.findSubView(L"Progress"))->getMaxValue(), 0.0f);
-  EXPECT_GT(static_cast<Engine::cBorder*>(form.findSubView(L"ShelfFrame"))->getTextureSize().x, 0.0f);
+  EXPECT_EQ(static_cast<Engine::cProgressFloat*>(form.findSubView(L"LevelsBar"))->getSide(),
+            Engine::cProgressFloat::SIDE_RIGHT)
+      << "the bar grows from its left end";
+  // The counts are numbers the map writes, never looked up in the string table.
+  for (const wchar_t* tag : {L"PageNumber", L"LevelsWon", L"Medals"}) {
+    EXPECT_FALSE(static_cast<Engine::cText*>(form.findSubView(tag))->isLocalized()) << Engine::toNarrow(tag);
+  }
   for (const char* key : {"EffectTime", "LeftXOffset", "RightXOffset"}) {
     EXPECT_FALSE(map->getAttribute(Engine::toWide(key)).empty()) << key;
   }
   EXPECT_GT(number(map, L"EffectTime"), 0.0f);
+}
+
+TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
+  Engine::cForm form(&root);
+  form.loadXML(map);
+  const auto* board = static_cast<Engine::cControl*>(form.findSubView(L"Shelf"));
+  ASSERT_NE(board, nullptr);
+  expectShown(*board, "the shelf's board");
+  float topCloud = 0.0f;
+  for (const Engine::XmlNodePtr& cloud : children(child(map, L"Clouds"))) {
+    topCloud = std::max(topCloud, number(cloud, L"deep"));
+  }
+  EXPECT_GT(board->getDeep(), topCloud) << "clouds pass under the board";
+  const Engine::cVector2 half = board->getSize() * 0.5f;
+  int texts = 0;
+  for (Engine::cView* view : form.getChildren()) {
+    const auto* text = dynamic_cast<const Engine::cText*>(view);
+    if (text == nullptr) continue;
+    SCOPED_TRACE(Engine::toNarrow(text->getText()));
+    // Light text would vanish on a white cloud; dark text reads on sky, cloud and board.
+    const Engine::cColor colour = text->getColor();
+    EXPECT_LT(0.299f * colour.r + 0.587f * colour.g + 0.114f * colour.b, 0.4f) << "a light text";
+    if (dynamic_cast<const Engine::cMeltingText*>(view) != nullptr) continue;
+    ++texts;
+    const Engine::cVector2 at = text->getPosition() - board->getPosition();
+    EXPECT_LT(std::abs(at.x), half.x);
+    EXPECT_LT(std::abs(at.y), half.y);
+    EXPECT_GT(text->getDeep(), board->getDeep());
+  }
+  EXPECT_EQ(texts, 5) << "Page, its number, Levels won, its count, the medals";
+
+  // Side by side with the widest counts of these levels, nothing touches:
+  // captions, counts, the flag, the bar and the medal, all on the board.
+  const int levels = child(layout("Game/Game.xml"), L"LevelsCount")->asInt();
+  const std::wstring most = std::to_wstring(levels) + L" / " + std::to_wstring(levels);
+  struct Box {
+    std::string what;
+    float left, right;
+  };
+  std::vector<Box> boxes;
+  const auto picture = [&boxes](const std::string& what, const Engine::cControl& control) {
+    const float x = control.getPosition().x, halfWidth = control.getSize().x / 2;
+    boxes.push_back({what, x - halfWidth, x + halfWidth});
+  };
+  for (const wchar_t* tag : {L"PageCaption", L"PageNumber", L"LevelsCaption", L"LevelsWon", L"Medals"}) {
+    auto* text = static_cast<Engine::cText*>(form.findSubView(tag));
+    if (std::wstring(tag) == L"PageNumber") text->setText(L"6 / 6");
+    if (std::wstring(tag) == L"LevelsWon" || std::wstring(tag) == L"Medals") text->setText(most);
+    const float width = text->getTextWidth();
+    EXPECT_GT(width, 0.0f) << Engine::toNarrow(tag);
+    boxes.push_back({Engine::toNarrow(tag), text->getPosition().x - width / 2, text->getPosition().x + width / 2});
+  }
+  picture("Flag", *static_cast<Engine::cControl*>(form.findSubView(L"Flag")));
+  picture("LevelsTrough", *static_cast<Engine::cControl*>(form.findSubView(L"LevelsTrough")));
+  picture("the medal", *static_cast<Engine::cTextMoney*>(form.findSubView(L"Medals"))->getCoin());
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  const float rim = 12.0f;
+  EXPECT_GT(boxes.front().left, board->getPosition().x - half.x + rim) << boxes.front().what;
+  EXPECT_LT(boxes.back().right, board->getPosition().x + half.x - rim) << boxes.back().what;
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    EXPECT_GE(boxes[i].left, boxes[i - 1].right + 6.0f) << boxes[i - 1].what << " touches " << boxes[i].what;
+  }
 }
 
 TEST_F(MapData, PagesZeroAndOneHoldTheLevelsWhereTheScriptedRunsClickThem) {
@@ -184,9 +253,10 @@ TEST_F(MapData, PagesZeroAndOneHoldTheLevelsWhereTheScriptedRunsClickThem) {
     EXPECT_EQ(children(nodes).size(), page < 2 ? size_t{4} : size_t{0});
   }
   EXPECT_EQ(level, levels);
-  // Each level node shows one of six pictures, by its state.
+  // Each level node shows one of nine pictures, by its state.
   for (const wchar_t* key : {L"PictureGold", L"PictureSilver", L"PictureCompleted", L"PictureNew",
-                             L"PictureSelected", L"PictureDisabled"}) {
+                             L"PictureSelected", L"PictureDisabled", L"PictureGoldSelected",
+                             L"PictureSilverSelected", L"PictureCompletedSelected"}) {
     SCOPED_TRACE(Engine::toNarrow(key));
     const std::string name = Engine::toNarrow(nodeLayout->getAttribute(key));
     EXPECT_TRUE(frames.findFrame(name)) << name;

@@ -150,13 +150,14 @@ protected:
     }
     return true;
   }
-  // A click through the X server at the data's point, as input tools send it:
-  // the program sees only what the server sends its window.
+  // A click through the X server at the data's point, as input tools send it
+  // (the pointer warped there as xdotool does, the button pressed through the
+  // test extension): the program sees only what the server sends its window.
   void clickFromOutside(const std::string& name) {
     const Point point = points.at(name);
     later([this, point] {
       const host::Rect window = CGameEngine::instance().getApplication()->getWindow()->clientRectOnDesktop();
-      outside.moveTo(window.x + point.first, window.y + point.second);
+      outside.warpTo(window.x + point.first, window.y + point.second);
     });
     idle(2);
     later([this, point] {
@@ -182,6 +183,31 @@ protected:
       up += tip != nullptr && tip->isVisible() ? 1 : 0;
     }
     return up;
+  }
+
+  // The root view of the screen on top, whose texts nothing may cover; null
+  // when the top state has no screen of its own among these.
+  static const Engine::cView* topScreen() {
+    CGameState* state = CGameEngine::instance().getTopState();
+    if (state == CMapState::instance()) return CMapState::instance()->getMap();
+    if (state == CMainMenuState::instance()) return CMainMenuState::instance()->getMainScreen().get();
+    const Engine::cView* found = nullptr;
+    const auto dialog = [state, &found](auto* dialogState) {
+      if (state == dialogState && dialogState->getDialog()) found = dialogState->getDialog().get();
+    };
+    dialog(CDialogState<cFirstUser>::instance());
+    dialog(CDialogState<cOptions>::instance());
+    dialog(CDialogState<cCredits>::instance());
+    dialog(CDialogState<cYesNoPanel>::instance());
+    dialog(CDialogState<cGameMenu>::instance());
+    dialog(CDialogState<cLevelFinishPanel>::instance());
+    dialog(CDialogState<cYesNoExitPanel>::instance());
+    dialog(CDialogState<cSelectProfileWrapper>::instance());
+    return found;
+  }
+  static const Engine::cView* rootOf(const Engine::cView* view) {
+    while (view->getParent() != nullptr) view = view->getParent();
+    return view;
   }
 
   static std::string stateName(CGameState* state) {
@@ -280,8 +306,10 @@ void WholeGame::lookAtScreen(const std::string& name) {
       faults.push_back("drawn without a texture: " + describe(*view));
     }
   }
-  // Dialogs cover the screens under them on purpose; on a level nothing may cover a text.
+  // Dialogs cover the screens under them on purpose; on a level nothing may
+  // cover a text, elsewhere nothing may cover a text of the screen on top.
   const bool level = name.find("level") != std::string::npos;
+  const Engine::cView* top = topScreen();
   const Engine::cVector2 screen(1024.0f, 768.0f);
   std::vector<const Engine::cControl*> shown;
   for (Engine::cView* view : Engine::getDrawSet()) {
@@ -310,7 +338,8 @@ void WholeGame::lookAtScreen(const std::string& name) {
     const Engine::cVector2 at = text->getPosition();
     if (at.x < 0 || at.y < 0 || at.x > screen.x || at.y > screen.y) faults.push_back("off the screen: " + describe(*text));
     // Covered: a textured, opaque control drawn after the text over its centre.
-    for (const Engine::cControl* other : level ? shown : std::vector<const Engine::cControl*>()) {
+    const bool onTop = level || (top != nullptr && rootOf(text) == top);
+    for (const Engine::cControl* other : onTop ? shown : std::vector<const Engine::cControl*>()) {
       if (other->getDeep() <= text->getDeep() || !other->getFrame() || other->getAlpha() < 1.0f) continue;
       if (dynamic_cast<const Engine::cText*>(other) != nullptr || dynamic_cast<const Engine::cCaret*>(other)) continue;
       const Engine::cVector2 half = other->getSize() * 0.5f;
@@ -364,7 +393,7 @@ void WholeGame::checkPictures() {
       {"04_options", {{300, 250, 0x4D5E72}, {600, 341, 0x4CAD4C}}},         // the panel, the sound bar
       {"05_credits", {{300, 250, 0xEBDDBA}}},                               // the parchment
       {"06_exit_question", {{360, 310, 0xFBD374}, {600, 400, 0x374455}}},   // the face, the panel
-      {"07_map", {{300, 200, 0xC2DCF3}}},                                   // the sky of the map's page
+      {"07_map", {{300, 200, 0xC2DCF3}, {495, 36, 0xEBDBB8}}},              // the sky, the shelf's board
       {"08_start_question", {{315, 335, 0x79A8DC}, {600, 480, 0x2C3A47}}},  // the question mark, the panel
       {"09_load_screen", {{700, 530, 0x6C4A2F}, {400, 430, 0x334051}}},     // the house, the panel
       {"10_briefing", {{800, 300, 0x70A84F}, {900, 660, 0x5F9645}}},        // level 0's field
@@ -603,6 +632,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     return true;
   });
   bool nodeZeroGold = false, nodeOneOpen = false;
+  std::string shelfWon, shelfMedals, shelfPage;
   int levelZero = -2, currentLevel = -2, selectedLevel = -2;
   bool gameFinishedStored = true;
   bool saveSettings = false;
@@ -613,6 +643,13 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     const auto& nodes = map->getNodes(0);
     nodeZeroGold = nodes.size() == 4 && nodes[0]->isCompleted() && nodes[0]->getResult() == 0;
     nodeOneOpen = nodes.size() == 4 && nodes[1]->isOpen();
+    const auto shelfText = [map](const wchar_t* tag) {
+      const auto* text = dynamic_cast<const Engine::cText*>(map->findSubView(tag));
+      return text != nullptr && text->isVisible() ? Engine::toNarrow(text->getText()) : std::string("not shown");
+    };
+    shelfWon = shelfText(L"LevelsWon");
+    shelfMedals = shelfText(L"Medals");
+    shelfPage = shelfText(L"PageNumber");
     levelZero = Engine::cProfiles::getProp<int>(L"Level0");
     currentLevel = Engine::cProfiles::getProp<int>(L"CurrentLevel");
     selectedLevel = Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel");
@@ -740,6 +777,10 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_EQ(stepIndex(), stepCount()) << path;
   EXPECT_EQ(medal, 0) << "gold";
   EXPECT_TRUE(nodeZeroGold);
+  // The shelf after one gold win of eight levels on two pages.
+  EXPECT_EQ(shelfWon, "1 / 8");
+  EXPECT_EQ(shelfMedals, "1 / 8");
+  EXPECT_EQ(shelfPage, "1 / 2");
   EXPECT_TRUE(nodeOneOpen);
   EXPECT_EQ(levelZero, 0);
   EXPECT_EQ(currentLevel, 1);
