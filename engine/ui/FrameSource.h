@@ -36,6 +36,10 @@ public:
   // gives an empty handle.
   virtual TextureFramePtr loadFrame(const std::string& name) = 0;
   virtual cFrameGeometry getGeometry(const cResource& frame) = 0;
+  // Whether a layout that names a picture this source cannot find is refused
+  // at its load (the program's source) or shows no texture (test sources that
+  // hold only the frames a test looks at).
+  virtual bool refusesMissingPictures() const { return false; }
 
   // The installed source (not owned), or null.
   static cFrameSource* get();

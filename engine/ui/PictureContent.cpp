@@ -96,6 +96,11 @@ void cPictureContent::loadXML(const XmlNodePtr& node) {
   if (framesCount_ > cells) framesCount_ = static_cast<unsigned>(cells);
 
   frames_ = findFrames(picture);
+  // A named picture that answers with no frame would be drawn as a white box:
+  // a fault of the data, told with the picture's name (file and atlas frame).
+  const cFrameSource* source = cFrameSource::get();
+  if (frames_.empty() && !picture.empty() && source != nullptr && source->refusesMissingPictures())
+    throw cString<std::string>("picture \"" + picture + "\" is not found: no such image file or atlas frame");
 }
 
 } // namespace Engine

@@ -32,7 +32,9 @@ public:
   // "frames_count", "anim_loop", "anim_columns", "anim_rows"; a missing
   // attribute keeps the current value. Columns, rows and frames of 0 count as
   // 1; the frame count is capped at columns x rows. A missing mesh or animation
-  // file passes the resource manager's exception on.
+  // file passes the resource manager's exception on. A picture named and not
+  // found (findFrames gives none) by a frame source that refuses missing
+  // pictures throws cString<std::string> naming it.
   virtual void loadXML(const XmlNodePtr& node);
   // The frame the renderer draws with: getFrame(0) unless replaced.
   virtual TextureFramePtr getFrame() const { return getFrame(0); }

@@ -19,6 +19,9 @@ public:
   TextureFramePtr loadFrame(const std::string& name) override;
   // Frame must be a handle this source returned.
   cFrameGeometry getGeometry(const cResource& frame) override;
+  // Every picture the data names is in the data: one that is not would draw
+  // as a white box.
+  bool refusesMissingPictures() const override { return true; }
 };
 
 } // namespace Engine

@@ -226,6 +226,15 @@ void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
 void Game::loadWaves(const Engine::XmlNodePtr& root) {
   backgroundLayer_ = new Engine::cControl(levelView());
   backgroundLayer_->show();
+  try {
+    loadWavesAndBackground(root);
+  } catch (const Engine::cString<std::string>& error) {
+    // A picture the level names and nothing answers: say which level too.
+    refuseLevel(error);
+  }
+}
+
+void Game::loadWavesAndBackground(const Engine::XmlNodePtr& root) {
   const std::pair<const wchar_t*, std::vector<Engine::cTextureAnimation*>*> lists[] = {{L"Waves", &waves_},
                                                                                         {L"FloodWaves", &floodWaves_}};
   for (const auto& list : lists) {

@@ -83,7 +83,10 @@ public:
   // background, target times, cataclysms, briefings.
   void loadLevelXML(const Engine::XmlNodePtr& root);
   void loadFreeCells(const Engine::XmlNodePtr& root);
+  // Waves and background pictures; a picture not found is refused naming the
+  // level file and the picture.
   void loadWaves(const Engine::XmlNodePtr& root);
+  void loadWavesAndBackground(const Engine::XmlNodePtr& root);
   void addBackgroundPicture(const Engine::XmlNodePtr& node, int group, float deep);
   void loadCataclysms(const Engine::XmlNodePtr& root);
   void loadBriefData(const Engine::XmlNodePtr& root);

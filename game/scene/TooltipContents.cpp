@@ -188,7 +188,9 @@ cTooltipView* TooltipManager::showDamagedTip(const std::wstring& title, const cV
 
 cTooltipView* TooltipManager::showStatusResourceTip(const std::wstring& title, const cVector2& point) {
   const cGameResources none;
-  cTooltipView* view = fill(ResourceTip, &title, point, nullptr, nullptr, &none);
+  // It fills nothing but its title: the small panel shows no empty body.
+  const Tip tip = tipInLayout_[StatusResourceTip] ? StatusResourceTip : ResourceTip;
+  cTooltipView* view = fill(tip, &title, point, nullptr, nullptr, &none);
   view->showText(L"out", false);
   return view;
 }

@@ -25,7 +25,7 @@ namespace {
 const wchar_t* const kTipNames[TooltipManager::TIP_COUNT] = {
     L"ProduceTip",  L"MillTip",     L"PlaceTip",     L"UpgradeTip", L"NoWayTip", L"NoBringToTooltipTip",
     L"NoFreeHeroesTip", L"NotEnoughTip", L"BarrierTip", L"ResourceTip", L"GarbageResTip", L"SaveTip",
-    L"BaseTip",     L"BonusTip",    L"InFireTip",    L"DamagedTip"};
+    L"BaseTip",     L"BonusTip",    L"InFireTip",    L"DamagedTip", L"StatusResourceTip"};
 const wchar_t* const kStringNames[6] = {L"Income", L"Place", L"NotEnough", L"NoWay", L"NoFreeHeroes", L"Upgrade"};
 // The picture elements of a selection set, in the set's index order.
 const wchar_t* const kSelectionNames[4] = {L"Green", L"Red", L"Blue", L"Orange"};
@@ -98,7 +98,8 @@ void TooltipManager::build() {
   tooltipText_->hide();
   for (int i = 0; i < TIP_COUNT; ++i) tips_[i] = new cTooltipView(nullptr);
   for (int i = 0; i < TIP_COUNT; ++i) {
-    if (layout->getChild(kTipNames[i], child)) tips_[i]->loadXML(child);
+    tipInLayout_[i] = layout->getChild(kTipNames[i], child);
+    if (tipInLayout_[i]) tips_[i]->loadXML(child);
     tips_[i]->setDeep(DEPTH);
     tips_[i]->enable();
     tips_[i]->hide();

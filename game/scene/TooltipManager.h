@@ -52,6 +52,8 @@ public:
     BonusTip,
     InFireTip,
     DamagedTip,
+    // A resource counter's own small panel; layouts without one use ResourceTip.
+    StatusResourceTip,
     TIP_COUNT
   };
   // Highlights of one selection set: Green, Red, Blue, Orange.
@@ -170,6 +172,7 @@ private:
   boost::shared_ptr<cUnit> selectedUnit_;
   Engine::cMultiText* tooltipText_ = nullptr;
   std::array<cTooltipView*, TIP_COUNT> tips_{};
+  std::array<bool, TIP_COUNT> tipInLayout_{};  // the layout file has the tip's element
   cTooltipView* activeTip_ = nullptr;
   std::vector<SelectionSet> selectionSets_;
   Engine::cPicture* highlight_ = nullptr;

@@ -30,6 +30,9 @@ public:
   // an empty handle otherwise.
   Engine::TextureFramePtr loadFrame(const std::string& name) override;
   Engine::cFrameGeometry getGeometry(const Engine::cResource& frame) override;
+  // Lenient unless a test asks for the program's refusal of missing pictures.
+  bool refusesMissingPictures() const override { return refuseMissing; }
+  bool refuseMissing = false;
 
 private:
   std::map<std::string, Engine::TextureFramePtr> frames_;

@@ -237,7 +237,8 @@ def status_panel():
                          Picture=L("ready")),
                     item("Text", "TextLine", position="16 0", deep="8003", **text("0")),
                     # Two short lines at two thirds of the main font's size fit beside the button.
-                    item("Desc", "MultiLineText", Enable="1", position="20 0", size="84 44", deep="8003",
+                    # 76 wide from x -20: clear of the button and of the slot's right edge by a few points.
+                    item("Desc", "MultiLineText", Enable="1", position="18 0", size="76 44", deep="8003",
                          WrapText="1", Interlinear="15", Multiplier="0.67", **text("")),
                     Visible="1", Enable="1", position="0 0", size="124 56", deep="8001", Picture=L("slot")))
     root.add(slots)
@@ -349,6 +350,13 @@ def icon_list(y):
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 
+# The tips that fill their "in" (needs) and "out" (gives) lists.
+TIPS_NEEDING = ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
+                "PlaceTip", "UpgradeTip")
+TIPS_GIVING = ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
+               "MillTip", "BaseTip")
+
+
 def tooltip():
     root = E("Tooltip")
     root.add(E("Strings", Income="Income", Place="Build", NotEnough="Not enough", NoWay="No way",
@@ -368,10 +376,12 @@ def tooltip():
             texts.append(E("M", position="0 -30" if name == "NotEnoughTip" else "0 0", size="200 20", deep="9001",
                            **text(reasons[name])))
         pics = []
-        if name in ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip", "ResourceTip", "GarbageResTip",
-                    "MillTip", "PlaceTip", "UpgradeTip", "BaseTip"):
-            texts += [E("M", Tag="in", position="-60 -10", size="80 20", deep="9001", **text("Needs")),
-                      E("M", Tag="out", position="-60 20", size="80 20", deep="9001", **text("Gives"))]
+        # A caption only beside a list the tip fills: the mill and base tips fill only what they give,
+        # the place and upgrade tips only what they need; a caption over an empty row reads as a fault.
+        if name in TIPS_NEEDING:
+            texts.append(E("M", Tag="in", position="-60 -10", size="80 20", deep="9001", **text("Needs")))
+        if name in TIPS_GIVING:
+            texts.append(E("M", Tag="out", position="-60 20", size="80 20", deep="9001", **text("Gives")))
         if name == "ProduceTip":
             pics.append(E("Q", Tag="arrow", Visible="1", position="0 4", size="24 32", deep="9001",
                           Picture=L("pointer")))
@@ -396,6 +406,11 @@ def tooltip():
                                                 Picture="Units/Icons/Money.jpg"),
                                  position="0 0", deep="9002", Align="1", **text("0")), **icon_list(y)))
         root.add(tipnode)
+    # A resource counter's tip names the resource and fills nothing else: a panel as small as its title.
+    root.add(E("StatusResourceTip", E("Panel", Visible="1", Picture=L("tooltip_panel"), size="140 36",
+                                      deep=str(TOOLTIP_DEPTH), Offset="12 12"),
+               E("Texts", E("M", Tag="UnitName", position="0 0", size="120 20", deep="9001", **text(""))),
+               ShowDelayTime="0.3"))
     return root
 
 

@@ -342,13 +342,18 @@ def level6():
 
 
 def level7():
-    """Everything at once: a quake at a fixed time, a fire, a rescue, the
-    workshop and the well, the base raise, the bonus and falling coins."""
+    """Everything at once: a quake at a fixed time and one that raising the
+    base sets off, a fire, a rescue, the workshop and the well, the base raise,
+    the bonus and falling coins."""
     shop, well, house, puppy, hospital, bonus = (12, 6), (24, 6), (24, 16), (28, 11), (8, 18), (16, 14)
     root = _level(7, "A storm is coming to the valley. Plan your heroes' work!", BASE, house, 100,
-                  stock=[("Steel", "4")], cataclysms=[(30, 3)])
+                  stock=[("Steel", "4")], cataclysms=[(30, 3), (-1, 2)])
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Raise the base, take the bonus, and mind the order of the work.")]))
+    base = base_entry(BASE, [tip(1, 1, "Raise the base, take the bonus, and mind the order of the work.")])
+    # A unit's rise in level starts its quake: the base's, here, fells the old oak.
+    base.attrs.append(("TriggerCataclysm", "1"))
+    b.add(base)
+    b.add(building("Tree", (30, 4), DisappearOnCataclysm="1"))
     b.add(_site_of("Workshop", shop, width=2, ProductionOffset="16 48", MaxLevel="1"))
     b.add(_site_of("Well", well, TargetType="1", TargetLevel="1", GoalCategory="build"))
     b.add(building("House", house, cells(house), E("CameOffsetPoints", E("R", Pos="0 32")),

@@ -67,10 +67,36 @@ TEST(PictureContent, FrameSearchFindsTheNameOrItsNumberedFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    EXPECT_EQ(cPictureContent::findFrames(c.picture).size(), c.count);
+    if (c.count == 0) continue;
     cPictureContent content;
     content.loadXML(test::layout("<c Picture='" + c.picture + "'/>"));
     EXPECT_EQ(content.getFrames().size(), c.count);
   }
+}
+
+// A layout naming a picture no frame answers would draw a white box: its load
+// fails and names the picture; no picture named is no fault.
+TEST(PictureContent, APictureNamedAndNotFoundIsALoadErrorNamingIt) {
+  test::FakeFrameSource frames;
+  frames.refuseMissing = true;
+  frames.addImage("logo.png", 8, 8);
+  for (const std::string picture : {"missing.png", "Textures/units.atlas:no_such_frame", "gap.png"}) {
+    SCOPED_TRACE(picture);
+    cPictureContent content;
+    try {
+      content.loadXML(test::layout("<c Picture='" + picture + "'/>"));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::string& error) {
+      EXPECT_NE(error.find(picture), std::string::npos) << error;
+    }
+  }
+  cPictureContent content;
+  EXPECT_NO_THROW(content.loadXML(test::layout("<c size='8 8'/>")));
+  EXPECT_TRUE(content.getFrames().empty());
+  // A source that holds only some frames (a test's) lets the layout load.
+  frames.refuseMissing = false;
+  EXPECT_NO_THROW(content.loadXML(test::layout("<c Picture='missing.png'/>")));
 }
 
 TEST(PictureContent, FrameByIndexFallsBackToTheFirst) {

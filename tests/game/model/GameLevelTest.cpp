@@ -26,6 +26,7 @@
 #include "game/scene/UnitView.h"
 #include "game/states/BriefState.h"
 #include "game/states/GameEngine.h"
+#include "support/FakeFrameSource.h"
 #include "support/game/LevelEvents.h"
 #include "support/ErrorLog.h"
 #include "support/SoundFixtures.h"
@@ -477,6 +478,8 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
                          "</ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>"},
       {"Levels/n34.xml", "<Level><Buildings><B Type=\"Sign\" ViewStateId=\"sXotted\"/></Buildings></Level>"},
       {"Levels/n35.xml", "<Level><FreeCells copy=\"Levels/gone.xml|FreeCells\"/></Level>"},
+      {"Levels/n36.xml", "<Level><BackGround><G><P Picture=\"Textures/none.png\" size=\"8 8\"/></G></BackGround>"
+                         "</Level>"},
       {"Levels/n27.xml",
        "<Level><Buildings><B Type=\"House\"><Tutorial><T event_type=\"6\"/></Tutorial></B></Buildings></Level>"},
       // upgrade counts
@@ -746,6 +749,15 @@ TEST_F(GameLevelTest, ErrorsOfWhatALevelFileNamesNameTheLevelFileToo) {
   const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(35); });
   EXPECT_EQ(text.rfind("Levels/n35.xml: ", 0), 0u) << text;
   EXPECT_NE(text.find("gone.xml"), std::string::npos) << text;
+
+  // A background picture nothing answers would be a white box over the field.
+  test::FakeFrameSource frames;
+  frames.refuseMissing = true;
+  level_.stop();
+  Game& third = level_.start();
+  const std::string picture = test::thrownAs<Engine::cString<std::string>>([&] { third.startLevel(36); });
+  EXPECT_EQ(picture.rfind("Levels/n36.xml: ", 0), 0u) << picture;
+  EXPECT_NE(picture.find("Textures/none.png"), std::string::npos) << picture;
 }
 
 TEST_F(GameLevelTest, MissingLevelFileFailsBeforeAnythingChanges) {

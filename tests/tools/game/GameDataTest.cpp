@@ -31,6 +31,9 @@
 #include "game/model/GameConfig.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/MiniBriefing.h"
+#include "game/scene/IconText.h"
+#include "game/scene/ResourceIconList.h"
+#include "game/scene/TooltipManager.h"
 #include "game/scene/TooltipView.h"
 #include "game/scene/TutorTipView.h"
 #include "game/model/TutorialTip.h"
@@ -40,6 +43,7 @@
 #include "support/game/FrameScript.h"
 #include "game/scene/UnitProgress.h"
 #include "game/scene/UnitViewDesc.h"
+#include "game/scene/UnitView.h"
 #include "game/scene/UnitViewDescCache.h"
 #include "game/scene/ViewState.h"
 #include "game/states/GameEngine.h"
@@ -314,6 +318,55 @@ TEST_F(GameData, LayoutsLoadIntoTheControlsThatReadThem) {
   Engine::cLightButton upgrade(&root);
   upgrade.loadXML(layout("Common/upgradeButton.xml"));
   EXPECT_EQ(layout("Common/upgradeIndicators.xml")->getChildCount(), 3u);
+  Engine::cView::processDeferredDeletes();
+}
+
+// A tip's list as a player reads it: the amount of every item drawn, "(no
+// glyphs)" after one not laid out. (This rig has no textures: the whole-game
+// run looks at the icons.)
+std::string shownItems(const cResourceIconList& list) {
+  std::string shown;
+  for (unsigned i = 0; i < list.getUsedItems(); ++i) {
+    cIconText& item = *list.getItems()[i];
+    if (!item.isVisible()) continue;
+    const size_t glyphs = item.isMultiSprites() ? item.getMultiSprites().size() : item.getGlyphChildren().size();
+    shown += (shown.empty() ? "" : ", ") + Engine::toNarrow(item.getText()) + (glyphs == 0 ? " (no glyphs)" : "");
+  }
+  return shown;
+}
+
+// The captions of a tip that are up, by tag.
+std::string shownCaptions(const cTooltipView& tip) {
+  std::string shown;
+  for (const wchar_t* tag : {L"UnitName", L"in", L"out"}) {
+    const Engine::cMultiText* text = tip.getText(tag);
+    if (text != nullptr && text->isVisible() && !text->getText().empty()) {
+      shown += (shown.empty() ? "" : ", ") + Engine::toNarrow(text->getText());
+    }
+  }
+  return shown;
+}
+
+// Level 1's built mill held: its tip names it and gives its cement; a resource
+// counter held: its tip names the resource and has no caption over nothing.
+TEST_F(GameData, TipsOfTheBuiltMillAndOfACounterShowEveryLineTheyFill) {
+  Game& game = level.start();
+  game.startLevel(1);
+  game.initLevelView();
+  const UnitPtr mill = units(game, L"Mill")[0];
+  mill->setLevel(1, USTATE_IDLE, false);
+  TooltipManager* tips = TooltipManager::instance();
+  tips->showUnitTooltip(mill->getView());
+  cTooltipView* tip = tips->getTip(TooltipManager::MillTip);
+  ASSERT_EQ(tips->getActiveTip(), tip);
+  EXPECT_EQ(shownItems(tip->getOutRes()), "4");
+  EXPECT_EQ(shownCaptions(*tip), "Mill, Gives");
+  tips->hideTips();
+
+  cTooltipView* counter = tips->showStatusResourceTip(L"Money", Engine::cVector2(60.0f, 20.0f));
+  EXPECT_EQ(shownCaptions(*counter), "Money");
+  EXPECT_EQ(shownItems(counter->getInRes()) + shownItems(counter->getOutRes()), "");
+  tips->reset();
   Engine::cView::processDeferredDeletes();
 }
 

@@ -3,7 +3,8 @@
 // the levels (".levelscripts"): each is won, within its gold time, and its gold
 // and silver times are no looser than 1.25 and 1.7 times the play's time, so
 // they stay tuned to the levels as these change. Each level is also left
-// half-way, resumed from its save in a fresh Game and won.
+// half-way, resumed from its save in a fresh Game and won. Played together,
+// the levels start an action item of every kind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,14 +20,17 @@
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "engine/core/Profiles.h"
 #include "engine/core/Random.h"
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/SetStateActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/Tutorial.h"
@@ -143,6 +147,47 @@ bool act(Game& game, const Step& step) {
          game.getStock().getAmounts() != stock;
 }
 
+// The kinds of the action items that start while levels are played: the
+// controller's running items when looked at, and inside each composite every
+// child, through its started signal (most children start and end between two
+// looks).
+class StartedKinds {
+public:
+  void look(const GameController& controller) {
+    for (const auto& entry : controller.runningItems) watch(entry.second);
+  }
+  const std::set<int32_t>& kinds() const { return kinds_; }
+
+private:
+  void watch(const ActionItemPtr& item) {
+    if (!item) return;
+    // An address may be taken again by a later item: the weak pointer tells.
+    auto& seen = watched_[item.get()];
+    if (!seen.expired()) return;
+    seen = item;
+    if (item->isRunning()) kinds_.insert(item->getKindId());
+    connections_.emplace_back(item->connectStarted([this](const ActionItemPtr& started) {
+      kinds_.insert(started->getKindId());
+    }));
+    auto* composite = dynamic_cast<BaseActionsItem*>(item.get());
+    if (composite == nullptr) return;
+    watch(composite->getCurrent());
+    for (const ActionItemPtr& child : composite->getQueue()) watch(child);
+    connections_.emplace_back(composite->itemAdded.connect(
+        [this](BaseActionsItem*, const ActionItemPtr& child) { watch(child); }));
+  }
+
+  std::set<int32_t> kinds_;
+  std::map<const ActionItem*, boost::weak_ptr<ActionItem>> watched_;
+  std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+// Kind names for the failure message, by kind id.
+const char* const kItemKindNames[ActionItem::kKindCount] = {
+    "composite", "remove obstacle", "reserve target", "release target", "move", "produce", "auto-progress",
+    "collect", "load", "save animal", "unload", "supply plant", "upgrade", "wait", "fall", "set state", "park",
+    "unpark", "cataclysm", "bonus speed", "fire", "repair", "deliver animal"};
+
 // What a won level shows of the things that only it teaches, beyond its aims.
 struct Outcome {
   int level;
@@ -163,6 +208,7 @@ const Outcome kOutcomes[] = {
     {6, L"Workshop", "level 1"},
     {7, L"Rocks", "gone"},          // the timed quake took them
     {7, L"Base", "level 1"},
+    {7, L"Tree", "gone"},           // the quake the base's rise set off
 };
 
 void expectOutcome(Game& game, const Outcome& outcome) {
@@ -218,11 +264,15 @@ protected:
     for (int frame = 0; frame < 6000; ++frame) {
       while (next < steps.size() && next < stopAt && ready(game, steps[next])) {
         SCOPED_TRACE(steps[next].name);
-        if (!act(game, steps[next])) break;
+        const bool taken = act(game, steps[next]);
+        if (kinds_ != nullptr) kinds_->look(game.getController());
+        if (!taken) break;
         ++next;
       }
       if (stopAt < steps.size() && next >= stopAt) return game.getElapsed();
+      if (kinds_ != nullptr) kinds_->look(game.getController());
       game.update();
+      if (kinds_ != nullptr) kinds_->look(game.getController());
       if (finished) return finishedAt_ > 0.0f ? finishedAt_ : game.getElapsed();
       if (game.countOpenAims() == 0 && finishedAt_ < 0.0f) finishedAt_ = game.getElapsed();
     }
@@ -246,6 +296,7 @@ protected:
   host::FakeClock clock_;
   test::StepTimer timer_;
   float finishedAt_ = -1.0f;
+  StartedKinds* kinds_ = nullptr;  // told of the items while a play runs
 };
 
 TEST_F(ShippedLevels, EachIsWonWithGoldByItsScriptAndItsTimesFitThePlay) {
@@ -295,6 +346,26 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
     EXPECT_GT(time, leftAt);
     EXPECT_EQ(resumed.countOpenAims(), 0);
   }
+}
+
+TEST_F(ShippedLevels, TogetherTheyStartAnActionItemOfEveryKind) {
+  StartedKinds kinds;
+  kinds_ = &kinds;
+  for (const auto& entry : readScripts()) {
+    SCOPED_TRACE("level " + std::to_string(entry.first));
+    finishedAt_ = -1.0f;
+    Game& game = startedLevel(entry.first);
+    kinds.look(game.getController());
+    ASSERT_GT(play(game, entry.second, 0, entry.second.size()), 0.0f);
+  }
+  kinds_ = nullptr;
+  std::string never;
+  for (int32_t kind = 0; kind < ActionItem::kKindCount; ++kind) {
+    // No recipe builds a set-state item: it comes back only from a saved level.
+    if (kind == SetStateActionItem::kKind) continue;
+    if (kinds.kinds().count(kind) == 0) never += std::string(never.empty() ? "" : ", ") + kItemKindNames[kind];
+  }
+  EXPECT_EQ(never, "") << "action item kinds no shipped level starts";
 }
 
 } // namespace
