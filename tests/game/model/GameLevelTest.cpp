@@ -478,7 +478,7 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
                          "</ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>"},
       {"Levels/n34.xml", "<Level><Buildings><B Type=\"Sign\" ViewStateId=\"sXotted\"/></Buildings></Level>"},
       {"Levels/n35.xml", "<Level><FreeCells copy=\"Levels/gone.xml|FreeCells\"/></Level>"},
-      {"Levels/n36.xml", "<Level><BackGround><G><P Picture=\"Textures/none.png\" size=\"8 8\"/></G></BackGround>"
+      {"Levels/n37.xml", "<Level><BackGround><G><P Picture=\"Textures/none.png\" size=\"8 8\"/></G></BackGround>"
                          "</Level>"},
       {"Levels/n27.xml",
        "<Level><Buildings><B Type=\"House\"><Tutorial><T event_type=\"6\"/></Tutorial></B></Buildings></Level>"},
@@ -755,8 +755,8 @@ TEST_F(GameLevelTest, ErrorsOfWhatALevelFileNamesNameTheLevelFileToo) {
   frames.refuseMissing = true;
   level_.stop();
   Game& third = level_.start();
-  const std::string picture = test::thrownAs<Engine::cString<std::string>>([&] { third.startLevel(36); });
-  EXPECT_EQ(picture.rfind("Levels/n36.xml: ", 0), 0u) << picture;
+  const std::string picture = test::thrownAs<Engine::cString<std::string>>([&] { third.startLevel(37); });
+  EXPECT_EQ(picture.rfind("Levels/n37.xml: ", 0), 0u) << picture;
   EXPECT_NE(picture.find("Textures/none.png"), std::string::npos) << picture;
 }
 
