@@ -80,6 +80,16 @@ protected:
 
   // The panel over layout, its resource flash and both completion effects
   // given the attributes flash.
+  // After the panel's frame: the clock reads the game's time and the medal's
+  // indicators show what can still be won.
+  void expectClockAndMedal(cStatusPanel& made, int medal) {
+    made.update();
+    EXPECT_EQ(medal, made.getMedal());
+    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
+    EXPECT_EQ(medal == 0, made.findSubView(L"PerfectGoldTimeText")->getVisibleFlag());
+    EXPECT_EQ(medal < 2, made.findSubView(L"PerfectSilverTimeText")->getVisibleFlag());
+  }
+
   cStatusPanel& make(const std::string& layout = test::statusPanelLayout(), const std::string& flash = kFiniteFlash) {
     test::writeStatusPanelLayout(withFlash(layout, flash));
     Engine::writeTextFile("Effects/flash.ptfx", Engine::toWide(kFlashEffect));
@@ -177,7 +187,6 @@ TEST_F(StatusPanelTest, MedalFollowsTheTargetTimes) {
   made.enable();
   EXPECT_EQ(-1, made.getMedal());
   auto* bar = dynamic_cast<Engine::cProgressFloat*>(made.findSubView(L"TimeProgress"));
-  Engine::cControl* goldText = made.findSubView(L"PerfectGoldTimeText");
   Engine::cControl* silverText = made.findSubView(L"PerfectSilverTimeText");
   struct Step {
     int frames;  // of 0.25 s before the panel's frame
@@ -188,11 +197,7 @@ TEST_F(StatusPanelTest, MedalFollowsTheTargetTimes) {
   for (const Step& step : steps) {
     for (int i = 0; i < step.frames; ++i) game.update();
     SCOPED_TRACE(game.getElapsed());
-    made.update();
-    EXPECT_EQ(step.medal, made.getMedal());
-    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
-    EXPECT_EQ(step.medal == 0, goldText->getVisibleFlag());
-    EXPECT_EQ(step.medal < 2, silverText->getVisibleFlag());
+    expectClockAndMedal(made, step.medal);
     if (step.medal < 2) {
       EXPECT_FLOAT_EQ(2.0f - game.getElapsed(), bar->getValue());
     }
@@ -212,7 +217,6 @@ TEST_F(StatusPanelTest, ClockWithoutItsBarFollowsTheTimeAndTheMedal) {
   cStatusPanel& made = make(layout);
   made.enable();
   ASSERT_EQ(nullptr, made.findSubView(L"TimeProgress"));
-  Engine::cControl* goldText = made.findSubView(L"PerfectGoldTimeText");
   Engine::cControl* goldPicture = made.findSubView(L"PerfectGoldPicture");
   const cVector2 laidOut = goldPicture->getPosition();
   // elapsed 0, 1.25 (past gold), 2.25 (past silver)
@@ -223,11 +227,7 @@ TEST_F(StatusPanelTest, ClockWithoutItsBarFollowsTheTimeAndTheMedal) {
   for (const auto& step : steps) {
     for (int i = 0; i < step.frames; ++i) game.update();
     SCOPED_TRACE(game.getElapsed());
-    made.update();
-    EXPECT_EQ(step.medal, made.getMedal());
-    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
-    EXPECT_EQ(step.medal == 0, goldText->getVisibleFlag());
-    EXPECT_EQ(step.medal < 2, made.findSubView(L"PerfectSilverTimeText")->getVisibleFlag());
+    expectClockAndMedal(made, step.medal);
     EXPECT_EQ(laidOut, goldPicture->getPosition()) << "no bar to place the gold indicator on";
   }
 }
