@@ -23,11 +23,6 @@ void writeCell(Engine::cStream& stream, const cPoint& cell) {
   cSaveStream::writeInt(stream, cell.y);
 }
 
-void writeVector(Engine::cStream& stream, const Engine::cVector2& vector) {
-  cSaveStream::writeFloat(stream, vector.x);
-  cSaveStream::writeFloat(stream, vector.y);
-}
-
 // A coordinate or curve coefficient (points) the level can hold.
 float readLength(Engine::cStream& stream, const char* field) {
   return cLevelLimits::readLength(stream, std::string("move item's ") + field);
@@ -196,15 +191,15 @@ void MoveActionItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
   const cPoint own = unit_ ? unit_->getCell() : cPoint();
   writeCell(stream, hasCells ? path_->front() : hasSavedEnds_ ? savedFirst_ : own);
   writeCell(stream, hasCells ? path_->back() : hasSavedEnds_ ? savedLast_ : own);
-  writeVector(stream, endOffset_);
+  cSaveStream::writeVector(stream, endOffset_);
   cSaveStream::writeInt(stream, segmentIndex_);
   cSaveStream::writeInt(stream, movingState_);
   for (float coefficient : curve_.x) cSaveStream::writeFloat(stream, coefficient);
   for (float coefficient : curve_.y) cSaveStream::writeFloat(stream, coefficient);
   cSaveStream::writeFloat(stream, segmentTime_);
   cSaveStream::writeFloat(stream, segmentDuration_);
-  writeVector(stream, headingPoint_);
-  writeVector(stream, startCentre_);
+  cSaveStream::writeVector(stream, headingPoint_);
+  cSaveStream::writeVector(stream, startCentre_);
 }
 
 void MoveActionItem::load(Engine::cStream& stream, const Units& units) {

@@ -163,3 +163,25 @@ void cSaveStream::writeFloat(Engine::cStream& stream, float value) {
 }
 
 void cSaveStream::writeBool(Engine::cStream& stream, bool value) { stream.write1(value ? 1 : 0); }
+
+void cSaveStream::writeVector(Engine::cStream& stream, const Engine::cVector2& value) {
+  writeFloat(stream, value.x);
+  writeFloat(stream, value.y);
+}
+
+void cSaveStream::writePoint(Engine::cStream& stream, const cPoint& cell) {
+  writeInt(stream, cell.x);
+  writeInt(stream, cell.y);
+}
+
+void cSaveStream::writeNarrowText(Engine::cStream& stream, const std::string& text) {
+  writeInt(stream, static_cast<int32_t>(text.size()));
+  if (!text.empty()) stream.write(text.data(), static_cast<unsigned>(text.size()));
+}
+
+std::string cSaveStream::readNarrowText(Engine::cStream& stream) {
+  const int32_t size = readCount(stream, 1);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0 && stream.read(&text[0], static_cast<unsigned>(size)) != size) refuse(stream, "a text is cut short");
+  return text;
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/Stream.h"
+#include "engine/core/Vector2.h"
+#include "game/model/Point.h"
 
 class cSaveStream : public Engine::cStream {
 public:
@@ -55,6 +57,13 @@ public:
   static void writeInt(Engine::cStream& stream, int32_t value);
   static void writeFloat(Engine::cStream& stream, float value);
   static void writeBool(Engine::cStream& stream, bool value);
+  // A point or vector as two floats, a cell as two int32s.
+  static void writeVector(Engine::cStream& stream, const Engine::cVector2& value);
+  static void writePoint(Engine::cStream& stream, const cPoint& cell);
+  // A narrow text as an int32 count of bytes, then the bytes; a text the bytes
+  // left cannot hold is cSaveFormatError.
+  static void writeNarrowText(Engine::cStream& stream, const std::string& text);
+  static std::string readNarrowText(Engine::cStream& stream);
 
 private:
   std::vector<uint8_t> bytes_;
