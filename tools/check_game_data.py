@@ -411,6 +411,12 @@ class GameRules:
                     for slot in c.children:
                         if not any(s.attrs.get("Tag") == "AimButton" for s in slot.children):
                             self.fail(path, slot, 'an aim slot needs "AimButton"')
+                        # The panel flashes a slot whose count changes from one it held; only an empty
+                        # count is no count, so any other first text flashes every slot as a level starts.
+                        for s in slot.children:
+                            if s.attrs.get("Tag") == "Text" and s.attrs.get("String"):
+                                self.fail(path, s, "the open count must start empty, or the level's first "
+                                                   "count plays a completion flash")
                 if c.attrs.get("Tag") == "Resources":
                     tags = {s.attrs.get("Tag") for s in c.children}
                     for r in RESOURCES:

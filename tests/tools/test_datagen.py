@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 import wave  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
-from datagen import assets, atlas, effects, gamescreens, pixelfont, sound, typeface, uiart  # noqa: E402
+from datagen import assets, atlas, content, effects, gamescreens, pixelfont, sound, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -247,6 +247,79 @@ class LevelScreenTest(unittest.TestCase):
         column = [image.getpixel((264, y)) for y in range(h)]
         # From under the status band (its top 32 rows) down to the bottom edge.
         self.assertTrue(all(p == river for p in column[32:]), [y for y, p in enumerate(column) if p != river][-3:])
+
+
+class HudBarsTest(unittest.TestCase):
+    """The HUD's bars as a player reads them: the clock's bar beside the time markers the panel moves
+    onto it, and the production bar's caption. Rectangles are (left, top, right, bottom) in points."""
+
+    @staticmethod
+    def tagged(root, tag):
+        return dict(next(c for c in root.children if dict(c.attrs).get("Tag") == tag).attrs)
+
+    @staticmethod
+    def pair(text):
+        a, b = text.split()
+        return float(a), float(b)
+
+    def rect(self, attrs, at=None):
+        x, y = at if at is not None else self.pair(attrs["position"])
+        w, h = self.pair(attrs["size"])
+        return x - w / 2, y - h / 2, x + w / 2, y + h / 2
+
+    def drawn(self, attrs, pictures):
+        """The control's picture as drawn: stretched over its size."""
+        w, h = self.pair(attrs["size"])
+        return pictures[attrs["Picture"].split(":")[1]].resize((int(w), int(h)))
+
+    def testTheGoldMarkerLeavesTheClocksBarReadable(self):
+        panel, pictures = gamescreens.status_panel(), gamescreens.level_pictures()
+        bar = self.tagged(panel, "TimeProgress")
+        left, top, right, _ = self.rect(bar)
+        bar_image = self.drawn(bar, pictures)
+        stripe = [row for row in range(bar_image.height)
+                  if any(bar_image.getpixel((x, row))[3] > 0 for x in range(bar_image.width))]
+        stripe_top, stripe_bottom = top + stripe[0], top + stripe[-1] + 1
+        # The panel moves the gold picture and its time to the bar's centre row, at the gold time's point.
+        _, bar_y = self.pair(bar["position"])
+        marker = self.drawn(self.tagged(panel, "PerfectGoldPicture"), pictures)
+        m_top = bar_y - marker.height / 2
+        rows = [r for r in range(marker.height) if stripe_top <= m_top + r < stripe_bottom]
+        covering = [x for x in range(marker.width) if any(marker.getpixel((x, r))[3] > 0 for r in rows)]
+        self.assertLessEqual(len(covering), 3, "the gold marker covers %d columns of the bar" % len(covering))
+        # Its time: a line of the main font centred on the same row; its digits stay above the stripe.
+        face = typeface._face(typeface.BOLD, content.MAIN_FONT_SIZE)
+        ascent, descent = face.getmetrics()
+        _, ink_top, _, ink_bottom = face.getbbox("00:00")
+        line_top = bar_y - (ascent + descent) / 2
+        self.assertLessEqual(line_top + ink_bottom, stripe_top, "the gold time's digits reach into the bar")
+        # The clock's own digits stay above the marker's badge.
+        clock_y = self.pair(self.tagged(panel, "TimeText")["position"])[1]
+        badge_top = m_top + min(r for r in range(marker.height)
+                                if sum(marker.getpixel((x, r))[3] > 0 for x in range(marker.width)) > 3)
+        self.assertLessEqual(clock_y - (ascent + descent) / 2 + ink_bottom, badge_top)
+        # The silver time marks the bar's end where the layout puts it: beside the stripe, not over it.
+        for tag in ("PerfectSilverPicture", "PerfectSilverTimeText"):
+            attrs = self.tagged(panel, tag)
+            if "size" not in attrs:
+                attrs = dict(attrs, size="54 %d" % (ink_bottom - ink_top))
+            s_left, s_top, s_right, s_bottom = self.rect(attrs)
+            overlaps = s_left < right and s_right > left and s_top < stripe_bottom and s_bottom > stripe_top
+            self.assertFalse(overlaps, tag)
+
+    def testTheProductionBarCarriesACaption(self):
+        layout, pictures = gamescreens.layouts()["UI/autoProgress.xml"], gamescreens.level_pictures()
+        bar = dict(layout.attrs)
+        back = dict(next(c for c in layout.children if c.name == "Substrate").attrs)
+        b_left, b_top, b_right, b_bottom = self.rect(bar)
+        s_left, s_top, s_right, s_bottom = self.rect(back)
+        # Under the whole bar, and reaching left of it by a caption's room.
+        self.assertTrue(s_top <= b_top and s_bottom >= b_bottom and s_right >= b_right)
+        self.assertGreaterEqual(b_left - s_left, 40, "no room for a caption beside the bar")
+        image = self.drawn(back, pictures)
+        light = sum(1 for x in range(int(b_left - s_left)) for y in range(image.height)
+                    if all(c > 200 for c in image.getpixel((x, y))))
+        self.assertGreater(light, 40, "no light caption left of the bar")
 
 
 class MovedWritersTest(unittest.TestCase):

@@ -26,6 +26,18 @@ TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoB
 # The status band's picture (drawn over 1024 x 64) and the first counter's centre, clear of the band's rounded end.
 BAND_PICTURE = (480, 32)
 COUNTERS_LEFT = 44
+# The clock's bar: the panel places the gold marker and its time at the bar's own centre, so the bar's
+# picture is taller than its stripe. The stripe runs along the bottom rows; above it the picture is
+# clear, and there the marker's badge and time stand, over nothing the player reads. The marker
+# crosses the stripe with a thin pole only.
+TIME_BAR = {"centre": (770, 35), "size": (140, 44), "stripe": 10}
+MARKER_BADGE = (64, 20)  # "mm:ss" of the main font is 54 points wide and its digits 12 high
+MARKER_POLE = 2
+# The level-wide production bar stands alone on the field, under no unit that would say what it counts:
+# its substrate carries the caption (a coin and "Income") to the bar's left and the bar's trough.
+AUTO_BAR = {"centre": (180, 88), "size": (96, 8)}
+AUTO_CAPTION = {"text": "Income", "size": 11, "width": 76, "height": 22}
+CAPTION_FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 EFFECT_FILES = ["burst", "firework", "glow", "dust", "flame", "water", "hearts"]
 # Seconds a status-panel flash plays: the burst and glow effects emit for at most 0.3 s and their
 # sparks live at most 0.8 s.
@@ -80,6 +92,61 @@ def bar_picture(w, h, fill, edge):
     return c.finish()
 
 
+def time_bar():
+    """The clock's bar: clear above, its stripe along the bottom rows (see TIME_BAR)."""
+    w, h = TIME_BAR["size"]
+    c = Canvas(w, h)
+    c.panel(1, h - TIME_BAR["stripe"], w - 1, h, 3, 1, "E8D9A8", "4CB050", "2E7D32")
+    return c.finish()
+
+
+def time_marker(top, bottom, edge):
+    """A flag as tall as the clock's bar: the badge for the time in the clear rows over the stripe, and
+    a pole from the badge down through the stripe at the marked time (the picture's middle column)."""
+    w, h = MARKER_BADGE[0], TIME_BAR["size"][1]
+    badge_top = (h - MARKER_BADGE[1]) // 2
+    c = Canvas(w, h)
+    c.rect(w / 2 - MARKER_POLE / 2, badge_top, w / 2 + MARKER_POLE / 2, h, edge)
+    c.panel(1, badge_top, w - 1, badge_top + MARKER_BADGE[1], 6, 2, edge, top, bottom)
+    return c.finish()
+
+
+def auto_bar_back():
+    """The production bar's substrate: a dark plate with a coin and the caption, then the bar's trough
+    at the plate's right, where the bar lies (auto_bar_layout places both)."""
+    from PIL import ImageDraw, ImageFont
+
+    bar_w, bar_h = AUTO_BAR["size"]
+    cap_w, h = AUTO_CAPTION["width"], AUTO_CAPTION["height"]
+    w = cap_w + bar_w + 4
+    c = Canvas(w, h)
+    c.panel(0, 0, w, h, 6, 1, "6A5A3A", rgba("2A2418", 0.9), rgba("1A140C", 0.9), shine=0.0)
+    c.ellipse(4, h / 2 - 7, 18, h / 2 + 7, "F2C230")
+    c.outline("ellipse", 4, h / 2 - 7, 18, h / 2 + 7, 1.5, "7A5A10")
+    c.rect(cap_w, (h - bar_h) / 2, cap_w + bar_w, (h + bar_h) / 2, "101010")
+    c.rect(cap_w + 1, (h - bar_h) / 2 + 1, cap_w + bar_w - 1, (h + bar_h) / 2 - 1, "303030")
+    image = c.finish()
+    # Drawn unscaled after the shapes: the caption's strokes stay whole pixels.
+    face = ImageFont.truetype(CAPTION_FACE, AUTO_CAPTION["size"], layout_engine=ImageFont.Layout.BASIC)
+    ImageDraw.Draw(image).text((22, h / 2), AUTO_CAPTION["text"], font=face, fill=(255, 255, 255, 255), anchor="lm")
+    return image
+
+
+def auto_bar_layout():
+    """UI/autoProgress.xml: the bar, and its substrate reaching left of it by the caption's width."""
+    bar_x, bar_y = AUTO_BAR["centre"]
+    bar_w, bar_h = AUTO_BAR["size"]
+    cap_w, h = AUTO_CAPTION["width"], AUTO_CAPTION["height"]
+    back_w = cap_w + bar_w + 4
+    back_x = bar_x - bar_w // 2 - cap_w + back_w // 2
+    # The substrate keeps the position it is given: only a bar placed after loading carries it along.
+    return E("AutoProgress", E("Substrate", Visible="1", position="%d %d" % (back_x, bar_y),
+                               size="%d %d" % (back_w, h), deep="8009", Picture=L("auto_bar_back")),
+             Visible="1", position=pair(AUTO_BAR["centre"]), size="%d %d" % AUTO_BAR["size"],
+             deep=str(STATUS_DEPTH + 10), Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0",
+             Side="0")
+
+
 def corner_arrow(d, colour):
     """Points to the upper left, from the corner of a tip's panel towards its point."""
     c = Canvas(d, d)
@@ -129,11 +196,10 @@ def level_pictures():
     # Drawn at about half the band's size: stretched further, its rounded ends would grow into ornaments over the counters.
     p = {"status_band": panel_picture(BAND_PICTURE[0], BAND_PICTURE[1]), "slot": panel_picture(124, 56, "4A5E7B", "2F3B4D"),
          "aim_button": disc(36, "5E7FA8", "E8D9A8"), "ready": disc(24, "4CB050", "FFFFFF"),
-         "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": panel_picture(200, 16, "4CB050",
-                                                                                            "2E7D32"),
+         "menu_button": panel_picture(96, 40, "7A9CC4", "44648A"), "time_bar": time_bar(),
          "gold": disc(20, "F2C230", "7A5A10"), "silver": disc(20, "C8CCD0", "5A6068"),
-         "gold_badge": panel_picture(68, 26, "2A2418", "1A140C", "F2C230"),
-         "silver_badge": panel_picture(68, 26, "22262C", "14181C", "C8CCD0"),
+         "gold_badge": time_marker("2A2418", "1A140C", "F2C230"),
+         "silver_badge": panel_picture(MARKER_BADGE[0], MARKER_BADGE[1], "22262C", "14181C", "C8CCD0"),
          "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
          # Opaque: what lies under a tip or a tooltip must not show through its text.
          "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30", alpha=1.0),
@@ -143,7 +209,7 @@ def level_pictures():
          "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
          "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": bar_picture(48, 8, "6CCB5F", "2E7D32"),
          "progress_back": bar_picture(48, 8, "303030", "101010"), "cell": ring(32, rgba("FFFFFF", 0.4)),
-         "reed": reed(24, 32)}
+         "reed": reed(24, 32), "auto_bar_back": auto_bar_back()}
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
     p.update(goal_pictures())
@@ -235,7 +301,9 @@ def status_panel():
                                  deep="8002", Picture=L("aim_button")),
                     item("Ready", "Picture", Visible="1", position="-26 14", size="20 20", deep="8004",
                          Picture=L("ready")),
-                    item("Text", "TextLine", position="16 0", deep="8003", **text("0")),
+                    # Empty until the panel's first fill: a count that changes from one it held before plays
+                    # a completion flash, so a first count of "0" would flash every slot as the level starts.
+                    item("Text", "TextLine", position="16 0", deep="8003", **text("")),
                     # Two short lines at two thirds of the main font's size fit beside the button.
                     # 76 wide from x -20: clear of the button and of the slot's right edge by a few points.
                     item("Desc", "MultiLineText", Enable="1", position="18 0", size="76 44", deep="8003",
@@ -253,15 +321,25 @@ def status_panel():
                      Picture="Units/Icons/%s.jpg" % name))
         res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
     root.add(res)
-    root.add(item("TimeText", "TextLine", position="770 14", deep="8002", **text("00:00")))
-    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position="770 42", size="140 14", deep="8002",
-                  Picture=L("time_bar"), ProgressMaxValue="100", ProgressCurrentValue="100", Side="0"))
-    # The gold marker and its time both move onto the bar, so each time sits on its own dark badge; the
-    # silver one marks the bar's end (the silver time).
-    for medal, x in (("Gold", 770), ("Silver", 878)):
-        root.add(item("Perfect%sPicture" % medal, "Picture", Visible="1", position="%d 42" % x, size="68 26",
-                      deep="8003", Picture=L(medal.lower() + "_badge")))
-        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="%d 42" % x, deep="8004", **text("00:00")))
+    bar_x, bar_y = TIME_BAR["centre"]
+    bar_w, bar_h = TIME_BAR["size"]
+    # Above the top of the gold marker's picture, which reaches up from the bar's centre as far as the
+    # stripe reaches down.
+    root.add(item("TimeText", "TextLine", position="%d 12" % bar_x, deep="8002", **text("00:00")))
+    root.add(item("TimeProgress", "ProgressFloat", Visible="1", position=pair(TIME_BAR["centre"]),
+                  size="%d %d" % TIME_BAR["size"], deep="8002", Picture=L("time_bar"), ProgressMaxValue="100",
+                  ProgressCurrentValue="100", Side="0"))
+    # The gold marker and its time move to the bar's centre row at the gold time: the flag's badge and the
+    # time stand over the stripe, its pole crosses it. The silver time is the bar's end: its badge stands
+    # beside that end, in the same row.
+    silver_x = bar_x + bar_w // 2 + 4 + MARKER_BADGE[0] // 2
+    root.add(item("PerfectGoldPicture", "Picture", Visible="1", position=pair(TIME_BAR["centre"]),
+                  size="%d %d" % (MARKER_BADGE[0], bar_h), deep="8003", Picture=L("gold_badge")))
+    root.add(item("PerfectSilverPicture", "Picture", Visible="1", position="%d %d" % (silver_x, bar_y),
+                  size="%d %d" % MARKER_BADGE, deep="8003", Picture=L("silver_badge")))
+    for medal, x in (("Gold", bar_x), ("Silver", silver_x)):
+        root.add(item("Perfect%sTimeText" % medal, "TextLine", position="%d %d" % (x, bar_y), deep="8004",
+                      **text("00:00")))
     root.add(item("MenuButton", "TextButton", E("Text", **text("Menu")), SOUNDS, Visible="1", Enable="1",
                   position="960 32", size="96 40", deep="8002", Picture=L("menu_button")))
     return root
@@ -346,7 +424,10 @@ def mini_briefing():
 
 def icon_list(y):
     # Visible: a hidden list hides the items it lays out, and the tooltip shows the list's rows only.
+    # No size: the list holds its items and has no picture; an area without a texture draws white
+    # (at the toolkit's default size, a white point under the tip's title).
     return dict(Visible="1", ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
+                size="0 0",
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 
@@ -449,8 +530,9 @@ def flying_icon_text():
     return E("FlyingIconText", E("Text", position="20 0", deep="8501", **text("")),
              E("Icons", *[E("Icon", Visible="1", size="24 24", deep="8501", Picture="Units/Icons/%s.jpg" % r)
                           for r in RESOURCES]),
-             # Enabled: only an enabled view runs its update, and the flight ends in it.
-             Visible="1", Enable="1", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2",
+             # Enabled: only an enabled view runs its update, and the flight ends in it. No size: the label
+             # has no picture of its own, and an area without a texture draws white (a point at its default size).
+             Visible="1", Enable="1", size="0 0", deep="8500", offset="0 -20", fly_up_dir="0 -60", fly_up_time="1.2",
              random_radius="8")
 
 
@@ -525,11 +607,7 @@ def layouts():
         "UI/selections.xml": selections(),
         "UI/GoalArrow.xml": E("GoalArrow", Visible="1", size="32 40", deep="6500", Picture=L("goal_arrow"),
                               PointerLeftUp="0 -56", PointerRightDown="0 -40", PointerPeriod="0.9"),
-        # The substrate keeps the position it is given: only a bar placed after loading carries it along.
-        "UI/autoProgress.xml": E("AutoProgress", E("Substrate", Visible="1", position="180 88", size="96 8",
-                                                   deep="8009", Picture=L("progress_back")),
-                                 Visible="1", position="180 88", size="96 8", deep=str(STATUS_DEPTH + 10),
-                                 Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0", Side="0"),
+        "UI/autoProgress.xml": auto_bar_layout(),
         "UI/unitprogress.xml": unit_progress(),
         "Common/upgradeButton.xml": E("UpgradeButton", SOUNDS, Visible="1", Enable="1", size="32 32", deep="6000",
                                       Picture=L("upgrade_button")),
