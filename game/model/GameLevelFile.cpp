@@ -65,6 +65,9 @@ void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
 
 void Game::loadWaves(const Engine::XmlNodePtr& root) {
   backgroundLayer_ = new Engine::cControl(levelView());
+  // It only holds the background's pieces: at the toolkit's default size it
+  // would draw itself, a white point in the screen's corner.
+  backgroundLayer_->setSize(Engine::cVector2(0.0f, 0.0f));
   backgroundLayer_->show();
   try {
     loadWavesAndBackground(root);

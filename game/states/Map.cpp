@@ -78,6 +78,9 @@ cMap::cMap(Engine::cView* parent)
   cloudRoot_->enable();
   nodeLayer_ = new Engine::cPicture(this);
   nodeLayer_->setPosition(Engine::cVector2(-1.0f, -1.0f));
+  // It only holds the buttons and has no picture: at the toolkit's default
+  // size it would draw itself, a white point.
+  nodeLayer_->setSize(Engine::cVector2(0.0f, 0.0f));
   nodeLayer_->enable();
   nodeLayer_->show();
   next_ = new Engine::cAnimButton(nodeLayer_);

@@ -28,6 +28,8 @@
 #include "engine/platform/Graphics.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/Timer.h"
+#include "game/behaviour/ActionItem.h"
+#include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/LevelFinishPanel.h"
@@ -60,11 +62,13 @@
 #include "engine/ui/MultiText.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/PictureContent.h"
+#include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Text.h"
 #include "game/model/Aim.h"
 #include "game/scene/FlyingIconText.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/TooltipView.h"
+#include "game/scene/UnitProgress.h"
 #include "engine/ui/ScrollSlider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextButton.h"
@@ -233,6 +237,17 @@ protected:
     }
     return typeid(*state).name();
   }
+  // Whatever the last frame drew without a texture, pictured or not (a
+  // flying label lives between two pictures): each kind once, with its parents.
+  void noteUntexturedDraws() {
+    for (const Engine::cView* view : Engine::cLogic::getInstance()->getUntexturedDraws()) {
+      std::string kind = typeid(*view).name();
+      for (const Engine::cView* parent = view->getParent(); parent != nullptr; parent = parent->getParent()) {
+        kind += std::string(" in ") + typeid(*parent).name();
+      }
+      untexturedKinds.insert(kind);
+    }
+  }
   void recordTop() {
     const std::string name = stateName(CGameEngine::instance().getTopState());
     if (states.empty() || states.back() != name) states.push_back(name);
@@ -247,6 +262,7 @@ protected:
   void next() {
     ++frame;
     recordTop();
+    noteUntexturedDraws();
     switch (advance()) {
       case Outcome::Running:
         return;
@@ -271,7 +287,24 @@ protected:
   std::string failed;
   std::vector<std::string> states;    // the top state, each change once
   std::vector<std::string> pictures;  // in the order taken
+  std::set<std::string> untexturedKinds;  // drawn without a texture in some frame
   std::map<std::string, std::vector<std::string>> screenFaults;  // per picture
+  // Pixel checks that follow the controls as they stand when a picture is
+  // taken: points that must show the same colour as a reference point, and
+  // areas where a light caption must show. Per picture.
+  struct SameColour {
+    int x, y, refX, refY;
+    std::string what;
+  };
+  struct LightArea {
+    int left, top, right, bottom;
+    std::string what;
+  };
+  std::map<std::string, std::vector<SameColour>> sameColours;
+  std::map<std::string, std::vector<LightArea>> lightAreas;
+  // The HUD's clock bar beside the gold marker, and the production bar's caption.
+  void lookAtTimeBar(const std::string& name, const cStatusPanel& panel);
+  void lookAtProductionBar(const std::string& name);
 
   // Copies each picture from the data home into the build tree's folder and
   // checks a few of its pixels.
@@ -299,12 +332,14 @@ std::string WholeGame::describe(const Engine::cView& view) {
 
 void WholeGame::lookAtScreen(const std::string& name) {
   std::vector<std::string>& faults = screenFaults[name];
-  // A point-sized control (the toolkit's default size) draws no box.
+  // Every such draw is a white box, down to the toolkit's default size of one
+  // point: a stray dot under a tooltip's title.
   for (const Engine::cView* view : Engine::cLogic::getInstance()->getUntexturedDraws()) {
-    const auto* control = dynamic_cast<const Engine::cControl*>(view);
-    if (control != nullptr && (control->getSize().x > 2.0f || control->getSize().y > 2.0f)) {
-      faults.push_back("drawn without a texture: " + describe(*view));
+    std::string chain = describe(*view);
+    for (const Engine::cView* parent = view->getParent(); parent != nullptr; parent = parent->getParent()) {
+      chain += " in " + describe(*parent);
     }
+    faults.push_back("drawn without a texture: " + chain);
   }
   // Dialogs cover the screens under them on purpose; on a level nothing may
   // cover a text, elsewhere nothing may cover a text of the screen on top.
@@ -350,9 +385,11 @@ void WholeGame::lookAtScreen(const std::string& name) {
       }
     }
   }
+  lookAtProductionBar(name);
   // The HUD: one slot per goal category of the level, each with its picture and its description.
   const cStatusPanel* panel = ::getStatusPanel();
   if (panel == nullptr || !panel->isVisible() || getGame() == nullptr) return;
+  lookAtTimeBar(name, *panel);
   std::set<std::string> categories;
   for (const Aim& aim : getGame()->getAims()) categories.insert(aim.GoalCategory);
   if (panel->getSlotCategories() != std::vector<std::string>(categories.begin(), categories.end())) {
@@ -376,6 +413,49 @@ void WholeGame::lookAtScreen(const std::string& name) {
     }
     if (!described || lines == 0) faults.push_back("goal slot " + category + " does not show its description");
   }
+}
+
+void WholeGame::lookAtTimeBar(const std::string& name, const cStatusPanel& panel) {
+  const auto* bar = dynamic_cast<const Engine::cProgressFloat*>(panel.findSubView(L"TimeProgress"));
+  const Engine::cControl* gold = panel.findSubView(L"PerfectGoldPicture");
+  if (bar == nullptr || gold == nullptr || !bar->isVisible() || !gold->isVisible()) return;
+  // The bar's lowest rows are its stripe whatever the picture's height; the
+  // stripe's fill shrinks from the left (the time still left to silver). Ten
+  // points either side of the gold marker, clear of a thin pole, the stripe
+  // must read as it does between the fill's left end and the marker's badge.
+  const Engine::cVector2 at = bar->getPosition();
+  const Engine::cVector2 size = bar->getSize();
+  const float fillLeft = at.x - size.x / 2 + size.x * (1.0f - bar->getValue() / bar->getMaxValue());
+  const float badgeLeft = gold->getPosition().x - gold->getSize().x / 2;
+  const int y = static_cast<int>(at.y + size.y / 2 - 3);
+  // Late in the gold time the fill has passed the marker: nothing to compare with.
+  if (badgeLeft - fillLeft < 16.0f) return;
+  const int refX = static_cast<int>((fillLeft + badgeLeft) / 2);
+  for (const int dx : {-10, 10}) {
+    sameColours[name].push_back({static_cast<int>(gold->getPosition().x) + dx, y, refX, y,
+                                 "the time bar beside the gold marker"});
+  }
+}
+
+void WholeGame::lookAtProductionBar(const std::string& name) {
+  Game* game = getGame();
+  if (game == nullptr || !game->getController().autoProgressItem) return;
+  const cUnitProgress* bar = game->getController().autoProgressItem->getProgressBar();
+  if (bar == nullptr || !bar->isVisible()) return;
+  // Alone on the field, the bar says what it counts by the caption its
+  // background carries to its left: room for it, and a light caption there.
+  const Engine::cPicture& back = bar->getSubstrate();
+  const float barLeft = bar->getPosition().x - bar->getSize().x / 2;
+  const float backLeft = back.getPosition().x - back.getSize().x / 2;
+  if (!back.isVisible() || !back.getFrame() || barLeft - backLeft < 40.0f) {
+    screenFaults[name].push_back("the production bar has no caption beside it: " + describe(*bar) +
+                                 ", its background " + describe(back));
+    return;
+  }
+  const float half = back.getSize().y / 2;
+  lightAreas[name].push_back({static_cast<int>(backLeft), static_cast<int>(back.getPosition().y - half),
+                              static_cast<int>(barLeft), static_cast<int>(back.getPosition().y + half),
+                              "the production bar's caption"});
 }
 
 void WholeGame::checkPictures() {
@@ -406,6 +486,9 @@ void WholeGame::checkPictures() {
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
   EXPECT_EQ(pictures.size(), 19u);
+  // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
+  EXPECT_FALSE(sameColours["11_level0_tooltip"].empty());
+  EXPECT_FALSE(sameColours["19_level1_no_way"].empty());
   for (const std::string& name : pictures) {
     SCOPED_TRACE(name);
     for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
@@ -428,6 +511,23 @@ void WholeGame::checkPictures() {
       }
     }
     EXPECT_GT(lit, samples / 2) << lit << " of " << samples << " points lit";
+    for (const SameColour& check : sameColours[name]) {
+      EXPECT_TRUE(test::closeColour(picture.at(check.x, check.y), picture.at(check.refX, check.refY), 40))
+          << check.what << ": at " << check.x << "," << check.y << " " << std::hex << picture.at(check.x, check.y)
+          << ", at " << std::dec << check.refX << "," << check.refY << " " << std::hex
+          << picture.at(check.refX, check.refY);
+    }
+    for (const LightArea& area : lightAreas[name]) {
+      bool light = false;
+      for (int y = area.top; y < area.bottom && !light; ++y) {
+        for (int x = area.left; x < area.right && !light; ++x) {
+          const uint32_t c = picture.at(x, y);
+          light = (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+        }
+      }
+      EXPECT_TRUE(light) << area.what << ": nothing light in " << area.left << "," << area.top << " to "
+                         << area.right << "," << area.bottom;
+    }
     const auto known = checks.find(name);
     if (known == checks.end()) continue;
     for (const PixelCheck& check : known->second) {
@@ -833,6 +933,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_NE(profiles.find(host::wideToUtf16le(L"Name=\"" + kName + L"\"")), std::string::npos);
   EXPECT_NE(profiles.find(host::wideToUtf16le(L"NowPlaying=\"0\"")), std::string::npos);
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
+  std::string untextured;
+  for (const std::string& kind : untexturedKinds) untextured += kind + "; ";
+  EXPECT_EQ(untextured, "") << "drawn without a texture (a white box or point) in some frame";
   checkPictures();
 }
 
