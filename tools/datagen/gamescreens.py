@@ -140,11 +140,12 @@ def auto_bar_layout():
     back_w = cap_w + bar_w + 4
     back_x = bar_x - bar_w // 2 - cap_w + back_w // 2
     # The substrate keeps the position it is given: only a bar placed after loading carries it along.
+    # Side 1: the bar's right edge moves, so it grows from its caption on, as a line reads.
     return E("AutoProgress", E("Substrate", Visible="1", position="%d %d" % (back_x, bar_y),
                                size="%d %d" % (back_w, h), deep="8009", Picture=L("auto_bar_back")),
              Visible="1", position=pair(AUTO_BAR["centre"]), size="%d %d" % AUTO_BAR["size"],
              deep=str(STATUS_DEPTH + 10), Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0",
-             Side="0")
+             Side="1")
 
 
 def corner_arrow(d, colour):
