@@ -4,6 +4,9 @@
 // refusal must be a data error (a narrow text, an engine string among them, or
 // a wide one, as the game's entry reports them), never a crash or a hang. The
 // level runs on the game's own goal controller, with no window or scene drawn.
+// Refusals are not logged here, to keep the runs fast: the seeds are replayed
+// through the same entry (LevelStartEntry.h) by LevelStartSeedsTest, which
+// names the check each seed reaches.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
