@@ -13,6 +13,7 @@
 
 #include "engine/core/Profiles.h"
 #include "fuzz/LevelResumeEntry.h"
+#include "game/behaviour/GameController.h"
 #include "fuzz/LevelStartEntry.h"
 #include "game/model/Game.h"
 #include "support/SourceTree.h"
@@ -26,7 +27,11 @@ using SeedOutcomes = std::map<std::string, std::string>;
 // Runs a seed's bytes on a fresh level; answers the refusal or "".
 using SeedRun = std::function<std::string(Game&, const uint8_t*, size_t)>;
 
-void replaySeeds(test::LevelRig& level, const std::string& target, const SeedOutcomes& expected, const SeedRun& run) {
+// Looks at the level a seed left (after its outcome was checked).
+using SeedLook = std::function<void(const std::string& seed, Game&)>;
+
+void replaySeeds(test::LevelRig& level, const std::string& target, const SeedOutcomes& expected, const SeedRun& run,
+                 const SeedLook& look = nullptr) {
   std::map<std::string, std::string> seen;
   for (const auto& entry : std::filesystem::directory_iterator(test::fuzzCorpus(target))) {
     const std::string name = entry.path().filename().string();
@@ -34,7 +39,8 @@ void replaySeeds(test::LevelRig& level, const std::string& target, const SeedOut
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     level.stop();
-    const std::string refusal = run(level.start(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    Game& game = level.start();
+    const std::string refusal = run(game, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     seen[name] = refusal;
     const auto wanted = expected.find(name);
     // A new seed names here what it is made to reach.
@@ -44,6 +50,7 @@ void replaySeeds(test::LevelRig& level, const std::string& target, const SeedOut
     } else {
       EXPECT_NE(refusal.find(wanted->second), std::string::npos) << refusal;
     }
+    if (look) look(name, game);
   }
   for (const auto& wanted : expected) EXPECT_EQ(seen.count(wanted.first), 1u) << wanted.first << " is gone";
 }
@@ -88,7 +95,13 @@ TEST(LevelSeeds, EachLevelSaveSeedReachesTheCheckItWasMadeFor) {
   };
   test::LevelRig level(test::withLevelLayouts(test::dataFilesFrom(fuzz::levelResumeFiles())));
   level.rig.startProfile(L"fuzz");
-  replaySeeds(level, "levelresumefuzz", expected, fuzz::resumeLevelFrom);
+  // The orders of the goal seeds come back: their readers were passed whole.
+  const std::map<std::string, size_t> goals = {{"given-and-waiting-goals.save", 2},
+                                               {"working-goal-and-upgrade-order.save", 3}};
+  replaySeeds(level, "levelresumefuzz", expected, fuzz::resumeLevelFrom, [&](const std::string& seed, Game& game) {
+    const auto count = goals.find(seed);
+    if (count != goals.end()) EXPECT_EQ(game.getController().goals.size(), count->second);
+  });
   level.stop();
   getGameConfig().deleteSavedGame();
 }
