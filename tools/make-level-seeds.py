@@ -11,8 +11,12 @@ import sys
 
 INT_MAX = 0x7FFFFFFF
 INT_MIN = -0x80000000
-MOVE = 4          # the walk's kind id
+COMPOSITE = 0     # the kind ids of the items written here
+MOVE = 4
+TIMER = 6
+WAIT = 13
 STATE_MOVE = 3
+WAITING, ASSIGNED, WORKING = 0, 1, 2   # goal states
 
 
 class Save:
@@ -51,13 +55,14 @@ class Save:
         self.data += raw
         return self
 
-    def unit(self, type_id, owner=-1, state=0, cell=(2, 3), disappear=-1, resources=()):
-        self.i(type_id).i(0).i(-1).i(state).wide("").f(0).v(50, 70).f(0).v(0, 0).p(*cell)
+    def unit(self, type_id, owner=-1, state=0, cell=(2, 3), disappear=-1, resources=(), position=(50, 70),
+             offset=(0, 0), reserved=False):
+        self.i(type_id).i(0).i(-1).i(state).wide("").f(0).v(*position).f(0).v(*offset).p(*cell)
         self.i(0).i(0).i(-1).i(0).v(0, 0).i(-1).i(-1).i(disappear).i(-1)
         self.i(len(resources))
         for rid, amount in resources:
             self.i(rid).i(amount)
-        self.i(owner).b(False).i(0).f(0).b(False).b(False).b(False).i(0)
+        self.i(owner).b(reserved).i(-1 if reserved else 0).f(0).b(False).b(False).b(False).i(0)
         return self.v(0, 0).i(0).narrow("").narrow("").i(0)
 
     def move(self, unit, first, last, end_offset=(0, 0), time=0.1, duration=0.5):
@@ -65,6 +70,28 @@ class Save:
         for _ in range(8):
             self.f(0)
         return self.f(time).f(duration).v(50, 70).v(50, 70)
+
+    def composite(self, *children):
+        self.i(COMPOSITE).b(True).b(False).i(len(children))
+        for child in children:
+            child(self)
+        return self
+
+    def wait(self, unit, duration, elapsed=0.0, state=0):
+        return self.i(WAIT).b(True).b(False).i(unit).f(elapsed).f(duration).i(state)
+
+    def timer(self, elapsed, period, unit=0):
+        """The level-wide production timer (unit 0 stands for none)."""
+        return self.i(TIMER).b(True).b(False).i(unit).f(elapsed).f(period)
+
+    def goal(self, target, state, worker=-1, path=None, cost=((0, 3),), upgrade=False):
+        self.i(target).i(worker)
+        if worker != -1:
+            self.p(*path[0]).p(*path[1])
+        self.i(-1).i(len(cost))
+        for rid, amount in cost:
+            self.i(rid).i(amount)
+        return self.i(state).i(1 if upgrade else 0)
 
 
 def level_save(units, items=(), goals=(), cheat=((3, 3),), stock=()):
@@ -87,7 +114,20 @@ def level_save(units, items=(), goals=(), cheat=((3, 3),), stock=()):
     return bytes(save.i(0).data)
 
 
-BASE, HERO = 0, 1
+BASE, HERO, MILL = 0, 1, 2
+
+
+def goal_level_save(items, goals):
+    """A base with a parked hero, a free hero and three mills (two of them
+    reserved by orders), the level-wide timer running, then items and goals."""
+    units = [dict(type_id=BASE),
+             dict(type_id=HERO, owner=0, position=(51, 70), offset=(1, 0)),
+             dict(type_id=HERO, cell=(5, 5), position=(110, 110)),
+             dict(type_id=MILL, cell=(6, 4), position=(130, 90), reserved=True),
+             dict(type_id=MILL, cell=(8, 4), position=(170, 90), reserved=True),
+             dict(type_id=MILL, cell=(9, 6), position=(190, 130))]
+    timer = lambda s: s.timer(5.0, 20.0)
+    return level_save(units, items=list(items) + [timer], goals=goals, stock=[(0, 4)], cheat=())
 
 
 def resume_seeds():
@@ -107,6 +147,16 @@ def resume_seeds():
         "stock-at-int-limit.save": level_save([dict(type_id=BASE)], stock=[(0, INT_MIN)]),
         "unit-marked-gone.save": level_save([dict(type_id=BASE, disappear=-5)]),
     }
+    # Orders in each state: the goal and item readers run to the end and the
+    # level resumes (a hero's walk stands in as a long wait).
+    long_wait = lambda unit: lambda s: s.composite(lambda c: c.wait(unit, 3600.0))
+    given = lambda s: s.goal(3, ASSIGNED, worker=1, path=((2, 3), (2, 3)))
+    seeds["given-and-waiting-goals.save"] = goal_level_save(
+        [long_wait(1)], [given, lambda s: s.goal(4, WAITING)])
+    seeds["working-goal-and-upgrade-order.save"] = goal_level_save(
+        [long_wait(1), long_wait(2)],
+        [given, lambda s: s.goal(4, WAITING, upgrade=True),
+         lambda s: s.goal(5, WORKING, worker=2, path=((5, 5), (5, 5)))])
     whole = level_save(walk, items=[lambda s: s.move(1, (2, 3), (4, 3))])
     # Cut inside a field of the walk: the rest must never read as zeros.
     seeds["walk-cut-short.save"] = whole[:len(whole) - 30]

@@ -21,4 +21,6 @@ std::string readTestData(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string fuzzCorpus(const std::string& target) { return (checkout() / "fuzz" / "corpus" / target).string(); }
+
 } // namespace test

@@ -1,6 +1,6 @@
 #pragma once
-// Files of the checkout the tests read as they are: the shipped data folder and
-// the fixtures under tests/data/.
+// Files of the checkout the tests read as they are: the shipped data folder, the
+// fixtures under tests/data/ and the fuzz targets' seeds.
 
 #include <string>
 
@@ -10,5 +10,7 @@ namespace test {
 std::string shippedDataRoot();
 // The bytes of tests/data/<name>; empty when the file cannot be read.
 std::string readTestData(const std::string& name);
+// The seed folder of a fuzz target: fuzz/corpus/<target>.
+std::string fuzzCorpus(const std::string& target);
 
 } // namespace test

@@ -86,6 +86,8 @@ TEST(GameControllerRecipes, EachTargetGetsItsStepsWithTheirParameters) {
        USTATE_MOVE, End::Search, 10, L"Hose", 0},
       {"damaged", L"Mill", 1, false, [](test::ControllerLevel&, const UnitPtr& u) { u->setDamaged(true); },
        Hero::Parked, {17, 2, 4, 21, 3}, 6, USTATE_MOVE, End::Search, 10, L"Wrench", 0},
+      {"quest: go and upgrade", L"Quest", 0, false, nullptr, Hero::Parked, {17, 2, 4, 12, 3}, 1, USTATE_CARRY,
+       End::Zero, 3, nullptr, 0},
   };
   for (const Recipe& test : cases) {
     SCOPED_TRACE(test.name);
@@ -156,25 +158,41 @@ TEST(GameControllerRecipes, MillWithNothingToCollectKeepsItsGoalWaiting) {
   EXPECT_TRUE(level.controller.runningItems.empty());
 }
 
-TEST(GameControllerRecipes, UpgradeOrdersWithoutAWayThrowButAnEmptyPathIsTheHerosOwnCell) {
+TEST(GameControllerRecipes, GoAndUpgradeOrdersWithoutAWayThrowButAnEmptyPathIsTheHerosOwnCell) {
+  using Assign = void (GameController::*)(const UnitPtr&, const GameController::GoalPtr&);
+  const std::string noPath = "(): some problem is in tryGoAndUpgrade() because path is 0";
   const struct {
     const char* name;
+    const wchar_t* type;
+    int level;  // at level 0 the mill and the plant have no outputs
+    bool upgrade;
+    Assign assign;
     bool walled;
     cPoint heroCell;
     std::string thrown;
   } cases[] = {
-      {"no way", true, cPoint(14, 8), "GameController::assignUpgradeGoal(): some problem is in tryGoAndUpgrade() because path is 0"},
-      {"standing on the arrival cell", false, cPoint(8, 8), "(no exception)"},
+      {"upgrade order, no way", L"Mill", 1, true, &GameController::assignUpgradeGoal, true, cPoint(14, 8),
+       "GameController::assignUpgradeGoal" + noPath},
+      {"mill without outputs, no way", L"Mill", 0, false, &GameController::assignMillGoal, true, cPoint(14, 8),
+       "GameController::assignMillGoal" + noPath},
+      {"plant without outputs, no way", L"Plant", 0, false, &GameController::assignPlantGoal, true, cPoint(14, 8),
+       "GameController::assignPlantGoal" + noPath},
+      {"quest, no way", L"Quest", 0, false, &GameController::assignQuestGoal, true, cPoint(14, 8),
+       "GameController::assignQuestGoal" + noPath},
+      {"standing on the arrival cell", L"Mill", 1, true, &GameController::assignUpgradeGoal, false, cPoint(8, 8),
+       "(no exception)"},
+      {"quest, standing on the arrival cell", L"Quest", 0, false, &GameController::assignQuestGoal, false, cPoint(8, 8),
+       "(no exception)"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     test::ControllerLevel level;
     if (test.walled) level.wall(11);
-    const UnitPtr mill = level.add(L"Mill", 1, cPoint(8, 8));
+    const UnitPtr target = level.add(test.type, test.level, cPoint(8, 8));
     const UnitPtr hero = level.add(L"hero", 0, test.heroCell);
-    const auto goal = boost::make_shared<Goal>(mill, cGameResources());
-    goal->setUpgrade(true);
-    EXPECT_EQ(test::thrownText([&] { level.controller.assignUpgradeGoal(hero, goal); }), test.thrown);
+    const auto goal = boost::make_shared<Goal>(target, cGameResources());
+    goal->setUpgrade(test.upgrade);
+    EXPECT_EQ(test::thrownText([&] { (level.controller.*test.assign)(hero, goal); }), test.thrown);
     if (!test.walled) {
       ASSERT_TRUE(goal->getPath());
       EXPECT_TRUE(goal->getPath()->empty());

@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/core/String.h"
 #include "engine/ui/Pyro.h"
 #include "fakes/FakeGameController.h"
 #include "game/behaviour/FireActionItem.h"
@@ -253,6 +254,32 @@ TEST(WorkActionItem, FireShrinksOverTheWorkTime) {
       EXPECT_FLOAT_EQ(fire->getEffectScale(), 1.0f) << "no fade over no time";
       EXPECT_FALSE(item->isRunning());
     }
+  }
+}
+
+TEST(WorkActionItem, UpgradeOfTheFireBarrierFadesItsFireInsteadOfShowingTheWork) {
+  // Both show flames; only the unit named "BarrierFire" has them shrink over
+  // the work time (2 s at half a second a frame), and keeps its own look.
+  const struct {
+    const wchar_t* type;
+    bool fades;
+  } cases[] = {{L"BarrierFire", true}, {L"Hut", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.type));
+    WorkRig rig;
+    const UnitPtr target = rig.add(c.type, cPoint(10, 10));
+    WorkRig::workTime(target, 2.0f);
+    target->setState(USTATE_FIRE_IDLE);
+    ASSERT_EQ(target->getView()->getPyroEffects().size(), 1u);
+    const auto* fire = dynamic_cast<Engine::cPyro*>(target->getView()->getPyroEffects()[0]);
+    const UnitPtr hero = rig.heroFor(target, cPoint(10, 12));
+    auto item = boost::make_shared<UpgradeActionItem>(hero, target, rig.tool(hero, L"Plain"));
+    item->start();
+    item->update();  // the tool is ready at once: the work starts
+    EXPECT_FLOAT_EQ(fire->getEffectScale(), c.fades ? 0.75f : 1.0f);
+    item->update();
+    EXPECT_FLOAT_EQ(fire->getEffectScale(), c.fades ? 0.5f : 1.0f);
+    EXPECT_EQ(target->getState(), c.fades ? USTATE_FIRE_IDLE : USTATE_UPGRADE);
   }
 }
 

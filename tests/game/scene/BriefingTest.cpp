@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ const char* const kLayout =
     "<PressAnyKey Visible=\"1\" Enable=\"1\"/><FwdButton Visible=\"1\" Enable=\"1\"/>"
     "<ReporterLeft Visible=\"1\" Enable=\"1\"/><ReporterRight Visible=\"1\" Enable=\"1\"/>"
     "<ReporterLipsLeft Visible=\"1\" Enable=\"1\"/><ReporterLipsRight Visible=\"1\" Enable=\"1\"/>"
+    "<ReporterEyeLeft Visible=\"1\" Enable=\"1\" frames_count=\"4\" anim_length=\"0.5\"/>"
+    "<ReporterEyeRight Visible=\"1\" Enable=\"1\" frames_count=\"4\" anim_length=\"0.5\"/>"
     "<BubleDown Visible=\"1\" Enable=\"1\"/><TextDown Visible=\"1\" Enable=\"1\"/>"
     "<BubleUp Visible=\"1\" Enable=\"1\"/><TextUp Visible=\"1\" Enable=\"1\"/>"
     "<Pointer Visible=\"1\" Enable=\"1\"/><Camera Visible=\"1\" Enable=\"1\"/>"
@@ -191,6 +194,77 @@ TEST_F(BriefingTest, SpeechTypesByTheClockAndANewSpeechEndsTheRunningOne) {
   EXPECT_EQ(briefing_->getRunning(BriefAction::SPEECH)->text, L"xyz");
   EXPECT_EQ(briefing_->getReporterLipsLeft()->getFramesCount(), 1u) << "closed lips";
   EXPECT_EQ(briefing_->getReporterLipsRight()->getFramesCount(), 1u);
+}
+
+TEST_F(BriefingTest, TheShownReportersEyesBlinkEveryOneToTwoSeconds) {
+  // The eyes rest open (at the end of their animation) until a blink restarts
+  // them; EyePlayTime "1 2" at a quarter second a frame: 1.25 to 2.25 s apart.
+  const struct {
+    const char* focus;
+    bool left;
+  } cases[] = {{"600 100", true}, {"100 100", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focus);
+    play(actionsXml("e", std::string("<A type=\"0\" start=\"0\" target=\"") + c.focus + "\"/><A type=\"0\" start=\"60\"/>"),
+         "e");
+    Engine::cPicture* shown = c.left ? briefing_->getReporterEyeLeft() : briefing_->getReporterEyeRight();
+    Engine::cPicture* hidden = c.left ? briefing_->getReporterEyeRight() : briefing_->getReporterEyeLeft();
+    ASSERT_EQ(briefing_->getReporterLeft()->getVisibleFlag(), c.left);
+    shown->setAnimTime(0.5f);
+    hidden->setAnimTime(0.5f);
+    std::vector<int> blinks;  // frames
+    for (int frame = 1; frame <= 80; ++frame) {
+      ui_.frame();
+      if (shown->getAnimTime() < 0.5f) {
+        EXPECT_FLOAT_EQ(shown->getAnimTime(), 0.0f) << "a blink starts the animation over";
+        blinks.push_back(frame);
+        shown->setAnimTime(0.5f);
+      }
+      EXPECT_FLOAT_EQ(hidden->getAnimTime(), 0.5f) << "frame " << frame;
+    }
+    ASSERT_GE(blinks.size(), 8u);
+    EXPECT_LE(blinks.front(), 9) << "the countdown in hand is at most two seconds";
+    for (size_t i = 1; i < blinks.size(); ++i) {
+      EXPECT_GE(blinks[i] - blinks[i - 1], 5) << "blink " << i;
+      EXPECT_LE(blinks[i] - blinks[i - 1], 9) << "blink " << i;
+    }
+    engine().popState();
+  }
+}
+
+TEST_F(BriefingTest, TheSpeakingReportersLipsTakeRandomShapesAtTheirPace) {
+  // The three shapes differ in their frame counts (1, 2, 3); LipTime "0.2 0.2"
+  // at a quarter second a frame: a new random shape every frame.
+  const struct {
+    const char* focus;
+    bool left;
+  } cases[] = {{"600 100", true}, {"100 100", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focus);
+    play(actionsXml("l", std::string("<A type=\"0\" start=\"0\" target=\"") + c.focus + "\"/>"
+                         "<A type=\"1\" start=\"0\" duration=\"30\" text=\"words\"/><A type=\"0\" start=\"60\"/>"),
+         "l");
+    Engine::cPicture* speaking = c.left ? briefing_->getReporterLipsLeft() : briefing_->getReporterLipsRight();
+    Engine::cPicture* silent = c.left ? briefing_->getReporterLipsRight() : briefing_->getReporterLipsLeft();
+    const unsigned silentShape = silent->getFramesCount();
+    ui_.frame();  // the speech starts
+    ASSERT_NE(briefing_->getRunning(BriefAction::SPEECH), nullptr);
+    std::set<unsigned> shapes;
+    int changes = 0;
+    unsigned last = speaking->getFramesCount();
+    for (int frame = 0; frame < 40; ++frame) {
+      ui_.frame();
+      const unsigned shape = speaking->getFramesCount();
+      EXPECT_TRUE(shape >= 1 && shape <= 3) << shape;
+      shapes.insert(shape);
+      changes += shape != last ? 1 : 0;
+      last = shape;
+      EXPECT_EQ(silent->getFramesCount(), silentShape);
+    }
+    EXPECT_EQ(shapes, (std::set<unsigned>{1, 2, 3}));
+    EXPECT_GE(changes, 15) << "two frames in three draw another shape";
+    engine().popState();
+  }
 }
 
 TEST_F(BriefingTest, LastSpeechShowsInFullWithoutTypingThenFinishes) {

@@ -12,6 +12,8 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
 #include "engine/platform/ResourceManager.h"
+#include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/Form.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Picture.h"
 #include "game/model/Game.h"
@@ -21,6 +23,7 @@
 #include "game/scene/GameSounds.h"
 #include "game/scene/IconText.h"
 #include "game/scene/ResourceIconList.h"
+#include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipView.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
@@ -29,6 +32,7 @@
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
+#include "support/game/StatusPanelLayout.h"
 
 namespace {
 
@@ -518,6 +522,38 @@ TEST_F(TooltipManagerTest, PointerTipSilencesEveryPress) {
   EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
   tooltips.onStatusResourceReleased(mill->getView());
   EXPECT_TRUE(visibleTips().empty());
+}
+
+TEST_F(TooltipManagerTest, StatusPanelIconsShowTheirResourceWhileHeld) {
+  // Icons of Money and Steel, and one of a name the configuration has no resource of.
+  std::string layout = test::statusPanelLayout();
+  const std::string form = "Tag=\"Resources\">";
+  ASSERT_NE(layout.find(form), std::string::npos);
+  layout.insert(layout.find(form) + form.size(),
+                "<I Class=\"btn\" Tag=\"Steel\" position=\"130 10\" size=\"16 16\"/>"
+                "<I Class=\"btn\" Tag=\"Gold\" position=\"170 10\" size=\"16 16\"/>");
+  test::writeStatusPanelLayout(layout);
+  cStatusPanel panel(level.levelView);
+  auto* counters = dynamic_cast<Engine::cForm*>(panel.findSubView(L"Resources"));
+  ASSERT_NE(counters, nullptr);
+  const struct {
+    const wchar_t* icon;
+    const wchar_t* title;  // "" for no tooltip
+  } cases[] = {{L"Money", L"Money"}, {L"Steel", L"The Steel"}, {L"Gold", L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.icon));
+    auto* icon = dynamic_cast<Engine::cButtonPrototype*>(counters->findSubView(c.icon));
+    ASSERT_NE(icon, nullptr);
+    icon->pressSignal(icon);
+    if (*c.title == L'\0') {
+      EXPECT_TRUE(visibleTips().empty());
+      continue;
+    }
+    ASSERT_EQ(visibleTips(), std::vector<Tip>{TooltipManager::ResourceTip});
+    EXPECT_EQ(text(tip(TooltipManager::ResourceTip), L"UnitName"), c.title);
+    icon->releaseSignal(icon);
+    EXPECT_TRUE(visibleTips().empty());
+  }
 }
 
 TEST_F(TooltipManagerTest, ResetHidesEverything) {

@@ -27,6 +27,8 @@
 #include "support/game/LevelRig.h"
 #include "support/game/ModalTips.h"
 #include "game/states/PlayState.h"
+#include "host/FakeClock.h"
+#include "support/StepTimer.h"
 
 namespace {
 
@@ -38,13 +40,18 @@ test::GameDataFiles unitViewLevelFiles() {
       "<L><UpIn><R Name=\"Money\" Count=\"10\"/></UpIn></L><L/><L/></Upgrades></Unit>"
       "<Unit Name=\"Cow\" Category=\"animal\"/></Units>";
   files.extra.emplace_back("GameSounds.xml",
-                           "<Sounds><S id=\"grind\" path=\"s.wav\"/><S id=\"moo\" path=\"s.wav\"/></Sounds>");
+                           "<Sounds><S id=\"grind\" path=\"s.wav\"/><S id=\"moo\" path=\"s.wav\"/>"
+                           "<S id=\"tick\" path=\"s.wav\"/></Sounds>");
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
   files.extra.emplace_back("Units/Mill.xml",
                            "<D upgradeButtonOffset=\"7 7\"><ViewStates>"
                            "<S Name=\"idle\" size=\"40 40\" posoffset=\"3 4\" deep_offset=\"0.5\"/>"
-                           "<S Name=\"work\" size=\"40 40\" sound_id=\"grind\"/></ViewStates>"
-                           "<UpStatesMatrix><R idle=\"idle\" produce=\"work\"/><R idle=\"idle\" produce=\"work\"/>"
+                           "<S Name=\"work\" size=\"40 40\" sound_id=\"grind\"/>"
+                           "<S Name=\"turns\" PlayCycles=\"1\"><A Name=\"a\" size=\"40 40\" anim_length=\"0.5\""
+                           " Cycles=\"1 2\" sound_id=\"grind\"/><B Name=\"b\" size=\"40 40\" anim_length=\"0.5\""
+                           " Cycles=\"1 2\" sound_id=\"tick\"/></S></ViewStates>"
+                           "<UpStatesMatrix><R idle=\"idle\" produce=\"work\"/>"
+                           "<R idle=\"idle\" produce=\"work\" harvest=\"turns\"/>"
                            "</UpStatesMatrix></D>");
   files.extra.emplace_back("Units/Cow.xml", "<D><ViewStates><S Name=\"idle\" size=\"1 1\" sound_id=\"moo\"/></ViewStates>"
                                             "<UpStatesMatrix><R idle=\"idle\" produce=\"idle\"/></UpStatesMatrix></D>");
@@ -177,6 +184,29 @@ TEST_F(UnitViewLevelTest, StateSoundsPlayOnceTheLevelRunsAndNeverForAnimals) {
   EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.2f);
   play.Cleanup();
   EXPECT_FALSE(play.isLevelRunning());
+}
+
+TEST_F(UnitViewLevelTest, EachCycledSubStatePlaysItsOwnSoundWhenItIsShown) {
+  cGameSounds sounds;
+  host::FakeClock clock;
+  test::StepTimer timer{clock, 0.25f};
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  CPlayState& play = CPlayState::instance();
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 6);  // a page that changes no music
+  play.onLoaded();
+  ASSERT_TRUE(play.isLevelRunning());
+  mill->setState(USTATE_HARVEST);
+  EXPECT_FLOAT_EQ(sounds.getCooldown("grind"), 0.2f) << "the first sub-state's sound";
+  EXPECT_FLOAT_EQ(sounds.getCooldown("tick"), 0.0f);
+  // One animation length (0.5 s) later the second sub-state shows with its own sound.
+  int frames = 0;
+  while (sounds.getCooldown("tick") == 0.0f && frames < 8) {
+    mill->getView()->update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 2) << "the timer runs out on the second quarter second";
+  EXPECT_FLOAT_EQ(sounds.getCooldown("tick"), 0.2f);
+  play.Cleanup();
 }
 
 TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -37,6 +38,8 @@ const wchar_t* const kHeroDescription =
     L"<B Name=\"a\" size=\"20 1\" anim_length=\"0.5\" Cycles=\"2 2\"/><C Name=\"c\" size=\"22 1\" anim_length=\"0.5\" Cycles=\"2 2\"/></S>"
     L"<S Name=\"two\" PlayCycles=\"1\"><A Name=\"p\" size=\"25 1\"/><B Name=\"q\" size=\"26 1\"/></S>"
     L"<S Name=\"spin\" Rotate=\"1\"><A Name=\"x\" size=\"30 1\"/><B Name=\"y\" size=\"31 1\"/></S>"
+    L"<S Name=\"spinSlow\" Rotate=\"1\"><A Name=\"x\" size=\"32 1\" anim_length=\"0.5\"/>"
+    L"<B Name=\"y\" size=\"33 1\" anim_length=\"0.5\"/><C Name=\"z\" size=\"34 1\" anim_length=\"0.5\"/></S>"
     L"<S Name=\"pick\" ById=\"1\"><A Id=\"default\" size=\"40 1\"/><A Id=\"red\" size=\"41 1\"/></S>"
     L"<S Name=\"back\" ById=\"1\" PlayBack=\"1\"><A Id=\"default\" size=\"42 1\"/></S>"
     L"<S Name=\"walk\" FirstStateAngle=\"90\" Simmetric=\"1\" anim_length=\"4\">"
@@ -48,7 +51,7 @@ const wchar_t* const kHeroDescription =
     L"</ViewStates>"
     L"<UpStatesMatrix><R idle=\"idle\" upgrade=\"built\" produce=\"cycle\" harvest=\"spin\" destroy=\"pick\" "
     L"prepare=\"back\" move=\"walk\" carry=\"load\" moveTo=\"turn\" fireIdle=\"nothing\" fireDestroy=\"fx\" "
-    L"afterFire=\"two\"/></UpStatesMatrix>"
+    L"afterFire=\"two\" damageIdle=\"spinSlow\"/></UpStatesMatrix>"
     L"</D>";
 
 // Buttons at levels 0 and 1 only; indicators for n = 1 only.
@@ -189,6 +192,32 @@ TEST_F(UnitViewTest, CyclingAndRotatingStatesRunTheirTimers) {
   EXPECT_FLOAT_EQ(1.0f, view.getRefreshDelay());
   unit->setState(USTATE_IDLE);
   EXPECT_FLOAT_EQ(-1.0f, view.getRefreshDelay());
+}
+
+TEST_F(UnitViewTest, RotatingStateShowsARandomSubStateForOneOrTwoAnimationLengths) {
+  const UnitPtr unit = unitOf(L"Hero");
+  cUnitView& view = viewOf(unit);
+  std::set<float> delays;
+  std::set<int> looks;
+  for (int i = 0; i < 40; ++i) {
+    unit->setState(USTATE_DAMAGE_IDLE);
+    delays.insert(view.getRefreshDelay());
+    looks.insert(tagOf(view));
+  }
+  EXPECT_EQ(delays, (std::set<float>{0.5f, 1.0f})) << "1 or 2 times the shown look's 0.5 s";
+  EXPECT_EQ(looks, (std::set<int>{32, 33, 34}));
+
+  // When the delay runs out the state is chosen again, with a new delay.
+  unit->setState(USTATE_DAMAGE_IDLE);
+  const float delay = view.getRefreshDelay();
+  const int steps = static_cast<int>(delay / 0.25f);
+  for (int i = 1; i < steps; ++i) {
+    view.update();
+    EXPECT_FLOAT_EQ(view.getRefreshDelay(), delay - 0.25f * static_cast<float>(i));
+  }
+  view.update();
+  const float again = view.getRefreshDelay();
+  EXPECT_TRUE(again == 0.5f || again == 1.0f) << again;
 }
 
 TEST_F(UnitViewTest, CycleIndexWrapsIntoAStateWithFewerSubStates) {

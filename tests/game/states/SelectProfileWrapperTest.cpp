@@ -67,6 +67,15 @@ protected:
     return panel;
   }
 
+  // The yes/no question that is live and shown, if any.
+  static Engine::cYesNo* openQuestion() {
+    for (Engine::cView* view : Engine::getUpdateSet()) {
+      auto* found = dynamic_cast<Engine::cYesNo*>(view);
+      if (found != nullptr && found->getVisibleFlag()) return found;
+    }
+    return nullptr;
+  }
+
   test::FakeFrameSource frames;
   test::DialogRig rig{test::menuFiles()};
 };
@@ -152,7 +161,17 @@ TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
     EXPECT_FALSE(panel.isEnabled());
     EXPECT_EQ(panel.getConfirmText(), L"Delete this player?");
     EXPECT_EQ(rig.engine().getStateCount(), 2u);
+    // The question itself is up: shown, taking input, asking with the panel's text.
+    Engine::cYesNo* question = openQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_TRUE(question->isEnabled());
+    EXPECT_TRUE(question->getYesButton().isVisible());
+    EXPECT_TRUE(question->getNoButton().isVisible());
+    EXPECT_EQ(question->getTextControl().getText(), L"Delete this player?");
     rig.releaseKey(answer);
+    Engine::cView::processDeferredDeletes();
+    EXPECT_EQ(openQuestion(), nullptr) << "answered, it goes";
     EXPECT_TRUE(panel.getVisibleFlag());
     EXPECT_TRUE(panel.isEnabled());
     EXPECT_TRUE(calls.empty());

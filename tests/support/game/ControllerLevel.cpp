@@ -49,6 +49,8 @@ GameDataFiles controllerFiles() {
       "<Unit Name=\"Scrap\" Category=\"resource\"><Upgrades><L><ResIn><R Name=\"Money\" Count=\"0\"/></ResIn></L>"
       "</Upgrades></Unit>"
       "<Unit Name=\"Hospital\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
+      "<Unit Name=\"Quest\" Category=\"quest\"><Upgrades><L><UpIn><R Name=\"Money\" Count=\"2\"/></UpIn></L><L/>"
+      "</Upgrades></Unit>"
       "</Units>";
   // Views the work items and a supplied plant's production run put their bar over.
   for (const char* name : {"Base", "Road", "Fence", "Cow", "Goat", "Pile", "Plant", "BarrierFlood"}) {

@@ -55,6 +55,26 @@ Engine::cProfiles& GameConfigRig::startProfile(const std::wstring& user) {
 
 void GameConfigRig::stopProfile() { profiles_.reset(); }
 
+GameDataFiles dataFilesFrom(const std::vector<std::pair<std::string, std::string>>& files) {
+  GameDataFiles data;
+  const std::pair<const char*, std::string*> named[] = {{"Game/Game.xml", &data.game},
+                                                        {"Units/StartPoint.xml", &data.startPoint},
+                                                        {"Resources/Resources.xml", &data.resources},
+                                                        {"Units/Units.xml", &data.units}};
+  for (const auto& file : files) {
+    std::string* field = nullptr;
+    for (const auto& name : named) {
+      if (file.first == name.first) field = name.second;
+    }
+    if (field != nullptr) {
+      *field = file.second;
+    } else {
+      data.extra.push_back(file);
+    }
+  }
+  return data;
+}
+
 Engine::XmlNodePtr parseXml(const std::string& xml) {
   auto document = boost::make_shared<Engine::cXmlHashedElement>();
   std::string error;

@@ -64,6 +64,10 @@ private:
   std::unique_ptr<GameConfig> config_;
 };
 
+// The files of a data root given as (path, text) pairs, the four data files of
+// a configuration taken out by their paths.
+GameDataFiles dataFilesFrom(const std::vector<std::pair<std::string, std::string>>& files);
+
 // A hash-keyed document built from XML text (as the game's data files are read);
 // fails the test's assertion and answers null when the text does not parse.
 Engine::XmlNodePtr parseXml(const std::string& xml);
