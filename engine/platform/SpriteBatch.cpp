@@ -86,7 +86,7 @@ void cSpriteBatch::Run::reset() {
   pieces.clear();
 }
 
-void cSpriteBatch::Run::add(const Box& box, const Piece& piece) {
+void cSpriteBatch::Run::addBox(const Box& box) {
   if (empty) {
     bounds = box;
     empty = false;
@@ -97,6 +97,10 @@ void cSpriteBatch::Run::add(const Box& box, const Piece& piece) {
     bounds.y1 = std::max(bounds.y1, box.y1);
   }
   if (sprites++ < kBoxesPerBatch) boxes.push_back(box);
+}
+
+void cSpriteBatch::Run::add(const Box& box, const Piece& piece) {
+  addBox(box);
   if (!pieces.empty()) {
     Piece& last = pieces.back();
     if (last.firstVertex + last.vertexCount == piece.firstVertex &&
@@ -328,11 +332,22 @@ void cSpriteBatch::addMesh(cMeshRecord* mesh, uint32_t flags) {
   run(batches_.size()).fixed = true;
 }
 
-void cSpriteBatch::addParticles(cParticleRecord* effect) {
+void cSpriteBatch::addParticles(cParticleRecord* effect, const Box* reach) {
   if (effect == nullptr) return;
   closeBatch(nullptr, 0, 0, nullptr);
   current_.particles = effect;
-  run(batches_.size()).fixed = true;
+  Run& r = run(batches_.size());
+  if (reach == nullptr) {
+    r.fixed = true;
+    return;
+  }
+  // As a sprite's box: a pixel of margin, and a NaN meets everything.
+  Box box = *reach;
+  box.x0 -= 1.0f;
+  box.y0 -= 1.0f;
+  box.x1 += 1.0f;
+  box.y1 += 1.0f;
+  r.addBox(box);
 }
 
 } // namespace Engine

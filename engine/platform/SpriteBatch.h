@@ -9,7 +9,8 @@
 // texts and pictures alternate in depth order between a few sheets, and each
 // switch would otherwise cost a draw call. Pixels that no two sprites share
 // come out the same in any order, so the picture does not change. Meshes,
-// effects, shader sprites and stencil sprites are never passed or joined. Nothing is ever written beyond the storage: when a sprite does
+// shader sprites and stencil sprites are never passed or joined; effects are
+// never joined, and passed only when their reach is known. Nothing is ever written beyond the storage: when a sprite does
 // not fit, the storage is grown (or, when it cannot grow, the sprite is
 // dropped). Indices are 16-bit, so the frame's vertices are split into ranges
 // of at most 65,536, and each batch's indices count from its range's first
@@ -101,7 +102,10 @@ public:
   // Closes the current batch when it has content; the mesh or effect becomes
   // the current batch. The records must outlive the frame's batch draw.
   void addMesh(cMeshRecord* mesh, uint32_t flags);
-  void addParticles(cParticleRecord* effect);
+  // reach: the box (device pixels) the effect draws in, null when unknown.
+  // Sprites pass an effect whose reach they do not meet; one without a
+  // reach is passed by none.
+  void addParticles(cParticleRecord* effect, const Box* reach = nullptr);
 
   // The closed batches in drawing order (after end(): the whole frame).
   // Between begin() and end() a batch that sprites joined later does not yet
@@ -122,13 +126,14 @@ private:
   // What the reordering knows of a batch, beside it (runs_[i] is the i-th
   // batch of the list, runs_[batches_.size()] the current one).
   struct Run {
-    bool fixed = false;   // a mesh, effect, shader or stencil batch: never passed
+    bool fixed = false;   // a mesh, shader or stencil batch, an effect of unknown reach: never passed
     bool empty = true;
     size_t sprites = 0;
     Box bounds;
     std::vector<Box> boxes;   // the first kBoxesPerBatch sprites' boxes
     std::vector<Piece> pieces;
     void reset();
+    void addBox(const Box& box);
     void add(const Box& box, const Piece& piece);
     bool meets(const Box& box) const;
   };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,40 @@ TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
       }
     }
     EXPECT_TRUE(f.memory.guardsIntact());
+    expectConsistent(f.batch.batches(), f.memory);
+  }
+}
+
+// An effect's reach, when known, is what sprites after it must keep clear of.
+TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
+  Textures t;
+  Engine::cParticleRecord effect;
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    const cSpriteBatch::Box* reach;
+    size_t spriteBatches;
+  };
+  const cSpriteBatch::Box clear{100, 100, 140, 140}, over{30, 0, 50, 10}, touching{49.5f, 0, 60, 10},
+      nothingAlive{inf, inf, -inf, -inf};
+  const Case cases[] = {
+      {"unknown reach", nullptr, 2},
+      {"reach clear of the sprite", &clear, 1},
+      {"reach over the sprite", &over, 2},
+      {"reach within a pixel of the sprite", &touching, 2},
+      {"nothing alive", &nothingAlive, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    f.batch.addSprite(quad(0, 0, 8, 8), t.a, 0);
+    f.batch.addParticles(&effect, c.reach);
+    f.batch.addSprite(quad(40, 0, 8, 8), t.a, 0);
+    f.batch.end();
+    std::vector<cBatch> b(f.batch.batches().begin(), f.batch.batches().end());
+    ASSERT_EQ(b.size(), c.spriteBatches + 1);
+    EXPECT_EQ(b[0].triangleCount, c.spriteBatches == 1 ? 4u : 2u);
+    EXPECT_EQ(b[1].particles, &effect);
     expectConsistent(f.batch.batches(), f.memory);
   }
 }
