@@ -50,6 +50,7 @@ void cSpriteBatch::begin(const Storage& storage, const PixelMapping& mapping, Gr
 
 void cSpriteBatch::end() {
   if (open_ && current_.hasContent()) batches_.push_back(current_);
+  if (open_) joinLaterBatches();
   if (open_ && reordered_) rewriteInBatchOrder();
   reordered_ = false;
   open_ = false;
@@ -111,6 +112,14 @@ void cSpriteBatch::Run::add(const Box& box, const Piece& piece) {
     }
   }
   pieces.push_back(piece);
+}
+
+bool cSpriteBatch::Run::meetsRun(const Run& other) const {
+  if (empty || other.empty || !bounds.meets(other.bounds)) return false;
+  if (sprites > boxes.size()) return other.meets(bounds);
+  for (const Box& b : boxes)
+    if (other.meets(b)) return true;
+  return false;
 }
 
 bool cSpriteBatch::Run::meets(const Box& box) const {
@@ -179,6 +188,64 @@ std::list<cBatch>::iterator cSpriteBatch::findEarlierBatch(const Box& box,
   return batches_.end();
 }
 
+bool cSpriteBatch::sameKind(const cBatch& a, const cBatch& b) {
+  return a.isSprite() && b.isSprite() && a.texture == b.texture && a.renderFlags == b.renderFlags &&
+         a.vertexShader == b.vertexShader && a.shaderConstants == b.shaderConstants && a.baseVertex == b.baseVertex;
+}
+
+void cSpriteBatch::joinLaterBatches() {
+  const size_t n = batches_.size();
+  if (n < 2) return;
+  order_.clear();
+  for (auto it = batches_.begin(); it != batches_.end(); ++it) order_.push_back(it);
+  gone_.assign(n, 0);
+  bool joined = false;
+  for (size_t j = 1; j < n; ++j) {
+    cBatch& later = *order_[j];
+    if (runs_[j].fixed || !later.isSprite()) continue;
+    for (size_t i = j; i-- > 0;) {
+      if (gone_[i]) continue;
+      if (runs_[i].fixed || !sameKind(*order_[i], later)) continue;
+      // The nearest earlier batch of its kind moves up to it when nothing in
+      // between shares its pixels.
+      bool clear = true;
+      for (size_t k = i + 1; k < j && clear; ++k)
+        if (!gone_[k] && (runs_[k].fixed || runs_[i].meetsRun(runs_[k]))) clear = false;
+      if (clear) {
+        Run& from = runs_[i];
+        Run& to = runs_[j];
+        to.pieces.insert(to.pieces.begin(), from.pieces.begin(), from.pieces.end());
+        for (const Box& b : from.boxes)
+          if (to.boxes.size() < kBoxesPerBatch) to.boxes.push_back(b);
+        // Boxes past the kept ones are known by the bounds only, as for any run.
+        const size_t sprites = from.sprites + to.sprites;
+        to.bounds.x0 = std::min(to.bounds.x0, from.bounds.x0);
+        to.bounds.y0 = std::min(to.bounds.y0, from.bounds.y0);
+        to.bounds.x1 = std::max(to.bounds.x1, from.bounds.x1);
+        to.bounds.y1 = std::max(to.bounds.y1, from.bounds.y1);
+        to.sprites = sprites;
+        later.vertexCount += order_[i]->vertexCount;
+        later.triangleCount += order_[i]->triangleCount;
+        gone_[i] = 1;
+        joined = true;
+      }
+      break;
+    }
+  }
+  if (!joined) return;
+  // The list and the runs without the batches that moved up.
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (gone_[i]) {
+      batches_.erase(order_[i]);
+      continue;
+    }
+    if (kept != i) std::swap(runs_[kept], runs_[i]);
+    ++kept;
+  }
+  reordered_ = true;
+}
+
 void cSpriteBatch::rewriteInBatchOrder() {
   scratchVertices_.assign(storage_.vertices, storage_.vertices + size_t(frameVertexCount_) * kVertexStride);
   scratchIndices_.assign(storage_.indices, storage_.indices + frameIndexCount_);
@@ -239,6 +306,12 @@ void cSpriteBatch::addSprite(const cSprite& sprite, const TextureView& texture, 
   const uint32_t S = sprite.vertexShader != nullptr ? sprite.vertexShader->getShaderHandle() : 0;
   std::list<cShaderConstant>* K = sprite.shaderConstants;
 
+  // NOTE: corners on one row or one column cover no pixel (a control of no
+  // width or height); without a shader to move them the sprite draws nothing.
+  const cSpriteCorner* corners = sprite.corner;
+  if (S == 0 && ((corners[0].x == corners[1].x && corners[0].x == corners[2].x && corners[0].x == corners[3].x) ||
+                 (corners[0].y == corners[1].y && corners[0].y == corners[2].y && corners[0].y == corners[3].y)))
+    return;
   if (!makeRoom(vertexCount, indexCount)) return;
 
   // A shader moves the vertices elsewhere, and the stencil carries a sprite's

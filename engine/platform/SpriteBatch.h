@@ -136,7 +136,13 @@ private:
     void addBox(const Box& box);
     void add(const Box& box, const Piece& piece);
     bool meets(const Box& box) const;
+    bool meetsRun(const Run& other) const;
   };
+  static bool sameKind(const cBatch& a, const cBatch& b);
+  // At the frame's end: a batch moves up to the next batch of its kind when
+  // nothing in between shares its pixels (what joining earlier could not do
+  // when the later sprites lay under something drawn in between).
+  void joinLaterBatches();
 
   Box boxOf(const cSprite& sprite) const;
   // The earlier batch the sprite may join, or batches_.end().
@@ -162,6 +168,8 @@ private:
   uint32_t rangeBase_ = 0;
   bool open_ = false;
   std::vector<Run> runs_;   // kept across frames: their vectors keep their memory
+  std::vector<std::list<cBatch>::iterator> order_;
+  std::vector<char> gone_;
   bool reordered_ = false;
   std::vector<uint8_t> scratchVertices_;
   std::vector<uint16_t> scratchIndices_;

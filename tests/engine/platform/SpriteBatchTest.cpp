@@ -295,8 +295,10 @@ TEST(SpriteBatch, MergesSpritesThatShareTextureFlagsAndConstants) {
 }
 
 // A sprite that would open a batch joins an earlier one of its texture when
-// nothing drawn since shares its pixels; the frame's storage then holds every
-// batch's sprites one after the other, in the order they were added.
+// nothing drawn since shares its pixels, or at the frame's end the earlier
+// batch moves up to it when nothing in between shares the earlier batch's
+// pixels; the frame's storage then holds every batch's sprites one after the
+// other, in the order they were added.
 TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
   Textures t;
   Engine::cParticleRecord effect;
@@ -315,13 +317,21 @@ TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
       {"a text over each of two pictures",
        {{&t.a, 0, 0, 0}, {&t.b, 2, 2, 0}, {&t.a, 40, 0, 0}, {&t.b, 42, 2, 0}},
        {{0, 2}, {1, 3}}},
-      {"over what came since: a batch of its own", {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 24, 4, 0}},
+      {"over what came since: the earlier batch moves up to it",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 24, 4, 0}},
+       {{1}, {0, 2}}},
+      {"over what came since, and the earlier batch under it too",
+       {{&t.a, 20, 0, 0}, {&t.b, 22, 2, 0}, {&t.a, 24, 4, 0}},
        {{0}, {1}, {2}}},
       {"edges that touch count as shared", {{&t.a, 0, 0, 0}, {&t.b, 8, 0, 0}, {&t.a, 16, 0, 0}}, {{0}, {1}, {2}}},
       {"passes several batches, stops at the nearest of its kind",
        {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.none, 40, 0, 0}, {&t.a, 60, 0, 0}, {&t.b, 80, 0, 0}},
        {{0, 3}, {1, 4}, {2}}},
-      {"stops at the first batch in its way", {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.none, 60, 0, 0}, {&t.a, 62, 2, 0}},
+      {"stops at the first batch in its way; the earlier one moves up past the rest",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.none, 60, 0, 0}, {&t.a, 62, 2, 0}},
+       {{1}, {2}, {0, 3}}},
+      {"in the way both ways",
+       {{&t.a, 0, 0, 0}, {&t.b, 4, 4, 0}, {&t.none, 60, 0, 0}, {&t.a, 62, 2, 0}},
        {{0}, {1}, {2}, {3}}},
       {"other flags are another kind", {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 40, 0, 0x800}}, {{0}, {1}, {2}}},
       {"an effect is never passed", {{&t.a, 0, 0, 0}, {nullptr, 0, 0, 0}, {&t.a, 40, 0, 0}}, {{0}, {2}}},
@@ -362,6 +372,23 @@ TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
   }
 }
 
+// Corners on one row or one column cover no pixel: such a sprite costs
+// neither vertices nor a batch.
+TEST(SpriteBatch, SpritesWithoutAreaAreLeftOut) {
+  Textures t;
+  Frame f;
+  f.batch.addSprite(quad(5, 5, 8, 8), t.a, 0);
+  f.batch.addSprite(quad(30, 5, 0, 8), t.b, 0);
+  f.batch.addSprite(quad(30, 5, 8, 0), {}, 0);
+  f.batch.addSprite(quad(30, 5, 0, 0, 0xFFFFFFFFu, 3), {}, 0);
+  f.batch.addSprite(quad(40, 5, 8, 8), t.a, 0);
+  f.batch.end();
+  EXPECT_EQ(f.batch.frameVertexCount(), 8u);
+  ASSERT_EQ(f.batch.batches().size(), 1u);
+  EXPECT_EQ(f.batch.batches().front().triangleCount, 4u);
+  expectConsistent(f.batch.batches(), f.memory);
+}
+
 // An effect's reach, when known, is what sprites after it must keep clear of.
 TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
   Textures t;
@@ -370,16 +397,18 @@ TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
   struct Case {
     const char* name;
     const cSpriteBatch::Box* reach;
-    size_t spriteBatches;
+    std::vector<int> batches;  // per batch: its sprites' triangles, 0 for the effect
   };
-  const cSpriteBatch::Box clear{100, 100, 140, 140}, over{30, 0, 50, 10}, touching{49.5f, 0, 60, 10},
-      nothingAlive{inf, inf, -inf, -inf};
+  const cSpriteBatch::Box clear{100, 100, 140, 140}, overBoth{0, 0, 50, 10}, overLater{30, 0, 50, 10},
+      overEarlier{0, 0, 20, 10}, touchingBoth{7.5f, 0, 39.5f, 10}, nothingAlive{inf, inf, -inf, -inf};
   const Case cases[] = {
-      {"unknown reach", nullptr, 2},
-      {"reach clear of the sprite", &clear, 1},
-      {"reach over the sprite", &over, 2},
-      {"reach within a pixel of the sprite", &touching, 2},
-      {"nothing alive", &nothingAlive, 1},
+      {"unknown reach", nullptr, {2, 0, 2}},
+      {"reach clear of both", &clear, {4, 0}},
+      {"reach over both", &overBoth, {2, 0, 2}},
+      {"reach over the later one: the earlier moves up past the effect", &overLater, {0, 4}},
+      {"reach over the earlier one: the later joins it before the effect", &overEarlier, {4, 0}},
+      {"reach within a pixel of both", &touchingBoth, {2, 0, 2}},
+      {"nothing alive", &nothingAlive, {4, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,9 +418,15 @@ TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
     f.batch.addSprite(quad(40, 0, 8, 8), t.a, 0);
     f.batch.end();
     std::vector<cBatch> b(f.batch.batches().begin(), f.batch.batches().end());
-    ASSERT_EQ(b.size(), c.spriteBatches + 1);
-    EXPECT_EQ(b[0].triangleCount, c.spriteBatches == 1 ? 4u : 2u);
-    EXPECT_EQ(b[1].particles, &effect);
+    ASSERT_EQ(b.size(), c.batches.size());
+    for (size_t k = 0; k < b.size(); ++k) {
+      if (c.batches[k] == 0) {
+        EXPECT_EQ(b[k].particles, &effect) << "batch " << k;
+      } else {
+        EXPECT_TRUE(b[k].isSprite()) << "batch " << k;
+        EXPECT_EQ(b[k].triangleCount, uint32_t(c.batches[k])) << "batch " << k;
+      }
+    }
     expectConsistent(f.batch.batches(), f.memory);
   }
 }
