@@ -306,12 +306,6 @@ void cSpriteBatch::addSprite(const cSprite& sprite, const TextureView& texture, 
   const uint32_t S = sprite.vertexShader != nullptr ? sprite.vertexShader->getShaderHandle() : 0;
   std::list<cShaderConstant>* K = sprite.shaderConstants;
 
-  // NOTE: corners on one row or one column cover no pixel (a control of no
-  // width or height); without a shader to move them the sprite draws nothing.
-  const cSpriteCorner* corners = sprite.corner;
-  if (S == 0 && ((corners[0].x == corners[1].x && corners[0].x == corners[2].x && corners[0].x == corners[3].x) ||
-                 (corners[0].y == corners[1].y && corners[0].y == corners[2].y && corners[0].y == corners[3].y)))
-    return;
   if (!makeRoom(vertexCount, indexCount)) return;
 
   // A shader moves the vertices elsewhere, and the stencil carries a sprite's

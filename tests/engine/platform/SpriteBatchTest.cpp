@@ -372,23 +372,6 @@ TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
   }
 }
 
-// Corners on one row or one column cover no pixel: such a sprite costs
-// neither vertices nor a batch.
-TEST(SpriteBatch, SpritesWithoutAreaAreLeftOut) {
-  Textures t;
-  Frame f;
-  f.batch.addSprite(quad(5, 5, 8, 8), t.a, 0);
-  f.batch.addSprite(quad(30, 5, 0, 8), t.b, 0);
-  f.batch.addSprite(quad(30, 5, 8, 0), {}, 0);
-  f.batch.addSprite(quad(30, 5, 0, 0, 0xFFFFFFFFu, 3), {}, 0);
-  f.batch.addSprite(quad(40, 5, 8, 8), t.a, 0);
-  f.batch.end();
-  EXPECT_EQ(f.batch.frameVertexCount(), 8u);
-  ASSERT_EQ(f.batch.batches().size(), 1u);
-  EXPECT_EQ(f.batch.batches().front().triangleCount, 4u);
-  expectConsistent(f.batch.batches(), f.memory);
-}
-
 // An effect's reach, when known, is what sprites after it must keep clear of.
 TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
   Textures t;
