@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace host::fx {
 namespace {
@@ -113,6 +114,41 @@ void Instance::move(float x, float y, float) {
   moveY_ = y;
 }
 
+float Instance::halfSize(const Particle& q, float scale) const {
+  const EmitterParams& p = emitter_->params();
+  const float f = std::clamp(q.age / q.life, 0.0f, 1.0f);
+  return 0.5f * scale * (p.sizeStart + (p.sizeEnd - p.sizeStart) * f);
+}
+
+bool Instance::reach(float scale, float moveX, float moveY, float box[4]) const {
+  if (particles_.empty()) return false;
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  bool first = true;
+  for (const Particle& q : particles_) {
+    // A turned square stays within its centre plus the half diagonal (1.5 > sqrt 2).
+    const float r = 1.5f * std::fabs(halfSize(q, scale));
+    const float cx = q.x * scale + moveX;
+    const float cy = q.y * scale + moveY;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) {
+      // Nothing to go by: the whole plane.
+      const float inf = std::numeric_limits<float>::infinity();
+      box[0] = box[1] = -inf;
+      box[2] = box[3] = inf;
+      return true;
+    }
+    if (first || cx - r < x0) x0 = cx - r;
+    if (first || cy - r < y0) y0 = cy - r;
+    if (first || cx + r > x1) x1 = cx + r;
+    if (first || cy + r > y1) y1 = cy + r;
+    first = false;
+  }
+  box[0] = x0;
+  box[1] = y0;
+  box[2] = x1;
+  box[3] = y1;
+  return true;
+}
+
 void Instance::render() {
   Device* device = context_->device;
   if (!device || particles_.empty()) return;
@@ -124,7 +160,7 @@ void Instance::render() {
   quads_.reserve(particles_.size());
   for (const Particle& q : particles_) {
     const float f = std::clamp(q.age / q.life, 0.0f, 1.0f);
-    const float half = 0.5f * scale_ * (p.sizeStart + (p.sizeEnd - p.sizeStart) * f);
+    const float half = halfSize(q, scale_);
     const float cx = q.x * scale_ + moveX_;
     const float cy = q.y * scale_ + moveY_;
     const float a = q.rotation * (kPi / 180.0f);

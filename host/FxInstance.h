@@ -37,6 +37,13 @@ public:
   // (also after the library's shutdown) and for an emitter whose texture is not
   // loaded. An exception of the device passes to the caller.
   void render();
+  // The box (device pixels) that render() would draw the alive particles in,
+  // placed at scale and (moveX, moveY) instead of the instance's own
+  // placement: x0, y0, x1, y1. False, box untouched, with no particle alive.
+  bool reach(float scale, float moveX, float moveY, float box[4]) const;
+  float scale() const { return scale_; }
+  float moveX() const { return moveX_; }
+  float moveY() const { return moveY_; }
   // Ends the instance; it must not be used afterwards.
   void release();
 
@@ -54,6 +61,8 @@ private:
     float rotation, spin;   // degrees, degrees per second
   };
 
+  // Half the edge of the particle's quad at scale.
+  float halfSize(const Particle& q, float scale) const;
   // Uniform in [0, 1) from the instance's own generator.
   float random();
   float between(float lo, float hi);

@@ -249,24 +249,42 @@ uint32_t cBatchDraw::drawMesh(const cBatch& b, const Setup& setup, bool stencilP
   return stencilPass ? 0 : drawn;
 }
 
+cBatchDraw::EffectPlacement cBatchDraw::effectPlacement(const cParticleRecord& E, bool fullscreen, float scaleX,
+                                                        float scaleY, float offsetX, float offsetY) {
+  EffectPlacement p;
+  const float k = std::min(scaleX, scaleY);
+  p.scale = fullscreen ? E.scale * k : E.scale;
+  // The kit scales about its origin; the move keeps the emitter where the
+  // control placed it.
+  if (fullscreen) {
+    p.x = E.x * scaleX + offsetX - E.x * p.scale + k * E.offsetX;
+    p.y = E.y * scaleY + offsetY - E.y * p.scale + k * E.offsetY;
+  } else {
+    p.x = E.x * (1.0f - p.scale) + E.offsetX;
+    p.y = E.y * (1.0f - p.scale) + E.offsetY;
+  }
+  return p;
+}
+
+bool cBatchDraw::effectReach(const cParticleRecord& E, bool deviceRecreated, bool fullscreen, float scaleX,
+                             float scaleY, float offsetX, float offsetY, float box[4]) {
+  if (E.effect == nullptr) return false;
+  // As drawParticleEffect will place it: anew, or where it was left.
+  if (deviceRecreated || E.changed) {
+    const EffectPlacement p = effectPlacement(E, fullscreen, scaleX, scaleY, offsetX, offsetY);
+    return E.effect->reach(p.scale, p.x, p.y, box);
+  }
+  return E.effect->reach(E.effect->scale(), E.effect->moveX(), E.effect->moveY(), box);
+}
+
 void cBatchDraw::drawParticleEffect(cParticleRecord& E, const Setup& setup) {
   if (E.effect == nullptr) return;
   if (setup.deviceRecreated || E.changed) {
     E.changed = false;
-    const float k = std::min(setup.scaleX, setup.scaleY);
-    const float s = setup.fullscreen ? E.scale * k : E.scale;
-    E.effect->setScale(s);
-    // The kit scales about its origin; the move keeps the emitter where the
-    // control placed it.
-    float X, Y;
-    if (setup.fullscreen) {
-      X = E.x * setup.scaleX + setup.offsetX - E.x * s + k * E.offsetX;
-      Y = E.y * setup.scaleY + setup.offsetY - E.y * s + k * E.offsetY;
-    } else {
-      X = E.x * (1.0f - s) + E.offsetX;
-      Y = E.y * (1.0f - s) + E.offsetY;
-    }
-    E.effect->move(X, Y, E.depth);
+    const EffectPlacement p =
+        effectPlacement(E, setup.fullscreen, setup.scaleX, setup.scaleY, setup.offsetX, setup.offsetY);
+    E.effect->setScale(p.scale);
+    E.effect->move(p.x, p.y, E.depth);
   }
   const host::gfx::DeviceState saved = device_.captureState();
   try {

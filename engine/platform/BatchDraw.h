@@ -81,6 +81,20 @@ public:
   // Draws every batch in list order inside the current scene. Answers the
   // triangles drawn (sprite batches and meshes; the stencil passes not counted).
   uint32_t draw(const std::list<cBatch>& batches, const Setup& setup);
+  // Where an effect is drawn: the kit's scale and the move that keeps the
+  // emitter where the control placed it.
+  struct EffectPlacement {
+    float scale = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+  };
+  // The placement drawParticleEffect gives the effect with these mapping values.
+  static EffectPlacement effectPlacement(const cParticleRecord& effect, bool fullscreen, float scaleX, float scaleY,
+                                         float offsetX, float offsetY);
+  // The box (device pixels: x0, y0, x1, y1) drawParticleEffect would draw the
+  // effect's particles in; false when it draws none.
+  static bool effectReach(const cParticleRecord& effect, bool deviceRecreated, bool fullscreen, float scaleX,
+                          float scaleY, float offsetX, float offsetY, float box[4]);
   // Places the effect when it changed or the device objects were made again,
   // then renders it between a snapshot and a restore of the device state.
   // Passes an exception of the effect on after restoring the state.

@@ -389,8 +389,9 @@ void cD3DGraphics::beginFrame() {
 
 void cD3DGraphics::endFrame() {
   if (!inFrame_) return;
-  unlockSpriteBuffers();
+  // The batch may still rewrite the frame's storage in batch order.
   closeBatch();
+  unlockSpriteBuffers();
   device_->clear(host::gfx::ClearTarget | host::gfx::ClearZBuffer | host::gfx::ClearStencil,
                  showTriangles_ ? 0xFF000000u : backColor_, 0.0f, 0);
   device_->beginScene();

@@ -4,6 +4,7 @@
 #include "engine/platform/D3DGraphics.h"
 
 #include <cstring>
+#include <limits>
 
 #include "engine/platform/HostDeviceBuffer.h"
 #include "engine/platform/Mesh.h"
@@ -116,7 +117,19 @@ void cD3DGraphics::drawBatches() {
 
 void cD3DGraphics::resetFrameCounts() { batch_.resetFrameCounts(); }
 
-void cD3DGraphics::drawParticles(cParticleRecord* effect) { batch_.addParticles(effect); }
+void cD3DGraphics::drawParticles(cParticleRecord* effect) {
+  if (effect == nullptr) return;
+  // Where the effect's particles are now lets sprites after it pass it.
+  float reach[4];
+  if (!cBatchDraw::effectReach(*effect, deviceRecreated_, fullscreen_, scaleX_, scaleY_, offsetX_, offsetY_, reach)) {
+    // Nothing to draw: it stands in no sprite's way.
+    const float inf = std::numeric_limits<float>::infinity();
+    reach[0] = reach[1] = inf;
+    reach[2] = reach[3] = -inf;
+  }
+  const cSpriteBatch::Box box{reach[0], reach[1], reach[2], reach[3]};
+  batch_.addParticles(effect, &box);
+}
 
 void cD3DGraphics::drawMesh(cMeshRecord* mesh, uint32_t flags) { batch_.addMesh(mesh, flags); }
 

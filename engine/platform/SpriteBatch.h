@@ -4,7 +4,13 @@
 // written into the frame's storage (the locked sprite buffers), and
 // consecutive sprites with the same texture, render flags, shader and shader
 // constants share one batch; a mesh or a particle effect always gets a batch
-// of its own. Nothing is ever written beyond the storage: when a sprite does
+// of its own. A sprite that would open a batch instead joins an earlier batch
+// of its kind when it shares no pixel with anything drawn after that batch:
+// texts and pictures alternate in depth order between a few sheets, and each
+// switch would otherwise cost a draw call. Pixels that no two sprites share
+// come out the same in any order, so the picture does not change. Meshes,
+// shader sprites and stencil sprites are never passed or joined; effects are
+// never joined, and passed only when their reach is known. Nothing is ever written beyond the storage: when a sprite does
 // not fit, the storage is grown (or, when it cannot grow, the sprite is
 // dropped). Indices are 16-bit, so the frame's vertices are split into ranges
 // of at most 65,536, and each batch's indices count from its range's first
@@ -14,6 +20,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "engine/platform/Batch.h"
 #include "host/GfxTexture.h"
@@ -64,9 +71,22 @@ public:
   // storage. False (storage untouched) when there is no more room.
   using GrowStorage = std::function<bool(uint32_t vertices, uint32_t indices, Storage& storage)>;
 
+  // A sprite's reach in device pixels, widened by a pixel on each side.
+  struct Box {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    // Touching boxes count as sharing pixels; a NaN shares them with everything.
+    bool meets(const Box& other) const {
+      return !(x1 < other.x0 || other.x1 < x0 || y1 < other.y0 || other.y1 < y0);
+    }
+  };
+  // Sprite boxes a batch keeps one by one; past them its bounds stand for the rest.
+  static constexpr size_t kBoxesPerBatch = 64;
+
   // Opens a frame over storage: no batches, an empty current batch.
   void begin(const Storage& storage, const PixelMapping& mapping, GrowStorage grow);
   // Closes the frame's list: the current batch joins it when it has content.
+  // When sprites joined earlier batches, the storage is rewritten in batch
+  // order so that every batch's vertices and indices follow each other again.
   // The storage is not written after this.
   void end();
   // Zero vertices and indices written (after the frame was drawn).
@@ -75,21 +95,62 @@ public:
 
   // Tessellates sprite (grid x grid cells) into the storage, continuing the
   // current batch when its texture, flags, shader and constants are the same,
-  // otherwise closing it. Nothing is drawn outside a frame, for a grid of 0,
+  // else joining an earlier such batch when nothing since shares its pixels,
+  // otherwise closing the current batch. Nothing is drawn outside a frame, for a grid of 0,
   // for a sprite of more than 65,536 vertices, or when the storage cannot grow.
   void addSprite(const cSprite& sprite, const TextureView& texture, uint32_t flags);
   // Closes the current batch when it has content; the mesh or effect becomes
   // the current batch. The records must outlive the frame's batch draw.
   void addMesh(cMeshRecord* mesh, uint32_t flags);
-  void addParticles(cParticleRecord* effect);
+  // reach: the box (device pixels) the effect draws in, null when unknown.
+  // Sprites pass an effect whose reach they do not meet; one without a
+  // reach is passed by none.
+  void addParticles(cParticleRecord* effect, const Box* reach = nullptr);
 
   // The closed batches in drawing order (after end(): the whole frame).
+  // Between begin() and end() a batch that sprites joined later does not yet
+  // have its final first vertex and index.
   const std::list<cBatch>& batches() const { return batches_; }
   const cBatch& currentBatch() const { return current_; }
   uint32_t frameVertexCount() const { return frameVertexCount_; }
   uint32_t frameIndexCount() const { return frameIndexCount_; }
 
 private:
+  // Where a batch's sprites lie in the storage: consecutive sprites share a piece.
+  struct Piece {
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+  };
+  // What the reordering knows of a batch, beside it (runs_[i] is the i-th
+  // batch of the list, runs_[batches_.size()] the current one).
+  struct Run {
+    bool fixed = false;   // a mesh, shader or stencil batch, an effect of unknown reach: never passed
+    bool empty = true;
+    size_t sprites = 0;
+    Box bounds;
+    std::vector<Box> boxes;   // the first kBoxesPerBatch sprites' boxes
+    std::vector<Piece> pieces;
+    void reset();
+    void addBox(const Box& box);
+    void add(const Box& box, const Piece& piece);
+    bool meets(const Box& box) const;
+    bool meetsRun(const Run& other) const;
+  };
+  static bool sameKind(const cBatch& a, const cBatch& b);
+  // At the frame's end: a batch moves up to the next batch of its kind when
+  // nothing in between shares its pixels (what joining earlier could not do
+  // when the later sprites lay under something drawn in between).
+  void joinLaterBatches();
+
+  Box boxOf(const cSprite& sprite) const;
+  // The earlier batch the sprite may join, or batches_.end().
+  std::list<cBatch>::iterator findEarlierBatch(const Box& box, const std::shared_ptr<host::gfx::Texture>& texture,
+                                               uint32_t flags, std::list<cShaderConstant>* constants,
+                                               size_t& index);
+  Run& run(size_t index);
+  void rewriteInBatchOrder();
   // Appends the current batch when it has content and starts a new one at
   // the frame's write positions.
   void closeBatch(const std::shared_ptr<host::gfx::Texture>& texture, uint32_t flags, uint32_t shader,
@@ -106,6 +167,12 @@ private:
   // First vertex of the 16-bit range being written.
   uint32_t rangeBase_ = 0;
   bool open_ = false;
+  std::vector<Run> runs_;   // kept across frames: their vectors keep their memory
+  std::vector<std::list<cBatch>::iterator> order_;
+  std::vector<char> gone_;
+  bool reordered_ = false;
+  std::vector<uint8_t> scratchVertices_;
+  std::vector<uint16_t> scratchIndices_;
 };
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -124,6 +125,41 @@ TEST_F(FxInstance, RenderPlacesQuadsAtScaledPositionPlusMove) {
     EXPECT_FLOAT_EQ(q.y[k], y[k]);
   }
   EXPECT_EQ(q.color, 0x80FF0000u);
+}
+
+// The reach holds every corner render() draws, turned and grown, at the
+// placement it is asked for; with nothing alive there is none.
+TEST_F(FxInstance, ReachHoldsEveryQuadRenderDraws) {
+  fx::Instance* instance = make(
+      "burst=\"40\" life=\"2\" speed=\"80 160\" angle=\"45\" spread=\"360\" spin=\"37 200\" size=\"6 24\" area=\"30 10\"");
+  float box[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(instance->reach(1.0f, 0.0f, 0.0f, box));
+  EXPECT_EQ(box[0], 1.0f);
+  float t = 0.0f;
+  for (const float scale : {1.0f, 0.5f, 2.5f}) {
+    t = run(instance, 0.3f, t, 200.0f, 150.0f);
+    instance->setScale(scale);
+    instance->move(17.0f, -9.0f, 0.0f);
+    ASSERT_TRUE(instance->reach(scale, 17.0f, -9.0f, box));
+    const auto& draw = renderOnce(instance);
+    ASSERT_GT(draw.quads.size(), 1u);
+    float x0 = draw.quads[0].x[0], x1 = x0, y0 = draw.quads[0].y[0], y1 = y0;
+    for (const fx::Quad& q : draw.quads)
+      for (int k = 0; k < 4; ++k) {
+        x0 = std::min(x0, q.x[k]);
+        x1 = std::max(x1, q.x[k]);
+        y0 = std::min(y0, q.y[k]);
+        y1 = std::max(y1, q.y[k]);
+      }
+    SCOPED_TRACE(scale);
+    EXPECT_LE(box[0], x0);
+    EXPECT_LE(box[1], y0);
+    EXPECT_GE(box[2], x1);
+    EXPECT_GE(box[3], y1);
+    // Not the whole plane either: within the largest quad's diagonal of the corners.
+    EXPECT_GT(box[0], x0 - 24.0f * scale);
+    EXPECT_LT(box[2], x1 + 24.0f * scale);
+  }
 }
 
 TEST_F(FxInstance, ParticlesMoveSpinGrowAndFadeWithAge) {

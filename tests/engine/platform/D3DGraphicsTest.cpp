@@ -341,7 +341,8 @@ TEST(D3DGraphics, FramePresentsThePreviousFrameAtTheNextBegin) {
   g.endFrame();
   EXPECT_FALSE(g.isInFrame());
   EXPECT_FALSE(g.isDeviceRecreated());
-  EXPECT_EQ(g.hooks, (std::vector<std::string>{"lock", "clearBatches", "unlock", "closeBatch", "drawBatches",
+  // The batch closes before the buffers unlock: closing may rewrite them in batch order.
+  EXPECT_EQ(g.hooks, (std::vector<std::string>{"lock", "clearBatches", "closeBatch", "unlock", "drawBatches",
                                                "overlay", "resetCounts"}));
   EXPECT_EQ(rig.device->calls(), (std::vector<std::string>{"clear 7 FF000000 0 0", "beginScene", "endScene"}));
 

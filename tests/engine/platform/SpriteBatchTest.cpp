@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,152 @@ TEST(SpriteBatch, MergesSpritesThatShareTextureFlagsAndConstants) {
     }
     expectConsistent(f.batch.batches(), f.memory);
   }
+}
+
+// A sprite that would open a batch joins an earlier one of its texture when
+// nothing drawn since shares its pixels, or at the frame's end the earlier
+// batch moves up to it when nothing in between shares the earlier batch's
+// pixels; the frame's storage then holds every batch's sprites one after the
+// other, in the order they were added.
+TEST(SpriteBatch, SpritesJoinAnEarlierBatchWhenNothingSinceSharesTheirPixels) {
+  Textures t;
+  Engine::cParticleRecord effect;
+  struct Item {
+    const cSpriteBatch::TextureView* texture;  // null: the effect
+    float x, y;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Item> sprites;
+    std::vector<std::vector<int>> batches;  // the sprites of each sprite batch, by their place in the list
+  };
+  const Case cases[] = {
+      {"apart: back to the first batch", {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 40, 0, 0}}, {{0, 2}, {1}}},
+      {"a text over each of two pictures",
+       {{&t.a, 0, 0, 0}, {&t.b, 2, 2, 0}, {&t.a, 40, 0, 0}, {&t.b, 42, 2, 0}},
+       {{0, 2}, {1, 3}}},
+      {"over what came since: the earlier batch moves up to it",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 24, 4, 0}},
+       {{1}, {0, 2}}},
+      {"over what came since, and the earlier batch under it too",
+       {{&t.a, 20, 0, 0}, {&t.b, 22, 2, 0}, {&t.a, 24, 4, 0}},
+       {{0}, {1}, {2}}},
+      {"edges that touch count as shared", {{&t.a, 0, 0, 0}, {&t.b, 8, 0, 0}, {&t.a, 16, 0, 0}}, {{0}, {1}, {2}}},
+      {"passes several batches, stops at the nearest of its kind",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.none, 40, 0, 0}, {&t.a, 60, 0, 0}, {&t.b, 80, 0, 0}},
+       {{0, 3}, {1, 4}, {2}}},
+      {"stops at the first batch in its way; the earlier one moves up past the rest",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.none, 60, 0, 0}, {&t.a, 62, 2, 0}},
+       {{1}, {2}, {0, 3}}},
+      {"in the way both ways",
+       {{&t.a, 0, 0, 0}, {&t.b, 4, 4, 0}, {&t.none, 60, 0, 0}, {&t.a, 62, 2, 0}},
+       {{0}, {1}, {2}, {3}}},
+      {"other flags are another kind", {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0}, {&t.a, 40, 0, 0x800}}, {{0}, {1}, {2}}},
+      {"an effect is never passed", {{&t.a, 0, 0, 0}, {nullptr, 0, 0, 0}, {&t.a, 40, 0, 0}}, {{0}, {2}}},
+      {"stencil sprites keep their place",
+       {{&t.a, 0, 0, 0}, {&t.b, 20, 0, 0x8}, {&t.a, 40, 0, 0}, {&t.b, 60, 0, 0x8}},
+       {{0}, {1}, {2}, {3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    for (const Item& item : c.sprites) {
+      if (item.texture == nullptr) f.batch.addParticles(&effect);
+      else f.batch.addSprite(quad(item.x, item.y, 8, 8), *item.texture, item.flags);
+    }
+    f.batch.end();
+    std::vector<cBatch> sprites;
+    for (const cBatch& b : f.batch.batches())
+      if (b.isSprite()) sprites.push_back(b);
+    ASSERT_EQ(sprites.size(), c.batches.size());
+    for (size_t k = 0; k < sprites.size(); ++k) {
+      const cBatch& b = sprites[k];
+      const std::vector<int>& expected = c.batches[k];
+      ASSERT_EQ(b.triangleCount, 2 * expected.size());
+      EXPECT_EQ(b.texture, c.sprites[size_t(expected[0])].texture->texture);
+      for (size_t j = 0; j < expected.size(); ++j) {
+        const Item& item = c.sprites[size_t(expected[j])];
+        const uint32_t first = b.firstVertex + 4 * uint32_t(j);
+        // The quad's own corners, and its two triangles over them.
+        EXPECT_EQ(f.memory.vertex(first).x, item.x - 0.5f) << "batch " << k << ", sprite " << j;
+        EXPECT_EQ(f.memory.vertex(first).y, item.y - 0.5f) << "batch " << k << ", sprite " << j;
+        EXPECT_EQ(f.memory.vertex(first + 3).x, item.x + 7.5f) << "batch " << k << ", sprite " << j;
+        EXPECT_EQ(f.memory.indexWords[b.firstIndex + 6 * j], first - b.baseVertex);
+        EXPECT_EQ(f.memory.indexWords[b.firstIndex + 6 * j + 5], first + 3 - b.baseVertex);
+      }
+    }
+    EXPECT_TRUE(f.memory.guardsIntact());
+    expectConsistent(f.batch.batches(), f.memory);
+  }
+}
+
+// An effect's reach, when known, is what sprites after it must keep clear of.
+TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
+  Textures t;
+  Engine::cParticleRecord effect;
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    const cSpriteBatch::Box* reach;
+    std::vector<int> batches;  // per batch: its sprites' triangles, 0 for the effect
+  };
+  const cSpriteBatch::Box clear{100, 100, 140, 140}, overBoth{0, 0, 50, 10}, overLater{30, 0, 50, 10},
+      overEarlier{0, 0, 20, 10}, touchingBoth{7.5f, 0, 39.5f, 10}, nothingAlive{inf, inf, -inf, -inf};
+  const Case cases[] = {
+      {"unknown reach", nullptr, {2, 0, 2}},
+      {"reach clear of both", &clear, {4, 0}},
+      {"reach over both", &overBoth, {2, 0, 2}},
+      {"reach over the later one: the earlier moves up past the effect", &overLater, {0, 4}},
+      {"reach over the earlier one: the later joins it before the effect", &overEarlier, {4, 0}},
+      {"reach within a pixel of both", &touchingBoth, {2, 0, 2}},
+      {"nothing alive", &nothingAlive, {4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    f.batch.addSprite(quad(0, 0, 8, 8), t.a, 0);
+    f.batch.addParticles(&effect, c.reach);
+    f.batch.addSprite(quad(40, 0, 8, 8), t.a, 0);
+    f.batch.end();
+    std::vector<cBatch> b(f.batch.batches().begin(), f.batch.batches().end());
+    ASSERT_EQ(b.size(), c.batches.size());
+    for (size_t k = 0; k < b.size(); ++k) {
+      if (c.batches[k] == 0) {
+        EXPECT_EQ(b[k].particles, &effect) << "batch " << k;
+      } else {
+        EXPECT_TRUE(b[k].isSprite()) << "batch " << k;
+        EXPECT_EQ(b[k].triangleCount, uint32_t(c.batches[k])) << "batch " << k;
+      }
+    }
+    expectConsistent(f.batch.batches(), f.memory);
+  }
+}
+
+// Indices are 16-bit from their range's base: a sprite of a later range
+// never joins a batch of an earlier one.
+TEST(SpriteBatch, SpritesDoNotJoinABatchOfAnEarlierRange) {
+  Textures t;
+  Frame f(1024);
+  // Grid 127: 16,384 vertices a sprite; four fill the first range exactly.
+  for (int n = 0; n < 4; ++n) f.batch.addSprite(quad(0, 0, 64, 64, 0xFFFFFFFFu, 127), t.a, 0);
+  f.batch.addSprite(quad(100, 0, 8, 8), t.b, 0);
+  f.batch.addSprite(quad(200, 0, 8, 8), t.a, 0);
+  f.batch.addSprite(quad(300, 0, 8, 8), t.b, 0);
+  f.batch.end();
+  std::vector<cBatch> b(f.batch.batches().begin(), f.batch.batches().end());
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0].baseVertex, 0u);
+  EXPECT_EQ(b[0].triangleCount, 4u * 2u * 127u * 127u);
+  EXPECT_EQ(b[1].baseVertex, 65536u);
+  EXPECT_EQ(b[1].texture, t.b.texture);
+  EXPECT_EQ(b[1].triangleCount, 4u);   // the third sprite of b joined it
+  EXPECT_EQ(b[2].texture, t.a.texture);
+  EXPECT_EQ(b[2].baseVertex, 65536u);
+  EXPECT_EQ(f.memory.vertex(b[1].firstVertex + 4).x, 299.5f);
+  EXPECT_EQ(f.memory.indexWords[b[1].firstIndex + 6], 4u);
+  EXPECT_TRUE(f.memory.guardsIntact());
+  expectConsistent(f.batch.batches(), f.memory);
 }
 
 TEST(SpriteBatch, MeshesAndEffectsGetBatchesOfTheirOwn) {
