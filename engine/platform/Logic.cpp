@@ -89,7 +89,7 @@ bool cDrawOrder::operator()(const cView* a, const cView* b) const {
   const float deepB = b->getDeep();
   if (lowerDepth(deepA, deepB)) return true;
   if (lowerDepth(deepB, deepA)) return false;
-  return std::less<const cView*>()(a, b);
+  return a->getIdentity() < b->getIdentity();
 }
 
 void addToUpdateList(cView* view) { join(updateList(), view); }

@@ -24,7 +24,8 @@ namespace Engine {
 class cNetClient;
 class cView;
 
-// The draw set's order: depth (cView::getDeep) ascending, equal depth by address.
+// The draw set's order: depth (cView::getDeep) ascending, equal depth by the
+// views' identities (cView::getIdentity: the order they were made in).
 struct cDrawOrder {
   bool operator()(const cView* a, const cView* b) const;
 };

@@ -32,9 +32,14 @@ std::vector<cView*> snapshot(const cView::Children& children) {
   return std::vector<cView*>(children.begin(), children.end());
 }
 
+std::uint64_t nextIdentity() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 } // namespace
 
-cView::cView(cView* parent) : parent_(parent) {
+cView::cView(cView* parent) : identity_(nextIdentity()), parent_(parent) {
   liveViews().insert(this);
   if (parent_ != nullptr) {
     parent_->addChild(this);
@@ -45,7 +50,8 @@ cView::cView(cView* parent) : parent_(parent) {
 }
 
 cView::cView(const cView& other)
-    : tranparencySpeed_(other.tranparencySpeed_),
+    : identity_(nextIdentity()),
+      tranparencySpeed_(other.tranparencySpeed_),
       visible_(other.visible_),
       enabled_(other.enabled_),
       absoluteEnabled_(other.absoluteEnabled_),

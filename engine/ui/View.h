@@ -6,6 +6,7 @@
 // and its pre-update set while it has absolute updates, fades top-level trees in
 // and out, and is deleted late, at the frame's safe point. It draws nothing.
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
@@ -113,6 +114,11 @@ public:
   // inherited visible and enabled states up to date; absolute flags stay.
   void setParent(cView* parent);
   cView* getParent() const { return parent_; }
+  // A number given at construction, rising with every view made (copies get
+  // their own): the draw order's tie-break between equal depths, so that two
+  // controls at one depth are drawn in the same order on every run, whatever
+  // addresses the heap hands out.
+  std::uint64_t getIdentity() const { return identity_; }
   const Children& getChildren() const { return children_; }
   // Calls op with args on every direct child that is a T, in child order. The
   // walk runs over a copy of the child set, so op may re-parent or create views.
@@ -189,6 +195,7 @@ private:
   void parentAbsoluteDisabled();
   void startFade(int mode);
 
+  const std::uint64_t identity_;
   float alpha_ = 0.0f;
   float tranparencySpeed_ = 3.3f;  // alpha per second
   int fadeMode_ = FADE_NONE;

@@ -301,20 +301,23 @@ TEST_F(Logic, FadePassStepsEveryFadingViewAndDropsThoseThatEnded) {
   EXPECT_TRUE(fades(frame()).empty());
 }
 
-TEST_F(Logic, DrawWalkGoesByDepthThenAddressAndDropsHiddenControls) {
+TEST_F(Logic, DrawWalkGoesByDepthThenTheOrderViewsWereMadeInAndDropsHiddenControls) {
   FakeView& top = view("top", 2.0f);
+  // Equal depths: "b" is made first; "c" is made after a freed view of the same
+  // size, so the heap usually hands it the freed, lower address. Either way the
+  // walk draws them in the order they were made, run after run.
+  delete &view("freed", 1.0f);
   FakeView& b = view("b", 1.0f);
+  delete &view("freed again", 1.0f);
   FakeView& c = view("c", 1.0f);
   FakeView& bottom = view("bottom", -3.0f);
   FakeView& hidden = view("hidden", 0.5f);
   hidden.visible = false;
-  for (FakeView* v : {&top, &b, &c, &bottom, &hidden}) Engine::getDrawSet().insert(v);
+  for (FakeView* v : {&top, &c, &b, &bottom, &hidden}) Engine::getDrawSet().insert(v);
 
-  const Journal middle = test::inAddressOrder({&b, &c});
   journal.clear();
   logic->render();
-  EXPECT_EQ(journal, (Journal{"begin", "draw bottom", "draw " + middle[0], "draw " + middle[1],
-                              "draw top", "end"}));
+  EXPECT_EQ(journal, (Journal{"begin", "draw bottom", "draw b", "draw c", "draw top", "end"}));
   EXPECT_EQ(Engine::getDrawSet().count(&hidden), 0u);
   EXPECT_EQ(Engine::getDrawSet().size(), 4u);
 
@@ -323,7 +326,28 @@ TEST_F(Logic, DrawWalkGoesByDepthThenAddressAndDropsHiddenControls) {
   Engine::getDrawSet().insert(&hidden);
   Journal order;
   Engine::drawViews([&](cView* v) { order.push_back(static_cast<FakeView*>(v)->name); });
-  EXPECT_EQ(order, (Journal{"bottom", "hidden", middle[0], middle[1], "top"}));
+  EXPECT_EQ(order, (Journal{"bottom", "hidden", "b", "c", "top"}));
+}
+
+TEST_F(Logic, EqualDepthsDrawInTheOrderTheirViewsWereMadeWhereverTheHeapPutsThem) {
+  // Views made, some freed, more made into the freed places: the addresses of
+  // the survivors are in no particular order, their identities are.
+  std::vector<FakeView*> kept;
+  for (int i = 0; i < 24; ++i) {
+    FakeView& made = view("v" + std::to_string(i), 4.0f);
+    if (i % 3 == 1) {
+      delete &made;
+    } else {
+      kept.push_back(&made);
+    }
+    if (i % 5 == 4) delete &view("gap", 4.0f);
+  }
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) Engine::getDrawSet().insert(*it);
+  Journal made;
+  for (FakeView* v : kept) made.push_back(v->name);
+  Journal order;
+  Engine::drawViews([&](cView* v) { order.push_back(static_cast<FakeView*>(v)->name); });
+  EXPECT_EQ(order, made);
 }
 
 TEST_F(Logic, DrawSetKeepsItsOrderWhateverTheDepths) {
