@@ -9,11 +9,12 @@
 // Ownership, the one way for every screen and control: a view made with a
 // parent (or given one by setParent) belongs to that parent, which deletes it
 // with itself. A screen makes its children with `new X(this)` and keeps plain
-// pointers to them; it never holds a child as a member or in a smart pointer,
-// and never deletes one itself (deleteLater takes a child out early). Only a
-// root view, one with no parent, has an owner outside the tree: the state or
-// screen that made it, through a handle whose deleter is deferredDeleter or a
-// unique_ptr, and never also as a child of another view.
+// pointers to them, never a child as a member or in a smart pointer. To take a
+// child out early it calls deleteLater (or delete, where the child must go
+// within the frame); the child leaves its parent as it goes. Only a root view,
+// one with no parent, has an owner outside the tree: the state or screen that
+// made it, through a handle whose deleter is deferredDeleter or a unique_ptr,
+// and never also as a child of another view.
 
 #include <functional>
 #include <set>
