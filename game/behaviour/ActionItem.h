@@ -64,7 +64,10 @@ public:
   // the level): kinds let go of what they put on the field for it.
   virtual void discard() {}
 
-  void finish();
+  // The end of the item, through any pointer the kind's own: a kind does its
+  // end and then calls ActionItem::finish, which clears the running flag and
+  // tells the finished signal.
+  virtual void finish();
   bool isRunning() const { return running_; }
   bool isPaused() const { return paused_; }
   int32_t getKindId() const { return kindId_; }

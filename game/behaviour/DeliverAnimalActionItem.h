@@ -24,7 +24,7 @@ public:
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
   // A worker without a goal (the trip outlived it) goes home unless this very
   // delivery won the level.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getWorker() const { return worker_; }
   const UnitPtr& getTarget() const { return target_; }

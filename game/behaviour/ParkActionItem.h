@@ -20,7 +20,7 @@ public:
   void start() override;
   bool update() override;
   // Game::parkUnit (nothing without a level in play), then ends.
-  void finish();
+  void finish() override;
 
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
   const UnitPtr& getHero() const { return hero_; }

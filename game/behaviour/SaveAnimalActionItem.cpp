@@ -56,7 +56,7 @@ void SaveAnimalActionItem::finish() {
     if (const UpgradeRecordPtr upgrade = target->getCurrentUpgrade()) worker->getResources() += upgrade->ResOut;
   }
   const ActionItemPtr upgrade = findRunningItem(target, UpgradeActionItem::kKind, getWorkItemTarget);
-  if (upgrade) static_cast<UpgradeActionItem&>(*upgrade).finish();
+  if (upgrade) upgrade->finish();
   target->setState(USTATE_HIDDEN, -1);
   if (worker) {
     worker->setState(USTATE_CARRY, -1);
