@@ -20,9 +20,6 @@
 
 namespace {
 
-// References read as units that had left the level, ever (one thread).
-uint64_t lostUnitsRead = 0;
-
 void writeByte(Engine::cStream& stream, bool value) {
   const uint8_t byte = value ? 1 : 0;
   stream.write(&byte, 1);
@@ -119,7 +116,7 @@ UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool a
   if (number == -1 && allowNone) return UnitPtr();
   if (number == -1) {
     // Kinds may look at their units while they read: they get one that is gone.
-    ++lostUnitsRead;
+    units.countLost();
     const UnitPtr gone = boost::make_shared<cUnit>(-1);
     gone->disappear();
     return gone;
@@ -130,8 +127,6 @@ UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool a
   }
   return units[number];
 }
-
-uint64_t ActionItem::countLostUnitsRead() { return lostUnitsRead; }
 
 void callIgnoringItem(const ActionItemPtr&, const std::function<void()>& function) { function(); }
 

@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include "game/behaviour/LoadedUnits.h"
 #include "game/model/Unit.h"
 
 namespace Engine {
@@ -25,7 +26,7 @@ public:
   using ItemPtr = boost::shared_ptr<ActionItem>;
   using ItemSignal = boost::signals2::signal<void(ItemPtr)>;
   using UnitIds = std::map<UnitPtr, int>;
-  using Units = std::vector<UnitPtr>;
+  using Units = LoadedUnits;
 
   static constexpr int32_t kKindCount = 23;
 
@@ -81,11 +82,9 @@ public:
   // allowed, and -1 too for a unit that has left the level. Reading refuses a
   // number outside the units read back with cSaveFormatError. A -1 where the
   // record needs a unit reads as a stand-in unit that has already left the
-  // level, and is counted: whoever reads a goal or a top-level item drops it
-  // when the count grew meanwhile.
+  // level, and is counted in the load's units (see LoadedUnits).
   static void writeUnit(Engine::cStream& stream, const UnitIds& unitIds, const UnitPtr& unit);
   static UnitPtr readUnit(Engine::cStream& stream, const Units& units, bool allowNone);
-  static uint64_t countLostUnitsRead();
 
 protected:
   void setRunning(bool running) { running_ = running; }

@@ -557,17 +557,20 @@ void GameController::save(Engine::cStream& stream, const std::map<UnitPtr, int>&
   for (const GoalPtr& goal : goals) goal->save(stream, unitIds);
 }
 
-void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& savedUnits) {
   started_ = true;
   // Units that left the level are saved as -1. Goals and top-level items that
   // still needed one are read to their end and dropped: nothing may act on a
   // unit that is gone, nor on whichever unit 0 happens to be.
+  const LoadedUnits units(savedUnits);
+  droppedOnLoad_ = 0;
   const int32_t itemCount = cSaveStream::readCount(stream, kItemRecordBytes);
   for (int32_t i = 0; i < itemCount; ++i) {
-    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
+    const uint64_t lostBefore = units.lostCount();
     const ItemPtr item = readActionItem(stream, units);
-    if (ActionItem::countLostUnitsRead() != lostBefore) {
+    if (units.lostCount() != lostBefore) {
       item->discard();
+      ++droppedOnLoad_;
       continue;
     }
     registerGoal(item);
@@ -577,7 +580,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
   std::set<UnitPtr> workers;
   for (int32_t i = 0; i < goalCount; ++i) {
     const auto goal = boost::make_shared<Goal>();
-    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
+    const uint64_t lostBefore = units.lostCount();
     goal->load(stream, units);
     if (const UnitPtr worker = goal->getWorker()) {
       if (worker->getKindName() != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
@@ -585,12 +588,13 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
         cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that already has a goal");
       }
     }
-    loaded.emplace_back(goal, ActionItem::countLostUnitsRead() != lostBefore);
+    loaded.emplace_back(goal, units.lostCount() != lostBefore);
   }
   for (const auto& entry : loaded) {
     const GoalPtr& goal = entry.first;
     if (entry.second) {
       dropLoadedGoal(goal);
+      ++droppedOnLoad_;
       continue;
     }
     if (const UnitPtr worker = goal->getWorker()) {

@@ -124,6 +124,8 @@ public:
   // home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
+  // The items and goals the last load dropped for naming a unit that had left.
+  int getDroppedOnLoad() const { return droppedOnLoad_; }
   void restoreGoal(const GoalPtr& goal);
 
   // Recipes: the composite that carries the goal out with the hero.
@@ -214,4 +216,5 @@ private:
   void restoreTrips();
 
   bool started_ = false;
+  int droppedOnLoad_ = 0;
 };

@@ -99,12 +99,12 @@ TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
     cSaveStream stream;
     cSaveStream::writeInt(stream, test.number);
     stream.seek(0, 0);
-    const uint64_t lost = ActionItem::countLostUnitsRead();
+    const ActionItem::Units read(units);
     if (test.answer == Refused) {
-      EXPECT_THROW(ActionItem::readUnit(stream, units, test.allowNone), cSaveFormatError);
+      EXPECT_THROW(ActionItem::readUnit(stream, read, test.allowNone), cSaveFormatError);
       continue;
     }
-    const UnitPtr unit = ActionItem::readUnit(stream, units, test.allowNone);
+    const UnitPtr unit = ActionItem::readUnit(stream, read, test.allowNone);
     switch (test.answer) {
     case Unit:
       EXPECT_EQ(unit, units[test.number]);
@@ -119,7 +119,7 @@ TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
       EXPECT_TRUE(unit != units[0] && unit != units[1]);
       break;
     }
-    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + (test.answer == Gone ? 1 : 0));
+    EXPECT_EQ(read.lostCount(), test.answer == Gone ? 1u : 0u);
   }
 }
 

@@ -233,11 +233,11 @@ TEST_F(BonusLevel, ARunningTimerReadBackSwitchesItsFlagOnAndShowsWhatIsLeft) {
 
   // A pickup whose bonus left the level before the save reads as one naming a
   // unit that is gone, which the controller then drops; it is no timer.
-  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const ActionItem::Units units{hero};
   const std::vector<uint8_t> goneBytes = test::recordOf(pickup, {{hero, 0}});
-  const auto orphan = boost::dynamic_pointer_cast<BonusSpeedActionItem>(test::readRecord(goneBytes, {hero}));
+  const auto orphan = boost::dynamic_pointer_cast<BonusSpeedActionItem>(test::readRecord(goneBytes, units));
   ASSERT_TRUE(orphan);
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  EXPECT_EQ(units.lostCount(), 1u);
   ASSERT_TRUE(orphan->getTarget());
   EXPECT_TRUE(orphan->getTarget()->isDisappeared());
   EXPECT_FALSE(orphan->isTimer());

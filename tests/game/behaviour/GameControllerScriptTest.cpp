@@ -345,9 +345,8 @@ TEST_F(GameControllerScript, PlayedSavedAndResumedAtEachPointReachesTheEnd) {
     SCOPED_TRACE(save.name);
     writeSave(save.bytes);
     Game& resumed = freshGame();
-    const uint64_t lost = ActionItem::countLostUnitsRead();
     ASSERT_NO_THROW(resumed.loadSavedLevel());
-    const bool dropped = ActionItem::countLostUnitsRead() != lost;
+    const bool dropped = resumed.getController().getDroppedOnLoad() != 0;
     resumed.saveLevel();
     if (!save.tipShown && !dropped) {
       EXPECT_EQ(saved(), save.bytes) << "saved again right after resuming";

@@ -189,9 +189,9 @@ TEST_F(ProduceActionItemTest, RecordRoundTripsAndRefusesWhatNoRunCouldHold) {
   }
   // The run of a plant that had left the level when saved is read and counted,
   // for the level's reader to drop the run, not the whole save.
-  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const ActionItem::Units units{UnitPtr(), plant};
   const ActionItemPtr gone =
-      test::readRecord({5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}, {UnitPtr(), plant});
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+      test::readRecord({5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}, units);
+  EXPECT_EQ(units.lostCount(), 1u);
   EXPECT_EQ(gone->getProgressBar(), nullptr);
 }

@@ -457,8 +457,8 @@ TEST(TransferItemRecords, RefusesWhatTheGameNeverWrites) {
   }  // A unit that had left the level (-1) is read, and counted for the level's
   // reader to drop the item.
   for (const auto& record : {bytes(7, {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0}), bytes(15, {3, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})}) {
-    const uint64_t lost = ActionItem::countLostUnitsRead();
-    EXPECT_NO_THROW(test::readRecord(record, units));
-    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+    const ActionItem::Units read = {rig.base, hero};
+    EXPECT_NO_THROW(test::readRecord(record, read));
+    EXPECT_EQ(read.lostCount(), 1u);
   }
 }
