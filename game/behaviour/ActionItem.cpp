@@ -9,7 +9,6 @@
 #include "engine/core/Stream.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/View.h"
-#include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
 #include "game/model/SaveStream.h"
@@ -129,15 +128,3 @@ UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool a
 }
 
 void callIgnoringItem(const ActionItemPtr&, const std::function<void()>& function) { function(); }
-
-ActionItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
-                              const std::function<UnitPtr(const ActionItemPtr&)>& key) {
-  // A copy: a key function may end an item and change the controller's map.
-  const auto items = getGame()->getController().runningItems;
-  for (const auto& entry : items) {
-    ActionItemPtr item = entry.second;
-    if (item && item->getKindId() == 0) item = static_cast<BaseActionsItem&>(*item).getCurrent();
-    if (item && item->getKindId() == kindId && key(item) == unit) return item;
-  }
-  return ActionItemPtr();
-}

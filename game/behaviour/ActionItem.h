@@ -105,8 +105,3 @@ using ActionItemPtr = boost::shared_ptr<ActionItem>;
 
 // A slot shape for the item signals that ignores the item.
 void callIgnoringItem(const ActionItemPtr& item, const std::function<void()>& function);
-
-// The first running top-level item of the controller (ascending id; a composite
-// counts through its current child) of that kind whose key gives the very unit.
-ActionItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
-                              const std::function<UnitPtr(const ActionItemPtr&)>& key);

@@ -746,3 +746,17 @@ UnitProblem GameController::getUpgradeProblem(const UnitPtr& unit, const cGameRe
   }
   return getServeProblem(unit, cost, checkState, cell);
 }
+
+// --- the running items, as the items look them up ----------------------------
+
+GameController::ItemPtr GameController::findRunningItem(const UnitPtr& unit, int32_t kindId,
+                                                        const std::function<UnitPtr(const ItemPtr&)>& key) const {
+  // A copy: a key function may end an item and change the map.
+  const auto items = runningItems;
+  for (const auto& entry : items) {
+    ItemPtr item = entry.second;
+    if (item && item->getKindId() == 0) item = static_cast<BaseActionsItem&>(*item).getCurrent();
+    if (item && item->getKindId() == kindId && key(item) == unit) return item;
+  }
+  return ItemPtr();
+}

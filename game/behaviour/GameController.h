@@ -5,6 +5,7 @@
 // problem signals why a click made no order.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -85,6 +86,14 @@ public:
   // Starts an item that registers itself as a goal once it has started.
   void startRegistered(const ItemPtr& item);
   void onGoalFinished(int32_t id, const ItemPtr& item);
+  // The first running top-level item (ascending id; a composite counts through
+  // its current child) of that kind whose key gives the very unit. The key may
+  // end items: the walk runs over a copy.
+  ItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
+                          const std::function<UnitPtr(const ItemPtr&)>& key) const;
+  // True the first time this level that production finds no unit type for a
+  // pile of typeId: a data error every later run would repeat is told once.
+  bool isFirstMissingPileType(int typeId) { return reportedPileTypes_.insert(typeId).second; }
   // Per frame: every running item, over a copy taken first; stopAllGoals
   // stops each of them and keeps them.
   void update();
@@ -193,8 +202,6 @@ public:
   std::map<int32_t, ItemPtr> runningItems;
   ItemPtr autoProgressItem;
   std::list<GoalPtr> goals;
-  // Pile types found without a record this level, each told once.
-  std::set<int> reportedPileTypes;
 
 private:
   // Fires the signal for a verdict that makes no order (with the tips and the
@@ -217,4 +224,6 @@ private:
 
   bool started_ = false;
   int droppedOnLoad_ = 0;
+  // Pile types found without a record this level, each told once.
+  std::set<int> reportedPileTypes_;
 };

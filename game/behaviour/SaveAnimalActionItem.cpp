@@ -55,7 +55,7 @@ void SaveAnimalActionItem::finish() {
   if (worker) {
     if (const UpgradeRecordPtr upgrade = target->getCurrentUpgrade()) worker->getResources() += upgrade->ResOut;
   }
-  const ActionItemPtr upgrade = findRunningItem(target, UpgradeActionItem::kKind, getWorkItemTarget);
+  const ActionItemPtr upgrade = game->getController().findRunningItem(target, UpgradeActionItem::kKind, getWorkItemTarget);
   if (upgrade) upgrade->finish();
   target->setState(USTATE_HIDDEN, -1);
   if (worker) {

@@ -140,12 +140,12 @@ TEST_F(ActionItemTest, FindRunningItemLooksAtCurrentStepsInIdOrder) {
   GameController& controller = game_.getController();
   controller.runningItems[7] = second;
   controller.runningItems[3] = first;
-  EXPECT_EQ(findRunningItem(mill, 13, key), lead);
+  EXPECT_EQ(controller.findRunningItem(mill, 13, key), lead);
   controller.runningItems.erase(3);
-  EXPECT_EQ(findRunningItem(mill, 13, key), a);
+  EXPECT_EQ(controller.findRunningItem(mill, 13, key), a);
   controller.runningItems[9] = b;
-  EXPECT_EQ(findRunningItem(mill, 12, key), ActionItemPtr());
-  EXPECT_EQ(findRunningItem(level_.add(L"Mill", 1, cPoint(4, 2)), 13, key), ActionItemPtr());
+  EXPECT_EQ(controller.findRunningItem(mill, 12, key), ActionItemPtr());
+  EXPECT_EQ(controller.findRunningItem(level_.add(L"Mill", 1, cPoint(4, 2)), 13, key), ActionItemPtr());
   (void)waiting;
 }
 
