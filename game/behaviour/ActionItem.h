@@ -64,6 +64,9 @@ public:
   // The item was read back but is dropped unstarted (a unit it needs has left
   // the level): kinds let go of what they put on the field for it.
   virtual void discard() {}
+  // After a load, a step of a running composite (trip) puts back what the save
+  // does not hold of that trip; the controller says which steps it asks.
+  virtual void restoreTrip(const ItemPtr& /*trip*/) {}
 
   // The end of the item, through any pointer the kind's own: a kind does its
   // end and then calls ActionItem::finish, which clears the running flag and

@@ -644,23 +644,10 @@ void GameController::restoreTrips() {
     auto* composite = dynamic_cast<BaseActionsItem*>(entry.second.get());
     if (composite == nullptr || composite->getQueue().empty()) continue;
     const std::deque<ItemPtr>& steps = composite->getQueue();
-    if (auto* park = dynamic_cast<ParkActionItem*>(steps.back().get())) {
-      // Only the trips home end in parking; without this the dispatcher would
-      // send the hero off while the old walk still moves and parks him.
-      const UnitPtr hero = park->getHero();
-      if (hero && !hero->getGoal()) hero->setHomewardItem(entry.second);
-    }
+    if (steps.back()->getKindId() == ParkActionItem::kKind) steps.back()->restoreTrip(entry.second);
     for (const ItemPtr& step : steps) {
-      auto* deliver = dynamic_cast<DeliverAnimalActionItem*>(step.get());
-      if (deliver == nullptr) continue;
-      // The hospital goal lives outside the goals list, so the save lacks it;
-      // the delivery ends it as it would have.
-      const UnitPtr worker = deliver->getWorker();
-      if (!worker || worker->getGoal()) break;
-      const auto goal = boost::make_shared<Goal>(deliver->getTarget(), cGameResources());
-      const UnitPtr tool = worker->getAttach();
-      goal->setAttachType(tool ? tool->getTypeId() : -1);
-      worker->setGoal(goal);
+      if (step->getKindId() != DeliverAnimalActionItem::kKind) continue;
+      step->restoreTrip(entry.second);
       break;
     }
   }
