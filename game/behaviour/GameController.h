@@ -196,12 +196,14 @@ public:
   static ItemPtr makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target);
   static ItemPtr makeBonusSpeedItem(const UnitPtr& worker, const UnitPtr& target);
 
+  // What the controller holds, to look at: the running top-level items by id,
+  // the level-wide timer item and the goals list in order.
+  const std::map<int32_t, ItemPtr>& getRunningItems() const { return runningItems; }
+  const ItemPtr& getAutoProgressItem() const { return autoProgressItem; }
+  const std::list<GoalPtr>& getGoals() const { return goals; }
+
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;
-  int32_t itemCounter = 0;
-  std::map<int32_t, ItemPtr> runningItems;
-  ItemPtr autoProgressItem;
-  std::list<GoalPtr> goals;
 
 private:
   // Fires the signal for a verdict that makes no order (with the tips and the
@@ -222,6 +224,13 @@ private:
   // delivery) gets its goal there again, outside the list with nothing to pay.
   void restoreTrips();
 
+  // Tests set up lists the game never makes through it.
+  friend struct GameControllerAccess;
+
+  int32_t itemCounter = 0;
+  std::map<int32_t, ItemPtr> runningItems;
+  ItemPtr autoProgressItem;
+  std::list<GoalPtr> goals;
   bool started_ = false;
   int droppedOnLoad_ = 0;
   // Pile types found without a record this level, each told once.

@@ -32,7 +32,7 @@ protected:
   // A run of the unit through the controller, as the supply item starts one.
   boost::shared_ptr<ProduceActionItem> run(const UnitPtr& unit) {
     game_.getController().buildProduceGoal(unit);
-    const auto& items = game_.getController().runningItems;
+    const auto& items = game_.getController().getRunningItems();
     return items.empty() ? nullptr : boost::dynamic_pointer_cast<ProduceActionItem>(items.rbegin()->second);
   }
 
@@ -58,7 +58,7 @@ TEST_F(ProduceActionItemTest, RunCountsItsTimeThenLeavesAPileAtTheProducer) {
   EXPECT_FLOAT_EQ(item->getElapsed(), 1.25f);
   game_.setBonusSpeedMills(false);
   EXPECT_EQ(test::WalkRig::run(*item), 3) << "1.5, 1.75, then 2: over";
-  EXPECT_TRUE(game_.getController().runningItems.empty());
+  EXPECT_TRUE(game_.getController().getRunningItems().empty());
   EXPECT_EQ(plant->getState(), USTATE_IDLE);
   EXPECT_EQ(item->getProgressBar(), nullptr);
   const UnitPtr pile = pileOf(plant);
@@ -79,7 +79,7 @@ TEST_F(ProduceActionItemTest, RunOfAPlantThatLeftTheLevelEndsWithoutAPile) {
   EXPECT_FALSE(pileOf(plant)) << "a pile would be saved attached to a unit that is gone";
   EXPECT_EQ(game_.getUnitsByType().size(), units - 1);
   EXPECT_EQ(item->getProgressBar(), nullptr);
-  EXPECT_TRUE(game_.getController().runningItems.empty());
+  EXPECT_TRUE(game_.getController().getRunningItems().empty());
 }
 
 TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {

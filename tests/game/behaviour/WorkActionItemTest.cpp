@@ -216,7 +216,7 @@ TEST(WorkActionItem, EachKindEndsItsTargetItsOwnWay) {
     EXPECT_EQ(target->isBurning(), test.outcome.burning);
     EXPECT_EQ(target->isDamaged(), test.outcome.damaged);
     EXPECT_EQ(hero->getGoal(), nullptr);
-    EXPECT_TRUE(rig.game.getController().goals.empty());
+    EXPECT_TRUE(rig.game.getController().getGoals().empty());
   }
 }
 
