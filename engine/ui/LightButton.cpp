@@ -5,17 +5,17 @@
 
 namespace Engine {
 
-cLightButton::cLightButton(cView* parent) : cButton(parent), light_(this) {}
+cLightButton::cLightButton(cView* parent) : cButton(parent), light_(new cPicture(this)) {}
 
 void cLightButton::syncLight(bool withPosition) {
-  light_.assign(*this);
-  if (withPosition) light_.setPosition(position_);
-  light_.setSize(size_);
-  light_.setInverceX(inverceX_);
-  light_.setInverceY(inverceY_);
-  light_.setAlpha(0.7f * getAlpha());
-  light_.setFrame(getCurrentFrame());
-  light_.invalidate();
+  light_->assign(*this);
+  if (withPosition) light_->setPosition(position_);
+  light_->setSize(size_);
+  light_->setInverceX(inverceX_);
+  light_->setInverceY(inverceY_);
+  light_->setAlpha(0.7f * getAlpha());
+  light_->setFrame(getCurrentFrame());
+  light_->invalidate();
 }
 
 void cLightButton::loadXML(const XmlNodePtr& node) {
@@ -23,24 +23,24 @@ void cLightButton::loadXML(const XmlNodePtr& node) {
   fromString(disableLight_, node->getAttribute(L"DisableLight"));
   if (!disableLight_) {
     syncLight(false);
-    light_.setRenderType(LIGHT_RENDER_TYPE);
-    light_.setDeep(deep_ + LIGHT_DEPTH_OFFSET);
+    light_->setRenderType(LIGHT_RENDER_TYPE);
+    light_->setDeep(deep_ + LIGHT_DEPTH_OFFSET);
   }
-  light_.hide();
+  light_->hide();
 }
 
 void cLightButton::applyState(int state) {
   cButton::applyState(state);
   if (state == STATE_DISABLED || state == STATE_NORMAL) {
-    light_.hide();
+    light_->hide();
   } else if ((state == STATE_HOVER || state == STATE_PRESSED) && !disableLight_) {
-    light_.show();
+    light_->show();
     syncLight(true);
   }
 }
 
 void cLightButton::rebuild() {
-  if (light_.getVisibleFlag() && dirty_) syncLight(false);
+  if (light_->getVisibleFlag() && dirty_) syncLight(false);
   cButton::rebuild();
 }
 

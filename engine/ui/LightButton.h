@@ -25,7 +25,7 @@ public:
   void applyState(int state) override;
 
   bool isLightDisabled() const { return disableLight_; }
-  const cPicture& getLight() const { return light_; }
+  const cPicture& getLight() const { return *light_; }
 
 protected:
   // A visible light follows the button's image, size, alpha and frame.
@@ -34,9 +34,8 @@ protected:
 private:
   void syncLight(bool withPosition);
 
-  // Part of the button and its child; its destructor runs before the view part
-  // and takes it out of the children, so the tree never deletes it.
-  cPicture light_;
+  // A child, so the button's tree owns it.
+  cPicture* light_;
   bool disableLight_ = false;
 };
 

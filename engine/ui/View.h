@@ -5,6 +5,16 @@
 // a lock flag. It joins the frame core's update set while visible and enabled
 // and its pre-update set while it has absolute updates, fades top-level trees in
 // and out, and is deleted late, at the frame's safe point. It draws nothing.
+//
+// Ownership, the one way for every screen and control: a view made with a
+// parent (or given one by setParent) belongs to that parent, which deletes it
+// with itself. A screen makes its children with `new X(this)` and keeps plain
+// pointers to them, never a child as a member or in a smart pointer. To take a
+// child out early it calls deleteLater (or delete, where the child must go
+// within the frame); the child leaves its parent as it goes. Only a root view,
+// one with no parent, has an owner outside the tree: the state or screen that
+// made it, through a handle whose deleter is deferredDeleter or a unique_ptr,
+// and never also as a child of another view.
 
 #include <cstdint>
 #include <functional>

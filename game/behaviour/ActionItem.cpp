@@ -9,7 +9,6 @@
 #include "engine/core/Stream.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/View.h"
-#include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
 #include "game/model/SaveStream.h"
@@ -19,9 +18,6 @@
 #include "game/scene/UnitViewDesc.h"
 
 namespace {
-
-// References read as units that had left the level, ever (one thread).
-uint64_t lostUnitsRead = 0;
 
 void writeByte(Engine::cStream& stream, bool value) {
   const uint8_t byte = value ? 1 : 0;
@@ -119,7 +115,7 @@ UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool a
   if (number == -1 && allowNone) return UnitPtr();
   if (number == -1) {
     // Kinds may look at their units while they read: they get one that is gone.
-    ++lostUnitsRead;
+    units.countLost();
     const UnitPtr gone = boost::make_shared<cUnit>(-1);
     gone->disappear();
     return gone;
@@ -131,18 +127,4 @@ UnitPtr ActionItem::readUnit(Engine::cStream& stream, const Units& units, bool a
   return units[number];
 }
 
-uint64_t ActionItem::countLostUnitsRead() { return lostUnitsRead; }
-
 void callIgnoringItem(const ActionItemPtr&, const std::function<void()>& function) { function(); }
-
-ActionItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
-                              const std::function<UnitPtr(const ActionItemPtr&)>& key) {
-  // A copy: a key function may end an item and change the controller's map.
-  const auto items = getGame()->getController().runningItems;
-  for (const auto& entry : items) {
-    ActionItemPtr item = entry.second;
-    if (item && item->getKindId() == 0) item = static_cast<BaseActionsItem&>(*item).getCurrent();
-    if (item && item->getKindId() == kindId && key(item) == unit) return item;
-  }
-  return ActionItemPtr();
-}

@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include "game/behaviour/LoadedUnits.h"
 #include "game/model/Unit.h"
 
 namespace Engine {
@@ -25,7 +26,7 @@ public:
   using ItemPtr = boost::shared_ptr<ActionItem>;
   using ItemSignal = boost::signals2::signal<void(ItemPtr)>;
   using UnitIds = std::map<UnitPtr, int>;
-  using Units = std::vector<UnitPtr>;
+  using Units = LoadedUnits;
 
   static constexpr int32_t kKindCount = 23;
 
@@ -63,8 +64,14 @@ public:
   // The item was read back but is dropped unstarted (a unit it needs has left
   // the level): kinds let go of what they put on the field for it.
   virtual void discard() {}
+  // After a load, a step of a running composite (trip) puts back what the save
+  // does not hold of that trip; the controller says which steps it asks.
+  virtual void restoreTrip(const ItemPtr& /*trip*/) {}
 
-  void finish();
+  // The end of the item, through any pointer the kind's own: a kind does its
+  // end and then calls ActionItem::finish, which clears the running flag and
+  // tells the finished signal.
+  virtual void finish();
   bool isRunning() const { return running_; }
   bool isPaused() const { return paused_; }
   int32_t getKindId() const { return kindId_; }
@@ -78,11 +85,9 @@ public:
   // allowed, and -1 too for a unit that has left the level. Reading refuses a
   // number outside the units read back with cSaveFormatError. A -1 where the
   // record needs a unit reads as a stand-in unit that has already left the
-  // level, and is counted: whoever reads a goal or a top-level item drops it
-  // when the count grew meanwhile.
+  // level, and is counted in the load's units (see LoadedUnits).
   static void writeUnit(Engine::cStream& stream, const UnitIds& unitIds, const UnitPtr& unit);
   static UnitPtr readUnit(Engine::cStream& stream, const Units& units, bool allowNone);
-  static uint64_t countLostUnitsRead();
 
 protected:
   void setRunning(bool running) { running_ = running; }
@@ -103,8 +108,3 @@ using ActionItemPtr = boost::shared_ptr<ActionItem>;
 
 // A slot shape for the item signals that ignores the item.
 void callIgnoringItem(const ActionItemPtr& item, const std::function<void()>& function);
-
-// The first running top-level item of the controller (ascending id; a composite
-// counts through its current child) of that kind whose key gives the very unit.
-ActionItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
-                              const std::function<UnitPtr(const ActionItemPtr&)>& key);

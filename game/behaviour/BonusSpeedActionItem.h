@@ -40,7 +40,7 @@ public:
   bool update() override;
   void onIdle() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
-  void finish();
+  void finish() override;
 
   bool isTimer() const { return !target_; }
   const UnitPtr& getHero() const { return hero_; }

@@ -36,7 +36,7 @@ public:
   void start() override;
   bool update() override;
   // Stops every shake, then the named units disappear or turn idle.
-  void finish();
+  void finish() override;
 
   // Marks the units to disappear, starts one shake chain per standing unit and
   // one for the background, and the tween that raises the amplitude.

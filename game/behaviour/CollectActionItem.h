@@ -26,7 +26,7 @@ public:
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
   // A target that has already left the level (another hero took it) gives
   // nothing: the goal still ends.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getWorker() const { return worker_; }
   const UnitPtr& getTarget() const { return target_; }

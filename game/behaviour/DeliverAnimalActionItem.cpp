@@ -1,7 +1,10 @@
 // Handing a saved animal over at the hospital.
 #include "game/behaviour/DeliverAnimalActionItem.h"
 
+#include <boost/make_shared.hpp>
+
 #include "game/behaviour/GameController.h"
+#include "game/behaviour/Goal.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GoalArrow.h"
@@ -56,4 +59,14 @@ void DeliverAnimalActionItem::finish() {
   }
   cGoalArrow::removeFirstDone();
   ActionItem::finish();
+}
+
+void DeliverAnimalActionItem::restoreTrip(const ItemPtr&) {
+  // The hospital goal lives outside the goals list, so the save lacks it; the
+  // delivery ends it as it would have.
+  if (!worker_ || worker_->getGoal()) return;
+  const auto goal = boost::make_shared<Goal>(target_, cGameResources());
+  const UnitPtr tool = worker_->getAttach();
+  goal->setAttachType(tool ? tool->getTypeId() : -1);
+  worker_->setGoal(goal);
 }

@@ -24,7 +24,10 @@ public:
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
   // A worker without a goal (the trip outlived it) goes home unless this very
   // delivery won the level.
-  void finish();
+  void finish() override;
+  // The first delivery of a walk to the hospital: a worker without a goal gets
+  // its goal there again, outside the goals list with nothing to pay.
+  void restoreTrip(const ItemPtr& trip) override;
 
   const UnitPtr& getWorker() const { return worker_; }
   const UnitPtr& getTarget() const { return target_; }

@@ -36,7 +36,7 @@ public:
   bool update() override;
   // The unit stands idle; a base raises its dust, sound and tip; the unit's
   // tool shows again and the shadow goes.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getUnit() const { return unit_; }
   float getGroundHeight() const { return groundHeight_; }

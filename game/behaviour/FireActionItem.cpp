@@ -32,7 +32,7 @@ void FireActionItem::finish() {
     target->setBurning(false);
     target->setState(target->isDamaged() ? USTATE_DAMAGE_IDLE : USTATE_IDLE, -1);
   }
-  WorkActionItem::finish();
+  finishWork();
   ActionItem::finish();
 }
 

@@ -557,17 +557,20 @@ void GameController::save(Engine::cStream& stream, const std::map<UnitPtr, int>&
   for (const GoalPtr& goal : goals) goal->save(stream, unitIds);
 }
 
-void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& savedUnits) {
   started_ = true;
   // Units that left the level are saved as -1. Goals and top-level items that
   // still needed one are read to their end and dropped: nothing may act on a
   // unit that is gone, nor on whichever unit 0 happens to be.
+  const LoadedUnits units(savedUnits);
+  droppedOnLoad_ = 0;
   const int32_t itemCount = cSaveStream::readCount(stream, kItemRecordBytes);
   for (int32_t i = 0; i < itemCount; ++i) {
-    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
+    const uint64_t lostBefore = units.lostCount();
     const ItemPtr item = readActionItem(stream, units);
-    if (ActionItem::countLostUnitsRead() != lostBefore) {
+    if (units.lostCount() != lostBefore) {
       item->discard();
+      ++droppedOnLoad_;
       continue;
     }
     registerGoal(item);
@@ -577,7 +580,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
   std::set<UnitPtr> workers;
   for (int32_t i = 0; i < goalCount; ++i) {
     const auto goal = boost::make_shared<Goal>();
-    const uint64_t lostBefore = ActionItem::countLostUnitsRead();
+    const uint64_t lostBefore = units.lostCount();
     goal->load(stream, units);
     if (const UnitPtr worker = goal->getWorker()) {
       if (worker->getKindName() != L"hero") cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that is no hero");
@@ -585,12 +588,13 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& u
         cSaveStream::refuse(stream, "goal " + std::to_string(i) + " names a worker that already has a goal");
       }
     }
-    loaded.emplace_back(goal, ActionItem::countLostUnitsRead() != lostBefore);
+    loaded.emplace_back(goal, units.lostCount() != lostBefore);
   }
   for (const auto& entry : loaded) {
     const GoalPtr& goal = entry.first;
     if (entry.second) {
       dropLoadedGoal(goal);
+      ++droppedOnLoad_;
       continue;
     }
     if (const UnitPtr worker = goal->getWorker()) {
@@ -640,23 +644,10 @@ void GameController::restoreTrips() {
     auto* composite = dynamic_cast<BaseActionsItem*>(entry.second.get());
     if (composite == nullptr || composite->getQueue().empty()) continue;
     const std::deque<ItemPtr>& steps = composite->getQueue();
-    if (auto* park = dynamic_cast<ParkActionItem*>(steps.back().get())) {
-      // Only the trips home end in parking; without this the dispatcher would
-      // send the hero off while the old walk still moves and parks him.
-      const UnitPtr hero = park->getHero();
-      if (hero && !hero->getGoal()) hero->setHomewardItem(entry.second);
-    }
+    if (steps.back()->getKindId() == ParkActionItem::kKind) steps.back()->restoreTrip(entry.second);
     for (const ItemPtr& step : steps) {
-      auto* deliver = dynamic_cast<DeliverAnimalActionItem*>(step.get());
-      if (deliver == nullptr) continue;
-      // The hospital goal lives outside the goals list, so the save lacks it;
-      // the delivery ends it as it would have.
-      const UnitPtr worker = deliver->getWorker();
-      if (!worker || worker->getGoal()) break;
-      const auto goal = boost::make_shared<Goal>(deliver->getTarget(), cGameResources());
-      const UnitPtr tool = worker->getAttach();
-      goal->setAttachType(tool ? tool->getTypeId() : -1);
-      worker->setGoal(goal);
+      if (step->getKindId() != DeliverAnimalActionItem::kKind) continue;
+      step->restoreTrip(entry.second);
       break;
     }
   }
@@ -741,4 +732,18 @@ UnitProblem GameController::getUpgradeProblem(const UnitPtr& unit, const cGameRe
     }
   }
   return getServeProblem(unit, cost, checkState, cell);
+}
+
+// --- the running items, as the items look them up ----------------------------
+
+GameController::ItemPtr GameController::findRunningItem(const UnitPtr& unit, int32_t kindId,
+                                                        const std::function<UnitPtr(const ItemPtr&)>& key) const {
+  // A copy: a key function may end an item and change the map.
+  const auto items = runningItems;
+  for (const auto& entry : items) {
+    ItemPtr item = entry.second;
+    if (item && item->getKindId() == 0) item = static_cast<BaseActionsItem&>(*item).getCurrent();
+    if (item && item->getKindId() == kindId && key(item) == unit) return item;
+  }
+  return ItemPtr();
 }

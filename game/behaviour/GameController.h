@@ -5,6 +5,7 @@
 // problem signals why a click made no order.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -85,6 +86,14 @@ public:
   // Starts an item that registers itself as a goal once it has started.
   void startRegistered(const ItemPtr& item);
   void onGoalFinished(int32_t id, const ItemPtr& item);
+  // The first running top-level item (ascending id; a composite counts through
+  // its current child) of that kind whose key gives the very unit. The key may
+  // end items: the walk runs over a copy.
+  ItemPtr findRunningItem(const UnitPtr& unit, int32_t kindId,
+                          const std::function<UnitPtr(const ItemPtr&)>& key) const;
+  // True the first time this level that production finds no unit type for a
+  // pile of typeId: a data error every later run would repeat is told once.
+  bool isFirstMissingPileType(int typeId) { return reportedPileTypes_.insert(typeId).second; }
   // Per frame: every running item, over a copy taken first; stopAllGoals
   // stops each of them and keeps them.
   void update();
@@ -124,6 +133,8 @@ public:
   // home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
   void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
+  // The items and goals the last load dropped for naming a unit that had left.
+  int getDroppedOnLoad() const { return droppedOnLoad_; }
   void restoreGoal(const GoalPtr& goal);
 
   // Recipes: the composite that carries the goal out with the hero.
@@ -185,14 +196,14 @@ public:
   static ItemPtr makeSupplyPlantItem(const UnitPtr& worker, const UnitPtr& target);
   static ItemPtr makeBonusSpeedItem(const UnitPtr& worker, const UnitPtr& target);
 
+  // What the controller holds, to look at: the running top-level items by id,
+  // the level-wide timer item and the goals list in order.
+  const std::map<int32_t, ItemPtr>& getRunningItems() const { return runningItems; }
+  const ItemPtr& getAutoProgressItem() const { return autoProgressItem; }
+  const std::list<GoalPtr>& getGoals() const { return goals; }
+
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;
-  int32_t itemCounter = 0;
-  std::map<int32_t, ItemPtr> runningItems;
-  ItemPtr autoProgressItem;
-  std::list<GoalPtr> goals;
-  // Pile types found without a record this level, each told once.
-  std::set<int> reportedPileTypes;
 
 private:
   // Fires the signal for a verdict that makes no order (with the tips and the
@@ -213,5 +224,15 @@ private:
   // delivery) gets its goal there again, outside the list with nothing to pay.
   void restoreTrips();
 
+  // Tests set up lists the game never makes through it.
+  friend struct GameControllerAccess;
+
+  int32_t itemCounter = 0;
+  std::map<int32_t, ItemPtr> runningItems;
+  ItemPtr autoProgressItem;
+  std::list<GoalPtr> goals;
   bool started_ = false;
+  int droppedOnLoad_ = 0;
+  // Pile types found without a record this level, each told once.
+  std::set<int> reportedPileTypes_;
 };

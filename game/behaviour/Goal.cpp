@@ -49,7 +49,7 @@ void Goal::save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds) 
   cSaveStream::writeInt(stream, upgrade_ ? 1 : 0);
 }
 
-void Goal::load(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+void Goal::load(Engine::cStream& stream, const LoadedUnits& units) {
   target_ = ActionItem::readUnit(stream, units, false);
   worker_ = ActionItem::readUnit(stream, units, true);
   path_.reset();

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "game/behaviour/LoadedUnits.h"
 #include "game/model/GameResources.h"
 #include "game/model/Path.h"
 #include "game/model/Unit.h"
@@ -51,7 +52,7 @@ public:
   // without a level in play); the item stays empty. cSaveFormatError for a
   // unit number outside units, a state other than 0 to 2, or a worker present
   // where the state says none (and the reverse).
-  void load(Engine::cStream& stream, const std::vector<UnitPtr>& units);
+  void load(Engine::cStream& stream, const LoadedUnits& units);
 
 private:
   // Destroyed in reverse order: item, path, cost, worker, target.

@@ -19,7 +19,7 @@ public:
   void load(Engine::cStream& stream, const Units& units) override;
   bool update() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
-  void finish();
+  void finish() override;
 
   const UnitPtr& getWorker() const { return worker_; }
   const cGameResources& getResources() const { return resources_; }

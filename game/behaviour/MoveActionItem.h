@@ -35,7 +35,7 @@ public:
   virtual void setAttachState(int32_t state) { attachState_ = state; }
   // Puts the unit on its destination (unless the path is empty), idle, and hides
   // the goal tick of its goal's target; then ends.
-  virtual void finish();
+  void finish() override;
 
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == unit_; }
   const UnitPtr& getUnit() const { return unit_; }

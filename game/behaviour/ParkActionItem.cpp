@@ -38,3 +38,9 @@ void ParkActionItem::finish() {
   }
   ActionItem::finish();
 }
+
+void ParkActionItem::restoreTrip(const ItemPtr& trip) {
+  // Only the trips home end in parking; without this the dispatcher would send
+  // the hero off while the old walk still moves and parks him.
+  if (hero_ && !hero_->getGoal()) hero_->setHomewardItem(trip);
+}

@@ -20,9 +20,12 @@ public:
   void start() override;
   bool update() override;
   // Game::parkUnit (nothing without a level in play), then ends.
-  void finish();
+  void finish() override;
 
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
+  // The last step of a walk home: the walk is the homeward item of a hero
+  // without a goal again.
+  void restoreTrip(const ItemPtr& trip) override;
   const UnitPtr& getHero() const { return hero_; }
 
 private:

@@ -60,7 +60,7 @@ void ProduceActionItem::start() {
   elapsed_ = 0.0f;
   const UpgradeRecordPtr upgrade = unit_->getCurrentUpgrade();
   duration_ = upgrade ? upgrade->ProduceTime : 0.0f;
-  if (findRunningItem(unit_, UpgradeActionItem::kKind, getWorkItemTarget)) {
+  if (getGame()->getController().findRunningItem(unit_, UpgradeActionItem::kKind, getWorkItemTarget)) {
     pause();
   } else {
     unit_->setState(USTATE_PRODUCE);
@@ -118,7 +118,7 @@ void ProduceActionItem::makePile() {
   }
   if (!config.getUnitType(typeId)) {
     // A data error that every later run would repeat: told once a level.
-    if (game->getController().reportedPileTypes.insert(typeId).second) {
+    if (game->getController().isFirstMissingPileType(typeId)) {
       Engine::logError("ProduceActionItem::finish(): no unit type \"" + Engine::toNarrow(name) +
                        "\" for the pile of " + Engine::toNarrow(unit_->getTypeName()));
     }
@@ -132,7 +132,7 @@ void ProduceActionItem::makePile() {
 }
 
 void ProduceActionItem::resumePausedRun(const UnitPtr& target) {
-  const ActionItemPtr run = findRunningItem(target, kKind, [](const ActionItemPtr& item) {
+  const ActionItemPtr run = getGame()->getController().findRunningItem(target, kKind, [](const ActionItemPtr& item) {
     auto* produce = dynamic_cast<ProduceActionItem*>(item.get());
     return produce != nullptr && produce->isPaused() ? produce->getUnit() : UnitPtr();
   });

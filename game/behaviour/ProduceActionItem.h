@@ -30,7 +30,7 @@ public:
   // A plant goes idle; the bar goes; the output becomes a pile; then the run
   // ends. A unit that has left the level gets neither state nor pile, and a run
   // whose unit has gone ends so at its next update.
-  void finish();
+  void finish() override;
 
   // Goes on with a run of target that waits behind an upgrade. The upgrade item
   // calls it when it finishes or is cancelled, after it has set the target's

@@ -18,7 +18,7 @@ public:
   void load(Engine::cStream& stream, const Units& units) override;
   bool update() override;
   // Frees the target, then ends as every item does.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getTarget() const { return target_; }
 

@@ -25,7 +25,7 @@ void RemoveObstacleActionItem::finish() {
   const UnitPtr target = getTarget();
   const bool gone = targetGone();
   if (!gone) target->setCompleted(true);
-  WorkActionItem::finish();
+  finishWork();
   if (!gone) {
     Game* game = getGame();
     game->updateUnitCells(target, true);

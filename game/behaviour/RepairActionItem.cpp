@@ -27,7 +27,7 @@ void RepairActionItem::finish() {
     target->setDamaged(false);
     target->setState(USTATE_IDLE, -1);
   }
-  WorkActionItem::finish();
+  finishWork();
   ActionItem::finish();
 }
 

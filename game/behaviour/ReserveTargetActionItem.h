@@ -18,7 +18,7 @@ public:
   void load(Engine::cStream& stream, const Units& units) override;
   bool update() override;
   // Reserves the target, then ends as every item does.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getTarget() const { return target_; }
   int32_t getCode() const { return code_; }

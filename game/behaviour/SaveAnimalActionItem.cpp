@@ -55,8 +55,8 @@ void SaveAnimalActionItem::finish() {
   if (worker) {
     if (const UpgradeRecordPtr upgrade = target->getCurrentUpgrade()) worker->getResources() += upgrade->ResOut;
   }
-  const ActionItemPtr upgrade = findRunningItem(target, UpgradeActionItem::kKind, getWorkItemTarget);
-  if (upgrade) static_cast<UpgradeActionItem&>(*upgrade).finish();
+  const ActionItemPtr upgrade = game->getController().findRunningItem(target, UpgradeActionItem::kKind, getWorkItemTarget);
+  if (upgrade) upgrade->finish();
   target->setState(USTATE_HIDDEN, -1);
   if (worker) {
     worker->setState(USTATE_CARRY, -1);

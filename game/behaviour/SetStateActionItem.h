@@ -18,7 +18,7 @@ public:
   void load(Engine::cStream& stream, const Units& units) override;
   bool update() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == unit_; }
-  void finish();
+  void finish() override;
 
   const UnitPtr& getUnit() const { return unit_; }
   eUnitState getState() const { return state_; }

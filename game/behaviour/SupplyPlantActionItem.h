@@ -23,7 +23,7 @@ public:
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
   // The load is used up even when the target is no plant or has left the
   // level; only a plant still there produces.
-  void finish();
+  void finish() override;
 
   const UnitPtr& getWorker() const { return worker_; }
   const UnitPtr& getTarget() const { return target_; }

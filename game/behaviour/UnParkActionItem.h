@@ -22,7 +22,7 @@ public:
   // Throws "UnParkActionItem::finish(): hero has not active goal" and
   // "UnParkActionItem::finish(): goal has not path to dst unit" (const char*)
   // after the hero was set idle and detached.
-  void finish();
+  void finish() override;
 
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == hero_; }
   const UnitPtr& getHero() const { return hero_; }

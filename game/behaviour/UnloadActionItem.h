@@ -21,7 +21,7 @@ public:
   // Sends the worker home.
   void onIdle() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
-  void finish();
+  void finish() override;
 
   const UnitPtr& getWorker() const { return worker_; }
 

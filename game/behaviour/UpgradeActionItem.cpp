@@ -81,7 +81,7 @@ void UpgradeActionItem::finish() {
       target->setState(USTATE_IDLE, -1);
     }
   }
-  WorkActionItem::finish();
+  finishWork();
   // A production run that started while this upgrade worked on the unit waits
   // paused for it.
   if (target) ProduceActionItem::resumePausedRun(target);

@@ -22,7 +22,7 @@ public:
   // ends on the first update.
   bool update() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == unit_; }
-  void finish();
+  void finish() override;
 
   const UnitPtr& getUnit() const { return unit_; }
   float getElapsed() const { return elapsed_; }

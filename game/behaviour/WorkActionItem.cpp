@@ -187,7 +187,7 @@ void WorkActionItem::updateFade() {
   if (cUnitView* view = target_->getView()) view->updateEffectsFade(Engine::scaledFrameTime());
 }
 
-void WorkActionItem::finish() {
+void WorkActionItem::finishWork() {
   endWork();
   if (worker_) {
     Game* game = getGame();

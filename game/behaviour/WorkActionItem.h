@@ -37,9 +37,9 @@ public:
   // A work item dropped from a save takes its site unit with it.
   void discard() override;
 
-  // The end of the work: endWork, then the worker's goal ends; the kinds call it
-  // and then ActionItem::finish.
-  virtual void finish();
+  // The end of the work: endWork, then the worker's goal ends; the kinds' finish
+  // calls it and then ActionItem::finish.
+  void finishWork();
   // Worker back to its cell, worker and tool idle, bar off, site unit gone.
   virtual void endWork();
   virtual void onAttachmentPlaced() {}

@@ -5,9 +5,9 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Control.h"
 
-cCredits::cCredits(Engine::cView* parent) : Engine::cComposite(parent), returnButton_(this) {
+cCredits::cCredits(Engine::cView* parent) : Engine::cComposite(parent), returnButton_(new Engine::cTextAnimButton(this)) {
   loadXML(Engine::requireDocument(LAYOUT, "cCredits"));
-  returnButton_.connectClick([this] { onReturn(); });
+  returnButton_->connectClick([this] { onReturn(); });
 }
 
 cCredits::~cCredits() {
@@ -17,7 +17,7 @@ cCredits::~cCredits() {
 
 void cCredits::loadXML(const Engine::XmlNodePtr& node) {
   Engine::cComposite::loadXML(node);
-  Engine::loadChildControl(&returnButton_, node, L"ReturnButton");
+  Engine::loadChildControl(returnButton_, node, L"ReturnButton");
 }
 
 void cCredits::close() {

@@ -21,8 +21,8 @@ public:
   // Fades in and enables; the dialog state shows the dialog directly instead.
   void open();
 
-  Engine::cTextAnimButton& getReturnButton() { return returnButton_; }
+  Engine::cTextAnimButton& getReturnButton() { return *returnButton_; }
 
 private:
-  Engine::cTextAnimButton returnButton_;
+  Engine::cTextAnimButton* returnButton_;
 };

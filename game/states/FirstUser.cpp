@@ -15,11 +15,11 @@ constexpr wchar_t kBackspace = 8;
 } // namespace
 
 cFirstUser::cFirstUser(Engine::cView* parent)
-    : Engine::cComposite(parent), nameEdit_(this), okButton_(this) {
+    : Engine::cComposite(parent), nameEdit_(new Engine::cTextBox(this)), okButton_(new Engine::cTextAnimButton(this)) {
   loadXML(Engine::requireDocument(LAYOUT, "cFirstUser"));
-  okButton_.connectClick([this] { onOk(); });
-  nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
-  nameEdit_.connectChange([this] { updateOkButton(); });
+  okButton_->connectClick([this] { onOk(); });
+  nameEdit_->setFilter([this](wchar_t& ch) { return filterChar(ch); });
+  nameEdit_->connectChange([this] { updateOkButton(); });
   hide();
   disable();
 }
@@ -31,8 +31,8 @@ cFirstUser::~cFirstUser() {
 
 void cFirstUser::loadXML(const Engine::XmlNodePtr& node) {
   Engine::cComposite::loadXML(node);
-  Engine::loadChildControl(&nameEdit_, node, L"NameEdit");
-  Engine::loadChildControl(&okButton_, node, L"OkButton");
+  Engine::loadChildControl(nameEdit_, node, L"NameEdit");
+  Engine::loadChildControl(okButton_, node, L"OkButton");
 }
 
 void cFirstUser::onEnable() {
@@ -51,19 +51,19 @@ void cFirstUser::onDisable() {
 bool cFirstUser::filterChar(wchar_t& ch) const {
   if (ch == kBackspace) return true;
   if (Engine::cSelectProfile::isRefusedInName(ch)) return false;
-  return nameEdit_.hasGlyph(ch);
+  return nameEdit_->hasGlyph(ch);
 }
 
 void cFirstUser::updateOkButton() {
-  if (nameEdit_.getText().empty())
-    okButton_.disable();
+  if (nameEdit_->getText().empty())
+    okButton_->disable();
   else
-    okButton_.enable();
+    okButton_->enable();
 }
 
 void cFirstUser::onOk() {
   // Copied first: the hide below closes the dialog's state.
-  const std::wstring name = nameEdit_.getText();
+  const std::wstring name = nameEdit_->getText();
   if (name.empty()) return;
   hide();
   if (callback_) callback_(name);

@@ -37,12 +37,12 @@ public:
   // Nothing while the name is empty; else hides the dialog, then the callback.
   void onOk();
 
-  Engine::cTextBox& getNameEdit() { return nameEdit_; }
-  Engine::cTextAnimButton& getOkButton() { return okButton_; }
+  Engine::cTextBox& getNameEdit() { return *nameEdit_; }
+  Engine::cTextAnimButton& getOkButton() { return *okButton_; }
 
 private:
   boost::signals2::scoped_connection enter_;
-  Engine::cTextBox nameEdit_;
-  Engine::cTextAnimButton okButton_;
+  Engine::cTextBox* nameEdit_;
+  Engine::cTextAnimButton* okButton_;
   Callback callback_;
 };

@@ -12,15 +12,15 @@
 
 bool cLogo::strokeStart_ = true;
 
-cLogo::cLogo() : Engine::cView(nullptr), picture_(this) {
+cLogo::cLogo() : Engine::cView(nullptr), picture_(new Engine::cPicture(this)) {
   if (Engine::cInput* input = Engine::getInput()) {
     anyKey_ = input->connectKey(Engine::INPUT_ANY, [this] { onAnyKey(); });
   }
-  picture_.setPosition(CENTRE_X, CENTRE_Y);
-  picture_.setDeep(DEPTH);
-  picture_.setAlpha(0.0f);
-  picture_.show();
-  picture_.enable();
+  picture_->setPosition(CENTRE_X, CENTRE_Y);
+  picture_->setDeep(DEPTH);
+  picture_->setAlpha(0.0f);
+  picture_->show();
+  picture_->enable();
   show();
   enable();
 }
@@ -35,11 +35,11 @@ void cLogo::update() {
   if (stage_ == 0 || (stage_ >= 1 && stage_ <= 3 && timer_ >= displayTime_)) advance();
   const Engine::cTimer* timer = Engine::cTimer::getInstance();
   const float dt = timer != nullptr ? timer->getScaledDelta() : 0.0f;
-  picture_.setAlpha(picture_.getAlpha() + currentSpeed_ * dt);
+  picture_->setAlpha(picture_->getAlpha() + currentSpeed_ * dt);
   timer_ += dt;
 }
 
-bool cLogo::isFadedOut() const { return picture_.getAlpha() <= 0.0f; }
+bool cLogo::isFadedOut() const { return picture_->getAlpha() <= 0.0f; }
 
 void cLogo::advance() {
   switch (stage_) {
@@ -70,16 +70,16 @@ void cLogo::advance() {
 
 void cLogo::showCard(const char* card) {
   timer_ = 0.0f;
-  picture_.setAlpha(0.0f);
-  picture_.setResource(card);
+  picture_->setAlpha(0.0f);
+  picture_->setResource(card);
   // A card that gives no frame keeps the size and draws nothing; its time runs.
-  const Engine::TextureFramePtr first = picture_.getFrame(0);
+  const Engine::TextureFramePtr first = picture_->getFrame(0);
   Engine::cFrameSource* source = Engine::cFrameSource::get();
   if (first && source != nullptr) {
     const Engine::cFrameGeometry geometry = source->getGeometry(*first);
-    picture_.setSize(Engine::cVector2(geometry.textureWidth, geometry.textureHeight));
+    picture_->setSize(Engine::cVector2(geometry.textureWidth, geometry.textureHeight));
   }
-  picture_.invalidate();
+  picture_->invalidate();
 }
 
 void cLogo::onAnyKey() {

@@ -43,14 +43,14 @@ public:
 
   int getStage() const { return stage_; }
   float getTimer() const { return timer_; }
-  Engine::cPicture& getPicture() { return picture_; }
+  Engine::cPicture& getPicture() { return *picture_; }
 
 private:
   // Shows card from alpha 0 for a fresh period, sized to its image.
   void showCard(const char* card);
 
   boost::signals2::scoped_connection anyKey_;
-  Engine::cPicture picture_;
+  Engine::cPicture* picture_;
   float timer_ = 0.0f;
   int stage_ = 0;
   float displayTime_ = DISPLAY_TIME;

@@ -28,19 +28,19 @@ public:
   // Lowers the depth by 100, disables and hides.
   void hideScreen();
 
-  Engine::cTextAnimButton& getPlayButton() { return playButton_; }
-  Engine::cTextAnimButton& getExitButton() { return exitButton_; }
-  Engine::cTextAnimButton& getChangeUserButton() { return changeUserButton_; }
-  Engine::cTextAnimButton& getOptionsButton() { return options_; }
-  Engine::cTextAnimButton& getCreditsButton() { return creditsButton_; }
-  Engine::cText& getUserNameText() { return userNameText_; }
+  Engine::cTextAnimButton& getPlayButton() { return *playButton_; }
+  Engine::cTextAnimButton& getExitButton() { return *exitButton_; }
+  Engine::cTextAnimButton& getChangeUserButton() { return *changeUserButton_; }
+  Engine::cTextAnimButton& getOptionsButton() { return *options_; }
+  Engine::cTextAnimButton& getCreditsButton() { return *creditsButton_; }
+  Engine::cText& getUserNameText() { return *userNameText_; }
 
 private:
-  Engine::cTextAnimButton playButton_;
-  Engine::cTextAnimButton exitButton_;
-  Engine::cTextAnimButton changeUserButton_;
-  Engine::cTextAnimButton options_;
-  Engine::cTextAnimButton creditsButton_;
+  Engine::cTextAnimButton* playButton_;
+  Engine::cTextAnimButton* exitButton_;
+  Engine::cTextAnimButton* changeUserButton_;
+  Engine::cTextAnimButton* options_;
+  Engine::cTextAnimButton* creditsButton_;
   boost::signals2::scoped_connection escape_;
-  Engine::cText userNameText_;
+  Engine::cText* userNameText_;
 };

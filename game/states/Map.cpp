@@ -69,7 +69,7 @@ std::array<MapPageRecord, 6>& getMapPageTable() {
 
 cMap::cMap(Engine::cView* parent)
     : Engine::cForm(parent),
-      cloudRoot_(new Engine::cView(parent)),
+      cloudRoot_(new Engine::cView()),
       clouds_(new cClouds(cloudRoot_.get())),
       fader_(new Engine::cFader(1.0f)) {
   fadeRequest_.target = 1.0f;

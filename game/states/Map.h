@@ -180,6 +180,8 @@ private:
   std::wstring continueQuestion_;
   std::wstring startQuestion_;
   LevelChosenSignal levelChosen_;
+  // A root of its own, owned by the map alone and never a child of the map's
+  // parent: the clouds show and hide with the map but take none of its fades.
   std::unique_ptr<Engine::cView> cloudRoot_;
   cClouds* clouds_;
   std::array<MapPage, PAGE_COUNT> pages_;

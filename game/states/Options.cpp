@@ -37,34 +37,34 @@ unsigned wholeVolume(float value) { return value > 0.0f ? static_cast<unsigned>(
 
 cOptions::cOptions(Engine::cView* parent)
     : Engine::cComposite(parent),
-      soundSlider_(this),
-      musicSlider_(this),
-      soundBar_(this),
-      musicBar_(this),
-      fullScreen_(this),
-      fullScreenText_(this),
-      musicText_(this),
-      soundText_(this),
-      captionText_(this),
-      okButton_(this) {
-  okButton_.connectClick([this] { onOk(); });
-  fullScreen_.checkedChanged.connect([this](bool checked) { onFullScreen(checked); });
-  soundSlider_.valueSignal.connect([this](float value) { onSoundVolume(value); });
-  musicSlider_.valueSignal.connect([this](float value) { onMusicVolume(value); });
+      soundSlider_(new Engine::cScrollBox(this)),
+      musicSlider_(new Engine::cScrollBox(this)),
+      soundBar_(new Engine::cProgressFloat(this)),
+      musicBar_(new Engine::cProgressFloat(this)),
+      fullScreen_(new Engine::cCheckButton(this)),
+      fullScreenText_(new Engine::cText(this)),
+      musicText_(new Engine::cText(this)),
+      soundText_(new Engine::cText(this)),
+      captionText_(new Engine::cText(this)),
+      okButton_(new Engine::cTextAnimButton(this)) {
+  okButton_->connectClick([this] { onOk(); });
+  fullScreen_->checkedChanged.connect([this](bool checked) { onFullScreen(checked); });
+  soundSlider_->valueSignal.connect([this](float value) { onSoundVolume(value); });
+  musicSlider_->valueSignal.connect([this](float value) { onMusicVolume(value); });
   loadXML(Engine::requireDocument(LAYOUT, "cOptions"));
   if (Engine::cSound* sound = Engine::cSound::getInstance()) {
     if (sound->isDisabled()) {
-      musicSlider_.disable();
-      soundSlider_.disable();
+      musicSlider_->disable();
+      soundSlider_->disable();
     }
     const float music = static_cast<float>(sound->getMusicVolume());
     const float effects = static_cast<float>(sound->getSoundVolume());
-    musicSlider_.setValue(music);
-    musicSlider_.updateSlider();
-    soundSlider_.setValue(effects);
-    soundSlider_.updateSlider();
-    musicBar_.setValue(music);
-    soundBar_.setValue(effects);
+    musicSlider_->setValue(music);
+    musicSlider_->updateSlider();
+    soundSlider_->setValue(effects);
+    soundSlider_->updateSlider();
+    musicBar_->setValue(music);
+    soundBar_->setValue(effects);
   }
   syncFullScreen();
 }
@@ -94,16 +94,16 @@ void cOptions::storeProfile() {
 
 void cOptions::loadXML(const Engine::XmlNodePtr& node) {
   Engine::cComposite::loadXML(Engine::getRequiredChild(node, L"StyleCommon", L"Style"));
-  Engine::loadChildControl(&soundSlider_, node, L"SoundVolume");
-  Engine::loadChildControl(&musicSlider_, node, L"MusicVolume");
-  Engine::loadChildControl(&soundBar_, node, L"SoundFloat");
-  Engine::loadChildControl(&musicBar_, node, L"MusicFloat");
-  Engine::loadChildControl(&fullScreen_, node, L"FullScreen");
-  Engine::loadChildControl(&fullScreenText_, node, L"FullScreenText");
-  Engine::loadChildControl(&musicText_, node, L"MusicText");
-  Engine::loadChildControl(&soundText_, node, L"SoundText");
-  Engine::loadChildControl(&captionText_, node, L"CaptionText");
-  Engine::loadChildControl(&okButton_, node, L"OkButton");
+  Engine::loadChildControl(soundSlider_, node, L"SoundVolume");
+  Engine::loadChildControl(musicSlider_, node, L"MusicVolume");
+  Engine::loadChildControl(soundBar_, node, L"SoundFloat");
+  Engine::loadChildControl(musicBar_, node, L"MusicFloat");
+  Engine::loadChildControl(fullScreen_, node, L"FullScreen");
+  Engine::loadChildControl(fullScreenText_, node, L"FullScreenText");
+  Engine::loadChildControl(musicText_, node, L"MusicText");
+  Engine::loadChildControl(soundText_, node, L"SoundText");
+  Engine::loadChildControl(captionText_, node, L"CaptionText");
+  Engine::loadChildControl(okButton_, node, L"OkButton");
 }
 
 void cOptions::update() {
@@ -114,12 +114,12 @@ void cOptions::update() {
 
 void cOptions::onSoundVolume(float value) {
   if (Engine::cSound* sound = Engine::cSound::getInstance()) sound->setSoundVolume(wholeVolume(value));
-  soundBar_.setValue(value);
+  soundBar_->setValue(value);
 }
 
 void cOptions::onMusicVolume(float value) {
   if (Engine::cSound* sound = Engine::cSound::getInstance()) sound->setMusicVolume(wholeVolume(value));
-  musicBar_.setValue(value);
+  musicBar_->setValue(value);
 }
 
 void cOptions::onFullScreen(bool fullScreen) {
@@ -138,7 +138,7 @@ void cOptions::onFullScreen(bool fullScreen) {
 void cOptions::syncFullScreen() {
   bool fullScreen = false;
   if (Engine::cSettings* settings = Engine::cSettings::getInstance()) settings->getBool(kGroup, kFullScreen, fullScreen);
-  fullScreen_.setChecked(fullScreen);
+  fullScreen_->setChecked(fullScreen);
 }
 
 void cOptions::onOk() {

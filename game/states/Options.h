@@ -44,26 +44,26 @@ public:
 
   std::function<void()> okCallback;
 
-  Engine::cScrollBox& getSoundSlider() { return soundSlider_; }
-  Engine::cScrollBox& getMusicSlider() { return musicSlider_; }
-  Engine::cProgressFloat& getSoundBar() { return soundBar_; }
-  Engine::cProgressFloat& getMusicBar() { return musicBar_; }
-  Engine::cCheckButton& getFullScreenTick() { return fullScreen_; }
-  Engine::cTextAnimButton& getOkButton() { return okButton_; }
+  Engine::cScrollBox& getSoundSlider() { return *soundSlider_; }
+  Engine::cScrollBox& getMusicSlider() { return *musicSlider_; }
+  Engine::cProgressFloat& getSoundBar() { return *soundBar_; }
+  Engine::cProgressFloat& getMusicBar() { return *musicBar_; }
+  Engine::cCheckButton& getFullScreenTick() { return *fullScreen_; }
+  Engine::cTextAnimButton& getOkButton() { return *okButton_; }
 
 private:
   void storeProfile();
 
-  Engine::cScrollBox soundSlider_;
-  Engine::cScrollBox musicSlider_;
-  Engine::cProgressFloat soundBar_;
-  Engine::cProgressFloat musicBar_;
-  Engine::cCheckButton fullScreen_;
-  Engine::cText fullScreenText_;
-  Engine::cText musicText_;
-  Engine::cText soundText_;
-  Engine::cText captionText_;
-  Engine::cTextAnimButton okButton_;
+  Engine::cScrollBox* soundSlider_;
+  Engine::cScrollBox* musicSlider_;
+  Engine::cProgressFloat* soundBar_;
+  Engine::cProgressFloat* musicBar_;
+  Engine::cCheckButton* fullScreen_;
+  Engine::cText* fullScreenText_;
+  Engine::cText* musicText_;
+  Engine::cText* soundText_;
+  Engine::cText* captionText_;
+  Engine::cTextAnimButton* okButton_;
   // Goes with the dialog, so a system message that outlives it reaches nothing.
   boost::signals2::scoped_connection messageClosed_;
 };

@@ -70,14 +70,26 @@ void CPlayState::Init() {
   new cLoadScreen(RESOURCE_LOG, [this] { onLoaded(); }, LOADS_PER_FRAME);
 }
 
-void CPlayState::makeRootView() { rootView_.reset(new Engine::cView(), &Engine::cView::deferredDeleter); }
+void CPlayState::makeRootView() {
+  dropStatusPanel();
+  rootView_.reset(new Engine::cView(), &Engine::cView::deferredDeleter);
+}
 
-void CPlayState::releaseRootView() { rootView_.reset(); }
+void CPlayState::releaseRootView() {
+  dropStatusPanel();
+  rootView_.reset();
+}
+
+void CPlayState::dropStatusPanel() {
+  delete statusPanel_;
+  statusPanel_ = nullptr;
+}
 
 void CPlayState::makeLevel() {
   game_.reset(new Game());
   cTutorial::instance().reset();
-  statusPanel_.reset(new cStatusPanel(rootView_.get()));
+  dropStatusPanel();
+  statusPanel_ = new cStatusPanel(rootView_.get());
   auto* menuButton = dynamic_cast<Engine::cButtonPrototype*>(statusPanel_->findSubView(L"MenuButton"));
   if (menuButton == nullptr) {
     throw Engine::cString<std::string>(std::string(cStatusPanel::LAYOUT_FILE) + ": the control MenuButton is missing");
@@ -109,7 +121,7 @@ void CPlayState::buildLevel() {
   } catch (const cSaveFormatError&) {
     // The save is set aside already; drop everything its load made (the views it
     // made are queued for deletion) and play the level afresh.
-    statusPanel_.reset();
+    dropStatusPanel();
     game_.reset();
     makeLevel();
     statusPanel_->enable();
@@ -197,9 +209,7 @@ void CPlayState::Cleanup() {
   game_.reset();
   cTutorial::instance().reset();
   stopMusic();
-  // Plainly, not deferred: a restart makes the next panel in this same frame.
-  statusPanel_.reset();
-  rootView_.reset();
+  releaseRootView();
   UnitViewDescCache::instance().clear();
 }
 

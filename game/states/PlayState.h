@@ -58,7 +58,7 @@ public:
   Engine::cView* getLevelView() { return rootView_.get(); }
   // Makes the root view (Init's own step; also what tests of the level stand on).
   void makeRootView();
-  // Lets the root view go (deferred deletion).
+  // Lets the root view go (deferred deletion); the status panel goes at once.
   void releaseRootView();
   bool isLevelRunning() { return running_; }
   bool isLevelOver() const { return levelOver_; }
@@ -88,6 +88,9 @@ public:
 private:
   CPlayState() = default;
   ~CPlayState() = default;
+  // Deletes the status panel plainly, not deferred: a restart makes the next
+  // panel in this same frame.
+  void dropStatusPanel();
 
   // The level object, reset tutorial, HUD and menu button (steps 1 to 4).
   void makeLevel();
@@ -99,7 +102,8 @@ private:
   boost::signals2::scoped_connection escape_;
   boost::shared_ptr<Engine::cView> rootView_;
   boost::shared_ptr<Game> game_;
-  boost::shared_ptr<cStatusPanel> statusPanel_;
+  // A child of rootView_, which owns it.
+  cStatusPanel* statusPanel_ = nullptr;
   bool running_ = false;
   bool levelOver_ = false;
   bool freshLevel_ = true;

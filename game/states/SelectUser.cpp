@@ -23,18 +23,18 @@ constexpr wchar_t BACKSPACE = 0x0008;
 
 cSelectUser::cSelectUser(Engine::cView* parent)
     : Engine::cComposite(parent),
-      userList_(this),
-      nameEdit_(this),
-      okButton_(this),
-      exitButton_(this),
-      deleteButton_(this) {
+      userList_(new Engine::cListBox(this)),
+      nameEdit_(new Engine::cTextBox(this)),
+      okButton_(new Engine::cTextAnimButton(this)),
+      exitButton_(new Engine::cTextAnimButton(this)),
+      deleteButton_(new Engine::cTextAnimButton(this)) {
   loadXML(Engine::requireDocument(LAYOUT, "cSelectUser"));
-  nameEdit_.connectChange([this] { updateButtons(); });
-  nameEdit_.setFilter([this](wchar_t& ch) { return filterChar(ch); });
-  userList_.selectionSignal.connect([this](unsigned index, Engine::cListBox* list) { onSelect(index, list); });
-  okButton_.connectClicked([this](Engine::cView*) { onOk(); });
-  deleteButton_.connectClicked([this](Engine::cView*) { onDelete(); });
-  exitButton_.connectClicked([this](Engine::cView*) { onExit(); });
+  nameEdit_->connectChange([this] { updateButtons(); });
+  nameEdit_->setFilter([this](wchar_t& ch) { return filterChar(ch); });
+  userList_->selectionSignal.connect([this](unsigned index, Engine::cListBox* list) { onSelect(index, list); });
+  okButton_->connectClicked([this](Engine::cView*) { onOk(); });
+  deleteButton_->connectClicked([this](Engine::cView*) { onDelete(); });
+  exitButton_->connectClicked([this](Engine::cView*) { onExit(); });
 }
 
 cSelectUser::~cSelectUser() {
@@ -49,15 +49,15 @@ void cSelectUser::loadXML(const Engine::XmlNodePtr& node) {
     newText_ = node->getAttribute(L"StringNew");
     deleteQuestion_ = node->getAttribute(L"StringConfirm");
   }
-  Engine::loadChildControl(&nameEdit_, node, L"NameEdit");
-  Engine::loadChildControl(&okButton_, node, L"OkButton");
-  Engine::loadChildControl(&exitButton_, node, L"ExitButton");
-  Engine::loadChildControl(&deleteButton_, node, L"DeleteButton");
-  Engine::loadChildControl(&userList_, node, L"UserList");
+  Engine::loadChildControl(nameEdit_, node, L"NameEdit");
+  Engine::loadChildControl(okButton_, node, L"OkButton");
+  Engine::loadChildControl(exitButton_, node, L"ExitButton");
+  Engine::loadChildControl(deleteButton_, node, L"DeleteButton");
+  Engine::loadChildControl(userList_, node, L"UserList");
   // Players' names are their own words: listed and handed back exactly as
   // stored, never looked up in the string table.
-  userList_.getPrototype()->getLabel().setLocalized(false);
-  deleteButton_.hide();
+  userList_->getPrototype()->getLabel().setLocalized(false);
+  deleteButton_->hide();
   fillList();
   updateButtons();
 }
@@ -76,62 +76,62 @@ void cSelectUser::onDisable() {
   escapeKey_.disconnect();
 }
 
-bool cSelectUser::filterChar(wchar_t& ch) { return ch == BACKSPACE || nameEdit_.hasGlyph(ch); }
+bool cSelectUser::filterChar(wchar_t& ch) { return ch == BACKSPACE || nameEdit_->hasGlyph(ch); }
 
 void cSelectUser::fillList() {
-  userList_.clear();
+  userList_->clear();
   const Engine::cProfiles* store = Engine::getProfiles();
   if (store == nullptr) return;
   std::vector<std::wstring> names;
   store->getNames(names);
-  for (const std::wstring& name : names) userList_.addItem(name);
+  for (const std::wstring& name : names) userList_->addItem(name);
 }
 
 bool cSelectUser::nameExists() const {
-  const std::wstring& name = nameEdit_.getText();
-  for (unsigned i = 0; i < userList_.getItemCount(); ++i) {
-    if (userList_.getItemText(i) == name) return true;
+  const std::wstring& name = nameEdit_->getText();
+  for (unsigned i = 0; i < userList_->getItemCount(); ++i) {
+    if (userList_->getItemText(i) == name) return true;
   }
   return false;
 }
 
 void cSelectUser::updateButtons() {
-  okButton_.show();
-  if (nameEdit_.getText().empty()) {
-    okButton_.getLabel().setText(okText_);
-    okButton_.disable();
-    deleteButton_.hide();
+  okButton_->show();
+  if (nameEdit_->getText().empty()) {
+    okButton_->getLabel().setText(okText_);
+    okButton_->disable();
+    deleteButton_->hide();
     return;
   }
-  okButton_.enable();
+  okButton_->enable();
   if (nameExists()) {
-    okButton_.getLabel().setText(okText_);
-    deleteButton_.show();
+    okButton_->getLabel().setText(okText_);
+    deleteButton_->show();
   } else {
-    okButton_.getLabel().setText(newText_);
-    deleteButton_.hide();
+    okButton_->getLabel().setText(newText_);
+    deleteButton_->hide();
   }
 }
 
 void cSelectUser::onSelect(unsigned index, Engine::cListBox* list) {
   if (list == nullptr || index >= list->getItemCount()) return;
-  nameEdit_.setText(list->getItemText(index));
-  deleteButton_.show();
-  deleteButton_.enable();
-  okButton_.show();
-  okButton_.enable();
-  okButton_.getLabel().setText(okText_);
+  nameEdit_->setText(list->getItemText(index));
+  deleteButton_->show();
+  deleteButton_->enable();
+  okButton_->show();
+  okButton_->enable();
+  okButton_->getLabel().setText(okText_);
 }
 
 void cSelectUser::onOk() {
-  const std::wstring name = nameEdit_.getText();
+  const std::wstring name = nameEdit_->getText();
   if (name.empty()) return;
   hide();
   if (onChosen) onChosen(name);
 }
 
 void cSelectUser::onExit() {
-  if (userList_.getItemCount() == 0 || !exitButton_.isEnabled() || !exitButton_.isVisible()) return;
+  if (userList_->getItemCount() == 0 || !exitButton_->isEnabled() || !exitButton_->isVisible()) return;
   hide();
   if (onClosed) onClosed();
 }
@@ -141,7 +141,7 @@ void cSelectUser::onDelete() {
 }
 
 void cSelectUser::confirmDelete() {
-  const std::wstring name = nameEdit_.getText();
+  const std::wstring name = nameEdit_->getText();
   bool deleted = false;
   if (!name.empty() && Engine::getProfiles() != nullptr) {
     // A store spent by a deletion saves nothing more, so the current player's
@@ -151,19 +151,19 @@ void cSelectUser::confirmDelete() {
     Engine::cProfiles* store = Engine::getProfiles();
     store->deleteProfile(name);
     fillList();
-    deleteButton_.hide();
-    nameEdit_.setText(L"");
+    deleteButton_->hide();
+    nameEdit_->setText(L"");
     Engine::cSelectProfile::replaceProfiles(store->getCurrentUser());
     deleted = true;
   }
   reset();
-  if (deleted) exitButton_.hide();
+  if (deleted) exitButton_->hide();
 }
 
 void cSelectUser::reset() {
   show();
-  exitButton_.show();
-  nameEdit_.setText(L"");
+  exitButton_->show();
+  nameEdit_->setText(L"");
   fillList();
   updateButtons();
 }

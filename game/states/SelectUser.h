@@ -53,28 +53,28 @@ public:
   // Shown again with Exit, an empty name and a fresh list.
   void reset();
   bool nameExists() const;
-  const std::wstring& getName() const { return nameEdit_.getText(); }
+  const std::wstring& getName() const { return nameEdit_->getText(); }
 
   // Called by OK with the name; by Exit. Empty: nothing is called.
   std::function<void(const std::wstring&)> onChosen;
   std::function<void()> onClosed;
 
-  Engine::cListBox& getUserList() { return userList_; }
-  Engine::cTextBox& getNameEdit() { return nameEdit_; }
-  Engine::cTextAnimButton& getOkButton() { return okButton_; }
-  Engine::cTextAnimButton& getExitButton() { return exitButton_; }
-  Engine::cTextAnimButton& getDeleteButton() { return deleteButton_; }
+  Engine::cListBox& getUserList() { return *userList_; }
+  Engine::cTextBox& getNameEdit() { return *nameEdit_; }
+  Engine::cTextAnimButton& getOkButton() { return *okButton_; }
+  Engine::cTextAnimButton& getExitButton() { return *exitButton_; }
+  Engine::cTextAnimButton& getDeleteButton() { return *deleteButton_; }
   const std::wstring& getOkText() const { return okText_; }
   const std::wstring& getNewText() const { return newText_; }
   const std::wstring& getDeleteQuestion() const { return deleteQuestion_; }
 
 private:
 
-  Engine::cListBox userList_;
-  Engine::cTextBox nameEdit_;
-  Engine::cTextAnimButton okButton_;
-  Engine::cTextAnimButton exitButton_;
-  Engine::cTextAnimButton deleteButton_;
+  Engine::cListBox* userList_;
+  Engine::cTextBox* nameEdit_;
+  Engine::cTextAnimButton* okButton_;
+  Engine::cTextAnimButton* exitButton_;
+  Engine::cTextAnimButton* deleteButton_;
   boost::signals2::scoped_connection enterKey_;
   boost::signals2::scoped_connection escapeKey_;
   std::wstring okText_;

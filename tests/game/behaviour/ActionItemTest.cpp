@@ -20,6 +20,7 @@
 #include "support/ThrownText.h"
 #include "support/game/LevelRig.h"
 #include "support/game/ProbeItem.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
     cSaveStream stream;
     cSaveStream::writeInt(stream, test.number);
     stream.seek(0, 0);
-    const uint64_t lost = ActionItem::countLostUnitsRead();
+    const ActionItem::Units read(units);
     if (test.answer == Refused) {
-      EXPECT_THROW(ActionItem::readUnit(stream, units, test.allowNone), cSaveFormatError);
+      EXPECT_THROW(ActionItem::readUnit(stream, read, test.allowNone), cSaveFormatError);
       continue;
     }
-    const UnitPtr unit = ActionItem::readUnit(stream, units, test.allowNone);
+    const UnitPtr unit = ActionItem::readUnit(stream, read, test.allowNone);
     switch (test.answer) {
     case Unit:
       EXPECT_EQ(unit, units[test.number]);
@@ -119,7 +120,7 @@ TEST(ActionItem, UnitNumbersOutsideTheUnitsReadAreRefused) {
       EXPECT_TRUE(unit != units[0] && unit != units[1]);
       break;
     }
-    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + (test.answer == Gone ? 1 : 0));
+    EXPECT_EQ(read.lostCount(), test.answer == Gone ? 1u : 0u);
   }
 }
 
@@ -138,14 +139,14 @@ TEST_F(ActionItemTest, FindRunningItemLooksAtCurrentStepsInIdOrder) {
   first->start();
   second->start();
   GameController& controller = game_.getController();
-  controller.runningItems[7] = second;
-  controller.runningItems[3] = first;
-  EXPECT_EQ(findRunningItem(mill, 13, key), lead);
-  controller.runningItems.erase(3);
-  EXPECT_EQ(findRunningItem(mill, 13, key), a);
-  controller.runningItems[9] = b;
-  EXPECT_EQ(findRunningItem(mill, 12, key), ActionItemPtr());
-  EXPECT_EQ(findRunningItem(level_.add(L"Mill", 1, cPoint(4, 2)), 13, key), ActionItemPtr());
+  GameControllerAccess::runningItems(controller)[7] = second;
+  GameControllerAccess::runningItems(controller)[3] = first;
+  EXPECT_EQ(controller.findRunningItem(mill, 13, key), lead);
+  GameControllerAccess::runningItems(controller).erase(3);
+  EXPECT_EQ(controller.findRunningItem(mill, 13, key), a);
+  GameControllerAccess::runningItems(controller)[9] = b;
+  EXPECT_EQ(controller.findRunningItem(mill, 12, key), ActionItemPtr());
+  EXPECT_EQ(controller.findRunningItem(level_.add(L"Mill", 1, cPoint(4, 2)), 13, key), ActionItemPtr());
   (void)waiting;
 }
 
@@ -170,21 +171,21 @@ TEST_F(ActionItemTest, UpdateActiveGoalEndsTheGoalAndHandsOutTheNext) {
     const auto next = boost::make_shared<Goal>(mill, cGameResources());
     if (!test.nextWaits) next->setState(Goal::Working);
     GameController& controller = game_.getController();
-    controller.goals = {goal, next};
+    GameControllerAccess::goals(controller) = {goal, next};
     hero->setGoal(goal);
     auto item = boost::make_shared<IdleProbe>("I", log_);
     item->updateActiveGoal(hero, test.noNextGoal);
-    EXPECT_EQ(controller.goals, (std::list<boost::shared_ptr<Goal>>{next}));
+    EXPECT_EQ(controller.getGoals(), (std::list<boost::shared_ptr<Goal>>{next}));
     EXPECT_EQ(item->idle, test.idle);
     EXPECT_EQ(hero->getGoal(), test.nextForHero ? next : boost::shared_ptr<Goal>());
     EXPECT_EQ(next->getState(), test.nextForHero ? Goal::Assigned : test.nextWaits ? Goal::Waiting : Goal::Working);
     if (hero->getGoal()) hero->resetGoal();
   }
-  game_.getController().goals = {boost::make_shared<Goal>(mill, cGameResources())};
+  GameControllerAccess::goals(game_.getController()) = {boost::make_shared<Goal>(mill, cGameResources())};
   auto item = boost::make_shared<IdleProbe>("I", log_);
   EXPECT_EQ(test::thrownText([&] { item->updateActiveGoal(hero, false); }),
             "ActionItem::updateActiveGoal(): active goal is 0");
-  EXPECT_EQ(game_.getController().goals.size(), 1u);
+  EXPECT_EQ(game_.getController().getGoals().size(), 1u);
 }
 
 TEST_F(ActionItemTest, ProgressBarStandsOverItsUnit) {

@@ -35,7 +35,7 @@ protected:
   boost::shared_ptr<AutoProgressActionItem> startLevelTimer(const char* period) {
     game_.loadLevelXML(test::parseXml(std::string("<Level AutoProduceTime=\"") + period + "\"/>"));
     game_.getController().startAutoProgress();
-    return boost::dynamic_pointer_cast<AutoProgressActionItem>(game_.getController().autoProgressItem);
+    return boost::dynamic_pointer_cast<AutoProgressActionItem>(game_.getController().getAutoProgressItem());
   }
   int steelIn(const UnitPtr& unit) {
     const UnitPtr pile = test::ProductionLevel::pileOf(unit);
@@ -52,8 +52,8 @@ TEST_F(AutoProgressActionItemTest, LevelTimerPaysEveryPeriodWithItsBar) {
   const auto timer = startLevelTimer("1");
   ASSERT_TRUE(timer);
   GameController& controller = game_.getController();
-  ASSERT_EQ(controller.runningItems.size(), 1u);
-  EXPECT_EQ(controller.runningItems.begin()->second, timer) << "registered";
+  ASSERT_EQ(controller.getRunningItems().size(), 1u);
+  EXPECT_EQ(controller.getRunningItems().begin()->second, timer) << "registered";
   EXPECT_FALSE(timer->getUnit());
   EXPECT_FLOAT_EQ(timer->getPeriod(), 1.0f);
   ASSERT_NE(timer->getProgressBar(), nullptr);
@@ -120,11 +120,11 @@ TEST_F(AutoProgressActionItemTest, TickPaysWhoeverNeitherBurnsNorIsDamaged) {
 TEST_F(AutoProgressActionItemTest, UnitTimerTakesItsPeriodFromTheUpgradeInForce) {
   const UnitPtr quest = level_.add(L"Quest", 0);
   game_.getController().startUnitAutoProgress(quest);
-  EXPECT_TRUE(game_.getController().runningItems.empty()) << "no period, no timer";
+  EXPECT_TRUE(game_.getController().getRunningItems().empty()) << "no period, no timer";
   const UnitPtr mill = level_.add(L"Mill", 0);
   game_.getController().startUnitAutoProgress(mill);
-  ASSERT_EQ(game_.getController().runningItems.size(), 1u);
-  const auto timer = boost::dynamic_pointer_cast<AutoProgressActionItem>(game_.getController().runningItems.begin()->second);
+  ASSERT_EQ(game_.getController().getRunningItems().size(), 1u);
+  const auto timer = boost::dynamic_pointer_cast<AutoProgressActionItem>(game_.getController().getRunningItems().begin()->second);
   ASSERT_TRUE(timer);
   EXPECT_EQ(timer->getProgressBar(), nullptr);
   EXPECT_FLOAT_EQ(timer->getPeriod(), 3.0f);

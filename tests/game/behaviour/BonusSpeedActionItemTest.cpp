@@ -25,6 +25,7 @@
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
 #include "support/game/WalkRig.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
     goal->setWorker(hero);
     goal->setState(Goal::Assigned);
     hero->setGoal(goal);
-    game_.getController().goals.push_back(goal);
+    GameControllerAccess::goals(game_.getController()).push_back(goal);
     return hero;
   }
 
@@ -166,8 +167,8 @@ TEST_F(BonusLevel, PickupStartsTheTimerTakesTheBonusAndEndsTheHerosGoal) {
     pickup->start();
     EXPECT_EQ(goal->getState(), Goal::Working);
     EXPECT_FLOAT_EQ(sounds_->getCooldown("pick"), c.sound ? 0.2f : 0.0f);
-    ASSERT_EQ(controller.runningItems.size(), 1u);
-    const auto composite = boost::dynamic_pointer_cast<BaseActionsItem>(controller.runningItems.begin()->second);
+    ASSERT_EQ(controller.getRunningItems().size(), 1u);
+    const auto composite = boost::dynamic_pointer_cast<BaseActionsItem>(controller.getRunningItems().begin()->second);
     ASSERT_TRUE(composite);
     const auto timer = boost::dynamic_pointer_cast<BonusSpeedActionItem>(composite->getCurrent());
     ASSERT_TRUE(timer);
@@ -180,13 +181,13 @@ TEST_F(BonusLevel, PickupStartsTheTimerTakesTheBonusAndEndsTheHerosGoal) {
     EXPECT_TRUE(bonus->isDisappeared());
     EXPECT_FALSE(pickup->getTarget());
     EXPECT_FALSE(hero->getGoal());
-    EXPECT_TRUE(controller.goals.empty());
+    EXPECT_TRUE(controller.getGoals().empty());
     EXPECT_TRUE(hero->getHomewardItem()) << "with nothing else to do it goes home";
 
     test::WalkRig::run(*timer);
     EXPECT_FALSE(flag(c.type));
     EXPECT_FALSE(composite->isRunning());
-    EXPECT_EQ(controller.runningItems.size(), 1u) << "only the walk home runs on";
+    EXPECT_EQ(controller.getRunningItems().size(), 1u) << "only the walk home runs on";
     controller.releaseAll({hero});
     sounds_->update();
   }
@@ -233,11 +234,11 @@ TEST_F(BonusLevel, ARunningTimerReadBackSwitchesItsFlagOnAndShowsWhatIsLeft) {
 
   // A pickup whose bonus left the level before the save reads as one naming a
   // unit that is gone, which the controller then drops; it is no timer.
-  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const ActionItem::Units units{hero};
   const std::vector<uint8_t> goneBytes = test::recordOf(pickup, {{hero, 0}});
-  const auto orphan = boost::dynamic_pointer_cast<BonusSpeedActionItem>(test::readRecord(goneBytes, {hero}));
+  const auto orphan = boost::dynamic_pointer_cast<BonusSpeedActionItem>(test::readRecord(goneBytes, units));
   ASSERT_TRUE(orphan);
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  EXPECT_EQ(units.lostCount(), 1u);
   ASSERT_TRUE(orphan->getTarget());
   EXPECT_TRUE(orphan->getTarget()->isDisappeared());
   EXPECT_FALSE(orphan->isTimer());

@@ -247,7 +247,7 @@ TEST(FallActionItem, FallSavedMidwayGoesOnWhereItWas) {
   }
   // A fall whose unit had left the level is read, and counted for the level's
   // reader to drop.
-  const uint64_t lost = ActionItem::countLostUnitsRead();
-  EXPECT_NO_THROW(test::readRecord(noUnit, {UnitPtr(), crate}));
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  const ActionItem::Units units{UnitPtr(), crate};
+  EXPECT_NO_THROW(test::readRecord(noUnit, units));
+  EXPECT_EQ(units.lostCount(), 1u);
 }

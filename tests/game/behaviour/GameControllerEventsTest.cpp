@@ -14,6 +14,7 @@
 #include "support/game/ControllerLevel.h"
 #include "support/game/GameConfigRig.h"
 #include "support/game/LevelEvents.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
   // The kinds of each running composite's steps, by registration.
   std::vector<std::vector<int>> runningKinds() const {
     std::vector<std::vector<int>> all;
-    for (const auto& entry : level_.controller.runningItems) {
+    for (const auto& entry : level_.controller.getRunningItems()) {
       std::vector<int> kinds;
       if (auto* composite = dynamic_cast<BaseActionsItem*>(entry.second.get())) {
         for (const ActionItemPtr& step : composite->getQueue()) kinds.push_back(step->getKindId());
@@ -65,7 +66,7 @@ TEST_F(GameControllerEventsTest, CataclysmsStartAtTheirTimeOrAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ControllerLevel& level = level_;
-    level.controller.runningItems.clear();
+    GameControllerAccess::runningItems(level.controller).clear();
     level.game.getCataclysms().clear();
     for (int start : c.startTimes) {
       CataclysmRecord record;
@@ -76,7 +77,7 @@ TEST_F(GameControllerEventsTest, CataclysmsStartAtTheirTimeOrAtOnce) {
     level.controller.scheduleCataclysms();
     EXPECT_EQ(test::cataclysmIndexes(level.controller), c.indexes);
     std::vector<std::vector<int>> kinds;
-    for (const auto& entry : level.controller.runningItems) {
+    for (const auto& entry : level.controller.getRunningItems()) {
       std::vector<int> steps;
       for (const ActionItemPtr& step : dynamic_cast<BaseActionsItem&>(*entry.second).getQueue()) {
         steps.push_back(step->getKindId());
@@ -99,7 +100,7 @@ TEST_F(GameControllerEventsTest, TriggeredCataclysmStartsWithoutAWait) {
 // removal of the barrier nor one of a barrier already gone.
 TEST_F(GameControllerEventsTest, FloodBarrierDrainsOnceAndOnlyWhileItStands) {
   level_.controller.assignBarrierFloodGoal();
-  EXPECT_TRUE(level_.controller.runningItems.empty()) << "a level without a flood barrier";
+  EXPECT_TRUE(level_.controller.getRunningItems().empty()) << "a level without a flood barrier";
 
   level_.game.loadBuildings(
       test::parseXml("<Level><Buildings><B Type=\"BarrierFlood\" Position=\"550 250\"/></Buildings></Level>"), 0);
@@ -108,10 +109,10 @@ TEST_F(GameControllerEventsTest, FloodBarrierDrainsOnceAndOnlyWhileItStands) {
   level_.controller.assignBarrierFloodGoal();
   level_.controller.assignBarrierFloodGoal();
   EXPECT_EQ(test::countWorkOn(level_.controller, RemoveObstacleActionItem::kKind, barrier), 1u);
-  EXPECT_EQ(level_.controller.runningItems.size(), 1u);
+  EXPECT_EQ(level_.controller.getRunningItems().size(), 1u);
 
   // The barrier kept by the level after it went.
-  level_.controller.runningItems.begin()->second->cancel();
+  level_.controller.getRunningItems().begin()->second->cancel();
   barrier->disappear();
   level_.controller.assignBarrierFloodGoal();
   EXPECT_EQ(test::countWorkOn(level_.controller, RemoveObstacleActionItem::kKind, barrier), 0u)

@@ -26,6 +26,7 @@
 #include "game/scene/UnitView.h"
 #include "support/game/ControllerLevel.h"
 #include "support/game/ModalTips.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class GameControllerOrdersTest : public ::testing::Test {
 protected:
   void click(const UnitPtr& unit) { unit->getView()->clickSignal(unit->getView()); }
   void upgradeClick(const UnitPtr& unit) { level_.controller.onUpgradeClicked(unit->getView()); }
-  GoalPtr lastGoal() { return level_.controller.goals.empty() ? GoalPtr() : level_.controller.goals.back(); }
+  GoalPtr lastGoal() { return level_.controller.getGoals().empty() ? GoalPtr() : level_.controller.getGoals().back(); }
   test::ControllerLevel level_;
 };
 
@@ -47,7 +48,7 @@ TEST_F(GameControllerOrdersTest, WaitingGoalLimitCountsOnlyWaitingGoals) {
   } cases[] = {{1, 0, 1}, {1, 1, 2}, {2, 2, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.limit * 10 + c.baseLevel);
-    level_.controller.goals.clear();
+    GameControllerAccess::goals(level_.controller).clear();
     level_.rig.config.GoalsListLimit = c.limit;
     level_.base->setLevel(c.baseLevel, USTATE_IDLE, true);
     const int before = level_.money();
@@ -56,18 +57,18 @@ TEST_F(GameControllerOrdersTest, WaitingGoalLimitCountsOnlyWaitingGoals) {
     EXPECT_EQ(level_.money(), before - 2 * c.accepted) << "a dropped order costs nothing";
   }
   // Given to a hero, the goal no longer counts.
-  level_.controller.goals.clear();
+  GameControllerAccess::goals(level_.controller).clear();
   level_.base->setLevel(0, USTATE_IDLE, true);
   level_.rig.config.GoalsListLimit = 1;
   level_.controller.enqueueGoal(level_.add(L"Fence", 0, cPoint(4, 8)), level_.money(2), false);
   const UnitPtr second = level_.add(L"Fence", 0, cPoint(5, 8));
   level_.controller.enqueueGoal(second, level_.money(2), false);
-  EXPECT_EQ(level_.controller.goals.size(), 1u);
+  EXPECT_EQ(level_.controller.getGoals().size(), 1u);
   EXPECT_FALSE(second->isReserved());
   level_.parkedHero();
-  EXPECT_EQ(level_.controller.goals.front()->getState(), Goal::Assigned);
+  EXPECT_EQ(level_.controller.getGoals().front()->getState(), Goal::Assigned);
   level_.controller.enqueueGoal(second, level_.money(2), false);
-  EXPECT_EQ(level_.controller.goals.size(), 2u);
+  EXPECT_EQ(level_.controller.getGoals().size(), 2u);
 }
 
 // Each case on a level of its own (one level at a time).
@@ -129,7 +130,7 @@ TEST(GameControllerClicks, UnitClickByKindAndVerdict) {
     const int before = level.money();
     level.problems.clear();
     unit->getView()->clickSignal(unit->getView());
-    const GoalPtr goal = level.controller.goals.empty() ? GoalPtr() : level.controller.goals.back();
+    const GoalPtr goal = level.controller.getGoals().empty() ? GoalPtr() : level.controller.getGoals().back();
     EXPECT_EQ(static_cast<bool>(goal), c.ordered);
     std::vector<std::string> expected;
     if (!c.tooltip.empty()) expected.push_back(c.tooltip);
@@ -222,17 +223,17 @@ TEST_F(GameControllerOrdersTest, UpgradeClickOrdersMillsAndPlants) {
     const UnitPtr unit = level_.add(c.type, 1, cPoint(9, 9));
     if (c.prepare) c.prepare(unit);
     level_.problems.clear();
-    const size_t before = level_.controller.goals.size();
+    const size_t before = level_.controller.getGoals().size();
     upgradeClick(unit);
     if (c.problem >= 0) {
-      EXPECT_EQ(level_.controller.goals.size(), before);
+      EXPECT_EQ(level_.controller.getGoals().size(), before);
       EXPECT_EQ(level_.problems,
                 std::vector<std::string>{"upgrade " + std::to_string(c.problem) + " " +
                                          Engine::toNarrow(unit->getTypeName())});
       EXPECT_FALSE(unit->getView()->hasInactiveLook());
       continue;
     }
-    ASSERT_EQ(level_.controller.goals.size(), before + 1);
+    ASSERT_EQ(level_.controller.getGoals().size(), before + 1);
     EXPECT_TRUE(lastGoal()->getUpgrade());
     const int money = level_.rig.config.getResourceNames().getId(L"Money");
     EXPECT_EQ(lastGoal()->getCost().getAmount(money), unit->getCurrentUpgrade()->UpIn.getAmount(money));
@@ -251,7 +252,7 @@ TEST_F(GameControllerOrdersTest, UpgradeClickOrdersMillsAndPlants) {
   // An order beyond the limit is dropped and leaves the look alone.
   level_.rig.config.GoalsListLimit = 0;
   upgradeClick(mill);
-  EXPECT_TRUE(level_.controller.goals.empty());
+  EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_FALSE(mill->getView()->hasInactiveLook());
 }
 
@@ -259,10 +260,10 @@ TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {
   level_.problems.clear();
   upgradeClick(level_.base);
   EXPECT_EQ(level_.money(), 90);
-  EXPECT_TRUE(level_.controller.goals.empty());
+  EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_EQ(level_.problems, std::vector<std::string>{"upgrade 0 Base"});
-  ASSERT_EQ(level_.controller.runningItems.size(), 1u);
-  auto& composite = dynamic_cast<BaseActionsItem&>(*level_.controller.runningItems.begin()->second);
+  ASSERT_EQ(level_.controller.getRunningItems().size(), 1u);
+  auto& composite = dynamic_cast<BaseActionsItem&>(*level_.controller.getRunningItems().begin()->second);
   EXPECT_TRUE(composite.isRunning());
   ASSERT_EQ(composite.getQueue().size(), 3u);
   const auto* reserve = dynamic_cast<ReserveTargetActionItem*>(composite.getQueue()[0].get());
@@ -289,7 +290,7 @@ TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {
   level_.controller.update();
   level_.controller.update();
   EXPECT_FALSE(level_.base->isReserved());
-  EXPECT_TRUE(level_.controller.runningItems.empty());
+  EXPECT_TRUE(level_.controller.getRunningItems().empty());
 
   // Short of money, or busy: the verdict goes to the tooltips, nothing is spent.
   level_.problems.clear();
@@ -301,7 +302,7 @@ TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {
   EXPECT_EQ(level_.problems,
             (std::vector<std::string>{"upgrade 3 Base", "upgrade 5 Base"}));
   EXPECT_EQ(level_.money(), 50);
-  EXPECT_TRUE(level_.controller.runningItems.empty()) << "no upgrade started";
+  EXPECT_TRUE(level_.controller.getRunningItems().empty()) << "no upgrade started";
 }
 
 TEST_F(GameControllerOrdersTest, TutorialPointerTipGatesClicks) {
@@ -325,20 +326,20 @@ TEST_F(GameControllerOrdersTest, TutorialPointerTipGatesClicks) {
   click(road);
   click(mill);
   upgradeClick(other);
-  EXPECT_TRUE(level_.controller.goals.empty());
+  EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_EQ(tutorial.getTipUnit(), mill) << "still up";
   upgradeClick(mill);
   EXPECT_FALSE(tutorial.getTipUnit());
-  ASSERT_EQ(level_.controller.goals.size(), 1u);
+  ASSERT_EQ(level_.controller.getGoals().size(), 1u);
   EXPECT_EQ(lastGoal()->getTarget(), mill);
 
   // Not blocking: only a click on the tip's own unit goes on, and hides it.
   pointAt(road, 1);
   upgradeClick(other);
-  EXPECT_EQ(level_.controller.goals.size(), 2u) << "upgrade clicks pass a tip that does not block";
+  EXPECT_EQ(level_.controller.getGoals().size(), 2u) << "upgrade clicks pass a tip that does not block";
   EXPECT_EQ(tutorial.getTipUnit(), road);
   click(otherRoad);
-  EXPECT_EQ(level_.controller.goals.size(), 2u);
+  EXPECT_EQ(level_.controller.getGoals().size(), 2u);
   click(road);
   EXPECT_FALSE(tutorial.getTipUnit());
   EXPECT_EQ(lastGoal()->getTarget(), road);
@@ -363,7 +364,7 @@ TEST(GameControllerClicks, AnimalIsOrderedOnlyWhenItsBarnCanBeReached) {
     const UnitPtr cow = level.add(L"Cow", 0, c.cow);
     level.problems.clear();
     cow->getView()->clickSignal(cow->getView());
-    EXPECT_EQ(level.controller.goals.size(), c.ordered ? 1u : 0u);
+    EXPECT_EQ(level.controller.getGoals().size(), c.ordered ? 1u : 0u);
     EXPECT_EQ(level.problems,
               c.ordered ? std::vector<std::string>() : std::vector<std::string>{"unit 6 Cow"});
   }
@@ -386,11 +387,11 @@ TEST_F(GameControllerOrdersTest, RightClickWithdrawsGoalsNotYetAtWork) {
   working->setState(Goal::Working);
   working->setWorker(worker);
   worker->setGoal(working);
-  level_.controller.goals.push_front(working);
+  GameControllerAccess::goals(level_.controller).push_front(working);
   EXPECT_EQ(level_.money(), 96);
 
   level_.controller.clearGoalsList();
-  EXPECT_EQ(level_.controller.goals, std::list<GoalPtr>{working});
+  EXPECT_EQ(level_.controller.getGoals(), std::list<GoalPtr>{working});
   EXPECT_EQ(level_.money(), 100);
   for (const UnitPtr& fence : {fences[0], fences[1]}) {
     EXPECT_FALSE(fence->isReserved());
@@ -425,7 +426,7 @@ TEST_F(GameControllerOrdersTest, UnitLeavingTheLevelWithdrawsItsGoals) {
   const auto workedGoal = boost::make_shared<Goal>(worked, level_.money(4));
   workedGoal->setState(Goal::Working);
   workedGoal->setWorker(level_.heroWithTool(cPoint(12, 5), L"Saw"));
-  level_.controller.goals.push_back(workedGoal);
+  GameControllerAccess::goals(level_.controller).push_back(workedGoal);
   ASSERT_EQ(givenGoal->getWorker(), hero);
   ASSERT_EQ(level_.money(), 95);
 
@@ -440,7 +441,7 @@ TEST_F(GameControllerOrdersTest, UnitLeavingTheLevelWithdrawsItsGoals) {
   EXPECT_FALSE(hero->getGoal());
   EXPECT_TRUE(hero->getHomewardItem()) << "sent home";
   worked->disappear();
-  EXPECT_EQ(level_.controller.goals, std::list<GoalPtr>{workedGoal}) << "work begun runs on";
+  EXPECT_EQ(level_.controller.getGoals(), std::list<GoalPtr>{workedGoal}) << "work begun runs on";
 }
 
 TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
@@ -454,19 +455,19 @@ TEST_F(GameControllerOrdersTest, LevelStartsOnce) {
   level_.controller.startLevel();  // a briefing that closes during play
   const int heroKind = level_.rig.config.getKindNames().getId(L"hero");
   EXPECT_EQ(level_.game.getUnitsByKind().count(heroKind), 2u);
-  const auto timers = std::count_if(level_.controller.runningItems.begin(), level_.controller.runningItems.end(),
+  const auto timers = std::count_if(level_.controller.getRunningItems().begin(), level_.controller.getRunningItems().end(),
                                     [](const auto& entry) { return entry.second->getKindId() == 6; });
   EXPECT_EQ(timers, 1) << "one level-wide production timer";
-  ASSERT_TRUE(level_.controller.autoProgressItem);
-  EXPECT_TRUE(level_.controller.autoProgressItem->isRunning());
-  EXPECT_EQ(level_.controller.goals.size(), 3u);
-  EXPECT_EQ(level_.controller.goals.front()->getTarget(), road);
+  ASSERT_TRUE(level_.controller.getAutoProgressItem());
+  EXPECT_TRUE(level_.controller.getAutoProgressItem()->isRunning());
+  EXPECT_EQ(level_.controller.getGoals().size(), 3u);
+  EXPECT_EQ(level_.controller.getGoals().front()->getTarget(), road);
 
   // A level read from its save has started already.
   GameController resumed;
   cSaveStream empty(std::vector<uint8_t>(8, 0));
   resumed.load(empty, {});
   resumed.startLevel();
-  EXPECT_FALSE(resumed.autoProgressItem);
-  EXPECT_TRUE(resumed.runningItems.empty());
+  EXPECT_FALSE(resumed.getAutoProgressItem());
+  EXPECT_TRUE(resumed.getRunningItems().empty());
 }

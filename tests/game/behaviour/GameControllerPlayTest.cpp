@@ -58,14 +58,14 @@ TEST(GameControllerPlay, ClicksOnTheDemoLevelEndInFinishedWork) {
   controller.onUnitClicked(boulder->getView());
   controller.onUnitClicked(burning->getView());
   controller.onUnitClicked(damaged->getView());
-  ASSERT_EQ(controller.goals.size(), 3u);
+  ASSERT_EQ(controller.getGoals().size(), 3u);
   const auto run = [&](const std::function<bool()>& done) {
     int frames = 0;
     for (; frames < 3000 && !done(); ++frames) game.update();
     return frames;
   };
   const int frames = run([&] {
-    return boulder->isDisappeared() && !burning->isBurning() && !damaged->isDamaged() && controller.goals.empty();
+    return boulder->isDisappeared() && !burning->isBurning() && !damaged->isDamaged() && controller.getGoals().empty();
   });
   EXPECT_LT(frames, 3000);
   EXPECT_TRUE(boulder->isCompleted());
@@ -78,9 +78,9 @@ TEST(GameControllerPlay, ClicksOnTheDemoLevelEndInFinishedWork) {
 
   // The mill's upgrade reaches the level's one aim: the level is won.
   controller.onUpgradeClicked(mill->getView());
-  ASSERT_EQ(controller.goals.size(), 1u);
+  ASSERT_EQ(controller.getGoals().size(), 1u);
   EXPECT_LT(run([&] { return mill->getLevel() == 1; }), 3000);
-  EXPECT_TRUE(controller.goals.empty());
+  EXPECT_TRUE(controller.getGoals().empty());
   EXPECT_TRUE(game.isFinished());
   level.stop();
   UnitViewDescCache::instance().clear();

@@ -23,6 +23,7 @@
 #include "support/StepTimer.h"
 #include "support/game/ControllerLevel.h"
 #include "support/game/WalkRig.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -80,15 +81,15 @@ TEST_F(GameControllerQuakeTest, OrdersOnAUnitTheQuakeDestroysAreWithdrawnWithThe
   controller.enqueueGoal(waiting, level_.money(7), false);
   const UnitPtr standing = level_.add(L"Fence", 0, cPoint(11, 5));
   controller.enqueueGoal(standing, level_.money(11), false);
-  ASSERT_EQ(controller.goals.size(), 3u);
-  ASSERT_EQ(controller.goals.front()->getWorker(), hero);
+  ASSERT_EQ(controller.getGoals().size(), 3u);
+  ASSERT_EQ(controller.getGoals().front()->getWorker(), hero);
   EXPECT_EQ(level_.money(), 100 - 5 - 7 - 11);
 
   quake();
   EXPECT_TRUE(given->isDisappeared());
   EXPECT_TRUE(waiting->isDisappeared());
-  ASSERT_EQ(controller.goals.size(), 1u);
-  EXPECT_EQ(controller.goals.front()->getTarget(), standing);
+  ASSERT_EQ(controller.getGoals().size(), 1u);
+  EXPECT_EQ(controller.getGoals().front()->getTarget(), standing);
   EXPECT_EQ(level_.money(), 100 - 11);
   EXPECT_FALSE(hero->getGoal());
   EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
@@ -103,7 +104,7 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
   goal->setWorker(hero);
   goal->setState(Goal::Working);
   hero->setGoal(goal);
-  controller.goals.push_back(goal);
+  GameControllerAccess::goals(controller).push_back(goal);
   auto work = boost::make_shared<BaseActionsItem>();
   work->addItem(boost::make_shared<ReleaseTargetActionItem>(fence));
   work->addItem(boost::make_shared<ParkActionItem>(hero));
@@ -117,22 +118,22 @@ TEST_F(GameControllerQuakeTest, WorkOnAUnitTheQuakeDestroyedIsDroppedOnReadingAn
 
   quake();
   ASSERT_TRUE(fence->isDisappeared());
-  ASSERT_EQ(controller.goals.size(), 2u) << "an order at work outlives its target";
+  ASSERT_EQ(controller.getGoals().size(), 2u) << "an order at work outlives its target";
   cSaveStream saved = save();
   controller.releaseAll(units_);
   const int moneyBefore = level_.money();
 
   GameController loaded;
   loaded.load(saved, units_);
-  ASSERT_EQ(loaded.goals.size(), 1u);
-  EXPECT_EQ(loaded.goals.front()->getTarget(), road);
+  ASSERT_EQ(loaded.getGoals().size(), 1u);
+  EXPECT_EQ(loaded.getGoals().front()->getTarget(), road);
   EXPECT_EQ(level_.money(), moneyBefore) << "no cost back for work already under way";
   EXPECT_FALSE(hero->getGoal());
   EXPECT_TRUE(hero->getHomewardItem()) << "walks home";
   // The timer and the walk home run; the work's composite is gone.
-  ASSERT_EQ(loaded.runningItems.size(), 2u);
+  ASSERT_EQ(loaded.getRunningItems().size(), 2u);
   int composites = 0;
-  for (const auto& entry : loaded.runningItems) {
+  for (const auto& entry : loaded.getRunningItems()) {
     if (entry.second->getKindId() != 0) continue;
     ++composites;
     const auto walk = boost::static_pointer_cast<BaseActionsItem>(entry.second);
@@ -164,7 +165,7 @@ TEST_F(GameControllerQuakeTest, GivenOrdersWithoutTheirWalkOrOnAGoneTargetAreDro
 
   GameController loaded;
   loaded.load(stream, units);
-  EXPECT_TRUE(loaded.goals.empty());
+  EXPECT_TRUE(loaded.getGoals().empty());
   EXPECT_EQ(level_.money(), money + 6 + 9);
   EXPECT_FALSE(road->isReserved());
   EXPECT_FALSE(hero->getGoal());

@@ -27,6 +27,7 @@
 #include "support/StepTimer.h"
 #include "support/ThrownText.h"
 #include "support/game/ControllerLevel.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(GameControllerRecipes, EachTargetGetsItsStepsWithTheirParameters) {
     const auto composite = boost::dynamic_pointer_cast<BaseActionsItem>(goal->getItem());
     ASSERT_TRUE(composite);
     EXPECT_TRUE(composite->isRunning()) << "started";
-    EXPECT_EQ(level.controller.runningItems.size(), 1u) << "registered";
+    EXPECT_EQ(level.controller.getRunningItems().size(), 1u) << "registered";
     std::vector<int32_t> kinds;
     for (const ActionItemPtr& item : composite->getQueue()) {
       kinds.push_back(item->getKindId());
@@ -150,12 +151,12 @@ TEST(GameControllerRecipes, MillWithNothingToCollectKeepsItsGoalWaiting) {
   const UnitPtr mill = level.add(L"Mill", 1, cPoint(8, 8));
   const UnitPtr hero = level.parkedHero();
   const auto goal = boost::make_shared<Goal>(mill, cGameResources());
-  level.controller.goals.push_back(goal);
+  GameControllerAccess::goals(level.controller).push_back(goal);
   level.controller.assignNextGoal();
   EXPECT_EQ(goal->getState(), Goal::Waiting);
   EXPECT_FALSE(goal->getItem());
   EXPECT_FALSE(hero->getGoal()) << "the hero stays free";
-  EXPECT_TRUE(level.controller.runningItems.empty());
+  EXPECT_TRUE(level.controller.getRunningItems().empty());
 }
 
 TEST(GameControllerRecipes, GoAndUpgradeOrdersWithoutAWayThrowButAnEmptyPathIsTheHerosOwnCell) {
@@ -217,9 +218,9 @@ TEST(GameControllerRecipes, PileOrderedThroughItsMillAndItselfIsCollectedOnce) {
     // the pile itself can be ordered too.
     level.controller.onUnitClicked(mill->getView());
     level.controller.onUnitClicked(pile->getView());
-    ASSERT_EQ(level.controller.goals.size(), 2u);
-    const GameController::GoalPtr millGoal = level.controller.goals.front();
-    const GameController::GoalPtr pileGoal = level.controller.goals.back();
+    ASSERT_EQ(level.controller.getGoals().size(), 2u);
+    const GameController::GoalPtr millGoal = level.controller.getGoals().front();
+    const GameController::GoalPtr pileGoal = level.controller.getGoals().back();
     const int before = level.game.getStock().getAmount(steel);
     const int money = level.money();
     level.parkedHero();
@@ -231,8 +232,8 @@ TEST(GameControllerRecipes, PileOrderedThroughItsMillAndItselfIsCollectedOnce) {
     for (int frame = 0; frame < 2000 && !pile->isDisappeared(); ++frame) level.controller.update();
     ASSERT_TRUE(pile->isDisappeared());
     late->resume();
-    for (int frame = 0; frame < 2000 && !level.controller.goals.empty(); ++frame) level.controller.update();
-    EXPECT_TRUE(level.controller.goals.empty()) << "the other order ended too";
+    for (int frame = 0; frame < 2000 && !level.controller.getGoals().empty(); ++frame) level.controller.update();
+    EXPECT_TRUE(level.controller.getGoals().empty()) << "the other order ended too";
     EXPECT_EQ(level.game.getStock().getAmount(steel) - before, 4) << "credited once";
     size_t copies = 0;
     for (const auto& entry : level.game.getUnitsByType()) {

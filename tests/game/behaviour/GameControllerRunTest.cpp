@@ -20,6 +20,7 @@
 #include "game/scene/UnitView.h"
 #include "support/game/LevelEvents.h"
 #include "support/game/ControllerLevel.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
 
   GoalPtr order(const wchar_t* type, const cPoint& cell) {
     level_.controller.enqueueGoal(level_.add(type, 0, cell), cGameResources(), false);
-    return level_.controller.goals.back();
+    return level_.controller.getGoals().back();
   }
 
   test::ControllerLevel level_;
@@ -195,15 +196,15 @@ TEST_F(GameControllerRunTest, UpdateStepsTheRunningItemsOverACopy) {
   EXPECT_EQ(later->updates, 0) << "ended before its turn";
   EXPECT_EQ(starter->updates, 1);
   EXPECT_EQ(started->updates, 0) << "started during the pass: next frame";
-  EXPECT_EQ(controller.runningItems.size(), 3u);
-  EXPECT_EQ(controller.runningItems.rbegin()->first, 4);
+  EXPECT_EQ(controller.getRunningItems().size(), 3u);
+  EXPECT_EQ(controller.getRunningItems().rbegin()->first, 4);
   controller.update();
   EXPECT_EQ(started->updates, 1);
 
   controller.stopAllGoals();
-  EXPECT_EQ(controller.runningItems.size(), 3u) << "stopped items stay";
+  EXPECT_EQ(controller.getRunningItems().size(), 3u) << "stopped items stay";
   ender->cancel();
-  EXPECT_EQ(controller.runningItems.count(1), 0u);
+  EXPECT_EQ(controller.getRunningItems().count(1), 0u);
 }
 
 TEST_F(GameControllerRunTest, CataclysmTriggerIndexMustNameARecord) {
@@ -232,9 +233,9 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
   working->setState(Goal::Working);
   working->setWorker(worker);
   worker->setGoal(working);
-  controller.goals.push_back(working);
+  GameControllerAccess::goals(controller).push_back(working);
   controller.startAutoProgress();  // item 2: the level-wide production timer
-  ASSERT_EQ(controller.runningItems.size(), 2u);
+  ASSERT_EQ(controller.getRunningItems().size(), 2u);
 
   std::map<UnitPtr, int> unitIds;
   std::vector<UnitPtr> units;
@@ -258,24 +259,24 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
   EXPECT_TRUE(loaded.isStarted());
   // The goal at work whose worker no loaded composite acts on is dropped, and
   // its worker, left with nothing to do, walks home (item 3).
-  ASSERT_EQ(loaded.runningItems.size(), 3u);
-  EXPECT_EQ(loaded.runningItems.begin()->first, 1);
-  EXPECT_EQ(loaded.runningItems.rbegin()->first, 3);
-  ASSERT_EQ(loaded.goals.size(), 2u);
-  const GoalPtr again[] = {loaded.goals.front(), loaded.goals.back()};
+  ASSERT_EQ(loaded.getRunningItems().size(), 3u);
+  EXPECT_EQ(loaded.getRunningItems().begin()->first, 1);
+  EXPECT_EQ(loaded.getRunningItems().rbegin()->first, 3);
+  ASSERT_EQ(loaded.getGoals().size(), 2u);
+  const GoalPtr again[] = {loaded.getGoals().front(), loaded.getGoals().back()};
   EXPECT_EQ(hero->getGoal(), again[0]);
   EXPECT_FALSE(worker->getGoal());
-  EXPECT_EQ(worker->getHomewardItem(), loaded.runningItems.rbegin()->second);
+  EXPECT_EQ(worker->getHomewardItem(), loaded.getRunningItems().rbegin()->second);
   EXPECT_FALSE(level_.tickShown(again[0]->getTarget()));
   EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "only waiting goals get their tick back";
 
   // The given goal holds its loaded walk again: withdrawing it ends the walk,
   // and nothing of the walk reaches the hero's goal later.
-  const ActionItemPtr walk = loaded.runningItems.begin()->second;
+  const ActionItemPtr walk = loaded.getRunningItems().begin()->second;
   EXPECT_EQ(again[0]->getItem(), walk);
   loaded.clearGoalsList();
   EXPECT_FALSE(walk->isRunning());
-  EXPECT_EQ(loaded.runningItems.count(1), 0u);
+  EXPECT_EQ(loaded.getRunningItems().count(1), 0u);
   EXPECT_FALSE(hero->getGoal());
   EXPECT_NO_THROW(loaded.update());
   loaded.releaseAll(units);
@@ -314,7 +315,7 @@ TEST_F(GameControllerRunTest, LoadRefusesGoalsTheGameNeverWrites) {
     GameController loaded;
     cSaveStream stream(c.bytes);
     EXPECT_THROW(loaded.load(stream, units), cSaveFormatError);
-    EXPECT_TRUE(loaded.goals.empty()) << "refused before any goal is restored";
+    EXPECT_TRUE(loaded.getGoals().empty()) << "refused before any goal is restored";
     EXPECT_FALSE(hero->getGoal());
   }
 }

@@ -194,7 +194,7 @@ std::vector<Step> script() {
        [](Game& g) {
          const UnitPtr mill = find(g, L"Sawmill");
          return mill && mill->getLevel() == 1 && !mill->isReserved() && amount(g, L"Money") >= 30 &&
-                g.getController().goals.empty();
+                g.getController().getGoals().empty();
        },
        [](Game& g) { g.getController().onUpgradeClicked(find(g, L"Sawmill")->getView()); }},
   };
@@ -279,7 +279,7 @@ TEST_F(GameControllerScript, PlayedSavedAndResumedAtEachPointReachesTheEnd) {
       {"working", [](Game& g) { return find(g, L"Sawmill")->getState() == USTATE_UPGRADE; }},
       {"with waiting goals",
        [](Game& g) {
-         for (const auto& goal : g.getController().goals) {
+         for (const auto& goal : g.getController().getGoals()) {
            if (goal->getState() == Goal::Waiting) return true;
          }
          return false;
@@ -345,9 +345,8 @@ TEST_F(GameControllerScript, PlayedSavedAndResumedAtEachPointReachesTheEnd) {
     SCOPED_TRACE(save.name);
     writeSave(save.bytes);
     Game& resumed = freshGame();
-    const uint64_t lost = ActionItem::countLostUnitsRead();
     ASSERT_NO_THROW(resumed.loadSavedLevel());
-    const bool dropped = ActionItem::countLostUnitsRead() != lost;
+    const bool dropped = resumed.getController().getDroppedOnLoad() != 0;
     resumed.saveLevel();
     if (!save.tipShown && !dropped) {
       EXPECT_EQ(saved(), save.bytes) << "saved again right after resuming";

@@ -19,6 +19,7 @@
 #include "host/FakeClock.h"
 #include "support/StepTimer.h"
 #include "support/game/ControllerLevel.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
   }
 
   bool isRegistered(const ActionItemPtr& item) const {
-    for (const auto& entry : level_.controller.runningItems) {
+    for (const auto& entry : level_.controller.getRunningItems()) {
       if (entry.second == item) return true;
     }
     return false;
@@ -64,7 +65,7 @@ protected:
     goal->setWorker(hero);
     goal->setState(Goal::Working);
     hero->setGoal(goal);
-    level_.controller.goals.push_back(goal);
+    GameControllerAccess::goals(level_.controller).push_back(goal);
     return goal;
   }
 
@@ -133,7 +134,7 @@ TEST_F(GameControllerTripsTest, GoalOnTheWayHomeCancelsTheTripWhereTheHeroIsDraw
   EXPECT_FALSE(isRegistered(trip));
   EXPECT_FALSE(hero->getHomewardItem());
   EXPECT_EQ(hero->getCell(), level_.game.screenToCell(drawn));
-  EXPECT_EQ(level_.controller.runningItems.size(), 1u) << "only the new goal's walk";
+  EXPECT_EQ(level_.controller.getRunningItems().size(), 1u) << "only the new goal's walk";
 }
 
 TEST_F(GameControllerTripsTest, SavedAnimalGoesToTheFirstHospital) {
@@ -145,7 +146,7 @@ TEST_F(GameControllerTripsTest, SavedAnimalGoesToTheFirstHospital) {
   const GoalPtr first = giveGoal(heroes[0], cows[0]);
   level_.controller.assignReturnAnimalGoal(heroes[0]);
   EXPECT_FALSE(heroes[0]->getGoal());
-  EXPECT_TRUE(level_.controller.goals.empty());
+  EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_EQ(kindsOf(heroes[0]->getHomewardItem()), (std::vector<int>{4, 16}));
   EXPECT_EQ(heroes[0]->getAttaches().back(), cows[0]) << "still carried";
 
@@ -161,12 +162,12 @@ TEST_F(GameControllerTripsTest, SavedAnimalGoesToTheFirstHospital) {
   EXPECT_TRUE(trip->getCost().isEmpty());
   ASSERT_TRUE(trip->getPath());
   EXPECT_EQ(trip->getPath()->front(), cPoint(12, 7));
-  EXPECT_TRUE(level_.controller.goals.empty()) << "neither the old goal nor the new one";
+  EXPECT_TRUE(level_.controller.getGoals().empty()) << "neither the old goal nor the new one";
   EXPECT_FALSE(heroes[1]->getHomewardItem());
   EXPECT_EQ(heroes[1]->getState(), USTATE_CARRY);
   EXPECT_EQ(heroes[1]->getAttaches().front()->getState(), USTATE_MOVE);
   ActionItemPtr walk;
-  for (const auto& entry : level_.controller.runningItems) {
+  for (const auto& entry : level_.controller.getRunningItems()) {
     if (kindsOf(entry.second) == std::vector<int>{4, 22}) walk = entry.second;
   }
   ASSERT_TRUE(walk);
@@ -212,12 +213,12 @@ TEST_F(GameControllerTripsTest, ResumedTripsKeepTheirGoalAndTheirHomewardItem) {
   controller.releaseAll(units);
   saved.seek(0, 0);
   controller.load(saved, units);
-  ASSERT_EQ(controller.runningItems.size(), 2u);
+  ASSERT_EQ(controller.getRunningItems().size(), 2u);
 
   const GoalPtr hospitalGoal = carrier->getGoal();
   ASSERT_TRUE(hospitalGoal) << "the trip to the hospital has its goal back";
   EXPECT_TRUE(hospitalGoal->getCost().isEmpty());
-  EXPECT_TRUE(controller.goals.empty());
+  EXPECT_TRUE(controller.getGoals().empty());
   const ActionItemPtr homeward = walker->getHomewardItem();
   ASSERT_TRUE(homeward) << "the walk home is the walker's homeward item again";
   EXPECT_TRUE(isRegistered(homeward));
@@ -253,7 +254,7 @@ void GameControllerTripsTest::checkHeroGoesOnHomeWhenNoRecipeTakesHim(bool load)
 
   const auto goal = boost::make_shared<Goal>(mill, cGameResources());
   goal->setAttachType(level_.typeId(L"Saw"));
-  level_.controller.goals.push_back(goal);
+  GameControllerAccess::goals(level_.controller).push_back(goal);
   level_.controller.assignNextGoal();
   EXPECT_EQ(goal->getState(), Goal::Waiting);
   EXPECT_FALSE(hero->getGoal());
@@ -263,7 +264,7 @@ void GameControllerTripsTest::checkHeroGoesOnHomeWhenNoRecipeTakesHim(bool load)
   EXPECT_TRUE(isRegistered(trip));
   EXPECT_EQ(kindsOf(trip), load ? std::vector<int>({4, 10, 16}) : std::vector<int>({4, 16}));
 
-  level_.controller.goals.remove(goal);
+  GameControllerAccess::goals(level_.controller).remove(goal);
   EXPECT_GT(runUntil([&] { return level_.game.isParked(hero); }), 0);
   EXPECT_FALSE(hero->getHomewardItem());
   EXPECT_EQ(hero->getResources().getAmount(money), 0) << "nothing kept back";

@@ -112,11 +112,11 @@ TEST_F(GoalTest, UpgradeFieldReadsAnyNonzeroAsTrue) {
 TEST_F(GoalTest, ATargetThatLeftTheLevelReadsAsGoneAndIsCounted) {
   cSaveStream stream(ints({-1, -1, -1, 0, 0, 0}));
   Goal goal;
-  const uint64_t before = ActionItem::countLostUnitsRead();
-  goal.load(stream, units_);
+  const LoadedUnits units(units_);
+  goal.load(stream, units);
   ASSERT_TRUE(goal.getTarget());
   EXPECT_TRUE(goal.getTarget()->isDisappeared());
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), before + 1);
+  EXPECT_EQ(units.lostCount(), 1u);
 }
 
 TEST_F(GoalTest, DamagedRecordsAreRefused) {

@@ -24,7 +24,7 @@ TEST(ParkActionItem, StartDropsTheToolAndTheUpdateParksTheHero) {
   // A waiting order, which the parked hero is to take.
   rig.level.config.GoalsListLimit = 10;
   rig.game.getController().enqueueGoal(rig.add(L"Mill", cPoint(6, 6)), cGameResources(), false);
-  ASSERT_EQ(rig.game.getController().goals.size(), 1u);
+  ASSERT_EQ(rig.game.getController().getGoals().size(), 1u);
   item->pause();
   item->update();
   EXPECT_FALSE(rig.game.isParked(hero));
@@ -33,7 +33,7 @@ TEST(ParkActionItem, StartDropsTheToolAndTheUpdateParksTheHero) {
   EXPECT_TRUE(rig.game.isParked(hero));
   EXPECT_EQ(hero->getLevel(), 0);
   EXPECT_EQ(hero->getState(), USTATE_IDLE);
-  EXPECT_EQ(rig.game.getController().goals.front()->getWorker(), hero) << "parked, it takes the waiting goal";
+  EXPECT_EQ(rig.game.getController().getGoals().front()->getWorker(), hero) << "parked, it takes the waiting goal";
   EXPECT_FALSE(item->isRunning());
 
   const std::vector<uint8_t> bytes = test::recordOf(*item, {{rig.base, 0}, {hero, 1}});

@@ -32,7 +32,7 @@ protected:
   // A run of the unit through the controller, as the supply item starts one.
   boost::shared_ptr<ProduceActionItem> run(const UnitPtr& unit) {
     game_.getController().buildProduceGoal(unit);
-    const auto& items = game_.getController().runningItems;
+    const auto& items = game_.getController().getRunningItems();
     return items.empty() ? nullptr : boost::dynamic_pointer_cast<ProduceActionItem>(items.rbegin()->second);
   }
 
@@ -58,7 +58,7 @@ TEST_F(ProduceActionItemTest, RunCountsItsTimeThenLeavesAPileAtTheProducer) {
   EXPECT_FLOAT_EQ(item->getElapsed(), 1.25f);
   game_.setBonusSpeedMills(false);
   EXPECT_EQ(test::WalkRig::run(*item), 3) << "1.5, 1.75, then 2: over";
-  EXPECT_TRUE(game_.getController().runningItems.empty());
+  EXPECT_TRUE(game_.getController().getRunningItems().empty());
   EXPECT_EQ(plant->getState(), USTATE_IDLE);
   EXPECT_EQ(item->getProgressBar(), nullptr);
   const UnitPtr pile = pileOf(plant);
@@ -79,7 +79,7 @@ TEST_F(ProduceActionItemTest, RunOfAPlantThatLeftTheLevelEndsWithoutAPile) {
   EXPECT_FALSE(pileOf(plant)) << "a pile would be saved attached to a unit that is gone";
   EXPECT_EQ(game_.getUnitsByType().size(), units - 1);
   EXPECT_EQ(item->getProgressBar(), nullptr);
-  EXPECT_TRUE(game_.getController().runningItems.empty());
+  EXPECT_TRUE(game_.getController().getRunningItems().empty());
 }
 
 TEST_F(ProduceActionItemTest, OutputsMakeOnePileOrNone) {
@@ -189,9 +189,9 @@ TEST_F(ProduceActionItemTest, RecordRoundTripsAndRefusesWhatNoRunCouldHold) {
   }
   // The run of a plant that had left the level when saved is read and counted,
   // for the level's reader to drop the run, not the whole save.
-  const uint64_t lost = ActionItem::countLostUnitsRead();
+  const ActionItem::Units units{UnitPtr(), plant};
   const ActionItemPtr gone =
-      test::readRecord({5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}, {UnitPtr(), plant});
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+      test::readRecord({5, 0, 0, 0, 1, 0, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0x40}, units);
+  EXPECT_EQ(units.lostCount(), 1u);
   EXPECT_EQ(gone->getProgressBar(), nullptr);
 }

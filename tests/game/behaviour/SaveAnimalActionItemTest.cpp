@@ -75,7 +75,7 @@ TEST(SaveAnimalActionItem, PicksTheAnimalUpAndAsksForTheHospital) {
   EXPECT_EQ(cow->getOwner(), hero);
   ASSERT_TRUE(hero->getGoal()) << "the trip to the hospital";
   EXPECT_EQ(hero->getGoal()->getTarget(), hospital);
-  EXPECT_TRUE(rig.game.getController().goals.empty()) << "the saving order is over";
+  EXPECT_TRUE(rig.game.getController().getGoals().empty()) << "the saving order is over";
   EXPECT_EQ(test::recordOf(*item, {{hero, 0}, {cow, 1}}).size(), 6u + 16 + 12 + 1 + 16) << "the work item's record";
 }
 

@@ -32,6 +32,7 @@
 #include "support/StepTimer.h"
 #include "support/game/ControllerLevel.h"
 #include "support/game/WalkRig.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ public:
     goal->setWorker(hero);
     goal->setState(Goal::Assigned);
     hero->setGoal(goal);
-    level_.controller.goals.push_back(goal);
+    GameControllerAccess::goals(level_.controller).push_back(goal);
     return goal;
   }
 
@@ -210,7 +211,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int32_t lastItem = level_.controller.runningItems.empty() ? 0 : level_.controller.runningItems.rbegin()->first;
+    const int32_t lastItem = level_.controller.getRunningItems().empty() ? 0 : level_.controller.getRunningItems().rbegin()->first;
     Setup setup;
     setup.hero = level_.add(L"hero", 0, cPoint(5, 5));
     setup.hero->getResources() += set(2, 0);
@@ -234,7 +235,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     EXPECT_EQ(stock(L"Money") - before, c.stockGain);
     if (goal) {
       EXPECT_EQ(!setup.hero->getGoal(), c.goalEnds);
-      EXPECT_EQ(std::count(level_.controller.goals.begin(), level_.controller.goals.end(), goal) == 0, c.goalEnds);
+      EXPECT_EQ(std::count(level_.controller.getGoals().begin(), level_.controller.getGoals().end(), goal) == 0, c.goalEnds);
     }
     const ActionItemPtr homeward = setup.hero->getHomewardItem();
     switch (c.trip) {
@@ -251,7 +252,7 @@ TEST_F(TransferItemsTest, EachTransferOnWorkerStockTargetAndGoal) {
     if (setup.target) { EXPECT_EQ(setup.target->isDisappeared(), c.targetGone); }
     if (setup.watched) { EXPECT_EQ(setup.watched->isReserved(), c.watchedReserved); }
     std::vector<std::string> calls;
-    for (auto it = level_.controller.runningItems.upper_bound(lastItem); it != level_.controller.runningItems.end(); ++it) {
+    for (auto it = level_.controller.getRunningItems().upper_bound(lastItem); it != level_.controller.getRunningItems().end(); ++it) {
       if (auto* run = dynamic_cast<ProduceActionItem*>(it->second.get())) {
         calls.push_back("produces " + Engine::toNarrow(run->getUnit()->getTypeName()));
       } else if (auto* composite = dynamic_cast<BaseActionsItem*>(it->second.get())) {
@@ -350,7 +351,7 @@ TEST_F(TransferItemsTest, CollectingAPileAnotherHeroTookGivesNothingAndEndsTheGo
   EXPECT_EQ(second->getResources().getAmount(id(L"Money")), 0);
   EXPECT_EQ(test::fallingUnits(level_.controller).size(), fallingBefore) << "no second copy falls";
   EXPECT_FALSE(second->getGoal());
-  EXPECT_EQ(std::count(level_.controller.goals.begin(), level_.controller.goals.end(), late), 0);
+  EXPECT_EQ(std::count(level_.controller.getGoals().begin(), level_.controller.getGoals().end(), late), 0);
   EXPECT_FALSE(again->isRunning());
   level_.controller.releaseAll({first, second});
 }
@@ -366,7 +367,7 @@ TEST_F(TransferItemsTest, SupplyingAPlantThatLeftTheLevelStartsNoProduction) {
   auto supply = boost::make_shared<SupplyPlantActionItem>(hero, plant);
   supply->start();
   supply->update();
-  for (const auto& running : level_.controller.runningItems) {
+  for (const auto& running : level_.controller.getRunningItems()) {
     EXPECT_FALSE(dynamic_cast<ProduceActionItem*>(running.second.get())) << "no run of a plant that is gone";
   }
   EXPECT_EQ(stock(L"Money"), 100) << "its product went with it";
@@ -457,8 +458,8 @@ TEST(TransferItemRecords, RefusesWhatTheGameNeverWrites) {
   }  // A unit that had left the level (-1) is read, and counted for the level's
   // reader to drop the item.
   for (const auto& record : {bytes(7, {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0}), bytes(15, {3, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})}) {
-    const uint64_t lost = ActionItem::countLostUnitsRead();
-    EXPECT_NO_THROW(test::readRecord(record, units));
-    EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+    const ActionItem::Units read = {rig.base, hero};
+    EXPECT_NO_THROW(test::readRecord(record, read));
+    EXPECT_EQ(read.lostCount(), 1u);
   }
 }

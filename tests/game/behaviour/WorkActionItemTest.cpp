@@ -217,7 +217,7 @@ TEST(WorkActionItem, EachKindEndsItsTargetItsOwnWay) {
     EXPECT_EQ(target->isBurning(), test.outcome.burning);
     EXPECT_EQ(target->isDamaged(), test.outcome.damaged);
     EXPECT_EQ(hero->getGoal(), nullptr);
-    EXPECT_TRUE(rig.game.getController().goals.empty());
+    EXPECT_TRUE(rig.game.getController().getGoals().empty());
   }
 }
 
@@ -429,9 +429,9 @@ TEST(WorkActionItem, DamagedRecordsAreRefused) {
   // reader to drop the item.
   std::vector<uint8_t> gone = good;
   std::fill(gone.begin() + 10, gone.begin() + 14, 0xff);
-  const uint64_t lost = ActionItem::countLostUnitsRead();
-  EXPECT_NO_THROW(test::readRecord(gone, {hut}));
-  EXPECT_EQ(ActionItem::countLostUnitsRead(), lost + 1);
+  const ActionItem::Units units{hut};
+  EXPECT_NO_THROW(test::readRecord(gone, units));
+  EXPECT_EQ(units.lostCount(), 1u);
   const UnitPtr noLook = rig.add(L"Site", cPoint(12, 12));
   EXPECT_NO_THROW(test::readRecord(good, {noLook})) << "an item not started shows no bar yet";
   std::vector<uint8_t> running = good;

@@ -42,6 +42,7 @@
 #include "support/game/StatusPanelLayout.h"
 #include "support/ParticleGraphics.h"
 #include "engine/core/FileSystem.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(GameLevelTest, ParkingLaysHeroesOutOnTheBaseLevelsRow) {
   game_.getPathGrid().setRectFlags(cPoint(0, 0), cPoint(9, 9), 0);
   const auto goal = boost::make_shared<Goal>(level_.add(L"Tree", 0, cPoint(8, 8)), cGameResources());
   goal->setUpgrade(true);
-  game_.getController().goals.push_back(goal);
+  GameControllerAccess::goals(game_.getController()).push_back(goal);
   auto levelSignal = heroes[0]->connectLevelChanged([&](UnitPtr) { signals.push_back("level"); });
   auto stateSignal = heroes[0]->connectStateChanged([&](UnitPtr) { signals.push_back("state"); });
   for (const UnitPtr& hero : heroes) game_.parkUnit(hero);

@@ -253,7 +253,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     CMapState::instance()->setGameFinished(true);
     game.leave();
     EXPECT_EQ(running->stops, 1);
-    EXPECT_TRUE(game.getController().runningItems.empty()) << "let go after the stop";
+    EXPECT_TRUE(game.getController().getRunningItems().empty()) << "let go after the stop";
     EXPECT_EQ(Engine::cProfiles::getProp<int>(resultKey.c_str()), c.results == 1 ? 2 : -1);
     EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), current + c.results);
     // Moving on to a next level tells the map the game is not finished.

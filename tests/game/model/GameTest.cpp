@@ -27,6 +27,7 @@
 #include "game/scene/TooltipManager.h"
 #include "game/scene/StatusPanel.h"
 #include "support/game/StatusPanelLayout.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace {
 
@@ -140,10 +141,12 @@ TEST_F(GameTest, SecondaryButtonClearsTheWaitingGoals) {
   int clears = 0;
   // One waiting goal before each press; a press that clears takes it away.
   auto press = [&](int button, bool down) {
-    if (controller.goals.empty()) controller.goals.push_back(boost::make_shared<Goal>(road, cGameResources()));
+    if (controller.getGoals().empty()) {
+      GameControllerAccess::goals(controller).push_back(boost::make_shared<Goal>(road, cGameResources()));
+    }
     input.devices->mouseButton(button, down);
     input.frame();
-    if (controller.goals.empty()) ++clears;
+    if (controller.getGoals().empty()) ++clears;
   };
   press(0, true);
   press(0, false);
@@ -217,10 +220,10 @@ TEST_F(GameTest, AddUnitWiresItsSlotsByKind) {
     EXPECT_EQ(view->getLayer(), 5);
     EXPECT_TRUE(view->getVisibleFlag());
     EXPECT_TRUE(view->getEnabledFlag());
-    const size_t goalsBefore = game_.getController().goals.size();
+    const size_t goalsBefore = game_.getController().getGoals().size();
     const size_t problemsBefore = problems;
     view->clickSignal(view);
-    EXPECT_EQ(game_.getController().goals.size() > goalsBefore || problems > problemsBefore, c.clickAnswers);
+    EXPECT_EQ(game_.getController().getGoals().size() > goalsBefore || problems > problemsBefore, c.clickAnswers);
     game_.getController().clearGoalsList();
     TooltipManager* tooltips = TooltipManager::instance();
     view->pressSignal(view);

@@ -119,7 +119,7 @@ TEST_F(UnitViewLevelTest, UpgradeButtonStaysClickableAndLooksPayableWhenTheStock
   button->clickSignal(button);
   // The click is an upgrade order, evaluated and refused here (no base to
   // upgrade from), and no unit click: that would queue a goal on the mill.
-  EXPECT_TRUE(game.getController().goals.empty());
+  EXPECT_TRUE(game.getController().getGoals().empty());
   EXPECT_FALSE(mill->isReserved());
 
   game.addResources(money(9));

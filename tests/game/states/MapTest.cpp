@@ -429,3 +429,19 @@ TEST_F(MapTest, PageTableOutlivesTheMap) {
   EXPECT_EQ(2, table[1].EndIndex);
   EXPECT_EQ(nullptr, cMap::instance());
 }
+
+TEST_F(MapTest, AMapUnderAParentGoesWithItOnce) {
+  build(pages({{2, 0, 0, 0, 0, 0}}));
+  map_.reset();
+  auto* parent = new Engine::cView();
+  auto* map = new cMap(parent);
+  Engine::cView* cloudRoot = map->getClouds().getParent();
+  ASSERT_NE(cloudRoot, nullptr);
+  // The parent holds the map alone; the clouds' root is the map's, so no view
+  // has two owners that each delete it.
+  EXPECT_EQ(parent->getChildren(), Engine::cView::Children{map});
+  delete parent;
+  EXPECT_FALSE(Engine::cView::isLive(map));
+  EXPECT_FALSE(Engine::cView::isLive(cloudRoot));
+  EXPECT_EQ(nullptr, cMap::instance());
+}

@@ -21,7 +21,7 @@ std::vector<ActionItemPtr> stepsOf(const ActionItemPtr& item) {
 
 std::vector<UnitPtr> fallingUnits(const GameController& controller) {
   std::vector<UnitPtr> units;
-  for (const auto& entry : controller.runningItems) {
+  for (const auto& entry : controller.getRunningItems()) {
     for (const ActionItemPtr& step : stepsOf(entry.second)) {
       if (auto* fall = dynamic_cast<FallActionItem*>(step.get())) units.push_back(fall->getUnit());
     }
@@ -37,7 +37,7 @@ size_t countFalling(const GameController& controller, const wchar_t* type) {
 
 std::vector<int> cataclysmIndexes(const GameController& controller) {
   std::vector<int> indexes;
-  for (const auto& entry : controller.runningItems) {
+  for (const auto& entry : controller.getRunningItems()) {
     for (const ActionItemPtr& step : stepsOf(entry.second)) {
       if (auto* quake = dynamic_cast<CataclysmActionItem*>(step.get())) indexes.push_back(quake->getIndex());
     }
@@ -47,7 +47,7 @@ std::vector<int> cataclysmIndexes(const GameController& controller) {
 
 size_t countWorkOn(const GameController& controller, int kindId, const UnitPtr& unit) {
   size_t count = 0;
-  for (const auto& entry : controller.runningItems) {
+  for (const auto& entry : controller.getRunningItems()) {
     for (const ActionItemPtr& step : stepsOf(entry.second)) {
       count += step->getKindId() == kindId && getWorkItemTarget(step) == unit;
     }

@@ -9,6 +9,7 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/UnitViewDescCache.h"
+#include "support/game/GameControllerAccess.h"
 
 namespace test {
 
@@ -83,7 +84,7 @@ UnitPtr WorkRig::add(const wchar_t* type, const cPoint& cell, int unitLevel) {
 UnitPtr WorkRig::heroFor(const UnitPtr& target, const cPoint& cell) {
   const UnitPtr hero = add(L"Hero", cell);
   auto goal = boost::make_shared<Goal>(target, cGameResources());
-  game.getController().goals.push_back(goal);
+  GameControllerAccess::goals(game.getController()).push_back(goal);
   goal->setState(Goal::Assigned);
   goal->setWorker(hero);
   hero->setGoal(goal);

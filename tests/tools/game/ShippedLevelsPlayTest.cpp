@@ -108,7 +108,7 @@ bool holds(Game& game, const Step& step, const std::vector<std::string>& words) 
   if (what == "stock") return amount(game, words.at(1)) >= std::stoi(words.at(2));
   if (what == "after") return game.getElapsed() > std::stof(words.at(1));
   if (what == "gone") return !nthUnit(game, Engine::toWide(words.at(1)), 0);
-  if (what == "queue") return game.getController().goals.size() < std::stoul(words.at(1));
+  if (what == "queue") return game.getController().getGoals().size() < std::stoul(words.at(1));
   ADD_FAILURE() << "unknown condition " << what;
   return false;
 }
@@ -122,7 +122,7 @@ bool ready(Game& game, const Step& step) {
 }
 
 bool hasGoalFor(Game& game, const UnitPtr& unit) {
-  for (const auto& goal : game.getController().goals) {
+  for (const auto& goal : game.getController().getGoals()) {
     if (goal->getTarget() == unit) return true;
   }
   return false;
@@ -133,7 +133,7 @@ bool hasGoalFor(Game& game, const UnitPtr& unit) {
 bool act(Game& game, const Step& step) {
   const UnitPtr unit = nthUnit(game, step.type, step.nth);
   GameController& controller = game.getController();
-  const size_t before = controller.goals.size();
+  const size_t before = controller.getGoals().size();
   const int level = unit->getLevel();
   const auto stock = game.getStock().getAmounts();
   if (step.action == "upgrade") {
@@ -143,7 +143,7 @@ bool act(Game& game, const Step& step) {
   } else {
     controller.onUnitClicked(unit->getView());
   }
-  return controller.goals.size() > before || hasGoalFor(game, unit) || unit->getLevel() != level ||
+  return controller.getGoals().size() > before || hasGoalFor(game, unit) || unit->getLevel() != level ||
          game.getStock().getAmounts() != stock;
 }
 
@@ -154,7 +154,7 @@ bool act(Game& game, const Step& step) {
 class StartedKinds {
 public:
   void look(const GameController& controller) {
-    for (const auto& entry : controller.runningItems) watch(entry.second);
+    for (const auto& entry : controller.getRunningItems()) watch(entry.second);
   }
   const std::set<int32_t>& kinds() const { return kinds_; }
 
