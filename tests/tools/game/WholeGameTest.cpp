@@ -439,8 +439,8 @@ void WholeGame::lookAtTimeBar(const std::string& name, const cStatusPanel& panel
 
 void WholeGame::lookAtProductionBar(const std::string& name) {
   Game* game = getGame();
-  if (game == nullptr || !game->getController().autoProgressItem) return;
-  const cUnitProgress* bar = game->getController().autoProgressItem->getProgressBar();
+  if (game == nullptr || !game->getController().getAutoProgressItem()) return;
+  const cUnitProgress* bar = game->getController().getAutoProgressItem()->getProgressBar();
   if (bar == nullptr || !bar->isVisible()) return;
   // Alone on the field, the bar says what it counts by the caption its
   // background carries to its left: room for it, and a light caption there.
