@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/container/flat_map.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
@@ -188,7 +189,11 @@ public:
   ProblemSignal unitProblemSignal;
   ProblemSignal upgradeProblemSignal;
   int32_t itemCounter = 0;
-  std::map<int32_t, ItemPtr> runningItems;
+  // In id order in one array: every frame walks all of them, and a tree's
+  // nodes lie all over the heap (a big level runs an item per unit). Ids only
+  // grow, so a new item goes to the end. Like any vector, an insertion or an
+  // erasure invalidates iterators: walks that may start or end items walk a copy.
+  boost::container::flat_map<int32_t, ItemPtr> runningItems;
   ItemPtr autoProgressItem;
   std::list<GoalPtr> goals;
   // Pile types found without a record this level, each told once.
