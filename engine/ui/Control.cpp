@@ -31,7 +31,7 @@ bool sameColor(const cColor& a, const cColor& b) {
 // its own control descendants are.
 template <class Action>
 void forChildControls(const cView& view, const Action& action) {
-  const cView::Children& children = view.getChildren();
+  const std::vector<cView*>& children = view.getChildList();
   if (children.empty()) return;
   // The walk runs over a copy, as an action may re-parent views. It sits on the
   // stack for the usual few children: every move of every control comes here.
@@ -47,8 +47,8 @@ void forChildControls(const cView& view, const Action& action) {
   }
   const size_t count = children.size();
   for (size_t i = 0; i < count; ++i) {
-    if (auto* control = dynamic_cast<cControl*>(copy[i]))
-      action(*control);
+    if (copy[i]->isControl())
+      action(static_cast<cControl&>(*copy[i]));
     else
       forChildControls(*copy[i], action);
   }
@@ -77,7 +77,10 @@ uint32_t cControl::packColor(float r, float g, float b, float a) {
   return Engine::packColor(cColor(r, g, b, a));
 }
 
-cControl::cControl(cView* parent) : cView(parent) { alpha_ = 1.0f; }
+cControl::cControl(cView* parent) : cView(parent) {
+  alpha_ = 1.0f;
+  control_ = true;
+}
 
 cControl::cControl(const cControl& other)
     : cView(other),
@@ -106,6 +109,7 @@ cControl::cControl(const cControl& other)
       animBlendTime_(other.animBlendTime_),
       isAniblend_(other.isAniblend_),
       deep_(other.deep_) {
+  control_ = true;
   copyPyroEffects(other);
 }
 
@@ -143,6 +147,7 @@ cControl::~cControl() {
   onHidden();
   getDrawSet().erase(this);
   pyroEffects_.clear();
+  control_ = false;
 }
 
 // --- hooks -----------------------------------------------------------------

@@ -65,9 +65,17 @@ std::vector<Tweener::TweenPtr> Tweener::getTweens() const {
   return tweens;
 }
 
-bool Tweener::isListed(uint64_t serial) const {
-  const auto it = findEntry(entries_, serial);
-  return it != entries_.end() && it->tween != nullptr;
+bool Tweener::isListedFrom(size_t& cursor, uint64_t serial) const {
+  // The list is sorted by serial. Past the cursor's entry the serial cannot lie
+  // before it; a compaction since the last answer can have moved it behind.
+  if (cursor >= entries_.size() || entries_[cursor].serial > serial) {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), serial,
+                                     [](const Entry& entry, uint64_t s) { return entry.serial < s; });
+    cursor = static_cast<size_t>(it - entries_.begin());
+  } else {
+    while (cursor < entries_.size() && entries_[cursor].serial < serial) ++cursor;
+  }
+  return cursor < entries_.size() && entries_[cursor].serial == serial && entries_[cursor].tween != nullptr;
 }
 
 void Tweener::step(float dt) {
@@ -96,16 +104,17 @@ void Tweener::step(float dt) {
   };
   const Snapshot snapshot(spareSnapshot_, entries_);
 
+  size_t cursor = 0;
   for (const Entry& entry : snapshot.entries()) {
     // Removed by an earlier tween's hooks or slots in this step.
-    if (!isListed(entry.serial)) continue;
-    run(entry.tween, entry.serial, dt);
+    if (!isListedFrom(cursor, entry.serial)) continue;
+    run(entry.tween, entry.serial, dt, cursor);
   }
 }
 
 // One entry's share of the step. tween is held by the snapshot for the whole
 // call, so hooks and slots may remove it from the list.
-void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
+void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt, size_t& cursor) {
   TweenerParam& param = *tween;
   if (!param.started_) {
     param.onStart();
@@ -113,7 +122,7 @@ void Tweener::run(const TweenPtr& tween, uint64_t serial, float dt) {
     TweenerParam::fire(startSignal_, tween);
     param.started_ = true;
     // Removed by its own start handlers: it does not advance.
-    if (!isListed(serial)) return;
+    if (!isListedFrom(cursor, serial)) return;
   }
 
   param.elapsed_ += dt;

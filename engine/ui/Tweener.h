@@ -56,8 +56,12 @@ private:
     TweenPtr tween;
     uint64_t serial;
   };
-  bool isListed(uint64_t serial) const;
-  void run(const TweenPtr& tween, uint64_t serial, float dt);
+  // Whether the entry of serial is still listed, for a walk that asks for
+  // growing serials: cursor is where the last answer was found, so the walk
+  // moves through the list once instead of searching it for every entry (a
+  // quake lists two legs per shaking unit).
+  bool isListedFrom(size_t& cursor, uint64_t serial) const;
+  void run(const TweenPtr& tween, uint64_t serial, float dt, size_t& cursor);
   // Drops the removed entries once they are half the list.
   void compactIfSparse();
   std::unique_ptr<Signal> startSignal_;

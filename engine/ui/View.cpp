@@ -1,6 +1,8 @@
 // The view tree: state propagation, fades and deferred deletion; see View.h.
 #include "engine/ui/View.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "engine/core/FromString.h"
@@ -87,9 +89,16 @@ void cView::unlock() {
   locked_ = false;
 }
 
-void cView::addChild(cView* child) { children_.insert(child); }
+void cView::addChild(cView* child) {
+  if (!children_.insert(child).second) return;
+  childList_.insert(std::lower_bound(childList_.begin(), childList_.end(), child, std::less<cView*>()), child);
+}
 
-void cView::removeChild(cView* child) { children_.erase(child); }
+void cView::removeChild(cView* child) {
+  if (children_.erase(child) == 0) return;
+  const auto it = std::lower_bound(childList_.begin(), childList_.end(), child, std::less<cView*>());
+  if (it != childList_.end() && *it == child) childList_.erase(it);
+}
 
 void cView::loadXML(const XmlNodePtr& node) {
   bool visible = false;

@@ -130,6 +130,13 @@ public:
   // addresses the heap hands out.
   std::uint64_t getIdentity() const { return identity_; }
   const Children& getChildren() const { return children_; }
+  // The same children in the same order, in one block of memory: each move of
+  // a control walks its children, and a set's nodes lie all over the heap.
+  const std::vector<cView*>& getChildList() const { return childList_; }
+  // Whether the view is a cControl at present: true from the start of a
+  // control's constructor to the end of its destructor, as a dynamic_cast
+  // would answer (walks over children ask for every child on every move).
+  bool isControl() const { return control_; }
   // Calls op with args on every direct child that is a T, in child order. The
   // walk runs over a copy of the child set, so op may re-parent or create views.
   template <class T, class... Params, class... Args>
@@ -210,6 +217,7 @@ private:
   float tranparencySpeed_ = 3.3f;  // alpha per second
   int fadeMode_ = FADE_NONE;
   Children children_;
+  std::vector<cView*> childList_;  // children_ as a sorted array
   cView* parent_ = nullptr;
   bool visible_ = false;
   bool parentVisible_ = true;
@@ -219,8 +227,9 @@ private:
   bool parentAbsoluteEnabled_ = true;
   bool locked_ = false;
   bool dying_ = false;  // set while the destructor runs
+  bool control_ = false;
 
-  friend class cControl;  // sets the fade alpha of a new control to 1
+  friend class cControl;  // sets the fade alpha of a new control to 1, and control_
 };
 
 // A view held by a shared handle whose deleter queues it for deferred deletion.

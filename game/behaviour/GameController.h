@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/container/flat_map.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
@@ -198,7 +199,12 @@ public:
 
   // What the controller holds, to look at: the running top-level items by id,
   // the level-wide timer item and the goals list in order.
-  const std::map<int32_t, ItemPtr>& getRunningItems() const { return runningItems; }
+  // In id order in one array: every frame walks all of them, and a tree's
+  // nodes lie all over the heap (a big level runs an item per unit). Ids only
+  // grow, so a new item goes to the end. Like any vector, an insertion or an
+  // erasure invalidates iterators: walks that may start or end items walk a copy.
+  using RunningItems = boost::container::flat_map<int32_t, ItemPtr>;
+  const RunningItems& getRunningItems() const { return runningItems; }
   const ItemPtr& getAutoProgressItem() const { return autoProgressItem; }
   const std::list<GoalPtr>& getGoals() const { return goals; }
 
@@ -228,7 +234,7 @@ private:
   friend struct GameControllerAccess;
 
   int32_t itemCounter = 0;
-  std::map<int32_t, ItemPtr> runningItems;
+  RunningItems runningItems;
   ItemPtr autoProgressItem;
   std::list<GoalPtr> goals;
   bool started_ = false;

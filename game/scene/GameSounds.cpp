@@ -1,6 +1,7 @@
 // The game's sound table; see GameSounds.h.
 #include "game/scene/GameSounds.h"
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/FromString.h"
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
@@ -47,7 +48,13 @@ void cGameSounds::loadXML(const Engine::XmlNodePtr& node) {
       throw std::string("cGameSounds::loadXML(): sound id ") + id + " has no path" + inFile();
     }
     auto record = std::make_unique<Record>();
-    record->sound = Engine::getResourceManager()->getSound(path);
+    record->path = path;
+    // A sound is decoded when first asked for: the table names every piece of
+    // music, minutes of audio that would all be decoded before the first
+    // screen. A file the packs do not hold is still refused here, by the
+    // resource manager's own load and message.
+    const Engine::cFileSystem* files = Engine::getFileSystem();
+    if (files == nullptr || !files->exists(path)) record->sound = Engine::getResourceManager()->getSound(path);
     sounds_[id] = std::move(record);
   }
 }
@@ -58,11 +65,16 @@ const cGameSounds::Record& cGameSounds::find(const std::string& id) const {
   return *found->second;
 }
 
-Engine::SoundResourcePtr cGameSounds::getSound(const std::string& id) const { return find(id).sound; }
+const Engine::SoundResourcePtr& cGameSounds::soundOf(const Record& record) {
+  if (!record.sound) record.sound = Engine::getResourceManager()->getSound(record.path);
+  return record.sound;
+}
+
+Engine::SoundResourcePtr cGameSounds::getSound(const std::string& id) const { return soundOf(find(id)); }
 
 void cGameSounds::play(const std::string& id) {
   const Record& record = find(id);
-  if (sound_ != nullptr) sound_->playSoundOnce(record.sound);
+  if (sound_ != nullptr) sound_->playSoundOnce(soundOf(record));
 }
 
 void cGameSounds::playSingle(const std::string& id, float delay, float spread) {
@@ -72,12 +84,12 @@ void cGameSounds::playSingle(const std::string& id, float delay, float spread) {
   }
   Record& record = *found->second;
   if (record.cooldown > 0.0f) return;
-  if (sound_ != nullptr) sound_->playSoundOnce(record.sound);
+  if (sound_ != nullptr) sound_->playSoundOnce(soundOf(record));
   record.cooldown = delay + Engine::randomFloat(0.0f, spread);
   cooldowns_.push_back(&record);
 }
 
-void cGameSounds::playMusic(const std::string& id, bool force) { setMusic(find(id).sound, force); }
+void cGameSounds::playMusic(const std::string& id, bool force) { setMusic(soundOf(find(id)), force); }
 
 void cGameSounds::setMusic(const Engine::SoundResourcePtr& sound, bool force) {
   // One resource per path in the manager's cache: two ids of one file are one music.
@@ -91,12 +103,12 @@ void cGameSounds::stopMusic() { music_.reset(); }
 
 Engine::SoundChannelPtr cGameSounds::playLoop(const std::string& id) {
   const Record& record = find(id);
-  return sound_ != nullptr ? sound_->playSound(record.sound, true, true) : Engine::SoundChannelPtr();
+  return sound_ != nullptr ? sound_->playSound(soundOf(record), true, true) : Engine::SoundChannelPtr();
 }
 
 Engine::SoundChannelPtr cGameSounds::playMusicLoop(const std::string& id) {
   const Record& record = find(id);
-  return sound_ != nullptr ? sound_->playMusic(record.sound, true, true) : Engine::SoundChannelPtr();
+  return sound_ != nullptr ? sound_->playMusic(soundOf(record), true, true) : Engine::SoundChannelPtr();
 }
 
 void cGameSounds::update() {

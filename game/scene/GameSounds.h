@@ -1,6 +1,6 @@
 #pragma once
 // cGameSounds: the game's sound table. Sound ids map to sounds declared once in
-// "GameSounds.xml" (all loaded at start); playSingle keeps a cooldown per id for
+// "GameSounds.xml" (each loaded when first used); playSingle keeps a cooldown per id for
 // sounds many objects trigger at once, and one music channel restarts only
 // when the music really changes. A hidden, disabled view whose absolute update
 // counts the cooldowns down; one instance, made by the entry, never deleted.
@@ -34,7 +34,9 @@ public:
   static cGameSounds* instance() { return getInstance(); }
 
   // Refills the table from the root's children, each with "id" (its first
-  // word) and "path" (a sound file, loaded now). Throws a std::string naming
+  // word) and "path" (a sound file; one the file system holds is loaded when
+  // first played or asked for, any other now, so a missing file throws the
+  // resource manager's load error here). Throws a std::string naming
   // FILE_NAME for an element without id or path and for an id declared twice
   // (the table is then partly filled).
   void loadXML(const Engine::XmlNodePtr& node) override;
@@ -79,10 +81,14 @@ public:
 private:
   struct Record {
     float cooldown = 0.0f;
-    Engine::SoundResourcePtr sound;
+    std::string path;
+    mutable Engine::SoundResourcePtr sound;  // loaded when first asked for
   };
 
   const Record& find(const std::string& id) const;
+  // The record's sound, loaded through the resource manager on first use (its
+  // load errors pass out then).
+  static const Engine::SoundResourcePtr& soundOf(const Record& record);
 
   std::map<std::string, std::unique_ptr<Record>> sounds_;
   // Records whose cooldown runs; owned by sounds_. A record whose cooldown was

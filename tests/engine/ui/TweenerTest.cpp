@@ -306,6 +306,38 @@ TEST(Tweener, LongListThinnedOutDuringAStepKeepsItsOrder) {
   EXPECT_EQ(stepped, expected) << "each tween left runs once, in order";
 }
 
+// A tween in the middle of a long list drops those before it and some after
+// it: the list is compacted under the step's feet, and the step still runs
+// each tween left after it exactly once and none of those dropped.
+TEST(Tweener, ListCompactedInTheMiddleOfAStepRunsTheRestOnce) {
+  constexpr int kCount = 100;
+  constexpr int kMiddle = 60;
+  Journal journal;
+  Tweener tweener;
+  for (int i = 0; i < kCount; ++i) {
+    tweener.addTween(std::make_shared<JournalTween>(std::to_string(i), journal, 10.0f, 0.0f));
+  }
+  const std::vector<TweenPtr> all = tweener.getTweens();
+  all[kMiddle]->stepSignal().connect([&](const TweenPtr&) {
+    for (int i = 0; i < kMiddle; ++i) tweener.removeTween(all[static_cast<size_t>(i)]);
+    for (int i = kMiddle + 2; i < kCount; i += 3) tweener.removeTween(all[static_cast<size_t>(i)]);
+  });
+  for (int step = 0; step < 2; ++step) {
+    journal.clear();
+    tweener.step(1.0f);
+    Journal stepped;
+    for (const std::string& line : journal) {
+      if (line.find(" onStep ") != std::string::npos) stepped.push_back(line.substr(0, line.find(' ')));
+    }
+    Journal expected;
+    for (int i = step == 0 ? 0 : kMiddle; i < kCount; ++i) {
+      if (i > kMiddle && (i - kMiddle - 2) % 3 == 0) continue;
+      expected.push_back(std::to_string(i));
+    }
+    EXPECT_EQ(stepped, expected) << "step " << step;
+  }
+}
+
 // Tweens that only the Tweener holds stay alive until their turn in the step
 // is over, even when a slot removes them, and are released afterwards.
 TEST(Tweener, TweenRemovedWhileOnlyTheListHoldsItLivesUntilItsTurnEnds) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/platform/Logic.h"
+#include "engine/ui/Control.h"
+#include "engine/ui/Picture.h"
 #include "host/FakeClock.h"
 #include "support/FakeFrameSource.h"
 #include "support/StepTimer.h"
@@ -261,6 +263,60 @@ TEST(View, SetParentBringsTheInheritedStatesUpToDate) {
   EXPECT_TRUE(inUpdateSet(child));
   EXPECT_TRUE(contains(journal, "shown child"));
   delete child;
+}
+
+// The child list is the child set in one block; moves of controls walk it, so
+// it must name the same children in the same order after every change.
+TEST(View, ChildListFollowsTheChildSetThroughAddsMovesAndDeletes) {
+  cView first;
+  cView second;
+  auto agrees = [](const cView& view) {
+    const std::vector<cView*> fromSet(view.getChildren().begin(), view.getChildren().end());
+    return fromSet == view.getChildList();
+  };
+  std::vector<cView*> made;
+  for (int i = 0; i < 7; ++i) made.push_back(i % 2 ? new Engine::cControl(&first) : new cView(&first));
+  ASSERT_EQ(first.getChildList().size(), 7u);
+  EXPECT_TRUE(agrees(first));
+  made[1]->setParent(&second);
+  made[4]->setParent(&second);
+  made[4]->setParent(&second);  // the same parent again: listed once
+  EXPECT_TRUE(agrees(first));
+  EXPECT_TRUE(agrees(second));
+  EXPECT_EQ(second.getChildList().size(), 2u);
+  delete made[0];
+  delete made[6];
+  made[1]->setParent(nullptr);
+  EXPECT_TRUE(agrees(first));
+  EXPECT_TRUE(agrees(second));
+  EXPECT_EQ(first.getChildList().size(), 3u);
+  EXPECT_EQ(second.getChildList(), std::vector<cView*>{made[4]});
+  delete made[1];
+}
+
+// A control that tells, from its own destructor, what walks over its parent's
+// children would see of it.
+class ProbeControl : public Engine::cControl {
+public:
+  ProbeControl(cView* parent, std::vector<bool>& seen) : cControl(parent), seen_(seen) {}
+  ~ProbeControl() override { seen_.push_back(isControl() && dynamic_cast<cControl*>(this) != nullptr); }
+
+private:
+  std::vector<bool>& seen_;
+};
+
+TEST(View, IsControlAnswersAsACastToControlWould) {
+  cView root;
+  cView plain(&root);
+  Engine::cControl control(&root);
+  Engine::cPicture picture(&root);
+  const Engine::cControl copy(control);
+  for (const cView* view : std::vector<const cView*>{&root, &plain, &control, &picture, &copy}) {
+    EXPECT_EQ(view->isControl(), dynamic_cast<const Engine::cControl*>(view) != nullptr);
+  }
+  std::vector<bool> seen;
+  delete new ProbeControl(&root, seen);
+  EXPECT_EQ(seen, std::vector<bool>{true}) << "still a control while its destructors run";
 }
 
 TEST(View, LockReachesEveryDescendant) {

@@ -139,6 +139,40 @@ TEST_F(GameSounds, BadDeclarationsAreRefusedNamingTheFile) {
   }
 }
 
+// Music is minutes of audio: each sound is decoded when first played or asked
+// for, not with the table. A file the packs lack is still refused with the
+// table, and a damaged one when first used, both with the load's own text.
+TEST_F(GameSounds, SoundsLoadWhenFirstUsedAndMissingFilesAreRefusedAtOnce) {
+  root.write("sfx/words.wav", "these bytes are no sound");
+  files.reset();  // one file system at a time; the new one indexes the new file
+  files = std::make_unique<Engine::cFileSystem>(host::utf8ToWide(root.path()), "pack");
+  start();
+  for (const char* path : {"sfx/click.wav", "sfx/blip.wav", "sfx/tune.wav", "sfx/map.wav"}) {
+    EXPECT_FALSE(resources->isKept(path)) << path;
+  }
+  table->playMusic("map_music", false);
+  EXPECT_TRUE(resources->isKept("sfx/map.wav"));
+  EXPECT_FALSE(resources->isKept("sfx/tune.wav"));
+  table->play("click");
+  EXPECT_EQ(sound->played, (std::vector<SoundResourcePtr>{table->getSound("click")}));
+  EXPECT_TRUE(resources->isKept("sfx/click.wav"));
+  EXPECT_EQ(table->getSound("town_music"), table->getSound("village_music"));
+
+  try {
+    table->loadXML(test::layout("<S><a id='click' path='sfx/click.wav'/><b id='gone' path='sfx/gone.wav'/></S>"));
+    ADD_FAILURE() << "a missing file was taken";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "Error loading sound file \"sfx/gone.wav\"");
+  }
+  table->loadXML(test::layout("<S><a id='words' path='sfx/words.wav'/></S>"));
+  try {
+    table->play("words");
+    ADD_FAILURE() << "a damaged file was played";
+  } catch (const std::string& text) {
+    EXPECT_EQ(text, "Error loading sound file \"sfx/words.wav\"");
+  }
+}
+
 TEST_F(GameSounds, CooldownsFollowTheFrameCoresScaledTime) {
   start();
   const struct {

@@ -11,7 +11,7 @@
 
 struct GameControllerAccess {
   static std::list<GameController::GoalPtr>& goals(GameController& controller) { return controller.goals; }
-  static std::map<int32_t, GameController::ItemPtr>& runningItems(GameController& controller) {
+  static GameController::RunningItems& runningItems(GameController& controller) {
     return controller.runningItems;
   }
 };
