@@ -1,6 +1,7 @@
 // The game's sound table; see GameSounds.h.
 #include "game/scene/GameSounds.h"
 
+#include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/FromString.h"
 #include "engine/core/Random.h"
@@ -66,7 +67,13 @@ const cGameSounds::Record& cGameSounds::find(const std::string& id) const {
 }
 
 const Engine::SoundResourcePtr& cGameSounds::soundOf(const Record& record) {
-  if (!record.sound) record.sound = Engine::getResourceManager()->getSound(record.path);
+  if (record.sound || record.refused) return record.sound;
+  try {
+    record.sound = Engine::getResourceManager()->getSound(record.path);
+  } catch (const std::string& error) {
+    record.refused = true;
+    Engine::logError("cGameSounds: " + error + "; it is not played");
+  }
   return record.sound;
 }
 

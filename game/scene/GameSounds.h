@@ -36,7 +36,8 @@ public:
   // Refills the table from the root's children, each with "id" (its first
   // word) and "path" (a sound file; one the file system holds is loaded when
   // first played or asked for, any other now, so a missing file throws the
-  // resource manager's load error here). Throws a std::string naming
+  // resource manager's load error here; a file that turns out damaged when first
+  // used is logged once and stays silent, rather than ending a level in play). Throws a std::string naming
   // FILE_NAME for an element without id or path and for an id declared twice
   // (the table is then partly filled).
   void loadXML(const Engine::XmlNodePtr& node) override;
@@ -83,11 +84,12 @@ private:
     float cooldown = 0.0f;
     std::string path;
     mutable Engine::SoundResourcePtr sound;  // loaded when first asked for
+    mutable bool refused = false;            // its load failed: silent from then on
   };
 
   const Record& find(const std::string& id) const;
-  // The record's sound, loaded through the resource manager on first use (its
-  // load errors pass out then).
+  // The record's sound, loaded through the resource manager on first use; null
+  // when that load fails (logged the first time).
   static const Engine::SoundResourcePtr& soundOf(const Record& record);
 
   std::map<std::string, std::unique_ptr<Record>> sounds_;

@@ -17,6 +17,7 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
 #include "host/Utf.h"
+#include "support/ErrorLog.h"
 #include "support/FakeFrameSource.h"
 #include "support/ScopedDataHome.h"
 #include "support/ScopedEnv.h"
@@ -142,7 +143,7 @@ TEST_F(GameSounds, BadDeclarationsAreRefusedNamingTheFile) {
 // Music is minutes of audio: each sound is decoded when first played or asked
 // for, not with the table. A file the packs lack is still refused with the
 // table, and a damaged one when first used, both with the load's own text.
-TEST_F(GameSounds, SoundsLoadWhenFirstUsedAndMissingFilesAreRefusedAtOnce) {
+TEST_F(GameSounds, SoundsLoadWhenFirstUsedMissingFilesAreRefusedAtOnceAndDamagedOnesAreSilent) {
   root.write("sfx/words.wav", "these bytes are no sound");
   files.reset();  // one file system at a time; the new one indexes the new file
   files = std::make_unique<Engine::cFileSystem>(host::utf8ToWide(root.path()), "pack");
@@ -164,13 +165,18 @@ TEST_F(GameSounds, SoundsLoadWhenFirstUsedAndMissingFilesAreRefusedAtOnce) {
   } catch (const std::string& text) {
     EXPECT_EQ(text, "Error loading sound file \"sfx/gone.wav\"");
   }
+  // A damaged file found when first played is told once in the error log and
+  // stays silent: it does not end the level being played.
   table->loadXML(test::layout("<S><a id='words' path='sfx/words.wav'/></S>"));
-  try {
-    table->play("words");
-    ADD_FAILURE() << "a damaged file was played";
-  } catch (const std::string& text) {
-    EXPECT_EQ(text, "Error loading sound file \"sfx/words.wav\"");
-  }
+  const size_t before = test::errorLogLines("sfx/words.wav");
+  sound->played.clear();
+  table->play("words");
+  table->playMusic("words", true);
+  EXPECT_FALSE(table->getSound("words"));
+  EXPECT_EQ(sound->played, (std::vector<SoundResourcePtr>{SoundResourcePtr()}));  // nothing the mixer hears
+  EXPECT_FALSE(table->hasMusic());
+  EXPECT_EQ(test::errorLogLines("sfx/words.wav"), before + 1);
+  EXPECT_EQ(test::errorLogLines("Error loading sound file \"sfx/words.wav\"; it is not played"), before + 1);
 }
 
 TEST_F(GameSounds, CooldownsFollowTheFrameCoresScaledTime) {
