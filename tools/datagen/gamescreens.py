@@ -10,6 +10,7 @@ from . import atlas
 from .draw import Canvas, png_bytes, rgba
 from .effects import effect_bytes
 from .gameconfig import GOAL_CATEGORIES, RESOURCES
+from .gameviews import decoded_icon
 from .xmlout import E, binary_bytes, utf8_bytes, utf16_bytes
 
 LEVEL_ATLAS = "Textures/level.atlas"
@@ -46,6 +47,10 @@ FLASH_LIFE = "1.2"
 
 def L(name):
     return LEVEL_ATLAS + ":" + name
+
+
+def counter_icon(name):
+    return "icon_" + name.lower()
 
 
 def text(string, **more):
@@ -214,6 +219,10 @@ def level_pictures():
     for i, colour in enumerate(("F2C230", "C8CCD0", "B87333")):
         p["prize%d" % i] = disc(64, colour, "402A10")
     p.update(goal_pictures())
+    # The status panel's counters draw their icons from this sheet, beside the band: as pictures of their
+    # own they cost a texture change (a draw call) each, every frame.
+    for name in RESOURCES:
+        p[counter_icon(name)] = decoded_icon(name)
     # What falls from the sky: a shadow on the ground and a canopy over it.
     for name, (w, h) in (("shadow", (48, 16)), ("base_shadow", (112, 32))):
         c = Canvas(w, h)
@@ -319,7 +328,7 @@ def status_panel():
     for i, name in enumerate(RESOURCES):
         x = COUNTERS_LEFT + 50 * i
         res.add(item(name, "Btn", Visible="1", Enable="1", position="%d 20" % x, size="24 24", deep="8002",
-                     Picture="Units/Icons/%s.jpg" % name))
+                     Picture=L(counter_icon(name))))
         res.add(item(name + "Count", "TextLine", position="%d 48" % x, deep="8002", **text("0")))
     root.add(res)
     bar_x, bar_y = TIME_BAR["centre"]

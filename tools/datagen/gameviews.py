@@ -3,7 +3,10 @@ of an animation named "<name>#<i>.png"), one view description per unit type
 (Units/<type>.xml), the two templates the piles and tools copy
 (Units/_Pile.xml, Units/_Tool.xml) and the resource icons
 (Units/Icons/<resource>.jpg). Every kind of view state appears at least once."""
+import io
 import math
+
+from PIL import Image
 
 from . import atlas
 from .draw import Canvas, jpeg_bytes, png_bytes
@@ -189,6 +192,15 @@ def icon(name):
     return c.finish()
 
 
+def icon_file(name):
+    return jpeg_bytes(icon(name))
+
+
+def decoded_icon(name):
+    """The icon's pixels as the game decodes its file: a copy packed into another sheet shows the same."""
+    return Image.open(io.BytesIO(icon_file(name))).convert("RGBA")
+
+
 # --- view descriptions ------------------------------------------------------------
 
 def anim(name, frames, length="0.5", **more):
@@ -362,5 +374,5 @@ def build():
     files["Units/_Pile.xml"] = utf8_bytes(template("Pile", "32 32", "pile_pick"), "Template of the resource piles.")
     files["Units/_Tool.xml"] = utf8_bytes(template("Tool", "24 24"), "Template of the tools.")
     for name in RESOURCES:
-        files["Units/Icons/%s.jpg" % name] = jpeg_bytes(icon(name))
+        files["Units/Icons/%s.jpg" % name] = icon_file(name)
     return files
