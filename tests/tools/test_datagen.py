@@ -12,9 +12,10 @@ CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 
 import wave  # noqa: E402
+from PIL import Image  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
-from datagen import assets, atlas, content, effects, gamescreens, pixelfont, sound, typeface, uiart  # noqa: E402
+from datagen import assets, atlas, content, dialogs, effects, gamescreens, gameviews, pixelfont, sound, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -247,6 +248,40 @@ class LevelScreenTest(unittest.TestCase):
         column = [image.getpixel((264, y)) for y in range(h)]
         # From under the status band (its top 32 rows) down to the bottom edge.
         self.assertTrue(all(p == river for p in column[32:]), [y for y, p in enumerate(column) if p != river][-3:])
+
+
+class ScreenSheetsTest(unittest.TestCase):
+    """Each texture a screen draws from costs a draw call every frame: the status panel draws from the
+    level's sheet alone, and the options dialog from the toolkit's sheet and its button's picture."""
+
+    @staticmethod
+    def pictures(root):
+        found, nodes = set(), [root]
+        while nodes:
+            node = nodes.pop()
+            if "Picture" in dict(node.attrs):
+                found.add(dict(node.attrs)["Picture"])
+            nodes.extend(node.children)
+        return found
+
+    def testTheStatusPanelDrawsFromTheLevelsSheetAlone(self):
+        pictures = self.pictures(gamescreens.status_panel())
+        self.assertEqual({p for p in pictures if not p.startswith(gamescreens.LEVEL_ATLAS + ":")}, set())
+
+    def testTheCountersIconsInTheSheetAreTheShippedIconsPixels(self):
+        sheet = atlas.pack(gamescreens.level_pictures(), "Textures/level.png")
+        shipped = gameviews.build()
+        for name in gamescreens.RESOURCES:
+            left, top, w, h = sheet.frames[gamescreens.counter_icon(name)]
+            frame = sheet.image.crop((left, top, left + w, top + h)).convert("RGB")
+            decoded = Image.open(io.BytesIO(shipped["Units/Icons/%s.jpg" % name])).convert("RGB")
+            self.assertEqual(list(frame.getdata()), list(decoded.getdata()), name)
+
+    def testTheOptionsDialogDrawsFromTheToolkitsSheetAndItsButton(self):
+        pictures = self.pictures(dialogs.options()) | self.pictures(dialogs.dialog_base())
+        self.assertEqual({p for p in pictures if not p.startswith(content.UI_ATLAS + ":")}, {"UI/art/button.png"})
+        frames = set(atlas.pack(content.ui_pictures(), "Textures/ui.png").frames)
+        self.assertEqual({p.split(":", 1)[1] for p in pictures if p.startswith(content.UI_ATLAS + ":")} - frames, set())
 
 
 class HudBarsTest(unittest.TestCase):

@@ -107,6 +107,7 @@ def ui_pictures():
         c = Canvas(24, 24)
         c.polygon(pts, "E8D9A8")
         p[name] = c.finish()
+    p.update(dialogs.ui_sheet_pictures())
     return p
 
 

@@ -33,6 +33,13 @@ def D(name):
     return DIALOGS_ATLAS + ":" + name
 
 
+# The options dialog's speaker lies in the toolkit's sheet (Textures/ui.atlas), beside the dialog's
+# panel, sliders and bars: from this sheet of its own it cost a texture change (a draw call) every frame.
+def ui_sheet_pictures():
+    """{frame id: picture} the options dialog adds to the toolkit's sheet."""
+    return {"speaker": speaker()}
+
+
 def pair(p):
     return "%d %d" % p
 
@@ -175,7 +182,7 @@ def options():
     d = DIALOG_DEPTH
     return E("Options",
              E("StyleCommon", E("SubPictures", E("Picture", Tag="Speaker", Visible="1", position="300 360",
-                                                  size="48 48", deep=str(d + 1), Picture=D("speaker"))),
+                                                  size="48 48", deep=str(d + 1), Picture=UI + "speaker")),
                size="560 400"),
              E("YesButton", remove="1"), E("NoButton", remove="1"), E("Text", remove="1"), E("Hint", remove="1"),
              slider("SoundVolume", OPTIONS_SOUND, d + 2),
