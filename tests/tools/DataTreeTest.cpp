@@ -92,13 +92,14 @@ TEST_F(DataTree, AtlasesAndPicturesLoadWithTheirSizes) {
   auto ui = graphics.resources().getAtlas("Textures/ui.atlas");
   ASSERT_TRUE(ui);
   EXPECT_EQ(ui->getTextureWidth(), 512);
-  EXPECT_EQ(ui->getFrames().size(), 14u);
+  EXPECT_EQ(ui->getFrames().size(), 15u);
   struct Frame {
     const char* atlas;
     const char* id;
     float width, height;
   } frames[] = {{"Textures/ui.atlas", "button_normal", 160, 48}, {"Textures/ui.atlas", "Button_Disabled", 160, 48},
                 {"Textures/ui.atlas", "panel", 96, 96},          {"Textures/ui.atlas", "slider_thumb", 24, 32},
+                {"Textures/ui.atlas", "speaker", 48, 48},
                 {"Textures/fx.atlas", "star", 32, 32},           {"Textures/fx.atlas", "dot", 32, 32}};
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.id);
