@@ -99,12 +99,12 @@ void CPlayState::makeLevel() {
 
 void CPlayState::buildLevel() {
   makeLevel();
-  if (briefState_ == nullptr) {
-    briefState_ = BriefState::instance();
-    briefState_->Create();
-    modalTutorState_ = ModalTutorState::instance();
-    modalTutorState_->Create();
-  }
+  // The overlays' views go with the engine's shutdown; an engine started again
+  // in the same process makes them anew (Create keeps a view that is there).
+  briefState_ = BriefState::instance();
+  briefState_->Create();
+  modalTutorState_ = ModalTutorState::instance();
+  modalTutorState_->Create();
   statusPanel_->enable();
   levelOver_ = false;
   CGameEngine& engine = CGameEngine::instance();

@@ -231,31 +231,47 @@ TEST_F(GameDataApplication, EveryFileLoadsThroughTheResourceManager) {
   }
 }
 
+// Twice, with the engine shut down and started again between: the state
+// objects live for the process, the views of the overlays over the level go
+// with each engine run and must be made anew.
 TEST_F(GameDataApplication, PlayStateLoadsLevelZeroThroughTheEngineLoop) {
   GameConfig config;
   GameConfig::install(&config);
-  cGameSounds sounds;
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
-  engine.setLevelPath(L"");
-  engine.setContinueGame(false);
-  engine.changeState(&CPlayState::instance());
-  // The load screen over the shipped "UI/Load.xml" and "res_log.xml": four idle
-  // frames, the level on the fifth, twelve entries in four batches.
-  const cLoadScreen* screen = cLoadScreen::getInstance();
-  ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->getTotal(), 12u);
-  EXPECT_EQ(screen->getBackViews().size(), 5u) << "two pictures, a text, a multi-line text, a particle effect";
-  EXPECT_FLOAT_EQ(screen->getProgress().getMaxValue(), 100.0f);
-  test::ScopedEnv frames{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::string("12")};
-  engine.run();
-  EXPECT_EQ(cLoadScreen::getInstance(), nullptr);
-  EXPECT_TRUE(CPlayState::instance().isLevelRunning());
-  ASSERT_NE(getGame(), nullptr);
-  EXPECT_EQ(engine.getStateCount(), 2u) << "level 0's briefing";
-  EXPECT_TRUE(BriefState::instance()->getView()->isVisible());
-  EXPECT_TRUE(ModalTutorState::instance()->getView()->getOkButton().getVisibleFlag());
-  for (const char* entry : {"units/hero.xml", "units/rocks.xml", "units/icons/money.jpg"}) {
-    EXPECT_TRUE(resources->isKept(entry)) << entry;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("engine run " + std::to_string(run));
+    if (run > 0) {
+      engine.shutdown();
+      CGameEngine::setTearingDown(false);
+      Engine::cView::processDeferredDeletes();
+      engine.init(0, L"", rig.backends(clock));
+      ASSERT_NE(engine.getApplication(), nullptr);
+      resources = Engine::getResourceManager();
+    }
+    cGameSounds sounds;
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+    engine.setLevelPath(L"");
+    engine.setContinueGame(false);
+    engine.changeState(&CPlayState::instance());
+    // The load screen over the shipped "UI/Load.xml" and "res_log.xml": four idle
+    // frames, the level on the fifth, twelve entries in four batches.
+    const cLoadScreen* screen = cLoadScreen::getInstance();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getTotal(), 12u);
+    EXPECT_EQ(screen->getBackViews().size(), 5u) << "two pictures, a text, a multi-line text, a particle effect";
+    EXPECT_FLOAT_EQ(screen->getProgress().getMaxValue(), 100.0f);
+    test::ScopedEnv frames{Engine::cApplication::FRAME_LIMIT_VARIABLE, std::string("12")};
+    engine.run();
+    EXPECT_EQ(cLoadScreen::getInstance(), nullptr);
+    EXPECT_TRUE(CPlayState::instance().isLevelRunning());
+    ASSERT_NE(getGame(), nullptr);
+    EXPECT_EQ(engine.getStateCount(), 2u) << "level 0's briefing";
+    ASSERT_NE(BriefState::instance()->getView(), nullptr);
+    EXPECT_TRUE(BriefState::instance()->getView()->isVisible());
+    ASSERT_NE(ModalTutorState::instance()->getView(), nullptr);
+    EXPECT_TRUE(ModalTutorState::instance()->getView()->getOkButton().getVisibleFlag());
+    for (const char* entry : {"units/hero.xml", "units/rocks.xml", "units/icons/money.jpg"}) {
+      EXPECT_TRUE(resources->isKept(entry)) << entry;
+    }
   }
 }
 

@@ -887,7 +887,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_EQ(selectedLevel, 1);
   EXPECT_FALSE(gameFinishedStored);
   EXPECT_TRUE(saveSettings);
-  EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
+  // -1 until the run reaches the options; a negative float must not be cast to unsigned.
+  EXPECT_GE(sliderAfter, 0.0f) << "the options were reached";
+  if (sliderAfter >= 0.0f) EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
   EXPECT_LT(sliderAfter, sliderBefore) << "the drag moved the sound slider";
   EXPECT_TRUE(savedAfterLeaving);
   EXPECT_TRUE(continueAsked);
