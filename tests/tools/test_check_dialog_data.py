@@ -2,20 +2,12 @@
 (tools/check_dialog_data.py) over the generated data: each seeded mistake fails
 naming its file and element, and the templated files are read through their
 copy."""
-import shutil
-import tempfile
 import unittest
 
-from test_check_game_data import check_tree, edited, generated, replaced  # puts tools/ on the path first
+from test_check_game_data import SeededTreeTest, edited, generated, replaced  # puts tools/ on the path first
 
 
-class DialogRulesTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def check(self, changes=None, removed=()):
-        return check_tree(self.folder, changes, removed)
+class DialogRulesTest(SeededTreeTest):
 
     def testSeededMistakesFailNamingFileAndElement(self):
         cases = [
@@ -45,10 +37,7 @@ class DialogRulesTest(unittest.TestCase):
             ("a BCommon folder", {"BCommon/PanelYesNo.xml": generated()["Common/PanelYesNo.xml"]}, (),
              "BCommon/PanelYesNo.xml: (file)", "no BCommon/ folder"),
         ]
-        for name, changes, removed, where, problem in cases:
-            with self.subTest(name):
-                lines = self.check(changes, removed)
-                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+        self.assertEachCaseFails(cases)
 
 
 if __name__ == "__main__":

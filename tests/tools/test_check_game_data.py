@@ -62,13 +62,28 @@ def check_tree(folder, changes=None, removed=()):
     return check_data.check(root)
 
 
-class GameRulesTest(unittest.TestCase):
+class SeededTreeTest(unittest.TestCase):
+    """The generated tree written to a folder of its own with seeded changes,
+    and the validator's findings over it."""
+
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
 
-    def check(self, changes=None):
-        return check_tree(self.folder, changes)
+    def check(self, changes=None, removed=()):
+        return check_tree(self.folder, changes, removed)
+
+    def assertEachCaseFails(self, cases):
+        """cases: (name, changes, removed paths, where, problem); each must give
+        a finding that starts with where and names the problem."""
+        for name, changes, removed, where, problem in cases:
+            with self.subTest(name):
+                lines = self.check(changes, removed)
+                self.assertTrue(lines, "no finding")
+                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+
+
+class GameRulesTest(SeededTreeTest):
 
     def testGeneratedDataPasses(self):
         self.assertEqual(self.check(), [])
@@ -149,10 +164,7 @@ class GameRulesTest(unittest.TestCase):
             ("load screen under the tooltips", replaced("UI/Load.xml", 'deep="11002"', 'deep="8500"'),
              "UI/Load.xml: <Text> line", "outside its band"),
         ]
-        for name, changes, where, problem in cases:
-            with self.subTest(name):
-                lines = self.check(changes)
-                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+        self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 
 
 class GeneratorPartsTest(unittest.TestCase):

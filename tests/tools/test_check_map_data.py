@@ -1,11 +1,9 @@
 """The validator's rules of the level map, its node effect and the end-of-game
 dialog (tools/check_map_data.py) over the generated data: each seeded mistake
 fails naming its file and element."""
-import shutil
-import tempfile
 import unittest
 
-from test_check_game_data import check_tree, edited, replaced  # puts tools/ on the path first
+from test_check_game_data import SeededTreeTest, edited, replaced  # puts tools/ on the path first
 
 MAP = "Map/Map.xml"
 NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
@@ -14,13 +12,7 @@ EMPTY_PAGE = ('\t\t<Map StartIndex="8" EndIndex="7">\n\t\t\t<Back Visible="0" po
               'deep="1000" Picture="Textures/bg/mapblank.png"/>\n\t\t</Map>\n')
 
 
-class MapRulesTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def check(self, changes):
-        return check_tree(self.folder, changes)
+class MapRulesTest(SeededTreeTest):
 
     def testSeededMistakesFailNamingFileAndElement(self):
         cases = [
@@ -85,11 +77,7 @@ class MapRulesTest(unittest.TestCase):
             ("the end dialog without its text", replaced("UI/EndGameDlg.xml", "<Text ", "<Words "),
              "UI/EndGameDlg.xml: <EndGameDlg", '"Text" is missing'),
         ]
-        for name, changes, where, problem in cases:
-            with self.subTest(name):
-                lines = self.check(changes)
-                self.assertTrue(lines, "no failure")
-                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+        self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 
 
 if __name__ == "__main__":

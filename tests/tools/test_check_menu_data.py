@@ -1,19 +1,11 @@
 """The validator's rules of the menus (tools/check_menu_data.py) over the
 generated data: each seeded mistake fails naming its file and element."""
-import shutil
-import tempfile
 import unittest
 
-from test_check_game_data import check_tree, edited, generated, replaced  # puts tools/ on the path first
+from test_check_game_data import SeededTreeTest, edited, generated, replaced  # puts tools/ on the path first
 
 
-class MenuRulesTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def check(self, changes=None, removed=()):
-        return check_tree(self.folder, changes, removed)
+class MenuRulesTest(SeededTreeTest):
 
     def testSeededMistakesFailNamingFileAndElement(self):
         photo = generated()["Textures/photo.jpg"]
@@ -67,10 +59,7 @@ class MenuRulesTest(unittest.TestCase):
              replaced("MainMenu/MainScreen.xml", 'size="0 0" deep="1000"', 'size="0 0" deep="50"'),
              (), "MainMenu/MainScreen.xml: <MainScreen", "outside 1000 to 9999"),
         ]
-        for name, changes, removed, where, problem in cases:
-            with self.subTest(name):
-                lines = self.check(changes, removed)
-                self.assertTrue(any(l.startswith(where) and problem in l for l in lines), lines)
+        self.assertEachCaseFails(cases)
 
 
 if __name__ == "__main__":
