@@ -82,6 +82,12 @@ public:
   // Sprite boxes a batch keeps one by one; past them its bounds stand for the rest.
   static constexpr size_t kBoxesPerBatch = 64;
 
+  // True when the sprite cannot cover a pixel when filled: its corners lie on
+  // one row or one column, and no vertex shader moves them. Such a triangle
+  // makes no fragment, so leaving the sprite out changes no pixel (outlines in
+  // wireframe are another matter: the caller decides).
+  static bool coversNoArea(const cSprite& sprite);
+
   // Opens a frame over storage: no batches, an empty current batch.
   void begin(const Storage& storage, const PixelMapping& mapping, GrowStorage grow);
   // Closes the frame's list: the current batch joins it when it has content.
