@@ -9,9 +9,9 @@ shelf 1300, fader 1900), the end dialog 2000-2099, over the map, as a root view
 of its own."""
 import math
 
-from .fontsheet import MAIN_TEXTURE
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
+from .fontsheet import MAIN_TEXTURE
 from .xmlout import E, utf8_bytes
 
 MAP_ATLAS = "Textures/map.atlas"
