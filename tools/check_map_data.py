@@ -51,6 +51,11 @@ def klass(node):
     return (node.attrs.get("Class") or node.attrs.get("class") or "").lower()
 
 
+
+def is_board(tag):
+    """The shelf's board: "Shelf", or one of its pieces "Shelf0", "Shelf1", ..."""
+    return tag is not None and tag.startswith("Shelf") and (tag == "Shelf" or tag[5:].isdigit())
+
 class MapRules:
     def __init__(self, rules):
         self.rules = rules
@@ -189,7 +194,7 @@ class MapRules:
         for c in self.map.children:
             if klass(c) in BUTTON_KINDS and c.attrs.get("Tag") != "MainMenuButton":
                 self.fail(c, "a button the map's state binds to nothing: clicking it does nothing")
-        self.check_board(tagged.get("Shelf"))
+        self.check_board([c for c in self.map.children if is_board(c.attrs.get("Tag"))])
         for c in self.map.children:
             if klass(c) == "textmoney" and not any(k.name == "Coin" for k in c.children):
                 self.fail(c, 'a money text needs its "Coin" picture')
@@ -198,22 +203,34 @@ class MapRules:
                     if k.startswith("Picture") and k[7:].isdigit() and v:
                         self.rules.tree.resource(v, self.path, c, k)
 
-    def check_board(self, board):
-        """The shelf's texts stand on its board, the board over the clouds."""
-        if board is None or pair(board.attrs.get("position")) is None or pair(board.attrs.get("size")) is None:
-            self.fail(self.map, 'no picture tagged "Shelf" with a position and a size: the board under the counts')
+    def check_board(self, pieces):
+        """The shelf's texts stand on its board, the board over the clouds. The board is one picture
+        tagged "Shelf", or pieces side by side tagged "Shelf0", "Shelf1", ... (a board wider than its
+        sheet)."""
+        if not pieces or any(pair(b.attrs.get("position")) is None or pair(b.attrs.get("size")) is None
+                             for b in pieces):
+            self.fail(self.map, 'no picture tagged "Shelf" (or pieces "Shelf0", "Shelf1", ...) with a position '
+                      'and a size: the board under the counts')
             return
-        (x, y), (w, h) = pair(board.attrs["position"]), pair(board.attrs["size"])
-        depth = number(board.attrs.get("deep", "")) or 0
+        rects = []
+        for b in pieces:
+            (x, y), (w, h) = pair(b.attrs["position"]), pair(b.attrs["size"])
+            rects.append((x - w / 2, y - h / 2, x + w / 2, y + h / 2))
+        left, top = min(r[0] for r in rects), min(r[1] for r in rects)
+        right, bottom = max(r[2] for r in rects), max(r[3] for r in rects)
         clouds = self.child.get("Clouds")
         top_cloud = max([number(c.attrs.get("deep", "")) or 0 for c in clouds.children] or [0]) if clouds else 0
-        if depth <= top_cloud:
-            self.fail(board, "the shelf's board lies under the clouds (deep %g, clouds up to %g)" % (depth, top_cloud))
+        depth = 0
+        for b in pieces:
+            d = number(b.attrs.get("deep", "")) or 0
+            depth = max(depth, d)
+            if d <= top_cloud:
+                self.fail(b, "the shelf's board lies under the clouds (deep %g, clouds up to %g)" % (d, top_cloud))
         for c in self.map.children:
             if klass(c) not in TEXT_KINDS:
                 continue
             at = pair(c.attrs.get("position"))
-            if at is None or not (x - w / 2 < at[0] < x + w / 2 and y - h / 2 < at[1] < y + h / 2):
+            if at is None or not (left < at[0] < right and top < at[1] < bottom):
                 self.fail(c, "a shelf text off its board: clouds would pass behind it")
             elif (number(c.attrs.get("deep", "")) or 0) <= depth:
                 self.fail(c, "a shelf text under its board")

@@ -135,6 +135,10 @@ void cD3DGraphics::drawMesh(cMeshRecord* mesh, uint32_t flags) { batch_.addMesh(
 
 void cD3DGraphics::drawSprite(const cSprite& sprite, boost::shared_ptr<cResource> texture, uint32_t flags) {
   if (!inFrame_) return;
+  // A sprite without area draws nothing filled, yet would cost a draw call
+  // when its texture differs from its neighbours' (an empty colour quad
+  // between two pictures); in wireframe its outline still shows.
+  if (!wireframe_ && cSpriteBatch::coversNoArea(sprite)) return;
   batch_.addSprite(sprite, textureView(texture.get()), flags);
 }
 

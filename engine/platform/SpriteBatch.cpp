@@ -34,6 +34,15 @@ Channels unpack(uint32_t argb) {
 
 } // namespace
 
+bool cSpriteBatch::coversNoArea(const cSprite& sprite) {
+  if (sprite.vertexShader != nullptr) return false;
+  const cSpriteCorner* c = sprite.corner;
+  // Every grid vertex is a blend of the corners, so it lies on their row or column too.
+  const bool oneColumn = c[0].x == c[1].x && c[0].x == c[2].x && c[0].x == c[3].x;
+  const bool oneRow = c[0].y == c[1].y && c[0].y == c[2].y && c[0].y == c[3].y;
+  return oneColumn || oneRow;
+}
+
 void cSpriteBatch::begin(const Storage& storage, const PixelMapping& mapping, GrowStorage grow) {
   storage_ = storage;
   mapping_ = mapping;

@@ -79,8 +79,15 @@ public:
       return !(x1 < other.x0 || other.x1 < x0 || y1 < other.y0 || other.y1 < y0);
     }
   };
-  // Sprite boxes a batch keeps one by one; past them its bounds stand for the rest.
-  static constexpr size_t kBoxesPerBatch = 64;
+  // Sprite boxes a batch keeps one by one; past them its bounds stand for the
+  // rest. A screen's texts in one font come to about a hundred glyphs.
+  static constexpr size_t kBoxesPerBatch = 128;
+
+  // True when the sprite cannot cover a pixel when filled: its corners lie on
+  // one row or one column, and no vertex shader moves them. Such a triangle
+  // makes no fragment, so leaving the sprite out changes no pixel (outlines in
+  // wireframe are another matter: the caller decides).
+  static bool coversNoArea(const cSprite& sprite);
 
   // Opens a frame over storage: no batches, an empty current batch.
   void begin(const Storage& storage, const PixelMapping& mapping, GrowStorage grow);

@@ -6,6 +6,8 @@
 // its pack, and the demo layout and its binary twin give the same tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -100,6 +102,7 @@ TEST_F(DataTree, AtlasesAndPicturesLoadWithTheirSizes) {
   } frames[] = {{"Textures/ui.atlas", "button_normal", 160, 48}, {"Textures/ui.atlas", "Button_Disabled", 160, 48},
                 {"Textures/ui.atlas", "panel", 96, 96},          {"Textures/ui.atlas", "slider_thumb", 24, 32},
                 {"Textures/ui.atlas", "speaker", 48, 48},
+                {"Fonts/main.atlas", "glyphs", 512, 512},        {"Fonts/main.atlas", "button#3.png", 128, 48},
                 {"Textures/fx.atlas", "star", 32, 32},           {"Textures/fx.atlas", "dot", 32, 32}};
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.id);
@@ -124,6 +127,22 @@ TEST_F(DataTree, AtlasesAndPicturesLoadWithTheirSizes) {
     EXPECT_EQ(texture->getAtlas()->getTextureWidth(), p.width);
     EXPECT_EQ(texture->getAtlas()->getTextureHeight(), p.height);
   }
+}
+
+// The main font's picture also holds the dialog button: a layout naming the
+// picture itself instead of its atlas would load the same pixels as a second
+// texture, and every text of it would cost a draw call of its own.
+TEST_F(DataTree, EveryLayoutNamesTheMainFontsSheetByItsAtlas) {
+  size_t layouts = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kTree)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+    std::string text = test::TempDir::read(entry.path().string());
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());   // UTF-16LE files too
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.find("fonts/main.png"), std::string::npos) << entry.path();
+    if (text.find("fonts/main.atlas:glyphs") != std::string::npos) ++layouts;
+  }
+  EXPECT_GT(layouts, 10u);
 }
 
 TEST_F(DataTree, MeshesAndTheAnimationLoad) {

@@ -15,7 +15,8 @@ import wave  # noqa: E402
 from PIL import Image  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
-from datagen import assets, atlas, content, dialogs, effects, gamescreens, gameviews, pixelfont, sound, typeface, uiart  # noqa: E402
+from datagen import assets, atlas, content, dialogs, effects, fontsheet, gamescreens, gameviews, mapscreen, pixelfont, sound  # noqa: E402
+from datagen import typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -277,11 +278,68 @@ class ScreenSheetsTest(unittest.TestCase):
             decoded = Image.open(io.BytesIO(shipped["Units/Icons/%s.jpg" % name])).convert("RGB")
             self.assertEqual(list(frame.getdata()), list(decoded.getdata()), name)
 
-    def testTheOptionsDialogDrawsFromTheToolkitsSheetAndItsButton(self):
+    @staticmethod
+    def text_textures(root):
+        found, nodes = set(), [root]
+        while nodes:
+            node = nodes.pop()
+            attrs = dict(node.attrs)
+            if "Font" in attrs:
+                found.add((attrs["Font"], attrs.get("Texture")))
+            nodes.extend(node.children)
+        return found
+
+    def testTheOptionsDialogDrawsFromTheToolkitsSheetAndTheMainFontsSheet(self):
         pictures = self.pictures(dialogs.options()) | self.pictures(dialogs.dialog_base())
-        self.assertEqual({p for p in pictures if not p.startswith(content.UI_ATLAS + ":")}, {"UI/art/button.png"})
+        self.assertEqual({p for p in pictures if not p.startswith(content.UI_ATLAS + ":")}, {fontsheet.BUTTON})
         frames = set(atlas.pack(content.ui_pictures(), "Textures/ui.png").frames)
         self.assertEqual({p.split(":", 1)[1] for p in pictures if p.startswith(content.UI_ATLAS + ":")} - frames, set())
+        texts = self.text_textures(dialogs.options()) | self.text_textures(dialogs.dialog_base())
+        self.assertEqual({t for f, t in texts if f == "Fonts/main.fnt"}, {fontsheet.MAIN_TEXTURE})
+
+    def testTheMainFontsSheetKeepsTheGlyphsAndHoldsTheShippedButtonsLooks(self):
+        """The texts' coordinates are fractions of the whole sheet: the glyphs keep every pixel and the
+        sheet its size; the button's frames hold the shipped button picture's looks (its four frames
+        side by side, as the picture held them, so the looks sample the same neighbours)."""
+        baked = typeface.bake(typeface.BOLD, content.MAIN_FONT_SIZE).image.convert("RGBA")
+        shipped = Image.open(os.path.join(CHECKOUT, "data", "UI", "art", "button.png")).convert("RGBA")
+        sheet = fontsheet.main_font_sheet(baked, uiart.button())
+        self.assertEqual(sheet.image.size, baked.size)
+        self.assertEqual(sheet.frames["glyphs"], (0, 0) + baked.size)
+        left, top, _, _ = sheet.frames["button#0.png"]
+        glyph_rows = (0, 0, baked.width, top)
+        self.assertEqual(list(sheet.image.crop(glyph_rows).getdata()), list(baked.crop(glyph_rows).getdata()))
+        self.assertIsNone(baked.crop((0, top, baked.width, baked.height)).getchannel("A").getbbox())
+        for i in range(4):
+            x, y, w, h = sheet.frames["button#%d.png" % i]
+            self.assertEqual((x, y, w, h), (left + i * w, top, shipped.width // 4, shipped.height))
+            self.assertEqual(list(sheet.image.crop((x, y, x + w, y + h)).getdata()),
+                             list(shipped.crop((i * w, 0, i * w + w, h)).getdata()), i)
+        self.assertIn(b'texture="%s"' % fontsheet.SHEET.encode(), sheet.document)
+
+    def testTheMapsShelfLiesInTheMapsSheetAsPiecesDrawnOneToOne(self):
+        board, pieces = mapscreen.shelf_back(), mapscreen.shelf_pieces()
+        # Without the pieces every other frame keeps its place.
+        alone = atlas.pack(mapscreen.map_pictures(), "Textures/map.png").frames
+        sheet = atlas.pack(mapscreen.map_pictures(), "Textures/map.png", after=pieces)
+        self.assertEqual({k: v for k, v in sheet.frames.items() if k not in pieces}, alone)
+        self.assertEqual(sheet.image.size, (512, 512))
+        items = [dict(c.attrs) for c in mapscreen.shelf() if dict(c.attrs).get("Picture", "").startswith(
+            mapscreen.M("shelf"))]
+        self.assertEqual(len(items), len(pieces))
+        (cx, cy), (bw, bh) = mapscreen.SHELF_CENTRE, mapscreen.SHELF_SIZE
+        x = cx - bw / 2
+        for item in items:
+            fid = item["Picture"].split(":", 1)[1]
+            fx, fy, fw, fh = sheet.frames[fid]
+            self.assertEqual(item["size"], "%d %d" % (fw, fh))   # drawn 1:1
+            px, py = (float(v) for v in item["position"].split())
+            self.assertEqual((px - fw / 2, py - fh / 2), (x, cy - bh / 2))
+            self.assertEqual(list(sheet.image.crop((fx, fy, fx + fw, fy + fh)).getdata()),
+                             list(board.crop((x - (cx - bw / 2), 0, x - (cx - bw / 2) + fw, bh)).getdata()))
+            x += fw
+        self.assertEqual(x, cx + bw / 2)
+        self.assertNotIn("Textures/bg/mapshelf.png", self.pictures(mapscreen.level_map()))
 
 
 class HudBarsTest(unittest.TestCase):

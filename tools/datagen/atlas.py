@@ -14,16 +14,19 @@ class Atlas:
         self.image, self.frames, self.document = image, frames, document
 
 
-def pack(pictures, texture_path, width=512, padding=2):
+def pack(pictures, texture_path, width=512, padding=2, after=None):
     """pictures: {id: PIL image}; ids must stay unique after lower-casing. Tallest
     first (then by id) along shelves of the given width; the height is the next
-    power of two that holds them."""
+    power of two that holds them. after: pictures placed on shelves below those,
+    in their own order, so that adding them moves no other frame."""
+    after = after or {}
+    pictures = dict(pictures, **after)
     lowered = [i.lower() for i in pictures]
     if len(set(lowered)) != len(lowered):
         raise ValueError("atlas %s: frame ids differ only in case" % texture_path)
-    order = sorted(pictures, key=lambda i: (-pictures[i].height, i))
+    order = sorted((i for i in pictures if i not in after), key=lambda i: (-pictures[i].height, i))
     frames, x, y, shelf = {}, padding, padding, 0
-    for fid in order:
+    for fid in order + list(after):
         w, h = pictures[fid].size
         if w + 2 * padding > width:
             raise ValueError("atlas %s: frame %s is wider than the texture" % (texture_path, fid))

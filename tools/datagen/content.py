@@ -6,9 +6,9 @@ pack, and a lit and a skinned mesh with its animation. build() returns
 import math
 import struct
 
-from . import assets, atlas, dialogs, gameconfig, gamescreens, gamesounds, gamestates, gameviews, sound, typeface
+from . import assets, atlas, dialogs, fontsheet, gameconfig, gamescreens, gamesounds, gamestates, gameviews, sound, typeface
 from . import menus
-from . import levels, mapscreen
+from . import levels, mapscreen, uiart
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
@@ -16,7 +16,7 @@ from .xmlout import E, binary_bytes, utf16_bytes, utf8_bytes
 
 WIDTH, HEIGHT = 1024, 768
 
-MAIN_FONT = ("Fonts/main.fnt", "Fonts/main.png")
+MAIN_FONT = ("Fonts/main.fnt", fontsheet.MAIN_TEXTURE)
 TITLE_FONT = ("Fonts/title.fnt", "Fonts/title.png")
 # Pixels to the em: lines of 20 and 31 pixels, as the layouts space them.
 MAIN_FONT_SIZE, TITLE_FONT_SIZE = 17, 26
@@ -366,10 +366,13 @@ def build():
     files = {}
     files["sys/settings.xml"] = settings_bytes()
     files["sys/strings.xml"] = strings_bytes()
-    for (fnt, png), size in ((MAIN_FONT, MAIN_FONT_SIZE), (TITLE_FONT, TITLE_FONT_SIZE)):
-        font = typeface.bake(typeface.BOLD, size)
-        files[fnt] = font.fnt
-        files[png] = png_bytes(font.image)
+    main = typeface.bake(typeface.BOLD, MAIN_FONT_SIZE)
+    files[MAIN_FONT[0]] = main.fnt
+    sheet = fontsheet.main_font_sheet(main.image, uiart.button())
+    files[fontsheet.ATLAS], files[fontsheet.SHEET] = sheet.document, png_bytes(sheet.image)
+    title = typeface.bake(typeface.BOLD, TITLE_FONT_SIZE)
+    files[TITLE_FONT[0]] = title.fnt
+    files[TITLE_FONT[1]] = png_bytes(title.image)
     ui = atlas.pack(ui_pictures(), "Textures/ui.png", width=512)
     files[UI_ATLAS], files["Textures/ui.png"] = ui.document, png_bytes(ui.image)
     fx = atlas.pack(fx_pictures(), "Textures/fx.png", width=128)

@@ -11,11 +11,12 @@ import math
 
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
+from .fontsheet import BUTTON, MAIN_TEXTURE
 from .xmlout import E, utf8_bytes
 
 DIALOGS_ATLAS = "Textures/dialogs.atlas"
 UI = "Textures/ui.atlas:"
-FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 DIALOG_DEPTH = 12000
@@ -116,7 +117,7 @@ def pictures():
 def button(name, label, point, depth):
     """A toolkit button with a label, loaded into a member control."""
     return E(name, E("Text", color_hover="FFF2C4", color_disabled="B0B0B0", offset_pressed="0 2", **text(label)),
-             SOUNDS, Visible="1", Enable="1", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
+             SOUNDS, Visible="1", Enable="1", Picture=BUTTON, anim_columns="4", frames_count="4",
              frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3", position=pair(point),
              size="128 48", deep=str(depth))
 

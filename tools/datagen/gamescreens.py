@@ -9,12 +9,13 @@ import math
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
 from .effects import effect_bytes
+from .fontsheet import MAIN_TEXTURE
 from .gameconfig import GOAL_CATEGORIES, RESOURCES
 from .gameviews import decoded_icon
 from .xmlout import E, binary_bytes, utf8_bytes, utf16_bytes
 
 LEVEL_ATLAS = "Textures/level.atlas"
-FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 STATUS_DEPTH, TOOLTIP_DEPTH, TIP_DEPTH, MODAL_DEPTH, BRIEF_DEPTH = 8000, 9000, 9500, 9800, 9900

@@ -5,10 +5,11 @@ the screen preloads the entries whose path holds the name of a unit type the
 level uses. Depth 11000: above the tooltips (9000), the briefing and the tips
 (9500-9900) and under the dialog states (12000 onward)."""
 from .draw import Canvas, png_bytes, rgba
+from .fontsheet import MAIN_TEXTURE
 from .xmlout import E, utf8_bytes
 
 LOAD_DEPTH = 11000
-FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 UI = "Textures/ui.atlas:"
 # The engine's resource kinds by extension (textures 0, hash-keyed documents 2,

@@ -3,7 +3,7 @@ to 5 empty, the page buttons of pages 0 and 1, the arrows, Play, the node
 pictures, three kinds of clouds, the fader, the two questions, a hint and a
 shelf that shows the page, the levels won and the gold medals), the node effect
 "Effects/NewMapNodePyro.xml", the end-of-game dialog "UI/EndGameDlg.xml", their
-pictures in Textures/map.atlas, the page backgrounds and the shelf's board.
+pictures in Textures/map.atlas (the shelf's board too) and the page backgrounds.
 Depths: the map 1000-1999 (pages 1000, clouds 1100, nodes 1200, buttons and
 shelf 1300, fader 1900), the end dialog 2000-2099, over the map, as a root view
 of its own."""
@@ -11,13 +11,13 @@ import math
 
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
+from .fontsheet import MAIN_TEXTURE
 from .xmlout import E, utf8_bytes
 
 MAP_ATLAS = "Textures/map.atlas"
 PAGE_BACK = "Textures/bg/map0.png"
 EMPTY_BACK = "Textures/bg/mapblank.png"
-SHELF_BACK = "Textures/bg/mapshelf.png"
-FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 PAGES = 6
 MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200, 1300, 1900
@@ -45,6 +45,9 @@ HINT = "Click a stone to pick a level, then press Play now."
 INK = "3A2A1A"
 # The shelf's board along the top edge: centre and size.
 SHELF_CENTRE, SHELF_SIZE = (634, 36), (620, 56)
+# The board is wider than the map's sheet, so the sheet holds it in pieces of this width, each drawn
+# 1:1 beside the last: the board costs no texture of its own and no switch to one.
+SHELF_PIECE = 310
 
 
 def M(name):
@@ -212,6 +215,28 @@ def shelf_back():
     return c.finish()
 
 
+def shelf_pieces():
+    """The board cut into pieces left to right, ids shelf0, shelf1, ... (placed after the map's other
+    pictures in the sheet, which keeps every other frame where it was)."""
+    board = shelf_back()
+    w, h = SHELF_SIZE
+    return {"shelf%d" % i: board.crop((x, 0, min(w, x + SHELF_PIECE), h))
+            for i, x in enumerate(range(0, w, SHELF_PIECE))}
+
+
+def shelf_board(depth):
+    """The board's pieces as pictures, side by side over the board's place."""
+    (cx, cy), (w, h) = SHELF_CENTRE, SHELF_SIZE
+    left = cx - w // 2
+    items = []
+    for i, x in enumerate(range(0, w, SHELF_PIECE)):
+        pw = min(w, x + SHELF_PIECE) - x
+        items.append(E("Item", Class="Picture", Tag="Shelf%d" % i, Visible="1",
+                       position="%g %d" % (left + x + pw / 2, cy), size="%d %d" % (pw, h), deep=str(depth),
+                       Picture=M("shelf%d" % i)))
+    return items
+
+
 # --- layouts ----------------------------------------------------------------------
 
 def anim_text_button(name, label, point, depth, size="128 48", **more):
@@ -229,9 +254,7 @@ def shelf():
     d, y = BUTTON_DEPTH, SHELF_CENTRE[1]
     ink = dict(Color=INK)
     count = dict(Localized="0", Color=INK)
-    items = [
-        E("Item", Class="Picture", Tag="Shelf", Visible="1", position=pair(SHELF_CENTRE), size=pair(SHELF_SIZE),
-          deep=str(d - 1), Picture=SHELF_BACK),
+    items = shelf_board(d - 1) + [
         E("Item", Class="TextureAnimation", Tag="Flag", Visible="1", position="358 %d" % y, size="32 32",
           deep=str(d), Picture=M("flag0"), Picture1=M("flag1"), Picture2=M("flag2"), anim_length="0.6",
           PlayAnimation="1", anim_loop="1"),
@@ -345,11 +368,10 @@ def positions():
 
 def build():
     files = {}
-    art = atlas.pack(map_pictures(), "Textures/map.png", width=512)
+    art = atlas.pack(map_pictures(), "Textures/map.png", width=512, after=shelf_pieces())
     files[MAP_ATLAS], files["Textures/map.png"] = art.document, png_bytes(art.image)
     files[PAGE_BACK] = png_bytes(page_background())
     files[EMPTY_BACK] = png_bytes(empty_background())
-    files[SHELF_BACK] = png_bytes(shelf_back())
     for path, (make, comment) in LAYOUTS.items():
         files[path] = utf8_bytes(make(), comment + " Written by tools/gen_data.py.")
     return files

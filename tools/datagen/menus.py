@@ -13,13 +13,14 @@ from PIL import Image, ImageDraw
 
 from . import atlas
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
+from .fontsheet import MAIN_TEXTURE
 from .pixelfont import GLYPHS
 from .xmlout import E, utf8_bytes
 
 MENU_ATLAS = "Textures/menu.atlas"
 BACKDROP = "Textures/bg/menu.png"
 FLAG_TEXTURE = "Textures/mesh/flag.png"
-FONT = {"Font": "Fonts/main.fnt", "Texture": "Fonts/main.png"}
+FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = {"Click": "Sounds/ui/click.wav", "Hover": "Sounds/ui/hover.wav"}
 ROUND_MASK = "Textures/mask/round.png"

@@ -193,6 +193,50 @@ TEST(D3DGraphicsBatch, DrawCallsOfAFrameAreItsBatches) {
   graphics.endFrame();
 }
 
+// A colour quad of no area between two pictures of one atlas drew nothing yet
+// split their batch: it is left out, unless outlines are drawn (wireframe) or
+// a vertex shader may move its corners apart.
+TEST(D3DGraphicsBatch, SpritesWithoutAreaCostNoCall) {
+  struct Case {
+    const char* what;
+    cSprite between;
+    bool wireframe;
+    uint32_t calls;
+  };
+  // Each lies over both pictures, so neither picture's batch could pass it.
+  cSprite bent = batchQuad(4, 4, 4, 12);
+  bent.corner[3].x = 5;  // one corner off the column: a triangle's area
+  const Case cases[] = {
+      {"a point", batchQuad(4, 8, 4, 8), false, 1},
+      {"one column", batchQuad(4, 0, 4, 16), false, 1},
+      {"one row", batchQuad(0, 8, 8, 8), false, 1},
+      {"a quad with area", batchQuad(4, 4, 5, 12), false, 3},
+      {"a bent quad with area", bent, false, 3},
+      {"a point in wireframe", batchQuad(4, 8, 4, 8), true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::GraphicsRig rig(files());
+    Engine::cD3DGraphics& graphics = rig.graphics();
+    graphics.setWireframe(c.wireframe);
+    graphics.beginFrame();
+    graphics.drawSpriteByName(batchQuad(0, 0, 8, 8), "ui/icons.atlas:red", 0);
+    graphics.drawSpriteByName(c.between, "", 0);
+    graphics.drawSpriteByName(batchQuad(0, 8, 8, 16), "ui/icons.atlas:green", 0);
+    graphics.endFrame();
+    graphics.beginFrame();
+    EXPECT_EQ(graphics.getDrawCallsOfLastFrame(), c.calls);
+    graphics.endFrame();
+  }
+  // The shader's corners are its inputs, not where it draws.
+  EXPECT_FALSE(Engine::cSpriteBatch::coversNoArea([] {
+    cSprite s = batchQuad(30, 30, 30, 30);
+    s.vertexShader = reinterpret_cast<Engine::cVertexShader*>(uintptr_t(1));
+    return s;
+  }()));
+  EXPECT_TRUE(Engine::cSpriteBatch::coversNoArea(batchQuad(30, 30, 30, 30)));
+}
+
 TEST(D3DGraphicsBatch, ParticleTextureHandlesKeepTheirViews) {
   test::GraphicsRig rig(files());
   Engine::cParticleDevice adapter(rig.graphics());

@@ -414,6 +414,32 @@ TEST(SpriteBatch, SpritesPassAnEffectOnlyOutsideItsReach) {
   }
 }
 
+// A screen's texts in one font run to about a hundred glyphs; a picture of
+// another sheet between their lines (the map's gold stone beside the shelf's
+// counts) still joins its sheet's batch. Past the boxes a batch keeps, the
+// run's bounds stand for the rest and hold it back.
+TEST(SpriteBatch, SpritesPassALongTextBetweenItsLines) {
+  struct Case {
+    const char* what;
+    size_t glyphs;
+    size_t batches;
+  };
+  const Case cases[] = {{"a hundred glyphs", 100, 2}, {"more than the batch keeps", cSpriteBatch::kBoxesPerBatch + 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Textures t;
+    Frame f(1024);
+    f.batch.addSprite(quad(0, 20, 8, 8), t.a, 0);
+    // Two lines of 4 x 4 glyphs, at y 0 and y 40, apart from each other.
+    for (size_t n = 0; n < c.glyphs; ++n)
+      f.batch.addSprite(quad(float(10 + 6 * (n / 2)), n % 2 == 0 ? 0.0f : 40.0f, 4, 4), t.b, 0);
+    f.batch.addSprite(quad(60, 20, 8, 8), t.a, 0);   // between the lines
+    f.batch.end();
+    EXPECT_EQ(f.batch.batches().size(), c.batches);
+    expectConsistent(f.batch.batches(), f.memory);
+  }
+}
+
 // Indices are 16-bit from their range's base: a sprite of a later range
 // never joins a batch of an earlier one.
 TEST(SpriteBatch, SpritesDoNotJoinABatchOfAnEarlierRange) {

@@ -114,7 +114,8 @@ TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndTheShelfAndNothingFromTheData) 
     const wchar_t* tag;
     std::type_index type;
   } built[] = {
-      {L"MainMenuButton", typeid(Engine::cTextAnimButton)}, {L"Shelf", typeid(Engine::cPicture)},
+      {L"MainMenuButton", typeid(Engine::cTextAnimButton)}, {L"Shelf0", typeid(Engine::cPicture)},
+      {L"Shelf1", typeid(Engine::cPicture)},
       {L"Flag", typeid(Engine::cTextureAnimation)},         {L"PageCaption", typeid(Engine::cText)},
       {L"PageNumber", typeid(Engine::cText)},               {L"LevelsCaption", typeid(Engine::cText)},
       {L"LevelsWon", typeid(Engine::cPriceText)},           {L"LevelsTrough", typeid(Engine::cPicture)},
@@ -168,15 +169,30 @@ TEST_F(MapData, TheFormBuildsTheMainMenuButtonAndTheShelfAndNothingFromTheData) 
 TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
   Engine::cForm form(&root);
   form.loadXML(map);
-  const auto* board = static_cast<Engine::cControl*>(form.findSubView(L"Shelf"));
-  ASSERT_NE(board, nullptr);
-  expectShown(*board, "the shelf's board");
   float topCloud = 0.0f;
   for (const Engine::XmlNodePtr& cloud : children(child(map, L"Clouds"))) {
     topCloud = std::max(topCloud, number(cloud, L"deep"));
   }
-  EXPECT_GT(board->getDeep(), topCloud) << "clouds pass under the board";
-  const Engine::cVector2 half = board->getSize() * 0.5f;
+  // The board is wider than the map's sheet: pieces side by side, left to right, with no gap.
+  float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f, boardDeep = 0.0f;
+  for (int i = 0; i < 2; ++i) {
+    const auto* piece = static_cast<Engine::cControl*>(form.findSubView(L"Shelf" + std::to_wstring(i)));
+    ASSERT_NE(piece, nullptr) << i;
+    expectShown(*piece, "a piece of the shelf's board");
+    EXPECT_GT(piece->getDeep(), topCloud) << "clouds pass under the board";
+    const Engine::cVector2 at = piece->getPosition(), halfPiece = piece->getSize() * 0.5f;
+    if (i == 0) {
+      left = at.x - halfPiece.x, top = at.y - halfPiece.y, bottom = at.y + halfPiece.y;
+    } else {
+      EXPECT_EQ(at.x - halfPiece.x, right) << "a gap in the board";
+      EXPECT_EQ(at.y - halfPiece.y, top);
+      EXPECT_EQ(at.y + halfPiece.y, bottom);
+    }
+    right = at.x + halfPiece.x;
+    boardDeep = std::max(boardDeep, piece->getDeep());
+  }
+  EXPECT_EQ(form.findSubView(L"Shelf2"), nullptr);
+  const Engine::cVector2 centre((left + right) / 2, (top + bottom) / 2), half((right - left) / 2, (bottom - top) / 2);
   int texts = 0;
   for (Engine::cView* view : form.getChildren()) {
     const auto* text = dynamic_cast<const Engine::cText*>(view);
@@ -187,10 +203,10 @@ TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
     EXPECT_LT(0.299f * colour.r + 0.587f * colour.g + 0.114f * colour.b, 0.4f) << "a light text";
     if (dynamic_cast<const Engine::cMeltingText*>(view) != nullptr) continue;
     ++texts;
-    const Engine::cVector2 at = text->getPosition() - board->getPosition();
+    const Engine::cVector2 at = text->getPosition() - centre;
     EXPECT_LT(std::abs(at.x), half.x);
     EXPECT_LT(std::abs(at.y), half.y);
-    EXPECT_GT(text->getDeep(), board->getDeep());
+    EXPECT_GT(text->getDeep(), boardDeep);
   }
   EXPECT_EQ(texts, 5) << "Page, its number, Levels won, its count, the medals";
 
@@ -220,8 +236,8 @@ TEST_F(MapData, TheShelfsTextsStandOnItsBoardOverTheCloudsAndTheHintIsDark) {
   picture("the medal", *static_cast<Engine::cTextMoney*>(form.findSubView(L"Medals"))->getCoin());
   std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
   const float rim = 12.0f;
-  EXPECT_GT(boxes.front().left, board->getPosition().x - half.x + rim) << boxes.front().what;
-  EXPECT_LT(boxes.back().right, board->getPosition().x + half.x - rim) << boxes.back().what;
+  EXPECT_GT(boxes.front().left, centre.x - half.x + rim) << boxes.front().what;
+  EXPECT_LT(boxes.back().right, centre.x + half.x - rim) << boxes.back().what;
   for (size_t i = 1; i < boxes.size(); ++i) {
     EXPECT_GE(boxes[i].left, boxes[i - 1].right + 6.0f) << boxes[i - 1].what << " touches " << boxes[i].what;
   }
