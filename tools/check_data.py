@@ -179,6 +179,18 @@ def font_ranges(data):
     return [struct.unpack_from("<3H", data, 8 + 6 * i)[:2] for i in range(count)]
 
 
+def font_space(data):
+    """The space's advance as a share of the glyph texture's width, or None when the font has no space."""
+    count = struct.unpack_from("<I", data, 4)[0]
+    glyphs_at = 8 + 6 * count
+    glyph_count = struct.unpack_from("<I", data, glyphs_at)[0]
+    for i in range(count):
+        first, last, base = struct.unpack_from("<3H", data, 8 + 6 * i)
+        if first <= 0x20 <= last and base + 0x20 - first < glyph_count:
+            return struct.unpack_from("<f", data, glyphs_at + 4 + 20 * (base + 0x20 - first) + 16)[0]
+    return None
+
+
 class Tree:
     def __init__(self, root, report):
         self.root, self.report = root, report
@@ -298,15 +310,46 @@ class Tree:
         self.exists(value, where, node, attr)
 
     def font(self, path):
+        """The font's code point ranges; None when it cannot be read."""
+        return self.read_font(path)[0]
+
+    def font_space(self, path):
+        """The font's space advance as a share of its texture's width; None when unknown."""
+        return self.read_font(path)[1]
+
+    def read_font(self, path):
         found = self.files.get(path.lower())
         if found is None or found in self.packs.values():
-            return None
+            return None, None
         if found not in self.fonts:
             try:
-                self.fonts[found] = font_ranges(self.read(found))
+                data = self.read(found)
+                self.fonts[found] = (font_ranges(data), font_space(data))
             except (ValueError, struct.error):
-                self.fonts[found] = None
+                self.fonts[found] = (None, None)
         return self.fonts[found]
+
+    def texture_width(self, value):
+        """The width in pixels of a PNG picture or of an atlas frame ("<atlas>:<frame>"); None when unknown."""
+        if ".atlas:" in value.lower():
+            cut = value.lower().index(".atlas:") + len(".atlas")
+            doc = self.documents.get(self.files.get(value[:cut].lower(), ""))
+            frame = value[cut + 1:].lower()
+            for c in doc.children if doc is not None else ():
+                if c.attrs.get("id", "").lower() == frame:
+                    try:
+                        x0, _, x1, _ = (int(v) for v in c.attrs.get("rect", "").split())
+                    except ValueError:
+                        return None
+                    return x1 - x0 + 1
+            return None
+        found = self.files.get(value.lower())
+        if found is None or found.lower() in self.packs:
+            return None
+        head = self.read(found)[:24]
+        if head[:8] != b"\x89PNG\r\n\x1a\n" or len(head) < 24:
+            return None
+        return struct.unpack_from(">I", head, 16)[0]
 
 
 # --- the rules ----------------------------------------------------------------------
@@ -397,6 +440,8 @@ def check_layout(path, doc, tree, translations):
                 ranges = tree.font(font)
                 if ranges is not None:
                     check_coverage(path, n, font, ranges, translations, report)
+                if texture:
+                    check_space_width(path, n, font, tree.font_space(font), tree.texture_width(texture), report)
         shows = "Picture" in n.attrs or "String" in n.attrs or "pyro_file" in n.attrs
         content_entry = n.parent is not None and n.parent.name in PICTURE_CONTENT_LISTS
         if shows and "Visible" not in n.attrs and n.parent is not None and not content_entry \
@@ -421,6 +466,20 @@ def check_layout(path, doc, tree, translations):
                     report.fail(path, holder.label(), 'a particle control stands still unless it and its '
                                 'holders say Enable="1"')
                 holder = holder.parent
+
+
+def check_space_width(path, node, font, space, texture_width, report):
+    """A text spaces its words by its SpaceWidth (10 points when not given), not by its font's space."""
+    if space is None or not texture_width:
+        return
+    own = space * texture_width
+    try:
+        given = float(node.attrs.get("SpaceWidth", "10"))
+    except ValueError:
+        return  # check_values names a value that is no number
+    if abs(given - own) > 1.0:
+        report.fail(path, node.label(), 'SpaceWidth="%g" (10 when not given) is not the space of font %s (%g points): '
+                    'words stand too far apart or run together' % (given, font, own))
 
 
 def check_coverage(path, node, font, ranges, translations, report):

@@ -18,11 +18,13 @@ FONT = pixelfont.bake(pixelfont.ASCII, 2)
 PICTURE = Canvas(8, 8, supersample=1).finish()
 
 
-def layout(sub_pictures=None, string="Hello", flag="1", frame="coin"):
+def layout(sub_pictures=None, string="Hello", flag="1", frame="coin", space=None):
+    """space: the text's SpaceWidth attribute, {} for none; the pixel font's space is 12 points wide."""
+    space = {"SpaceWidth": "12"} if space is None else space
     pictures = sub_pictures or [E("Picture", Tag="a", Visible="1", Picture="Textures/a.atlas:" + frame)]
     return E("Screen",
              E("Item", Class="TextLine", Tag="hello", Visible="1", Font="Fonts/f.fnt", Texture="Fonts/f.png",
-               String=string),
+               String=string, **space),
              E("Item", E("SubPictures", *pictures), Class="Composite", Tag="box", Visible=flag,
                Picture="Textures/plain.png"),
              Visible="1", Enable="1", position="512 384", Picture="Textures/plain.png")
@@ -69,6 +71,11 @@ class CheckDataTest(unittest.TestCase):
              "UI/screen.xml: <SubPictures> line", "mixes element names"),
             ("uncovered character", {"UI/screen.xml": utf8_bytes(layout(string="Hello \u0416"))},
              'UI/screen.xml: <Item Tag="hello"> line', "U+0416"),
+            ("words spaced by the default, not the font's space", {"UI/screen.xml": utf8_bytes(layout(space={}))},
+             'UI/screen.xml: <Item Tag="hello"> line', 'SpaceWidth="10" (10 when not given) is not the space of '
+             'font Fonts/f.fnt (12 points)'),
+            ("words run together", {"UI/screenbin.xml": binary_bytes(layout(space={"SpaceWidth": "4"}), True)},
+             'UI/screenbin.xml: <Item Tag="hello">', 'SpaceWidth="4"'),
             ("flag written true", {"UI/screen.xml": utf8_bytes(layout(flag="true"))},
              'UI/screen.xml: <Item Tag="box"> line', 'Visible="true"'),
             ("missing atlas frame", {"UI/screen.xml": utf8_bytes(layout(frame="gem"))},

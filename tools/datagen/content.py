@@ -12,14 +12,11 @@ from . import levels, mapscreen, uiart
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
 from .effects import effect_bytes
 from .pack import zip_bytes
+from .textstyle import FONT, MAIN_FONT, MAIN_FONT_SIZE, TITLE, TITLE_FONT, TITLE_FONT_SIZE
 from .xmlout import E, binary_bytes, utf16_bytes, utf8_bytes
 
 WIDTH, HEIGHT = 1024, 768
 
-MAIN_FONT = ("Fonts/main.fnt", fontsheet.MAIN_TEXTURE)
-TITLE_FONT = ("Fonts/title.fnt", "Fonts/title.png")
-# Pixels to the em: lines of 20 and 31 pixels, as the layouts space them.
-MAIN_FONT_SIZE, TITLE_FONT_SIZE = 17, 26
 UI_ATLAS = "Textures/ui.atlas"
 FX_ATLAS = "Textures/fx.atlas"
 
@@ -173,8 +170,9 @@ def photo():
 
 # --- the demo screen ----------------------------------------------------------------
 
-def text_attrs(font, string, **more):
-    a = {"Visible": "1", "Font": font[0], "Texture": font[1], "String": string}
+def text_attrs(style, string, **more):
+    a = {"Visible": "1", "String": string}
+    a.update(style)
     a.update(more)
     return a
 
@@ -189,19 +187,19 @@ def screen():
              Picture="Textures/back.png")
     item = root.add
     item(E("Item", Class="TextLine", Tag="title", position="512 56", deep="2", Color="FFE8A0",
-           **text_attrs(TITLE_FONT, "Quillmoor")))
+           **text_attrs(TITLE, "Quillmoor")))
     item(E("Item", Class="TextLine", Tag="welcome", position="512 112", deep="2", Localized="1", Color="FFFFFF",
-           **text_attrs(MAIN_FONT, "Welcome")))
+           **text_attrs(FONT, "Welcome")))
     item(E("Item", Class="Picture", Tag="photo", Visible="1", position="180 250", size="256 192", deep="1",
            Picture="Textures/photo.jpg"))
     item(E("Item", Class="MultiLineText", Tag="notes", position="180 430", size="300 110", deep="2",
            WrapText="1", Interlinear="22", Color="E8E0C8",
-           **text_attrs(MAIN_FONT, "Every picture, letter and sound here is drawn by the data generator.")))
+           **text_attrs(FONT, "Every picture, letter and sound here is drawn by the data generator.")))
     # One button of each kind, down the right side.
     item(E("Item", button_sounds(), Class="Btn", Tag="plain", Visible="1", Enable="1", position="870 170",
            size="160 48", deep="2", Picture=ui + "button_normal", texture_hover=ui + "button_hover",
            texture_pressed=ui + "button_pressed", texture_disabled=ui + "button_disabled"))
-    item(E("Item", E("Text", color_hover="FFF2C4", offset_pressed="0 2", **text_attrs(MAIN_FONT, "Play",
+    item(E("Item", E("Text", color_hover="FFF2C4", offset_pressed="0 2", **text_attrs(FONT, "Play",
                                                                                    Localized="1")),
            button_sounds(), Class="TextButton", Tag="play", Visible="1", Enable="1", position="870 230",
            size="160 48", deep="2", Picture=ui + "button_normal", texture_hover=ui + "button_hover",
@@ -210,7 +208,7 @@ def screen():
                 frame_hover="1", frame_pressed="2", frame_disabled="3")
     item(E("Item", Class="AnimButton", Tag="anim", Visible="1", Enable="1", position="870 290", size="128 48",
            deep="2", **anim))
-    item(E("Item", E("Text", color_hover="FFF2C4", **text_attrs(MAIN_FONT, "Options")), Class="TextAnimButton",
+    item(E("Item", E("Text", color_hover="FFF2C4", **text_attrs(FONT, "Options")), Class="TextAnimButton",
            Tag="options", Visible="1", Enable="1", position="870 350", size="128 48", deep="2", **anim))
     item(E("Item", Class="LightButton", Tag="light", Visible="1", Enable="1", position="870 410", size="160 48",
            deep="2", Picture=ui + "button_normal"))
@@ -220,13 +218,13 @@ def screen():
            Visible="1", Enable="1", position="820 480", size="32 32", deep="2", Picture=ui + "tick_box",
            Checked="1"))
     item(E("Item", Class="TextLine", Tag="sound_label", position="890 480", deep="2", Color="FFFFFF",
-           **text_attrs(MAIN_FONT, "Sound")))
+           **text_attrs(FONT, "Sound")))
     # The middle column: a list, a name field, a slider and a progress bar.
     item(E("Item", E("UpButton", Visible="1", Enable="1", position="660 250", size="24 24", deep="3",
                      Picture=ui + "arrow_up"),
            E("DownButton", Visible="1", Enable="1", position="660 410", size="24 24", deep="3",
              Picture=ui + "arrow_down"),
-           E("Button", E("Text", Color="FFFFFF", **text_attrs(MAIN_FONT, "")), Visible="1", Enable="1",
+           E("Button", E("Text", Color="FFFFFF", **text_attrs(FONT, "")), Visible="1", Enable="1",
              size="240 32", deep="3", Picture=ui + "list_row"),
            E("Strings", Count="4", str0="Ada", str1="Bram", str2="Cleo", str3="Dov"),
            Class="ListBox", Tag="players", Visible="1", Enable="1", position="512 330", size="280 200",
@@ -234,7 +232,7 @@ def screen():
     item(E("Item", Class="Picture", Tag="name_field", Visible="1", position="512 480", size="320 40", deep="1",
            Picture="UI/art/field.png"))
     item(E("Item", Class="TextBox", Tag="name", Enable="1", position="512 480", deep="2",
-           Color="303030", MaxLength="280", BlinkingPeriod="0.5", **text_attrs(MAIN_FONT, "")))
+           Color="303030", MaxLength="280", BlinkingPeriod="0.5", **text_attrs(FONT, "")))
     item(E("Item", E("Slider", Visible="1", Enable="1", size="24 32", deep="3", Picture=ui + "slider_thumb"),
            Class="ScrollBox", Tag="volume", Visible="1", Enable="1", position="512 560", size="256 12",
            deep="2", Picture=ui + "slider_track", Min="0", Max="100", Value="80", Layout="0"))
@@ -242,7 +240,7 @@ def screen():
            Class="ProgressFloat", Tag="progress", Visible="1", position="512 630", size="256 24", deep="3",
            Picture=ui + "bar", ProgressMaxValue="100", ProgressCurrentValue="60", Side="0"))
     item(E("Item", Class="TextLine", Tag="missing", position="512 690", deep="2", Localized="1", Color="FFB0A0",
-           **text_attrs(MAIN_FONT, "Missing: ")))
+           **text_attrs(FONT, "Missing: ")))
     item(E("Item", Class="Pyro", Tag="sparks", Visible="1", Enable="1", position="870 620", deep="5",
            pyro_file="Effects/fx/spark.ptfx", Loop="1"))
     # A composite: a panel with its fixed groups of pictures, texts and effects.
@@ -250,11 +248,11 @@ def screen():
            E("SubPictures", E("Picture", Tag="coin", Visible="1", position="80 640", size="32 32", deep="3",
                               Picture=FX_ATLAS + ":star", color="FFD040")),
            E("SubTexts", E("Text", Tag="coins", position="160 620", deep="3", Color="FFE8A0",
-                           **text_attrs(MAIN_FONT, "Coins: 120")),
+                           **text_attrs(FONT, "Coins: 120")),
              E("Text", Tag="needed", position="160 660", deep="3", Localized="1", Color="FFB0A0",
-               **text_attrs(MAIN_FONT, "Needed: "))),
+               **text_attrs(FONT, "Needed: "))),
            E("SubMultitexts", E("Text", Tag="hint", position="200 710", size="260 40", deep="3", WrapText="1",
-                                Interlinear="20", Color="C8C0A8", **text_attrs(MAIN_FONT, "Collect them all."))),
+                                Interlinear="20", Color="C8C0A8", **text_attrs(FONT, "Collect them all."))),
            E("SubPyro", E("Pyro", Visible="1", Enable="1", position="80 640", deep="4", pyro_file="Effects/fx/spark.ptfx")),
            Class="Composite", Tag="purse", Visible="1", Enable="1", position="180 660", size="300 150", deep="1",
            Picture=ui + "panel"))

@@ -11,13 +11,12 @@ import math
 
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
-from .fontsheet import BUTTON, MAIN_TEXTURE
+from .fontsheet import BUTTON
+from .textstyle import TITLE, text
 from .xmlout import E, utf8_bytes
 
 DIALOGS_ATLAS = "Textures/dialogs.atlas"
 UI = "Textures/ui.atlas:"
-FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
-TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 DIALOG_DEPTH = 12000
 MESSAGE_DEPTH = 15000
@@ -43,13 +42,6 @@ def ui_sheet_pictures():
 
 def pair(p):
     return "%d %d" % p
-
-
-def text(string, **more):
-    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
-    a.update(FONT)
-    a.update(more)
-    return a
 
 
 # --- pictures ---------------------------------------------------------------------

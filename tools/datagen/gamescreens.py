@@ -9,14 +9,12 @@ import math
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
 from .effects import effect_bytes
-from .fontsheet import MAIN_TEXTURE
 from .gameconfig import GOAL_CATEGORIES, RESOURCES
 from .gameviews import decoded_icon
+from .textstyle import TITLE, text
 from .xmlout import E, binary_bytes, utf8_bytes, utf16_bytes
 
 LEVEL_ATLAS = "Textures/level.atlas"
-FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
-TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 STATUS_DEPTH, TOOLTIP_DEPTH, TIP_DEPTH, MODAL_DEPTH, BRIEF_DEPTH = 8000, 9000, 9500, 9800, 9900
 # Points the scripted runs click (also written to .positions).
@@ -52,13 +50,6 @@ def L(name):
 
 def counter_icon(name):
     return "icon_" + name.lower()
-
-
-def text(string, **more):
-    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
-    a.update(FONT)
-    a.update(more)
-    return a
 
 
 # --- pictures ---------------------------------------------------------------------

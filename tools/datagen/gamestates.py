@@ -5,12 +5,10 @@ the screen preloads the entries whose path holds the name of a unit type the
 level uses. Depth 11000: above the tooltips (9000), the briefing and the tips
 (9500-9900) and under the dialog states (12000 onward)."""
 from .draw import Canvas, png_bytes, rgba
-from .fontsheet import MAIN_TEXTURE
+from .textstyle import TITLE, text
 from .xmlout import E, utf8_bytes
 
 LOAD_DEPTH = 11000
-FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
-TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 UI = "Textures/ui.atlas:"
 # The engine's resource kinds by extension (textures 0, hash-keyed documents 2,
 # fonts 3, sounds 5, meshes 6, animations 7).
@@ -20,13 +18,6 @@ KINDS = {"png": 0, "jpg": 0, "xml": 2, "fnt": 3, "wav": 5, "ogg": 5, "mesh": 6, 
 RESOURCE_LOG = ["Units/hero.xml", "Units/Base.xml", "Units/Rocks.xml", "Units/Money.xml", "Units/Mill.xml",
                 "Units/Puppy.xml", "Units/House.xml", "Units/Icons/Money.jpg", "Units/Icons/Brick.jpg",
                 "Fonts/main.fnt", "Sounds/ui/click.wav", "Textures/back.png"]
-
-
-def text(string, **more):
-    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
-    a.update(FONT)
-    a.update(more)
-    return a
 
 
 def load_picture():

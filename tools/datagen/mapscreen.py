@@ -11,13 +11,12 @@ import math
 
 from . import atlas
 from .draw import Canvas, png_bytes, rgba
-from .fontsheet import MAIN_TEXTURE
+from .textstyle import text
 from .xmlout import E, utf8_bytes
 
 MAP_ATLAS = "Textures/map.atlas"
 PAGE_BACK = "Textures/bg/map0.png"
 EMPTY_BACK = "Textures/bg/mapblank.png"
-FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 PAGES = 6
 MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200, 1300, 1900
@@ -56,13 +55,6 @@ def M(name):
 
 def pair(p):
     return "%d %d" % p
-
-
-def text(string, **more):
-    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
-    a.update(FONT)
-    a.update(more)
-    return a
 
 
 def frames(name):

@@ -13,15 +13,13 @@ from PIL import Image, ImageDraw
 
 from . import atlas
 from .draw import Canvas, jpeg_bytes, mix, png_bytes, rgba
-from .fontsheet import MAIN_TEXTURE
 from .pixelfont import GLYPHS
+from .textstyle import text, title
 from .xmlout import E, utf8_bytes
 
 MENU_ATLAS = "Textures/menu.atlas"
 BACKDROP = "Textures/bg/menu.png"
 FLAG_TEXTURE = "Textures/mesh/flag.png"
-FONT = {"Font": "Fonts/main.fnt", "Texture": MAIN_TEXTURE}
-TITLE = {"Font": "Fonts/title.fnt", "Texture": "Fonts/title.png"}
 SOUNDS = {"Click": "Sounds/ui/click.wav", "Hover": "Sounds/ui/hover.wav"}
 ROUND_MASK = "Textures/mask/round.png"
 SPARKLE = "Effects/fx/spark.ptfx"
@@ -57,19 +55,6 @@ def M(name):
 
 def pair(p):
     return "%d %d" % p
-
-
-def text(string, **more):
-    a = {"Visible": "1", "String": string, "Color": "FFFFFF"}
-    a.update(FONT)
-    a.update(more)
-    return a
-
-
-def title(string, **more):
-    a = text(string, **more)
-    a.update(TITLE)
-    return a
 
 
 # --- pictures ---------------------------------------------------------------------

@@ -51,6 +51,11 @@ def _box(face, ch):
     return advance, margin
 
 
+def space_advance(path, size):
+    """The face's space at size pixels to the em, in whole pixels as the glyphs' advances."""
+    return _box(_face(path, size), " ")[0]
+
+
 def bake(path, size):
     """The face at path, size pixels to the em, as a BakedFont."""
     face = _face(path, size)
