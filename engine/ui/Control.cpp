@@ -31,7 +31,7 @@ bool sameColor(const cColor& a, const cColor& b) {
 // its own control descendants are.
 template <class Action>
 void forChildControls(const cView& view, const Action& action) {
-  const std::vector<cView*>& children = view.getChildList();
+  const cView::ChildList& children = view.getChildList();
   if (children.empty()) return;
   // The walk runs over a copy, as an action may re-parent views. It sits on the
   // stack for the usual few children: every move of every control comes here.

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
@@ -130,9 +131,13 @@ public:
   // addresses the heap hands out.
   std::uint64_t getIdentity() const { return identity_; }
   const Children& getChildren() const { return children_; }
-  // The same children in the same order, in one block of memory: each move of
-  // a control walks its children, and a set's nodes lie all over the heap.
-  const std::vector<cView*>& getChildList() const { return childList_; }
+  // The same children in the same order, in one array: each move of a control
+  // walks its children, and a set's nodes lie all over the heap. The first few
+  // lie inside the view itself, so a move of a unit's view with its handful of
+  // children touches no block of its own for the walk (the cost of a big
+  // level's update grows with such first touches).
+  using ChildList = boost::container::small_vector<cView*, 4>;
+  const ChildList& getChildList() const { return childList_; }
   // Whether the view is a cControl at present: true from the start of a
   // control's constructor to the end of its destructor, as a dynamic_cast
   // would answer (walks over children ask for every child on every move).
@@ -217,7 +222,7 @@ private:
   float tranparencySpeed_ = 3.3f;  // alpha per second
   int fadeMode_ = FADE_NONE;
   Children children_;
-  std::vector<cView*> childList_;  // children_ as a sorted array
+  ChildList childList_;  // children_ as a sorted array
   cView* parent_ = nullptr;
   bool visible_ = false;
   bool parentVisible_ = true;

@@ -1,6 +1,6 @@
-// The earthquake: every shaking control runs a chain of short position tweens
-// around its base point, each leg armed by the end of the one before, while a
-// second tween raises the amplitude the legs draw their offsets from.
+// The earthquake: every shaking control runs a chain of short linear legs
+// around its base point, each begun by the end of the one before, while a
+// tween raises the amplitude the legs draw their offsets from.
 #include "game/behaviour/CataclysmActionItem.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
-#include "engine/ui/TweenPosition.h"
+#include "engine/ui/Easing.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
@@ -57,20 +57,6 @@ void readFinite(Engine::cStream& stream, float& value, const char* field) {
 }
 
 } // namespace
-
-// Its end hook runs where a slot on its complete signal would, before the
-// tweener drops it; the signal itself is never made.
-class CataclysmActionItem::ShakeLeg : public Engine::TweenPosition {
-public:
-  // The item owns the chain and the tweener that runs the leg: both outlive it.
-  ShakeLeg(CataclysmActionItem& item, ShakeChain& chain)
-      : TweenPosition(chain.control, chain.base, chain.base, kLegTime, 0, 0, 0.0f), item_(item), chain_(chain) {}
-  void onComplete() override { item_.shakeStep(this, chain_); }
-
-private:
-  CataclysmActionItem& item_;
-  ShakeChain& chain_;
-};
 
 CataclysmActionItem::CataclysmActionItem() : ActionItem(kKind) {}
 
@@ -123,35 +109,36 @@ void CataclysmActionItem::setUp() {
                                                             kEaseOut, 0.0f);
   rise->addProperty(&amplitude_, static_cast<float>(record.RichterPoints) * 3.0f);
   tweener_->addTween(rise);
+  firstLegs_ = true;
 }
 
 void CataclysmActionItem::addChain(Engine::cControl* control, const Engine::cVector2& base, const UnitPtr& unit) {
-  auto chain = std::make_unique<ShakeChain>();
-  ShakeChain* link = chain.get();
-  link->control = control;
-  link->base = base;
-  link->unit = unit;
-  for (auto& leg : link->legs) leg = std::make_shared<ShakeLeg>(*this, *link);
+  const size_t index = chains_.size();
+  ShakeChain chain;
+  chain.control = control;
+  chain.base = base;
+  chains_.push_back(chain);
+  auto hold = std::make_unique<ChainHold>();
+  hold->unit = unit;
   if (unit) {
     // A unit that leaves the level takes its view along: its chain stops at once.
-    const std::weak_ptr<Engine::tween::Tweener> weakTweener = tweener_;
-    link->disappeared = unit->connectDisappeared([weakTweener, link](UnitPtr) {
-      link->control = nullptr;
-      if (const auto tweener = weakTweener.lock()) {
-        for (const auto& leg : link->legs) tweener->removeTween(leg);
-      }
-    });
+    hold->disappeared = unit->connectDisappeared([this, index](UnitPtr) { chains_[index].control = nullptr; });
   }
-  chains_.push_back(std::move(chain));
-  shakeStep(nullptr, *link);
+  holds_.push_back(std::move(hold));
+  shakeStep(chains_.back());
 }
 
-void CataclysmActionItem::shakeStep(const ShakeLeg* finished, ShakeChain& chain) {
+size_t CataclysmActionItem::shakingCount() const {
+  size_t count = 0;
+  for (const ShakeChain& chain : chains_) count += chain.control != nullptr ? 1 : 0;
+  return count;
+}
+
+void CataclysmActionItem::shakeStep(ShakeChain& chain) {
   if (chain.control == nullptr) return;
   if (elapsed_ == duration_) {
     chain.control->setPosition(chain.base);
     chain.control = nullptr;
-    chain.disappeared.disconnect();
     return;
   }
   const float remaining = duration_ - elapsed_;
@@ -162,35 +149,67 @@ void CataclysmActionItem::shakeStep(const ShakeLeg* finished, ShakeChain& chain)
     const int dx = Engine::randomInRange(0, reach);
     target += Engine::cVector2(static_cast<float>(dx), static_cast<float>(Engine::randomInRange(0, reach)));
   }
-  // The other leg ended a step or more ago, so no tweener lists it.
-  const std::shared_ptr<ShakeLeg>& leg = chain.legs[chain.nextLeg];
-  chain.nextLeg = 1 - chain.nextLeg;
-  leg->retarget(chain.control->getPosition(), target, legTime);
-  tweener_->addTween(leg);
-  if (finished) tweener_->removeTween(chain.legs[chain.legs[0].get() == finished ? 0 : 1]);
+  chain.from = chain.control->getPosition();
+  chain.to = target;
+  chain.legTime = legTime;
+  chain.legElapsed = 0.0f;
+}
+
+void CataclysmActionItem::stepChains(float dt) {
+  // By index, and the chain read again after each move: a slot on a move may
+  // end a unit's chain or the whole quake.
+  for (size_t i = 0; i < chains_.size(); ++i) {
+    ShakeChain& chain = chains_[i];
+    if (chain.control == nullptr) continue;
+    // Clamped so the leg's last step lands on its end.
+    chain.legElapsed += dt;
+    if (chain.legElapsed > chain.legTime) chain.legElapsed = chain.legTime;
+    const float t = chain.legElapsed;
+    const Engine::cVector2 at(
+        Engine::tween::runEquation(0, 0, t, chain.from.x, chain.to.x - chain.from.x, chain.legTime),
+        Engine::tween::runEquation(0, 0, t, chain.from.y, chain.to.y - chain.from.y, chain.legTime));
+    chain.control->setPosition(at);
+    if (i >= chains_.size()) return;
+    ShakeChain& moved = chains_[i];
+    if (moved.control != nullptr && moved.legElapsed == moved.legTime) {
+      // Every chain began with the set-up and runs the same legs, so all first
+      // legs end in the same step.
+      firstLegs_ = false;
+      shakeStep(moved);
+    }
+  }
 }
 
 bool CataclysmActionItem::update() {
   elapsed_ += Engine::scaledFrameTime();
   if (elapsed_ > duration_) elapsed_ = duration_;
-  // Held for the step: a slot may end the quake's last chain.
+  const float dt = Engine::scaledFrameTime();
+  // Held for the step: a slot may end the quake.
   const std::shared_ptr<Engine::tween::Tweener> tweener = tweener_;
-  if (tweener) tweener->step(Engine::scaledFrameTime());
+  if (firstLegs_) {
+    stepChains(dt);
+    if (tweener) tweener->step(dt);
+  } else {
+    if (tweener) tweener->step(dt);
+    stepChains(dt);
+  }
   if (elapsed_ == duration_) finish();
   return isPaused();
 }
 
 void CataclysmActionItem::dropTweener() {
-  // The chains first: their connections must not outlive the tweener.
+  // The connections first: their slots name the chains.
+  holds_.clear();
   chains_.clear();
   tweener_.reset();
+  firstLegs_ = false;
 }
 
 void CataclysmActionItem::finish() {
   // A last leg whose float clock lags the quake's by a rounding step has not
   // quite arrived: every control still shaking ends on its base point.
-  for (const auto& chain : chains_) {
-    if (chain->control != nullptr) chain->control->setPosition(chain->base);
+  for (const ShakeChain& chain : chains_) {
+    if (chain.control != nullptr) chain.control->setPosition(chain.base);
   }
   dropTweener();
   for (const UnitPtr& unit : levelUnits()) {

@@ -46,30 +46,37 @@ public:
   float getElapsed() const { return elapsed_; }
   float getDuration() const { return duration_; }
   float getAmplitude() const { return amplitude_; }
+  // Runs the amplitude's rise; null before the set-up and after the end.
   const std::shared_ptr<Engine::tween::Tweener>& getTweener() const { return tweener_; }
+  // Controls still shaking.
+  size_t shakingCount() const;
 
 private:
-  // A position tween that begins its chain's next leg from its end hook.
-  class ShakeLeg;
-
-  // The legs of one control: two position tweens taking turns, each re-armed
-  // when the other ends, so a long quake allocates nothing per leg. (A leg
-  // armed from its predecessor's end runs from the next step, and the tweener
-  // drops an ended tween after its end: one tween could not follow itself.)
-  // A unit's disappearance ends the chain through one connection, cut when the
-  // chain or quake ends.
+  // One control's shaking: a chain of short legs from where it stands to a
+  // point near its base, each begun as the one before ends. The item steps
+  // them from one array instead of listing a tween per leg in a tweener: at a
+  // thousand units the legs' own blocks, their list entries and the index of
+  // them cost more than the moves (see the level update benchmark).
   struct ShakeChain {
     Engine::cControl* control = nullptr;  // none once the chain ended
     Engine::cVector2 base;
+    Engine::cVector2 from;  // the leg's start and end
+    Engine::cVector2 to;
+    float legTime = 0.0f;
+    float legElapsed = 0.0f;
+  };
+  // What a chain keeps that the steps never read: a unit's disappearance ends
+  // its chain through one connection, cut when the quake ends.
+  struct ChainHold {
     UnitPtr unit;
-    std::shared_ptr<ShakeLeg> legs[2];
-    int nextLeg = 0;
     boost::signals2::scoped_connection disappeared;
   };
 
   void addChain(Engine::cControl* control, const Engine::cVector2& base, const UnitPtr& unit);
-  // Ends one leg of a chain (none at its start) and begins the next.
-  void shakeStep(const ShakeLeg* finished, ShakeChain& chain);
+  // Begins the chain's next leg, or ends the chain when the quake is over.
+  void shakeStep(ShakeChain& chain);
+  // Moves every chain's leg by dt; a leg that arrives begins the next one.
+  void stepChains(float dt);
   void dropTweener();
 
   int32_t index_ = -1;
@@ -77,5 +84,10 @@ private:
   float elapsed_ = 0.0f;
   float duration_ = 0.0f;
   float amplitude_ = 0.0f;
-  std::vector<std::unique_ptr<ShakeChain>> chains_;
+  std::vector<ShakeChain> chains_;
+  std::vector<std::unique_ptr<ChainHold>> holds_;
+  // The legs begun at the set-up step before the amplitude's rise, later
+  // ones after it: the first legs draw their reach from the amplitude before
+  // the step raises it, as they always have.
+  bool firstLegs_ = false;
 };

@@ -272,7 +272,7 @@ TEST(View, ChildListFollowsTheChildSetThroughAddsMovesAndDeletes) {
   cView second;
   auto agrees = [](const cView& view) {
     const std::vector<cView*> fromSet(view.getChildren().begin(), view.getChildren().end());
-    return fromSet == view.getChildList();
+    return fromSet == std::vector<cView*>(view.getChildList().begin(), view.getChildList().end());
   };
   std::vector<cView*> made;
   for (int i = 0; i < 7; ++i) made.push_back(i % 2 ? new Engine::cControl(&first) : new cView(&first));
@@ -290,7 +290,8 @@ TEST(View, ChildListFollowsTheChildSetThroughAddsMovesAndDeletes) {
   EXPECT_TRUE(agrees(first));
   EXPECT_TRUE(agrees(second));
   EXPECT_EQ(first.getChildList().size(), 3u);
-  EXPECT_EQ(second.getChildList(), std::vector<cView*>{made[4]});
+  EXPECT_EQ(std::vector<cView*>(second.getChildList().begin(), second.getChildList().end()),
+            std::vector<cView*>{made[4]});
   delete made[1];
 }
 

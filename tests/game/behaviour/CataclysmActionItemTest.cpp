@@ -193,10 +193,10 @@ TEST_F(QuakeLevel, AUnitLeavingTheLevelStopsShakingAtOnceAndAfterTheQuakeReaches
   const UnitPtr late = add(L"Rock", cPoint(8, 4));
   auto item = run(quake);
   for (int frame = 0; frame < 10; ++frame) item->update();
-  // Four chains (three units and the background) and the amplitude's tween.
-  EXPECT_EQ(item->getTweener()->size(), 5u);
+  // Four chains: three units and the background.
+  EXPECT_EQ(item->shakingCount(), 4u);
   rock->disappear();
-  EXPECT_EQ(item->getTweener()->size(), 4u);
+  EXPECT_EQ(item->shakingCount(), 3u);
   const Engine::cVector2 left = rock->getView()->getPosition();
   for (int frame = 0; frame < 10; ++frame) item->update();
   EXPECT_EQ(rock->getView()->getPosition(), left);
