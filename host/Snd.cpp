@@ -386,6 +386,11 @@ int sampleUnload(int sample) {
   return Ok;
 }
 
+bool sampleIsStreamed(int sample) {
+  const auto it = kit().samples.find(sample);
+  return it != kit().samples.end() && it->second.bytes != nullptr;
+}
+
 int sampleFileFrequency(int sample) {
   Kit& k = kit();
   if (!k.started) return fail(ErrorNotStarted, "sound kit not started");

@@ -81,6 +81,9 @@ int listenerPreset(int preset);
 int sampleLoadFile(const char* path, int memFlag = 1, const void* defaults = nullptr);
 // Stops the sample's voices, then frees it. Ok or ErrorBadArgument.
 int sampleUnload(int sample);
+// Whether the sample is kept compressed and decoded as it plays (see
+// sampleLoadFile); false for unknown ids.
+bool sampleIsStreamed(int sample);
 // The rate the sample plays at (the mixer's output rate: samples are converted
 // on load). Negative for an unknown sample.
 int sampleFileFrequency(int sample);

@@ -412,12 +412,14 @@ protected:
 TEST_F(SndStreamed, LoopingTrackIsHeardAsDecodedAndFollowsVolumePanAndPause) {
   snd::setStreamFromSeconds(snd::kDefaultStreamFromSeconds);
   const int decoded = load("decoded.ogg", ogg_);
+  EXPECT_FALSE(snd::sampleIsStreamed(decoded));  // shorter than the default length
   ASSERT_GE(play(decoded, true, 2), 0);
   const int decodedPeak = listen().both();
   ASSERT_EQ(snd::stopAll(), snd::Ok);
 
   snd::setStreamFromSeconds(0.1);
   const int streamed = load("streamed.ogg", ogg_);
+  EXPECT_TRUE(snd::sampleIsStreamed(streamed));
   const int channel = play(streamed, true, 2);
   ASSERT_GE(channel, 0);
   const int peak = listen().both();
@@ -492,6 +494,7 @@ TEST_F(SndStreamed, DamagedTracksAreRefusedByNameOrEndWithoutHarm) {
       continue;
     }
     ASSERT_GT(id, 0) << snd::lastErrorText();
+    EXPECT_TRUE(snd::sampleIsStreamed(id));
     const int once = play(id, false, 2);
     const int looped = play(id, true, 2);
     ASSERT_GE(once, 0);
