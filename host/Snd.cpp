@@ -4,6 +4,8 @@
 // SDL_mixer's own mixing and the optional mix tap.
 #include "host/Snd.h"
 
+#include "host/VorbisStream.h"
+
 #include <SDL.h>        // Required for: SDL_InitSubSystem, SDL_RWFromConstMem
 #include <SDL_mixer.h>  // Required for: Mix_* (mixing, decoding, channels)
 
@@ -11,7 +13,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace host::snd {
@@ -24,6 +28,16 @@ constexpr int kMinVoices = 32;
 constexpr int kMaxVoices = kIdStride;
 constexpr uint32_t kMaxGeneration = INT_MAX / kIdStride;
 constexpr int kReadChunk = 64 * 1024;
+// The silent looping chunk a streamed voice plays: its mixes are where the
+// stream writes its sound. A multiple of every output frame size.
+constexpr int kCarrierBytes = 16 * 1024;
+
+// A sample: decoded whole (chunk), or kept compressed and decoded while it
+// plays (bytes of an Ogg Vorbis file at least streamFromSeconds long).
+struct Sample {
+  Mix_Chunk* chunk = nullptr;
+  VorbisStream::Bytes bytes;
+};
 
 struct Voice {
   uint32_t generation = 0;
@@ -32,18 +46,26 @@ struct Voice {
   bool loop = false;
   bool pending = false;  // created paused and not yet handed to the mixer
   uint64_t order = 0;    // play order, for "oldest"
+  int pan = 50;
+  // The decoder of a streamed sample's voice; the audio thread writes through it
+  // while the voice's effect is registered.
+  std::unique_ptr<VorbisStream> stream;
 };
 
 struct Kit {
   bool started = false;
   bool paused = false;
   FileCallbacks callbacks;
-  std::map<int, Mix_Chunk*> samples;
+  std::map<int, Sample> samples;
   int lastSampleId = 0;   // never reset, so ids stay unique across restarts
   std::vector<Voice> voices;
   uint64_t plays = 0;
   int rate = 0;
   int channels = 0;
+  Uint16 format = AUDIO_S16SYS;
+  double streamFromSeconds = kDefaultStreamFromSeconds;
+  std::vector<uint8_t> carrierBytes;
+  Mix_Chunk* carrier = nullptr;
   MixTap tap = nullptr;
   void* tapUser = nullptr;
   std::string lastError;
@@ -59,10 +81,14 @@ int fail(int result, std::string text) {
   return result;
 }
 
-// The voice is current while it plays, is paused, or waits to start.
+// The voice is current while it plays, is paused, or waits to start. A
+// streamed voice that is not looping ends with its track, though its silent
+// carrier goes on until the voice is cleared.
 bool isCurrent(int index) {
   const Voice& v = kit().voices[index];
-  return v.sample != 0 && (v.pending || Mix_Playing(index) != 0);
+  if (v.sample == 0) return false;
+  if (v.pending) return true;
+  return Mix_Playing(index) != 0 && !(v.stream && v.stream->ended());
 }
 
 // The voice index a channel id names, or -1 when the id is stale or unknown.
@@ -90,10 +116,44 @@ void holdVoice(int index) {
   }
 }
 
+void setPan(int index, int pan) {
+  pan = std::clamp(pan, 0, 100);
+  const int left = pan <= 50 ? 255 : static_cast<int>(std::lround(255.0 * (100 - pan) / 50.0));
+  const int right = pan >= 50 ? 255 : static_cast<int>(std::lround(255.0 * pan / 50.0));
+  Mix_SetPanning(index, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+// Runs on the audio thread, under SDL_mixer's lock, for each mix of a streamed
+// voice: the carrier's silence is replaced by the track's next bytes. The
+// channel's volume and panning apply after it.
+void SDLCALL streamEffect(int, void* buffer, int bytes, void* user) {
+  auto* v = static_cast<Voice*>(user);
+  v->stream->fill(static_cast<uint8_t*>(buffer), bytes, v->loop);
+}
+
+// A streamed voice plays the silent carrier for ever; its stream effect comes
+// first so that the panning effect works on the track's sound.
+void startStreamVoice(int index) {
+  Kit& k = kit();
+  Voice& v = k.voices[index];
+  std::string error;
+  v.stream = VorbisStream::open(k.samples[v.sample].bytes, k.format, k.channels, k.rate, error);
+  if (!v.stream) return;  // opened once at load: only memory can fail here; the voice stays silent
+  Mix_UnregisterAllEffects(index);
+  Mix_RegisterEffect(index, streamEffect, nullptr, &v);
+  setPan(index, v.pan);
+  Mix_PlayChannel(index, k.carrier, -1);
+}
+
 void startVoice(int index) {
   Voice& v = kit().voices[index];
   v.pending = false;
-  Mix_PlayChannel(index, kit().samples[v.sample], v.loop ? -1 : 0);
+  const Sample& sample = kit().samples[v.sample];
+  if (sample.bytes) {
+    startStreamVoice(index);
+  } else {
+    Mix_PlayChannel(index, sample.chunk, v.loop ? -1 : 0);
+  }
 }
 
 void clearVoice(int index) {
@@ -101,6 +161,11 @@ void clearVoice(int index) {
   v.pending = false;
   v.sample = 0;
   Mix_HaltChannel(index);
+  if (v.stream) {
+    // Taking the effects off waits for a running mix: the stream is then free.
+    Mix_UnregisterAllEffects(index);
+    v.stream.reset();
+  }
 }
 
 // A free voice, else the oldest non-looping voice of the effects group, else
@@ -120,13 +185,6 @@ int takeVoice() {
     }
   }
   return best;
-}
-
-void setPan(int index, int pan) {
-  pan = std::clamp(pan, 0, 100);
-  const int left = pan <= 50 ? 255 : static_cast<int>(std::lround(255.0 * (100 - pan) / 50.0));
-  const int right = pan >= 50 ? 255 : static_cast<int>(std::lround(255.0 * pan / 50.0));
-  Mix_SetPanning(index, static_cast<Uint8>(left), static_cast<Uint8>(right));
 }
 
 void SDLCALL postMix(void*, Uint8* stream, int bytes) {
@@ -189,6 +247,20 @@ int readThroughCallbacks(const char* path, std::vector<uint8_t>& bytes) {
   return ok && closed ? Ok : ErrorFile;
 }
 
+// The file's bytes, kept to be decoded while they play, when they are an Ogg
+// Vorbis track at least streamFromSeconds long; else null and bytes untouched
+// (they are decoded whole, as every other sound).
+VorbisStream::Bytes streamable(std::vector<uint8_t>&& bytes) {
+  const Kit& k = kit();
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) return nullptr;
+  auto held = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  std::string error;
+  const std::unique_ptr<VorbisStream> probe = VorbisStream::open(held, k.format, k.channels, k.rate, error);
+  if (probe && probe->seconds() >= k.streamFromSeconds) return held;
+  bytes = std::move(*held);  // the whole decode reports what is wrong with it, by the file's name
+  return nullptr;
+}
+
 } // namespace
 
 int gainForLevel(int level) {
@@ -218,9 +290,13 @@ int init(const InitParams& params) {
   const int voices = std::clamp(params.channels, kMinVoices, kMaxVoices);
   Mix_AllocateChannels(voices);
   Mix_Volume(-1, MIX_MAX_VOLUME);
-  k.voices.assign(static_cast<size_t>(voices), Voice{});
+  k.voices.clear();
+  k.voices.resize(static_cast<size_t>(voices));
   k.rate = frequency;
   k.channels = channels;
+  k.format = format;
+  k.carrierBytes.assign(kCarrierBytes, format == AUDIO_U8 ? 0x80 : 0);
+  k.carrier = Mix_QuickLoad_RAW(k.carrierBytes.data(), kCarrierBytes);
   k.paused = false;
   k.started = true;
   k.lastError.clear();
@@ -233,10 +309,15 @@ void free() {
   Mix_SetPostMix(nullptr, nullptr);
   // Nothing may be left playing when the device closes, or the close waits for
   // SDL to drain it.
+  for (int i = 0; i < static_cast<int>(k.voices.size()); ++i) clearVoice(i);
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
-  for (auto& entry : k.samples) Mix_FreeChunk(entry.second);
+  for (auto& entry : k.samples) {
+    if (entry.second.chunk) Mix_FreeChunk(entry.second.chunk);
+  }
   k.samples.clear();
+  if (k.carrier) Mix_FreeChunk(k.carrier);
+  k.carrier = nullptr;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -275,16 +356,20 @@ int sampleLoadFile(const char* path, int, const void*) {
   if (read != Ok) return read;
   if (bytes.empty()) return fail(ErrorDecode, std::string("sound file is empty: \"") + path + "\"");
 
-  // The chunk keeps its own converted copy, so the file's bytes go with this scope.
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
-    return fail(ErrorDecode, std::string("cannot decode sound file \"") + path + "\": " + Mix_GetError());
+  Sample sample;
+  sample.bytes = streamable(std::move(bytes));
+  if (!sample.bytes) {
+    // The chunk keeps its own converted copy, so the file's bytes go with this scope.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    sample.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!sample.chunk) {
+      return fail(ErrorDecode, std::string("cannot decode sound file \"") + path + "\": " + Mix_GetError());
+    }
   }
   do {
     k.lastSampleId = k.lastSampleId == INT_MAX ? 1 : k.lastSampleId + 1;
   } while (k.samples.count(k.lastSampleId) != 0);
-  k.samples[k.lastSampleId] = chunk;
+  k.samples[k.lastSampleId] = std::move(sample);
   return k.lastSampleId;
 }
 
@@ -296,9 +381,14 @@ int sampleUnload(int sample) {
   for (int i = 0; i < static_cast<int>(k.voices.size()); ++i) {
     if (k.voices[i].sample == sample) clearVoice(i);
   }
-  Mix_FreeChunk(it->second);
+  if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
   k.samples.erase(it);
   return Ok;
+}
+
+bool sampleIsStreamed(int sample) {
+  const auto it = kit().samples.find(sample);
+  return it != kit().samples.end() && it->second.bytes != nullptr;
 }
 
 int sampleFileFrequency(int sample) {
@@ -322,6 +412,7 @@ int samplePlayEx(int sample, bool loop, int group, bool start, int, int level, i
   v.group = group;
   v.loop = loop;
   v.order = ++k.plays;
+  v.pan = pan;
   Mix_Volume(index, gainForLevel(level));
   setPan(index, pan);
   if (start && !k.paused) {
@@ -410,6 +501,8 @@ void setMixTap(MixTap tap, void* user) {
 }
 
 int outputRate() { return kit().rate; }
+
+void setStreamFromSeconds(double seconds) { kit().streamFromSeconds = seconds; }
 int outputChannels() { return kit().channels; }
 
 } // namespace host::snd

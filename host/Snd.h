@@ -73,12 +73,17 @@ int setFileCallbacks(const FileCallbacks& callbacks);
 int listenerPreset(int preset);
 
 // Reads the whole file through the callbacks (open, seek to the end for the size,
-// read, close) and decodes it (WAV or OGG). memFlag and defaults are accepted
-// and ignored: samples are always held decoded in memory with no defaults.
+// read, close) and decodes it (WAV or OGG). An Ogg Vorbis file at least
+// streamFromSeconds long (music) is not decoded here: its compressed bytes are
+// kept and each of its voices decodes them as it plays, so loading it costs
+// only its headers. memFlag and defaults are accepted and ignored.
 // Returns the sample id (> 0), or a negative Result.
 int sampleLoadFile(const char* path, int memFlag = 1, const void* defaults = nullptr);
 // Stops the sample's voices, then frees it. Ok or ErrorBadArgument.
 int sampleUnload(int sample);
+// Whether the sample is kept compressed and decoded as it plays (see
+// sampleLoadFile); false for unknown ids.
+bool sampleIsStreamed(int sample);
 // The rate the sample plays at (the mixer's output rate: samples are converted
 // on load). Negative for an unknown sample.
 int sampleFileFrequency(int sample);
@@ -105,6 +110,11 @@ int groupSetVolume(int group, int level);
 // paused. Voices played while paused start paused and resume with the rest.
 int pauseAll(bool paused);
 int stopAll();
+
+// Ogg Vorbis files of at least this many seconds are decoded while they play.
+constexpr double kDefaultStreamFromSeconds = 10.0;
+// Sets that length for the loads that follow (tests stream short fixtures).
+void setStreamFromSeconds(double seconds);
 
 // Gain 0..128 (SDL_mixer's scale) for a level 0..100: round(128 * (level/100)^2).
 int gainForLevel(int level);

@@ -115,9 +115,13 @@ protected:
     callbacks.close = fileClose;
     ASSERT_EQ(snd::setFileCallbacks(callbacks), snd::Ok);
     test::attachMixMeter();
+    snd::setStreamFromSeconds(snd::kDefaultStreamFromSeconds);
   }
 
-  void TearDown() override { snd::free(); }
+  void TearDown() override {
+    snd::free();
+    snd::setStreamFromSeconds(snd::kDefaultStreamFromSeconds);
+  }
 
   // Loads bytes under a name through the callbacks; the sample id.
   int load(const std::string& name, const std::string& bytes) {
@@ -386,6 +390,119 @@ TEST_F(Snd, MixerFullOfLoopsRefusesANewVoice) {
   ASSERT_EQ(snd::stopAll(), snd::Ok);
   for (int ch : loops) EXPECT_EQ(snd::channelStatus(ch), snd::Stopped);
   EXPECT_GE(play(id, false, 1), 0);
+}
+
+// ---- long Vorbis tracks, decoded while they play ----
+// The quarter-second fixture streams once the length from which tracks stream
+// is lowered below it.
+
+class SndStreamed : public Snd {
+protected:
+  void SetUp() override {
+    Snd::SetUp();
+    ogg_ = test::readTestData("tone.ogg");
+    ASSERT_GT(ogg_.size(), 100u) << "tests/data/tone.ogg missing (tools/make-sound-fixture.sh writes it)";
+    snd::setStreamFromSeconds(0.1);
+  }
+  // Enough mixes (1,024 frames each) to play the fixture out twice over.
+  static constexpr long kPastTheTrack = 30;
+  std::string ogg_;
+};
+
+TEST_F(SndStreamed, LoopingTrackIsHeardAsDecodedAndFollowsVolumePanAndPause) {
+  snd::setStreamFromSeconds(snd::kDefaultStreamFromSeconds);
+  const int decoded = load("decoded.ogg", ogg_);
+  EXPECT_FALSE(snd::sampleIsStreamed(decoded));  // shorter than the default length
+  ASSERT_GE(play(decoded, true, 2), 0);
+  const int decodedPeak = listen().both();
+  ASSERT_EQ(snd::stopAll(), snd::Ok);
+
+  snd::setStreamFromSeconds(0.1);
+  const int streamed = load("streamed.ogg", ogg_);
+  EXPECT_TRUE(snd::sampleIsStreamed(streamed));
+  const int channel = play(streamed, true, 2);
+  ASSERT_GE(channel, 0);
+  const int peak = listen().both();
+  EXPECT_NEAR(peak, decodedPeak, decodedPeak / 20);
+
+  ASSERT_TRUE(waitMixes(kPastTheTrack));  // past the track's end: it starts over
+  EXPECT_EQ(snd::channelStatus(channel), snd::Playing);
+  EXPECT_NEAR(listen().both(), peak, peak / 20);
+
+  ASSERT_EQ(snd::groupSetVolume(2, 50), snd::Ok);  // gain (1/2)^2
+  EXPECT_NEAR(listen().both(), peak / 4, peak / 20);
+  ASSERT_EQ(snd::groupSetVolume(2, 100), snd::Ok);
+
+  ASSERT_EQ(snd::channelPause(channel, 1), snd::Ok);
+  EXPECT_EQ(snd::channelStatus(channel), snd::Paused);
+  EXPECT_EQ(listen().both(), 0);
+  ASSERT_EQ(snd::channelPause(channel, 0), snd::Ok);
+  EXPECT_GT(listen().both(), peak / 2);
+
+  ASSERT_EQ(snd::stopAll(), snd::Ok);
+  const int left = play(streamed, true, 2, true, 100, 0);
+  ASSERT_GE(left, 0);
+  const Peaks side = listen();
+  EXPECT_GT(side.left, peak / 2);
+  EXPECT_EQ(side.right, 0);
+}
+
+TEST_F(SndStreamed, TrackPlayedOnceEndsAndItsVoiceIsFreeAgain) {
+  const int id = load("once.ogg", ogg_);
+  const int channel = play(id, false, 2);
+  ASSERT_GE(channel, 0);
+  EXPECT_GT(listen().both(), 8000);
+  ASSERT_TRUE(waitMixes(kPastTheTrack));
+  EXPECT_EQ(snd::channelStatus(channel), snd::Stopped);
+  EXPECT_EQ(listen().both(), 0);
+  // Two voices of one track play apart; unloading stops both.
+  const int a = play(id, true, 2);
+  const int b = play(id, true, 2, false);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(snd::channelStatus(b), snd::Paused);
+  ASSERT_EQ(snd::sampleUnload(id), snd::Ok);
+  EXPECT_EQ(snd::channelStatus(a), snd::Stopped);
+  EXPECT_EQ(snd::channelStatus(b), snd::Stopped);
+  EXPECT_EQ(listen().both(), 0);
+}
+
+TEST_F(SndStreamed, DamagedTracksAreRefusedByNameOrEndWithoutHarm) {
+  // Two pages of sound: the damage lies in the second.
+  const std::string hiss = test::readTestData("hiss.ogg");
+  const size_t lastPage = hiss.rfind("OggS");
+  ASSERT_TRUE(lastPage != std::string::npos && lastPage > 3000) << "tests/data/hiss.ogg missing or one page";
+  std::string garbled = hiss;
+  for (size_t i = lastPage + 64; i < garbled.size(); i += 7) garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"headers.ogg", ogg_.substr(0, 40), false},
+      {"noheaders.ogg", "OggS and then nothing a decoder knows", false},
+      {"cut.ogg", hiss.substr(0, lastPage + 200), true},
+      {"garbled.ogg", garbled, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files().contents[c.name] = c.bytes;
+    const int id = snd::sampleLoadFile(c.name);
+    if (!c.loads) {
+      EXPECT_EQ(id, snd::ErrorDecode);
+      EXPECT_NE(snd::lastErrorText().find(c.name), std::string::npos) << snd::lastErrorText();
+      continue;
+    }
+    ASSERT_GT(id, 0) << snd::lastErrorText();
+    EXPECT_TRUE(snd::sampleIsStreamed(id));
+    const int once = play(id, false, 2);
+    const int looped = play(id, true, 2);
+    ASSERT_GE(once, 0);
+    ASSERT_GE(looped, 0);
+    ASSERT_TRUE(waitMixes(kPastTheTrack));
+    EXPECT_EQ(snd::channelStatus(once), snd::Stopped);
+    ASSERT_EQ(snd::stopAll(), snd::Ok);
+  }
 }
 
 } // namespace
