@@ -167,6 +167,13 @@ void cButtonPrototype::onLeftButtonDown() {
 }
 
 void cButtonPrototype::onLeftButtonUp() {
+  // A press and its release read in one poll (a quick tap, a remote desktop's
+  // click): the press still waits for the frame's update, so it is taken now,
+  // or the click is lost and the button stays pressed.
+  if (deepProcessing_ && capturedButton == this && pendingAction == PENDING_PRESS) {
+    pendingAction = PENDING_NONE;
+    press();
+  }
   if (state_ != STATE_PRESSED) return;
   releaseSignal(this);
   click();

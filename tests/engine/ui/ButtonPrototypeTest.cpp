@@ -147,6 +147,33 @@ TEST_F(ButtonPrototype, ClickRunsHoverPressReleaseAndClickInOrder) {
   EXPECT_EQ(b.applied, (std::vector<int>{1, 2, 3, 2, 1}));
 }
 
+// A press and its release in one poll, as a quick tap or a remote desktop's
+// click arrives: the click is not lost and the button does not stay pressed,
+// with deep processing or without it.
+TEST_F(ButtonPrototype, PressAndReleaseReadInOnePollClickOnce) {
+  for (const char* extra : {"", "IsDeepProcessing=\"0\""}) {
+    SCOPED_TRACE(extra);
+    buttons.clear();
+    rig.moveTo(5, 5);
+    rig.frame();
+    JournalButton& b = button("b", 400, 300, 0.0f, extra);
+    rig.moveTo(410, 305);
+    rig.frame();
+    journal.clear();
+    rig.press();
+    rig.release();
+    rig.frame();
+    EXPECT_EQ(journal, (Journal{"b unhover", "b press", "b release", "b hover", "b click"}));
+    EXPECT_EQ(b.getState(), cButtonPrototype::STATE_HOVER);
+    journal.clear();
+    rig.frame(2);
+    EXPECT_EQ(journal, Journal{}) << "nothing more once the frame has run";
+    EXPECT_EQ(b.getState(), cButtonPrototype::STATE_HOVER);
+    EXPECT_EQ(cButtonPrototype::getPendingAction(), cButtonPrototype::PENDING_NONE);
+  }
+  buttons.clear();
+}
+
 TEST_F(ButtonPrototype, ReleaseOutsideGivesReleaseAndUnhoverWithoutClick) {
   JournalButton& b = button("b");
   rig.moveTo(400, 300);
