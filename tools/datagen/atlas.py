@@ -41,9 +41,14 @@ def pack(pictures, texture_path, width=512, padding=2, after=None):
     image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for fid, (fx, fy, w, h) in frames.items():
         image.paste(pictures[fid], (fx, fy))
+    return Atlas(image, frames, document(texture_path, frames))
+
+
+def document(texture_path, frames):
+    """The atlas file over texture_path: frames {id: (x, y, w, h)} in id order."""
     root = E("atlas", texture=texture_path)
     for fid in sorted(frames):
         fx, fy, w, h = frames[fid]
         root.add(E("frame", id=fid, rect="%d %d %d %d" % (fx, fy, fx + w - 1, fy + h - 1),
                    source_size="%d %d" % (w, h), source_offset="0 0"))
-    return Atlas(image, frames, utf8_bytes(root))
+    return utf8_bytes(root)

@@ -3,8 +3,7 @@
 dialog button (its four looks, frames "button#0.png" to "button#3.png") lies in the free rows below.
 A dialog draws its texts and its buttons from one texture: one draw call for both instead of two.
 Texts name MAIN_TEXTURE; the glyphs keep their places, so they sample the same texels as before."""
-from .atlas import Atlas
-from .xmlout import E, utf8_bytes
+from .atlas import Atlas, document
 
 SHEET = "Fonts/main.png"
 ATLAS = "Fonts/main.atlas"
@@ -33,9 +32,4 @@ def main_font_sheet(glyphs, button):
     frames = {"glyphs": (0, 0, w, h)}
     for i in range(looks):
         frames["button#%d.png" % i] = (i * look_w, top, look_w, look_h)
-    root = E("atlas", texture=SHEET)
-    for fid in sorted(frames):
-        fx, fy, fw, fh = frames[fid]
-        root.add(E("frame", id=fid, rect="%d %d %d %d" % (fx, fy, fx + fw - 1, fy + fh - 1),
-                   source_size="%d %d" % (fw, fh), source_offset="0 0"))
-    return Atlas(sheet, frames, utf8_bytes(root))
+    return Atlas(sheet, frames, document(SHEET, frames))
