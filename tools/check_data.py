@@ -198,6 +198,7 @@ class Tree:
         self.packs = {}      # lower-cased entry -> pack
         self.documents = {}  # exact path -> Node
         self.fonts = {}
+        self.png_widths = {}  # exact path -> a PNG's width, None for another kind of file
 
     def scan(self):
         by_lower = {}
@@ -346,10 +347,13 @@ class Tree:
         found = self.files.get(value.lower())
         if found is None or found.lower() in self.packs:
             return None
-        head = self.read(found)[:24]
-        if head[:8] != b"\x89PNG\r\n\x1a\n" or len(head) < 24:
-            return None
-        return struct.unpack_from(">I", head, 16)[0]
+        if found not in self.png_widths:
+            # Many texts name one sheet: read its header once.
+            with open(os.path.join(self.root, found), "rb") as f:
+                head = f.read(24)
+            ok = head[:8] == b"\x89PNG\r\n\x1a\n" and len(head) == 24
+            self.png_widths[found] = struct.unpack_from(">I", head, 16)[0] if ok else None
+        return self.png_widths[found]
 
 
 # --- the rules ----------------------------------------------------------------------
