@@ -255,6 +255,7 @@ private:
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();
   void readSavedLevel(cSaveStream& stream);
+  void restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units);
   void releaseGoals();
   static void keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes);
   void runFinishSequence(float dt);

@@ -1,8 +1,12 @@
 // Resuming a level from its save.
 #include "game/model/Game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 
@@ -135,6 +139,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
     owners.push_back(loadUnit(stream, unit));
     units.push_back(unit);
   }
+  restoreBuildingCells(root, units);
   layoutGrid_.invalidate();
   // Every owner index is checked before any chain is followed: a chain reaches
   // units whose own index would otherwise not have been looked at yet.
@@ -167,6 +172,46 @@ void Game::readSavedLevel(cSaveStream& stream) {
   if (helpStarted_) helpResources_.load(stream);
   buildAims();
   stock_ += cGameResources();  // tells the stock's listeners once
+}
+
+// The save holds only the units still there. A building of the level file that
+// is missing from it went during the play, and going freed its cells for the
+// walks (a cleared barrier, the drained flood); the layout grid holds every
+// building's cells, as after a fresh start. Cells of a saved unit stay as its
+// own state set them.
+void Game::restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units) {
+  using Cells = std::set<std::pair<int, int>>;
+  std::multimap<std::wstring, Cells> saved;
+  Cells owned;
+  for (const UnitPtr& unit : units) {
+    if (!unit->getFreeCells() || unit->getFreeCells()->empty()) continue;
+    Cells cells;
+    for (const auto& entry : *unit->getFreeCells()) cells.emplace(entry.second.x, entry.second.y);
+    owned.insert(cells.begin(), cells.end());
+    saved.emplace(unit->getTypeName(), cells);
+  }
+  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"Buildings"))) {
+    const std::wstring type = GameInternals::attribute(entry, L"Type", std::wstring());
+    if (type.empty() || type == L"BackGroundTree") continue;  // not placed on a fresh start either
+    Cells cells;
+    for (const Engine::XmlNodePtr& cellEntry : Engine::childrenOf(child(entry, L"FreeCells"))) {
+      const cPoint cell = GameInternals::cellAttribute(cellEntry, L"Pos");
+      if (!layoutGrid_.isInside(cell)) continue;
+      cells.emplace(cell.x, cell.y);
+      layoutGrid_.setFlags(cell, 0);
+    }
+    if (cells.empty()) continue;
+    const auto range = saved.equal_range(type);
+    const auto same = std::find_if(range.first, range.second, [&](const auto& unit) { return unit.second == cells; });
+    if (same != range.second) {
+      saved.erase(same);
+      continue;
+    }
+    for (const auto& cell : cells) {
+      if (owned.count(cell) == 0) pathGrid_.setFlags(cPoint(cell.first, cell.second), 0);
+    }
+  }
+  pathGrid_.invalidate();
 }
 
 int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {

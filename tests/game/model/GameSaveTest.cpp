@@ -59,7 +59,24 @@ test::GameDataFiles saveFiles() {
                            "</UpStatesMatrix></D>");
   files.extra.emplace_back("Levels/n3.xml", "<Level><CheatPoints><P Pos=\"9 9\"/><P Pos=\"8 8\"/></CheatPoints>"
                                             "<Buildings><B Type=\"House\"/></Buildings></Level>");
+  // Houses on cells that the root leaves blocked, but for (5, 5).
+  files.extra.emplace_back("Levels/n4.xml",
+                           "<Level><FreeCells><C Pos=\"1 1\"/><C Pos=\"5 5\"/></FreeCells><Buildings>"
+                           "<B Type=\"House\"><FreeCells><C Pos=\"5 5\"/><C Pos=\"5 6\"/></FreeCells></B>"
+                           "<B Type=\"House\"><FreeCells><C Pos=\"7 7\"/></FreeCells></B>"
+                           "<B Type=\"House\"><FreeCells><C Pos=\"9 3\"/></FreeCells></B></Buildings></Level>");
   return test::withLevelLayouts(files);
+}
+
+// Both grids' flag words, column by column.
+std::vector<uint16_t> gridFlags(Game& game) {
+  std::vector<uint16_t> flags;
+  for (cCellGrid* grid : {&game.getPathGrid(), &game.getLayoutGrid()}) {
+    for (int x = 0; x < grid->getWidth(); ++x) {
+      for (int y = 0; y < grid->getHeight(); ++y) flags.push_back(grid->getFlags(cPoint(x, y)));
+    }
+  }
+  return flags;
 }
 
 // Little-endian fields as the layout tables give them.
@@ -262,6 +279,37 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     EXPECT_EQ(level_.config.savedGameExists(), c.saveAfter);
     if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) { EXPECT_GT(saved().size(), 4u); }
   }
+}
+
+// The save holds the units still there. Buildings that went during the play
+// freed their cells for the walks for good, the root's free cells or not; one
+// of the same type elsewhere still blocks its own, and a building that stayed
+// keeps the cells its state gives. Both grids come back as they were left.
+TEST_F(GameSaveTest, ResumeKeepsTheCellsThatBuildingsWhichWentFreed) {
+  level_.rig.startProfile(L"Ann");
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 4);
+  game_.startLevel(4);
+  const auto houses = game_.getUnitsByType().equal_range(level_.typeId(L"House"));
+  ASSERT_EQ(std::distance(houses.first, houses.second), 3);
+  const UnitPtr first = houses.first->second;
+  const UnitPtr last = std::next(houses.first, 2)->second;
+  first->disappear();
+  last->disappear();
+  cCellGrid& path = game_.getPathGrid();
+  ASSERT_EQ(path.getFlags(cPoint(5, 6)), 0) << "the house that went freed its cells";
+  ASSERT_EQ(path.getFlags(cPoint(7, 7)), cCellGrid::Blocked);
+  const std::vector<uint16_t> left = gridFlags(game_);
+  game_.saveLevel();
+  level_.stop();
+
+  Game& game = level_.start();
+  game.loadSavedLevel();
+  EXPECT_EQ(game.getUnitsByType().size(), 1u);
+  EXPECT_TRUE(gridFlags(game) == left);
+  for (const cPoint& cell : {cPoint(5, 5), cPoint(5, 6), cPoint(9, 3)}) {
+    EXPECT_EQ(game.getPathGrid().getFlags(cell), 0) << cell.x << " " << cell.y;
+  }
+  EXPECT_EQ(game.getPathGrid().getFlags(cPoint(7, 7)), cCellGrid::Blocked);
 }
 
 TEST_F(GameSaveTest, FailedWriteKeepsThePreviousSave) {

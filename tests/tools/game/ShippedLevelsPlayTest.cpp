@@ -28,6 +28,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
 #include "game/behaviour/BaseActionsItem.h"
+#include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/behaviour/Goal.h"
 #include "game/behaviour/SetStateActionItem.h"
@@ -231,6 +232,64 @@ void expectOutcome(Game& game, const Outcome& outcome) {
   }
 }
 
+
+// The path grid's flag words, column by column.
+std::vector<uint16_t> pathFlags(Game& game) {
+  cCellGrid& grid = game.getPathGrid();
+  std::vector<uint16_t> flags;
+  for (int x = 0; x < grid.getWidth(); ++x) {
+    for (int y = 0; y < grid.getHeight(); ++y) flags.push_back(grid.getFlags(cPoint(x, y)));
+  }
+  return flags;
+}
+
+// The cells whose flag words differ, for a failure message.
+std::string differingCells(Game& game, const std::vector<uint16_t>& was) {
+  const std::vector<uint16_t> now = pathFlags(game);
+  if (now.size() != was.size()) return "the grid's size changed";
+  std::string text;
+  const int height = game.getPathGrid().getHeight();
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == was[i]) continue;
+    text += " (" + std::to_string(i / height) + ", " + std::to_string(i % height) + "): " + std::to_string(was[i]) +
+            " -> " + std::to_string(now[i]);
+  }
+  return text;
+}
+
+// Every registered unit as "type level", in the registry's order. (Where a
+// unit stands and its state the orders it works on set again as they resume.)
+std::vector<std::string> unitsSeen(Game& game) {
+  std::vector<std::string> seen;
+  for (const auto& entry : game.getUnitsByType()) {
+    seen.push_back(Engine::toNarrow(entry.second->getTypeName()) + " " + std::to_string(entry.second->getLevel()));
+  }
+  return seen;
+}
+
+bool quakeRunning(const GameController& controller) {
+  for (const auto& entry : controller.getRunningItems()) {
+    const ActionItemPtr& item = entry.second;
+    if (!item) continue;
+    if (item->getKindId() == CataclysmActionItem::kKind) return true;
+    auto* composite = dynamic_cast<BaseActionsItem*>(item.get());
+    const ActionItemPtr current = composite != nullptr ? composite->getCurrent() : ActionItemPtr();
+    if (current && current->getKindId() == CataclysmActionItem::kKind) return true;
+  }
+  return false;
+}
+
+// A level left at one moment of its play: the save and what it must bring back.
+struct LeftLevel {
+  std::string when;
+  float at = 0.0f;
+  size_t next = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> grid;
+  cGameResources::Amounts stock;
+  std::vector<std::string> units;
+};
+
 class ShippedLevels : public ::testing::Test {
 protected:
   ShippedLevels() : level_(test::shippedGameDataFiles(), test::shippedTreeFile("sys/settings.xml")),
@@ -255,9 +314,12 @@ protected:
     game.getController().startLevel();
     return game;
   }
+  // Told after each frame of a play, with the index of the next step.
+  using FrameWatch = std::function<void(size_t next)>;
   // Plays the steps from first on until the level-finished signal or until
   // stopAt steps are done; answers the level clock then, or -1 after 600 s.
-  float play(Game& game, const std::vector<Step>& steps, size_t first, size_t stopAt) {
+  float play(Game& game, const std::vector<Step>& steps, size_t first, size_t stopAt,
+             const FrameWatch& watch = nullptr) {
     bool finished = false;
     boost::signals2::scoped_connection done = game.connectLevelFinished([&] { finished = true; });
     size_t next = first;
@@ -273,6 +335,7 @@ protected:
       if (kinds_ != nullptr) kinds_->look(game.getController());
       game.update();
       if (kinds_ != nullptr) kinds_->look(game.getController());
+      if (watch && !finished) watch(next);
       if (finished) return finishedAt_ > 0.0f ? finishedAt_ : game.getElapsed();
       if (game.countOpenAims() == 0 && finishedAt_ < 0.0f) finishedAt_ = game.getElapsed();
     }
@@ -345,6 +408,62 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
     const float time = play(resumed, steps, half, steps.size());
     EXPECT_GT(time, leftAt);
     EXPECT_EQ(resumed.countOpenAims(), 0);
+  }
+}
+
+// Each level left at many moments of its scripted play (every few seconds, and
+// on the frame the path grid changes, a barrier goes, or a quake starts or
+// ends) comes back from its save in a fresh Game as it was: the same path grid,
+// stock and units; and the script, played on from there, wins no sooner than
+// the unbroken play did.
+TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
+  constexpr int kEveryFrames = 20;
+  // The save keeps whole seconds, and a resumed walk may take a frame more.
+  constexpr float kSlack = 2 * kFrame;
+  for (const auto& entry : readScripts()) {
+    SCOPED_TRACE("level " + std::to_string(entry.first));
+    const std::vector<Step>& steps = entry.second;
+    std::vector<LeftLevel> saves;
+    finishedAt_ = -1.0f;
+    Game& game = startedLevel(entry.first);
+    std::vector<uint16_t> grid = pathFlags(game);
+    size_t units = game.getUnitsByType().size();
+    bool quake = false;
+    int frame = 0;
+    const float wonAt = play(game, steps, 0, steps.size(), [&](size_t next) {
+      std::string when;
+      const std::vector<uint16_t> nowGrid = pathFlags(game);
+      const size_t nowUnits = game.getUnitsByType().size();
+      const bool nowQuake = quakeRunning(game.getController());
+      if (nowGrid != grid) when = "the path grid changed";
+      if (nowUnits < units) when += " a unit went";
+      if (nowQuake != quake) when += nowQuake ? " a quake began" : " a quake ended";
+      if (++frame % kEveryFrames == 0 && when.empty()) when = "on the way";
+      grid = nowGrid;
+      units = nowUnits;
+      quake = nowQuake;
+      // A won level is not saved when left.
+      if (when.empty() || game.isFinished() || game.isFinishPending()) return;
+      game.saveLevel();
+      saves.push_back(LeftLevel{when, game.getElapsed(), next, saved(), nowGrid, game.getStock().getAmounts(),
+                                unitsSeen(game)});
+    });
+    ASSERT_GT(wonAt, 0.0f);
+    std::printf("level %d: %zu saves resumed\n", entry.first, saves.size());
+    for (const LeftLevel& left : saves) {
+      SCOPED_TRACE("left at " + std::to_string(left.at) + " s (" + left.when + ")");
+      writeSave(left.bytes);
+      Game& resumed = freshGame(entry.first);
+      ASSERT_NO_THROW(resumed.loadSavedLevel());
+      EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(left.at));
+      EXPECT_TRUE(pathFlags(resumed) == left.grid) << "cells changed:" << differingCells(resumed, left.grid);
+      EXPECT_EQ(resumed.getStock().getAmounts(), left.stock);
+      EXPECT_EQ(unitsSeen(resumed), left.units);
+      finishedAt_ = -1.0f;
+      // A play that is never won fails in play.
+      const float resumedWin = play(resumed, steps, left.next, steps.size());
+      if (resumedWin > 0.0f) EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
+    }
   }
 }
 
