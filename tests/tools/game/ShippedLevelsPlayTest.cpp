@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -27,6 +29,7 @@
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "fuzz/LevelResumeEntry.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/CataclysmActionItem.h"
 #include "game/behaviour/GameController.h"
@@ -40,6 +43,7 @@
 #include "host/FakeClock.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
+#include "support/SourceTree.h"
 #include "tools/game/ShippedTree.h"
 
 namespace {
@@ -290,6 +294,31 @@ struct LeftLevel {
   std::vector<std::string> units;
 };
 
+// The shipped-level resume fuzz target's seeds: of each level, the save in the
+// middle of its play, the first one taken as a quake began, and the last one
+// taken as the field changed (a barrier cleared, the flood drained), under
+// "n<level>-<second>s.save".
+void writeSeeds(const std::string& folder, int level, const std::vector<LeftLevel>& saves) {
+  if (saves.empty()) return;
+  std::set<const LeftLevel*> chosen{&saves[saves.size() / 2]};
+  for (const LeftLevel& left : saves) {
+    if (left.when.find("a quake began") == std::string::npos) continue;
+    chosen.insert(&left);
+    break;
+  }
+  for (auto left = saves.rbegin(); left != saves.rend(); ++left) {
+    if (left->when.find("the path grid changed") == std::string::npos) continue;
+    chosen.insert(&*left);
+    break;
+  }
+  std::filesystem::create_directories(folder);
+  for (const LeftLevel* left : chosen) {
+    const std::string name = "n" + std::to_string(level) + "-" + std::to_string(static_cast<int>(left->at)) + "s.save";
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(left->bytes.data()), static_cast<std::streamsize>(left->bytes.size()));
+  }
+}
+
 class ShippedLevels : public ::testing::Test {
 protected:
   ShippedLevels() : level_(test::shippedGameDataFiles(), test::shippedTreeFile("sys/settings.xml")),
@@ -450,6 +479,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
     });
     ASSERT_GT(wonAt, 0.0f);
     std::printf("level %d: %zu saves resumed\n", entry.first, saves.size());
+    if (const char* folder = std::getenv("QM_WRITE_RESUME_SEEDS")) writeSeeds(folder, entry.first, saves);
     for (const LeftLevel& left : saves) {
       SCOPED_TRACE("left at " + std::to_string(left.at) + " s (" + left.when + ")");
       writeSave(left.bytes);
@@ -465,6 +495,23 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       if (resumedWin > 0.0f) EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
     }
   }
+}
+
+// The seeds of the resume fuzz target over the shipped data are saves of the
+// levels as they are now: each resumes (rewrite them with QM_WRITE_RESUME_SEEDS
+// when the levels change), and together they cover every level.
+TEST_F(ShippedLevels, EachResumeFuzzSeedIsASaveThatResumes) {
+  std::set<int> levels;
+  for (const auto& entry : std::filesystem::directory_iterator(test::fuzzCorpus("shippedlevelresumefuzz"))) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 4u);
+    levels.insert(bytes[0]);
+    Game& game = freshGame(0);
+    EXPECT_EQ(fuzz::resumeLevelFrom(game, bytes.data(), bytes.size()), "");
+  }
+  EXPECT_EQ(static_cast<int>(levels.size()), level_.config.LevelsCount);
 }
 
 TEST_F(ShippedLevels, TogetherTheyStartAnActionItemOfEveryKind) {
