@@ -1,0 +1,62 @@
+// Fuzz target: the level save read back by the resume over the game's own
+// generated data tree (the build's Data folder), so that saves of the shipped
+// levels, with their goals, quakes, floods and walks under way, get past the
+// first checks. The seeds (fuzz/corpus/shippedlevelresumefuzz/) are saves taken
+// in the middle of each shipped level's scripted play; ShippedLevelsPlayTest
+// writes them anew when QM_WRITE_RESUME_SEEDS names a folder, and checks that
+// each one still resumes. Any bytes must end in a resumed level or a refusal,
+// never a crash, a hang or an allocation larger than the file calls for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Constants.h"
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "engine/platform/ProcessHelpers.h"
+#include "engine/platform/ResourceManager.h"
+#include "engine/ui/View.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/states/PlayState.h"
+
+#include "FuzzDataRoot.h"
+#include "LevelResumeEntry.h"
+
+namespace {
+
+// The services over the generated tree; user files (the save, the player) go
+// to a folder of the target's own.
+void setUp() {
+  static const bool done = [] {
+    Engine::setLogFolder(L"/tmp");
+    fuzz::dataRoot("shippedlevelresume");
+    new Engine::cFileSystem(Engine::toWide(QM_DATA_TREE), "pack");
+    new Engine::cResourceManager;
+    new Engine::cConstants("sys/constants.xml");
+    new Engine::cProfiles(L"fuzz");
+    getGameConfig();
+    return true;
+  }();
+  (void)done;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  CPlayState::instance().makeRootView();
+  CPlayState::instance().getLevelView()->show();
+  {
+    Game game;
+    fuzz::resumeLevelFrom(game, data, size);
+  }
+  CPlayState::instance().releaseRootView();
+  // As the level's clean-up in the game: the units' looks go with the level.
+  UnitViewDescCache::instance().clear();
+  Engine::cView::processDeferredDeletes();
+  getGameConfig().deleteSavedGame();
+  return 0;
+}
