@@ -26,6 +26,7 @@
 #include "game/model/SaveFormatError.h"
 
 #include "FuzzDataRoot.h"
+#include "FuzzLevel.h"
 #include "LevelResumeEntry.h"
 
 namespace {
@@ -41,11 +42,7 @@ void setUp() {
               "<constants><game app_directory=\"fuzz\" profiles=\"Profiles\"/></constants>");
     for (const auto& file : fuzz::levelResumeFiles()) fuzz::writeFile(data + "/" + file.first, file.second);
     fuzz::writeLevelLayouts(data);
-    new Engine::cFileSystem(Engine::toWide(data), "pack");
-    new Engine::cResourceManager;
-    new Engine::cConstants("sys/constants.xml");
-    new Engine::cProfiles(L"fuzz");
-    getGameConfig();
+    fuzz::startLevelServices(data, true);
     return true;
   }();
   (void)done;
@@ -55,14 +52,7 @@ void setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  CPlayState::instance().makeRootView();
-  CPlayState::instance().getLevelView()->show();
-  {
-    Game game;
-    fuzz::resumeLevelFrom(game, data, size);
-  }
-  CPlayState::instance().releaseRootView();
-  Engine::cView::processDeferredDeletes();
+  fuzz::onFreshLevel([&](Game& game) { fuzz::resumeLevelFrom(game, data, size); });
   getGameConfig().deleteSavedGame();
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "game/states/PlayState.h"
 
 #include "FuzzDataRoot.h"
+#include "FuzzLevel.h"
 #include "LevelStartEntry.h"
 
 namespace {
@@ -38,10 +39,7 @@ void setUp() {
     fuzz::writeFile(data + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
     for (const auto& file : fuzz::levelStartFiles()) fuzz::writeFile(data + "/" + file.first, file.second);
     fuzz::writeLevelLayouts(data);
-    new Engine::cFileSystem(Engine::toWide(data), "pack");
-    new Engine::cResourceManager;
-    new Engine::cConstants("sys/constants.xml");
-    getGameConfig();
+    fuzz::startLevelServices(data, false);
     return true;
   }();
   (void)done;
@@ -51,13 +49,6 @@ void setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  CPlayState::instance().makeRootView();
-  CPlayState::instance().getLevelView()->show();
-  {
-    Game game;
-    fuzz::startLevelFrom(game, data, size);
-  }
-  CPlayState::instance().releaseRootView();
-  Engine::cView::processDeferredDeletes();
+  fuzz::onFreshLevel([&](Game& game) { fuzz::startLevelFrom(game, data, size); });
   return 0;
 }

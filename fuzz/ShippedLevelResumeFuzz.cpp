@@ -8,21 +8,13 @@
 // never a crash, a hang or an allocation larger than the file calls for.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "engine/core/Constants.h"
-#include "engine/core/FileSystem.h"
-#include "engine/core/Profiles.h"
-#include "engine/core/String.h"
 #include "engine/platform/ProcessHelpers.h"
-#include "engine/platform/ResourceManager.h"
-#include "engine/ui/View.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
-#include "game/scene/UnitViewDescCache.h"
-#include "game/states/PlayState.h"
 
 #include "FuzzDataRoot.h"
+#include "FuzzLevel.h"
 #include "LevelResumeEntry.h"
 
 namespace {
@@ -33,11 +25,7 @@ void setUp() {
   static const bool done = [] {
     Engine::setLogFolder(L"/tmp");
     fuzz::dataRoot("shippedlevelresume");
-    new Engine::cFileSystem(Engine::toWide(QM_DATA_TREE), "pack");
-    new Engine::cResourceManager;
-    new Engine::cConstants("sys/constants.xml");
-    new Engine::cProfiles(L"fuzz");
-    getGameConfig();
+    fuzz::startLevelServices(QM_DATA_TREE, true);
     return true;
   }();
   (void)done;
@@ -47,16 +35,7 @@ void setUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setUp();
-  CPlayState::instance().makeRootView();
-  CPlayState::instance().getLevelView()->show();
-  {
-    Game game;
-    fuzz::resumeLevelFrom(game, data, size);
-  }
-  CPlayState::instance().releaseRootView();
-  // As the level's clean-up in the game: the units' looks go with the level.
-  UnitViewDescCache::instance().clear();
-  Engine::cView::processDeferredDeletes();
+  fuzz::onFreshLevel([&](Game& game) { fuzz::resumeLevelFrom(game, data, size); });
   getGameConfig().deleteSavedGame();
   return 0;
 }
