@@ -29,30 +29,16 @@
 #include "FuzzLevel.h"
 #include "LevelResumeEntry.h"
 
-namespace {
-
-// A data root with a configuration, a level file and a player, and the
-// services over it.
-void setUp() {
-  static const bool done = [] {
-    Engine::setLogFolder(L"/tmp");
-    const std::string& root = fuzz::dataRoot("levelresume");
-    const std::string data = root + "/data";
-    fuzz::writeFile(data + "/sys/constants.xml",
-              "<constants><game app_directory=\"fuzz\" profiles=\"Profiles\"/></constants>");
-    for (const auto& file : fuzz::levelResumeFiles()) fuzz::writeFile(data + "/" + file.first, file.second);
-    fuzz::writeLevelLayouts(data);
-    fuzz::startLevelServices(data, true);
-    return true;
-  }();
-  (void)done;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setUp();
-  fuzz::onFreshLevel([&](Game& game) { fuzz::resumeLevelFrom(game, data, size); });
-  getGameConfig().deleteSavedGame();
+  // A data root with a configuration, a level file and a player.
+  fuzz::setUpOnce([] {
+    const std::string folder = fuzz::dataRoot("levelresume") + "/data";
+    fuzz::writeFile(folder + "/sys/constants.xml",
+                    "<constants><game app_directory=\"fuzz\" profiles=\"Profiles\"/></constants>");
+    for (const auto& file : fuzz::levelResumeFiles()) fuzz::writeFile(folder + "/" + file.first, file.second);
+    fuzz::writeLevelLayouts(folder);
+    fuzz::startLevelServices(folder, true);
+  });
+  fuzz::resumeOnFreshLevel(data, size);
   return 0;
 }

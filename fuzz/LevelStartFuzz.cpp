@@ -27,28 +27,16 @@
 #include "FuzzLevel.h"
 #include "LevelStartEntry.h"
 
-namespace {
-
-// A data root of its own with a configuration of every kind of unit, the
-// services over it, and the configuration.
-void setUp() {
-  static const bool done = [] {
-    Engine::setLogFolder(L"/tmp");
-    const std::string& root = fuzz::dataRoot("levelstart");
-    const std::string data = root + "/data";
-    fuzz::writeFile(data + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
-    for (const auto& file : fuzz::levelStartFiles()) fuzz::writeFile(data + "/" + file.first, file.second);
-    fuzz::writeLevelLayouts(data);
-    fuzz::startLevelServices(data, false);
-    return true;
-  }();
-  (void)done;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setUp();
+  // A data root of its own with a configuration of every kind of unit, the
+  // services over it, and the configuration.
+  fuzz::setUpOnce([] {
+    const std::string folder = fuzz::dataRoot("levelstart") + "/data";
+    fuzz::writeFile(folder + "/sys/constants.xml", "<constants><game app_directory=\"fuzz\"/></constants>");
+    for (const auto& file : fuzz::levelStartFiles()) fuzz::writeFile(folder + "/" + file.first, file.second);
+    fuzz::writeLevelLayouts(folder);
+    fuzz::startLevelServices(folder, false);
+  });
   fuzz::onFreshLevel([&](Game& game) { fuzz::startLevelFrom(game, data, size); });
   return 0;
 }

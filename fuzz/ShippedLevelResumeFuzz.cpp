@@ -9,33 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/platform/ProcessHelpers.h"
-#include "game/model/Game.h"
-#include "game/model/GameConfig.h"
-
 #include "FuzzDataRoot.h"
 #include "FuzzLevel.h"
-#include "LevelResumeEntry.h"
-
-namespace {
-
-// The services over the generated tree; user files (the save, the player) go
-// to a folder of the target's own.
-void setUp() {
-  static const bool done = [] {
-    Engine::setLogFolder(L"/tmp");
-    fuzz::dataRoot("shippedlevelresume");
-    fuzz::startLevelServices(QM_DATA_TREE, true);
-    return true;
-  }();
-  (void)done;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  setUp();
-  fuzz::onFreshLevel([&](Game& game) { fuzz::resumeLevelFrom(game, data, size); });
-  getGameConfig().deleteSavedGame();
+  // User files (the save, the player) go to a folder of the target's own.
+  fuzz::setUpOnce([] {
+    fuzz::dataRoot("shippedlevelresume");
+    fuzz::startLevelServices(QM_DATA_TREE, true);
+  });
+  fuzz::resumeOnFreshLevel(data, size);
   return 0;
 }
