@@ -264,6 +264,8 @@ private:
   void loadBuilding(const Engine::XmlNodePtr& entry);
   // A data error of the level file: text, then the file's name.
   [[noreturn]] void refuseLevel(const std::string& text) const;
+  // refuseLevel(why + what it means) unless why (cLevelLimits::whyOutside) is empty.
+  void refuseOutside(const std::string& why) const;
 
   boost::signals2::signal<void()> levelFinished_;
   bool helpStarted_ = false;
