@@ -12,9 +12,18 @@
 
 namespace {
 
-std::string rangeText(float limit) { return "-" + std::to_string(limit) + " to " + std::to_string(limit); }
+// Empty when value lies within -limit to limit; else why not, naming it. Written
+// so that a NaN fails too.
+std::string outsideRange(float value, float limit, const std::string& name) {
+  if (value >= -limit && value <= limit) return std::string();
+  return name + " of " + std::to_string(value) + " lies outside -" + std::to_string(limit) + " to " +
+         std::to_string(limit);
+}
 
-std::string cellText(const cPoint& cell) { return "(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")"; }
+std::string outsideField(const cPoint& cell, const std::string& name) {
+  if (cLevelLimits::holdsCell(cell)) return std::string();
+  return name + " (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ") lies far off the field";
+}
 
 float limitOfBound(cLevelLimits::Bound bound) {
   return bound == cLevelLimits::Bound::Time ? cLevelLimits::kTimeLimit : cLevelLimits::pointLimit();
@@ -42,10 +51,7 @@ const cLevelLimits::FieldLimit& cLevelLimits::limitOf(Field field) {
 }
 
 std::string cLevelLimits::whyOutside(Field field, float value, const std::string& name) {
-  const float limit = limitOfBound(limitOf(field).bound);
-  // Written so that a NaN fails too.
-  if (value >= -limit && value <= limit) return std::string();
-  return name + " of " + std::to_string(value) + " lies outside " + rangeText(limit);
+  return outsideRange(value, limitOfBound(limitOf(field).bound), name);
 }
 
 std::string cLevelLimits::whyOutside(Field field, const Engine::cVector2& value, const std::string& name) {
@@ -54,7 +60,7 @@ std::string cLevelLimits::whyOutside(Field field, const Engine::cVector2& value,
 }
 
 std::string cLevelLimits::whyOutside(Field, const cPoint& cell, const std::string& name) {
-  return holdsCell(cell) ? std::string() : name + " " + cellText(cell) + " lies far off the field";
+  return outsideField(cell, name);
 }
 
 float cLevelLimits::read(Engine::cStream& stream, Field field) {
@@ -90,10 +96,8 @@ bool cLevelLimits::holdsCell(const cPoint& cell) {
 
 float cLevelLimits::readBounded(Engine::cStream& stream, float limit, const std::string& field) {
   const float value = cSaveStream::readFloat(stream);
-  // Written so that a NaN fails too.
-  if (!(value >= -limit && value <= limit)) {
-    cSaveStream::refuse(stream, field + " of " + std::to_string(value) + " lies outside " + rangeText(limit));
-  }
+  const std::string why = outsideRange(value, limit, field);
+  if (!why.empty()) cSaveStream::refuse(stream, why);
   return value;
 }
 
@@ -104,6 +108,7 @@ float cLevelLimits::readLength(Engine::cStream& stream, const std::string& field
 cPoint cLevelLimits::readCell(Engine::cStream& stream, const std::string& field) {
   const int32_t x = cSaveStream::readInt(stream);
   const cPoint cell(x, cSaveStream::readInt(stream));
-  if (!holdsCell(cell)) cSaveStream::refuse(stream, field + " " + cellText(cell) + " lies far off the field");
+  const std::string why = outsideField(cell, field);
+  if (!why.empty()) cSaveStream::refuse(stream, why);
   return cell;
 }
