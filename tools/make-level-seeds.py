@@ -14,6 +14,7 @@ INT_MIN = -0x80000000
 COMPOSITE = 0     # the kind ids of the items written here
 MOVE = 4
 TIMER = 6
+COLLECT = 7
 WAIT = 13
 STATE_MOVE = 3
 WAITING, ASSIGNED, WORKING = 0, 1, 2   # goal states
@@ -65,8 +66,8 @@ class Save:
         self.i(owner).b(reserved).i(-1 if reserved else 0).f(0).b(False).b(False).b(False).i(0)
         return self.v(0, 0).i(0).narrow("").narrow("").i(0)
 
-    def move(self, unit, first, last, end_offset=(0, 0), time=0.1, duration=0.5):
-        self.i(MOVE).b(True).b(False).i(unit).p(*first).p(*last).v(*end_offset).i(0).i(STATE_MOVE)
+    def move(self, unit, first, last, end_offset=(0, 0), time=0.1, duration=0.5, state=STATE_MOVE, running=True):
+        self.i(MOVE).b(running).b(False).i(unit).p(*first).p(*last).v(*end_offset).i(0).i(state)
         for _ in range(8):
             self.f(0)
         return self.f(time).f(duration).v(50, 70).v(50, 70)
@@ -76,6 +77,9 @@ class Save:
         for child in children:
             child(self)
         return self
+
+    def collect(self, worker, target):
+        return self.i(COLLECT).b(False).b(False).i(worker).i(target)
 
     def wait(self, unit, duration, elapsed=0.0, state=0):
         return self.i(WAIT).b(True).b(False).i(unit).f(elapsed).f(duration).i(state)
@@ -146,6 +150,9 @@ def resume_seeds():
         "goal-cost-at-int-limit.save": level_save([dict(type_id=BASE)], goals=[waiting_goal(INT_MAX)]),
         "stock-at-int-limit.save": level_save([dict(type_id=BASE)], stock=[(0, INT_MIN)]),
         "unit-marked-gone.save": level_save([dict(type_id=BASE, disappear=-5)]),
+        # A queued walk whose unit would take on a state no unit can be in.
+        "queued-walk-state-unknown.save": level_save(walk, items=[lambda s: s.composite(
+            lambda c: c.wait(1, 3600.0), lambda c: c.move(1, (2, 3), (4, 3), time=0.0, state=99, running=False))]),
     }
     # Orders in each state: the goal and item readers run to the end and the
     # level resumes (a hero's walk stands in as a long wait).
@@ -157,6 +164,12 @@ def resume_seeds():
         [long_wait(1), long_wait(2)],
         [given, lambda s: s.goal(4, WAITING, upgrade=True),
          lambda s: s.goal(5, WORKING, worker=2, path=((5, 5), (5, 5)))])
+    # A hero's trip ends in a collection that ends its goal, which the goal
+    # block lost: a target that had left, or no goal at all.
+    collecting = lambda s: s.composite(lambda c: c.wait(2, 1.0), lambda c: c.collect(2, 5))
+    seeds["collect-with-its-goal-lost.save"] = goal_level_save(
+        [collecting], [lambda s: s.goal(-1, WORKING, worker=2, path=((5, 5), (5, 5)))])
+    seeds["collect-without-a-goal.save"] = goal_level_save([collecting], [])
     whole = level_save(walk, items=[lambda s: s.move(1, (2, 3), (4, 3))])
     # Cut inside a field of the walk: the rest must never read as zeros.
     seeds["walk-cut-short.save"] = whole[:len(whole) - 30]
@@ -173,6 +186,11 @@ def start_seeds():
             '<L><ResOut><R Name="Brick" Count="2147483647"/></ResOut></L></Upgrades></B>'),
         "unit-marked-gone.xml": level('<B Type="Mill" DisappearOnCataclysm="-5"/>'),
         "tip-event-type-unknown.xml": level('<B Type="Mill"><Tutorial><T event_type="6"/></Tutorial></B>'),
+        # Values no save of the level could hold.
+        "position-far-off.xml": level('<B Type="Mill" Position="11000 40"/>'),
+        "falling-delay-of-days.xml": level('<B Type="Mill" FallingDelay="100000"/>'),
+        "production-offset-far-off.xml": level('<B Type="Mill" ProductionOffset="0 20000"/>'),
+        "cheat-point-far-off.xml": b'<Level><CheatPoints><P Pos="5000 3"/></CheatPoints></Level>',
     }
 
 

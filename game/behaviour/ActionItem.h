@@ -61,6 +61,9 @@ public:
   // True when the item walks or works with the unit: a resumed goal finds the
   // loaded composite of its worker this way. Kinds that hold a unit say so.
   virtual bool actsOn(const UnitPtr& /*unit*/) const { return false; }
+  // Appends the units whose goal the item's end ends: a resumed item needs
+  // that goal there, held by its composite. Kinds that end one say so.
+  virtual void addGoalWorkers(std::vector<UnitPtr>& /*workers*/) const {}
   // The item was read back but is dropped unstarted (a unit it needs has left
   // the level): kinds let go of what they put on the field for it.
   virtual void discard() {}

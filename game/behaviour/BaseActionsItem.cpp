@@ -78,6 +78,13 @@ bool BaseActionsItem::actsOn(const UnitPtr& unit) const {
   return false;
 }
 
+void BaseActionsItem::addGoalWorkers(std::vector<UnitPtr>& workers) const {
+  if (current_) current_->addGoalWorkers(workers);
+  for (const ActionItemPtr& child : queue_) {
+    if (child != current_) child->addGoalWorkers(workers);
+  }
+}
+
 void BaseActionsItem::discard() {
   if (current_ && std::find(queue_.begin(), queue_.end(), current_) == queue_.end()) current_->discard();
   for (const ActionItemPtr& child : queue_) child->discard();

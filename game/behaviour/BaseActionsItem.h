@@ -31,6 +31,8 @@ public:
   // Through its current and queued children.
   bool actsOn(const UnitPtr& unit) const override;
   // Through its current and queued children.
+  void addGoalWorkers(std::vector<UnitPtr>& workers) const override;
+  // Through its current and queued children.
   void discard() override;
 
   void addItem(const ActionItemPtr& item);

@@ -24,6 +24,7 @@ public:
   // Sends the worker with its load to the base.
   void onIdle() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
+  void addGoalWorkers(std::vector<UnitPtr>& workers) const override { workers.push_back(worker_); }
   // A target that has already left the level (another hero took it) gives
   // nothing: the goal still ends.
   void finish() override;

@@ -14,6 +14,7 @@
 #include "engine/ui/Pyro.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/UnitView.h"
@@ -78,7 +79,8 @@ void FallActionItem::save(Engine::cStream& stream, const UnitIds& unitIds) {
 void FallActionItem::load(Engine::cStream& stream, const Units& units) {
   ActionItem::load(stream, units);
   unit_ = readUnit(stream, units, false);
-  groundHeight_ = readFinite(stream, "ground height");
+  // The unit lands at it: as the unit record bounds a height.
+  groundHeight_ = cLevelLimits::readLength(stream, "fall's ground height");
   fallDistance_ = readFinite(stream, "distance");
   startHeight_ = readFinite(stream, "start height");
   shadowAlpha_ = readFinite(stream, "shadow alpha");

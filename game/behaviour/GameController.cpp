@@ -600,12 +600,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& s
     if (const UnitPtr worker = goal->getWorker()) {
       // The goal's composite came back among the running items; linking it
       // again lets a withdrawal cancel it.
-      for (const auto& running : runningItems) {
-        if (running.second->getKindId() == 0 && running.second->actsOn(worker)) {
-          goal->setItem(running.second);
-          break;
-        }
-      }
+      goal->setItem(findLoadedComposite(worker));
       if (!goal->getItem()) {
         dropLoadedGoal(goal);
         continue;
@@ -614,7 +609,40 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& s
     restoreGoal(goal);
   }
   restoreTrips();
+  checkGoalWorkers(stream, savedUnits);
   sendIdleHeroesHome();
+}
+
+GameController::ItemPtr GameController::findLoadedComposite(const UnitPtr& worker) const {
+  // The one whose end ends a goal of the worker is the goal's own; another that
+  // acts on it (a walk home) is taken only without one.
+  ItemPtr acting;
+  for (const auto& running : runningItems) {
+    if (running.second->getKindId() != 0 || !running.second->actsOn(worker)) continue;
+    std::vector<UnitPtr> workers;
+    running.second->addGoalWorkers(workers);
+    if (std::find(workers.begin(), workers.end(), worker) != workers.end()) return running.second;
+    if (!acting) acting = running.second;
+  }
+  return acting;
+}
+
+void GameController::checkGoalWorkers(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+  // A step that ends its worker's goal needs that goal, held by the step's own
+  // composite: otherwise its end finds no goal and ends the game.
+  for (const auto& running : runningItems) {
+    std::vector<UnitPtr> workers;
+    running.second->addGoalWorkers(workers);
+    for (const UnitPtr& worker : workers) {
+      const GoalPtr goal = worker->getGoal();
+      if (goal && goal->getItem() == running.second) continue;
+      const std::string why = "running item " + std::to_string(running.first) + " ends a goal of its worker that " +
+                              (goal ? "another item holds" : "the save does not hold");
+      // Goals, items and units hold each other: nothing of the refused save stays.
+      releaseAll(units);
+      cSaveStream::refuse(stream, why);
+    }
+  }
 }
 
 void GameController::dropLoadedGoal(const GoalPtr& goal) {

@@ -129,7 +129,9 @@ public:
   // restored; each goal with a worker gets back the loaded composite that acts
   // on it, so withdrawing the goal reaches its items. Items and goals naming a
   // unit that left the level (-1), and given goals without their composite,
-  // are dropped (orders not yet at work give their cost back); then restoreTrips,
+  // are dropped (orders not yet at work give their cost back); then restoreTrips;
+  // a running step that ends a goal of its worker which the worker does not hold
+  // through that step's composite is refused, everything loaded let go first;
   // and heroes still left with nothing to do and no place at the base are sent
   // home.
   void save(Engine::cStream& stream, const std::map<UnitPtr, int>& unitIds);
@@ -229,6 +231,11 @@ private:
   // item again; the worker of a walk to the hospital (a composite holding a
   // delivery) gets its goal there again, outside the list with nothing to pay.
   void restoreTrips();
+  // The running composite a loaded goal of the worker gets back, or none.
+  ItemPtr findLoadedComposite(const UnitPtr& worker) const;
+  // Refuses (cSaveFormatError) a running step that ends a goal of its worker
+  // when the worker holds no goal, or one linked to another item.
+  void checkGoalWorkers(Engine::cStream& stream, const std::vector<UnitPtr>& units);
 
   // Tests set up lists the game never makes through it.
   friend struct GameControllerAccess;

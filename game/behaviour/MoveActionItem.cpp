@@ -215,6 +215,11 @@ void MoveActionItem::load(Engine::cStream& stream, const Units& units) {
     cSaveStream::refuse(stream, "move item at segment " + std::to_string(segmentIndex_));
   }
   movingState_ = cSaveStream::readInt(stream);
+  // The unit takes it on when the walk starts: a state no unit can be in would
+  // make its next save unreadable.
+  if (movingState_ < 0 || movingState_ >= kUnitStateCount) {
+    cSaveStream::refuse(stream, "move item with unit state " + std::to_string(movingState_));
+  }
   for (float& coefficient : curve_.x) coefficient = readLength(stream, "curve");
   for (float& coefficient : curve_.y) coefficient = readLength(stream, "curve");
   segmentTime_ = cSaveStream::readFloat(stream);

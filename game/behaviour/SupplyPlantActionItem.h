@@ -21,6 +21,7 @@ public:
   // Sends the worker home.
   void onIdle() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
+  void addGoalWorkers(std::vector<UnitPtr>& workers) const override { workers.push_back(worker_); }
   // The load is used up even when the target is no plant or has left the
   // level; only a plant still there produces.
   void finish() override;

@@ -9,6 +9,7 @@
 #include "game/behaviour/Goal.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/GoalArrow.h"
 #include "game/scene/UnitView.h"
@@ -81,10 +82,10 @@ void WorkActionItem::load(Engine::cStream& stream, const Units& units) {
     }
     progressOn(target_);
   }
-  savedCell_.x = cSaveStream::readInt(stream);
-  savedCell_.y = cSaveStream::readInt(stream);
-  savedOffset_.x = readFinite(stream, "saved offset");
-  savedOffset_.y = readFinite(stream, "saved offset");
+  // Where the worker is put back at the work's end: as the unit record bounds it.
+  savedCell_ = cLevelLimits::readCell(stream, "work item's saved cell");
+  savedOffset_.x = cLevelLimits::readLength(stream, "work item's saved offset");
+  savedOffset_.y = cLevelLimits::readLength(stream, "work item's saved offset");
 }
 
 bool WorkActionItem::hasWayPoints() const {

@@ -34,6 +34,10 @@ public:
   // the level ends the work at once.
   bool update() override;
   bool actsOn(const UnitPtr& unit) const override { return unit && unit == worker_; }
+  // Its worker, when it has one (a rescue hands the goal on, which needs it too).
+  void addGoalWorkers(std::vector<UnitPtr>& workers) const override {
+    if (worker_) workers.push_back(worker_);
+  }
   // A work item dropped from a save takes its site unit with it.
   void discard() override;
 

@@ -161,6 +161,9 @@ public:
   // "<save>.bad", the views made so far queued for deletion, and the
   // cSaveFormatError thrown; this Game must then be dropped without leave.
   void loadSavedLevel();
+  // Moves a save aside as "<path>.bad" holding bytes (it stays in place when
+  // the copy cannot be written); failures go to the "error" log.
+  static void keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes);
   // Reads one unit record, makes the unit (out) and answers its owner index.
   int loadUnit(Engine::cStream& stream, UnitPtr& out);
 
@@ -257,12 +260,13 @@ private:
   void readSavedLevel(cSaveStream& stream);
   void restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units);
   void releaseGoals();
-  static void keepBadSave(const std::string& path, const std::vector<uint8_t>& bytes);
   void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
   void loadBuilding(const Engine::XmlNodePtr& entry);
   // A data error of the level file: text, then the file's name.
   [[noreturn]] void refuseLevel(const std::string& text) const;
+  // refuseLevel(why + what it means) unless why (cLevelLimits::whyOutside) is empty.
+  void refuseOutside(const std::string& why) const;
 
   boost::signals2::signal<void()> levelFinished_;
   bool helpStarted_ = false;

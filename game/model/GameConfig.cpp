@@ -12,6 +12,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
 #include "engine/platform/ResourceManager.h"
+#include "game/model/LevelLimits.h"
 
 namespace {
 
@@ -147,6 +148,10 @@ void GameConfig::checkGame() const {
   requireAbove("CellWidth", CellWidth, 0, false);
   requireAbove("LevelsCount", LevelsCount, 1, true);
   requireAbove("CheatResourcesPartsNumber", CheatResourcesPartsNumber, 1, true);
+  // The cheat piles' falling delay, which their level's save holds.
+  const std::string delay =
+      cLevelLimits::whyOutside(cLevelLimits::Field::FallingDelay, CheatResourcesDelay, "CheatResourcesDelay");
+  if (!delay.empty()) throw DataError(std::string(kGameFile) + ": " + delay + ".");
   const std::pair<const char*, float> speeds[] = {
       {"HeroSpeed", HeroSpeed},         {"HeroSpeedMan", HeroSpeedMan},
       {"kSlowCellSpeed", kSlowCellSpeed}, {"kFastCellSpeed", kFastCellSpeed},

@@ -8,6 +8,7 @@
 #include "engine/ui/TextureAnimation.h"
 #include "game/model/GameConfig.h"
 #include "game/model/GameInternals.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveFormatError.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/StatusPanel.h"
@@ -21,6 +22,10 @@ using GameInternals::DataError;
 
 void Game::refuseLevel(const std::string& text) const {
   throw DataError(Engine::toNarrow(levelPath_) + ": " + text);
+}
+
+void Game::refuseOutside(const std::string& why) const {
+  if (!why.empty()) refuseLevel(why + "; no save of the level could hold it");
 }
 
 void Game::loadLevelXML(const Engine::XmlNodePtr& root) {
@@ -59,7 +64,9 @@ void Game::loadFreeCells(const Engine::XmlNodePtr& root) {
   pathGrid_.invalidate();
   cheatPoints_.clear();
   for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"CheatPoints"))) {
-    cheatPoints_.push_back(cellAttribute(entry, L"Pos"));
+    const cPoint cell = cellAttribute(entry, L"Pos");
+    refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::CheatPoint, cell));
+    cheatPoints_.push_back(cell);
   }
 }
 
@@ -167,7 +174,9 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   const std::wstring kind = config.getKindNames().getName(record->KindId);
   const bool flood = type == L"BarrierFlood";
 
+  const std::string named = "building type \"" + Engine::toNarrow(type) + "\": ";
   const Engine::cVector2 position = attribute(entry, L"Position", Engine::cVector2(0.0f, 0.0f));
+  refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::Position, position, named));
   const int level = attribute(entry, L"Level", 0);
   const int maxLevel = attribute(entry, L"MaxLevel", -1);
   const int targetLevel = attribute(entry, L"TargetLevel", -1);
@@ -187,6 +196,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   int fallingTime = attribute(entry, L"FallingTime", -1);
   const int fallingCount = attribute(entry, L"FallingCount", 1);
   const float fallDelay = static_cast<float>(attribute(entry, L"FallingDelay", 0));
+  refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::FallingDelay, fallDelay, named));
 
   cUnit::FreeCells cells;
   const Engine::XmlNodeList cellEntries = Engine::childrenOf(child(entry, L"FreeCells"));
@@ -203,6 +213,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
     }
   }
   const Engine::cVector2 productionOffset = attribute(entry, L"ProductionOffset", Engine::cVector2(0.0f, 0.0f));
+  refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::ProductionOffset, productionOffset, named));
 
   UnitPtr unit;
   try {
@@ -211,6 +222,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
     // The view's look: an unknown view state id names only the id.
     throw levelPath_ + L": " + error;
   }
+  refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::UnitCell, unit->getCell(), named));
   if (kind == L"hero") unit->setState(USTATE_HIDDEN, -1);
   if (kind == L"ambient") unit->setState(USTATE_IDLE, -1);
   unit->setTargetLevel(targetLevel);
@@ -263,6 +275,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   if (flood) barrierFlood_ = unit;
   if (kind == L"base" && !unit->getCameOffsetPoints().empty()) {
     baseExitPoint_ = position + unit->getCameOffsetPoints().front().point - cellToScreen(unit->getCell());
+    refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::BaseExitPoint, baseExitPoint_, named));
   }
 }
 

@@ -160,13 +160,15 @@ void Game::readSavedLevel(cSaveStream& stream) {
   for (int32_t i = 0; i < count; ++i) {
     if (owners[i] != -1) units[owners[i]]->attachUnit(units[i]);
   }
-  baseExitPoint_ = readVector(stream, "the base exit point");
+  baseExitPoint_ = cLevelLimits::readVector(stream, cLevelLimits::Field::BaseExitPoint);
   stock_.load(stream);
   initLevelView();
   controller_.load(stream, units);
   const int32_t points = cSaveStream::readCount(stream, 8);
   cheatPoints_.clear();
-  for (int32_t i = 0; i < points; ++i) cheatPoints_.push_back(cLevelLimits::readCell(stream, "a cheat point"));
+  for (int32_t i = 0; i < points; ++i) {
+    cheatPoints_.push_back(cLevelLimits::readCell(stream, cLevelLimits::Field::CheatPoint));
+  }
   helpStarted_ = cSaveStream::readInt(stream) != 0;
   helpResources_.clear();
   if (helpStarted_) helpResources_.load(stream);
@@ -226,10 +228,10 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   const std::wstring viewStateId = cSaveStream::readByteCountedText(stream);
   registerUnitType(typeId);
   const float angle = cSaveStream::readFiniteFloat(stream, "an angle");
-  const Engine::cVector2 position = readVector(stream, "a position");
+  const Engine::cVector2 position = cLevelLimits::readVector(stream, cLevelLimits::Field::Position);
   const float height = cLevelLimits::readLength(stream, "a height");
   const Engine::cVector2 offset = readVector(stream, "an offset");
-  const cPoint cell = cLevelLimits::readCell(stream, "a unit's cell");
+  const cPoint cell = cLevelLimits::readCell(stream, cLevelLimits::Field::UnitCell);
   const int32_t cellCount = cSaveStream::readCount(stream, 12);
   cUnit::FreeCells cells;
   if (cellCount > 0) {
@@ -260,7 +262,7 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
       unit->getCameOffsetPoints().push_back(route);
     }
   }
-  unit->setProductionOffset(readVector(stream, "a production offset"));
+  unit->setProductionOffset(cLevelLimits::readVector(stream, cLevelLimits::Field::ProductionOffset));
   const int32_t stateArgument = cSaveStream::readInt(stream);
   unit->setAppearOnCataclysm(cSaveStream::readInt(stream));
   const int32_t disappearOn = cSaveStream::readInt(stream);
@@ -276,7 +278,7 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   const bool reserved = cSaveStream::readBool(stream);
   const int32_t reservation = cSaveStream::readInt(stream);
   if (reserved) unit->reserve(reservation);
-  unit->setFallingDelay(cLevelLimits::readBounded(stream, cLevelLimits::kTimeLimit, "a falling delay"));
+  unit->setFallingDelay(cLevelLimits::read(stream, cLevelLimits::Field::FallingDelay));
   size_t levels = type->Upgrades.size();
   if (cSaveStream::readBool(stream)) {
     const int32_t upgrades = cSaveStream::readCount(stream, kUpgradeRecordBytes);

@@ -4,10 +4,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
+
+namespace {
+
+// Empty when value lies within -limit to limit; else why not, naming it. Written
+// so that a NaN fails too.
+std::string outsideRange(float value, float limit, const std::string& name) {
+  if (value >= -limit && value <= limit) return std::string();
+  return name + " of " + std::to_string(value) + " lies outside -" + std::to_string(limit) + " to " +
+         std::to_string(limit);
+}
+
+std::string outsideField(const cPoint& cell, const std::string& name) {
+  if (cLevelLimits::holdsCell(cell)) return std::string();
+  return name + " (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ") lies far off the field";
+}
+
+float limitOfBound(cLevelLimits::Bound bound) {
+  return bound == cLevelLimits::Bound::Time ? cLevelLimits::kTimeLimit : cLevelLimits::pointLimit();
+}
+
+} // namespace
+
+const std::vector<cLevelLimits::FieldLimit>& cLevelLimits::fieldLimits() {
+  static const std::vector<FieldLimit> limits = {
+      {Field::Position, Bound::Length, "a position", "Position"},
+      {Field::UnitCell, Bound::Cell, "a unit's cell", "the cell of its Position"},
+      {Field::ProductionOffset, Bound::Length, "a production offset", "ProductionOffset"},
+      {Field::FallingDelay, Bound::Time, "a falling delay", "FallingDelay"},
+      {Field::BaseExitPoint, Bound::Length, "the base exit point", "the exit point its CameOffsetPoints give"},
+      {Field::CheatPoint, Bound::Cell, "a cheat point", "CheatPoints Pos"},
+  };
+  return limits;
+}
+
+const cLevelLimits::FieldLimit& cLevelLimits::limitOf(Field field) {
+  for (const FieldLimit& limit : fieldLimits()) {
+    if (limit.field == field) return limit;
+  }
+  throw std::logic_error("cLevelLimits: a field without a limit");
+}
+
+std::string cLevelLimits::whyOutside(Field field, float value, const std::string& name) {
+  return outsideRange(value, limitOfBound(limitOf(field).bound), name);
+}
+
+std::string cLevelLimits::whyOutside(Field field, const Engine::cVector2& value, const std::string& name) {
+  const std::string why = whyOutside(field, value.x, name);
+  return why.empty() ? whyOutside(field, value.y, name) : why;
+}
+
+std::string cLevelLimits::whyOutside(Field, const cPoint& cell, const std::string& name) {
+  return outsideField(cell, name);
+}
+
+float cLevelLimits::read(Engine::cStream& stream, Field field) {
+  const FieldLimit& limit = limitOf(field);
+  return readBounded(stream, limitOfBound(limit.bound), limit.saveName);
+}
+
+Engine::cVector2 cLevelLimits::readVector(Engine::cStream& stream, Field field) {
+  const float x = read(stream, field);
+  return Engine::cVector2(x, read(stream, field));
+}
+
+cPoint cLevelLimits::readCell(Engine::cStream& stream, Field field) { return readCell(stream, limitOf(field).saveName); }
 
 float cLevelLimits::pointLimit() {
   constexpr float kNoField = 1.0e6f;
@@ -30,11 +96,8 @@ bool cLevelLimits::holdsCell(const cPoint& cell) {
 
 float cLevelLimits::readBounded(Engine::cStream& stream, float limit, const std::string& field) {
   const float value = cSaveStream::readFloat(stream);
-  // Written so that a NaN fails too.
-  if (!(value >= -limit && value <= limit)) {
-    cSaveStream::refuse(stream, field + " of " + std::to_string(value) + " lies outside -" + std::to_string(limit) +
-                                    " to " + std::to_string(limit));
-  }
+  const std::string why = outsideRange(value, limit, field);
+  if (!why.empty()) cSaveStream::refuse(stream, why);
   return value;
 }
 
@@ -45,9 +108,7 @@ float cLevelLimits::readLength(Engine::cStream& stream, const std::string& field
 cPoint cLevelLimits::readCell(Engine::cStream& stream, const std::string& field) {
   const int32_t x = cSaveStream::readInt(stream);
   const cPoint cell(x, cSaveStream::readInt(stream));
-  if (!holdsCell(cell)) {
-    cSaveStream::refuse(stream, field + " (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) +
-                                    ") lies far off the field");
-  }
+  const std::string why = outsideField(cell, field);
+  if (!why.empty()) cSaveStream::refuse(stream, why);
   return cell;
 }

@@ -7,7 +7,9 @@
 // the limit is that of a field of a million points.
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Vector2.h"
 #include "game/model/Point.h"
 
 namespace Engine {
@@ -17,6 +19,36 @@ class cStream;
 class cLevelLimits {
 public:
   static constexpr float kTimeLimit = 86400.0f;
+
+  // The values of a level save that the level's own data sets. Each is held to
+  // one limit by both readers: the save reader refuses a save beyond it, and the
+  // loader of the level data refuses data that would put a value beyond it into
+  // the level (no save of that level could be read back). Values only play makes
+  // (heights, cell offsets, the items' fields) are bounded by the save reader alone.
+  enum class Field { Position, UnitCell, ProductionOffset, FallingDelay, BaseExitPoint, CheatPoint };
+  enum class Bound { Length, Time, Cell };
+  struct FieldLimit {
+    Field field;
+    Bound bound;
+    const char* saveName;   // how a refused save names it
+    const char* levelName;  // the level data that sets it, as a refused level names it
+  };
+  static const std::vector<FieldLimit>& fieldLimits();
+  static const FieldLimit& limitOf(Field field);
+
+  // Empty when the value lies within the field's limit; else why not, naming it.
+  static std::string whyOutside(Field field, float value, const std::string& name);
+  static std::string whyOutside(Field field, const Engine::cVector2& value, const std::string& name);
+  static std::string whyOutside(Field field, const cPoint& cell, const std::string& name);
+  // The same, naming the field as the level data does, after prefix.
+  template <class Value>
+  static std::string whyLevelOutside(Field field, const Value& value, const std::string& prefix = std::string()) {
+    return whyOutside(field, value, prefix + limitOf(field).levelName);
+  }
+  // The save reader's reads of the fields: cSaveFormatError naming the field.
+  static float read(Engine::cStream& stream, Field field);
+  static Engine::cVector2 readVector(Engine::cStream& stream, Field field);
+  static cPoint readCell(Engine::cStream& stream, Field field);
 
   static float pointLimit();
   static bool holdsCell(const cPoint& cell);

@@ -17,6 +17,7 @@
 #include "game/scene/GameSounds.h"
 #include "game/states/GameEngine.h"
 #include "game/states/MainMenuState.h"
+#include "game/states/PlayState.h"
 #include "host/SdlEventInjector.h"
 #include "host/Sys.h"
 
@@ -143,6 +144,9 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
     engine.shutdown();
     return 0;
   } catch (...) {
+    // Before the report, which may wait for the player: a resumed level would
+    // meet the same error on every Continue.
+    CPlayState::setAsideResumedSave();
     const int code = Engine::reportFatalException();
     // Exit-time destructors would reach into services the failure left half
     // built or half torn down.

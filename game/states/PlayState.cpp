@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "engine/core/ErrorReport.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputCodes.h"
@@ -12,6 +14,7 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/SaveFormatError.h"
+#include "game/model/SaveStream.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/LevelFinishPanel.h"
@@ -33,6 +36,11 @@
 #include "host/Sys.h"
 
 namespace {
+
+std::string& resumedSave() {
+  static std::string path;
+  return path;
+}
 
 void stopMusic() {
   if (cGameSounds* sounds = getGameSounds()) sounds->stopMusic();
@@ -118,6 +126,7 @@ void CPlayState::buildLevel() {
   freshLevel_ = false;
   try {
     game_->loadSavedLevel();
+    if (Engine::cProfiles::getInstance() != nullptr) noteResumedSave(getGameConfig().getSavePath());
   } catch (const cSaveFormatError&) {
     // The save is set aside already; drop everything its load made (the views it
     // made are queued for deletion) and play the level afresh.
@@ -127,6 +136,26 @@ void CPlayState::buildLevel() {
     statusPanel_->enable();
     game_->connectLevelFinished([this] { onLevelFinished(); });
     startFresh();
+  }
+}
+
+void CPlayState::noteResumedSave(const std::string& path) { resumedSave() = path; }
+
+const std::string& CPlayState::getResumedSave() { return resumedSave(); }
+
+void CPlayState::setAsideResumedSave() {
+  const std::string path = resumedSave();
+  resumedSave().clear();
+  Engine::cFileSystem* files = Engine::getFileSystem();
+  if (path.empty() || files == nullptr) return;
+  try {
+    if (!files->exists(path)) return;
+    const cSaveStream save = cSaveStream::fromFile(path);
+    Engine::logError("CPlayState: the level resumed from " + path + " met a fatal error; its save is moved aside to " +
+                     path + ".bad");
+    Game::keepBadSave(path, save.bytes());
+  } catch (...) {
+    Engine::logError("CPlayState: " + path + " could not be set aside: " + Engine::currentExceptionText());
   }
 }
 
@@ -206,6 +235,8 @@ void CPlayState::Cleanup() {
   running_ = false;
   releaseUnitViews();
   if (game_) game_->leave();
+  // What leaving wrote is no save a fatal error of the resumed level met.
+  noteResumedSave(std::string());
   game_.reset();
   cTutorial::instance().reset();
   stopMusic();

@@ -53,6 +53,15 @@ public:
   // The load screen's end: Resume, the flood barrier started, the level running.
   void onLoaded();
 
+  // The save the level in play was resumed from (empty for none): noted by a
+  // resume, forgotten when the level is left.
+  static void noteResumedSave(const std::string& path);
+  static const std::string& getResumedSave();
+  // For the fatal report: a resumed level that met a fatal error would meet it
+  // again on every Continue, so its save is set aside as a damaged save is (to
+  // the path + ".bad"). Nothing without one; never throws.
+  static void setAsideResumedSave();
+
   // The root view (not owned by the caller); null outside a level.
   Engine::cView* getView() const { return rootView_.get(); }
   Engine::cView* getLevelView() { return rootView_.get(); }

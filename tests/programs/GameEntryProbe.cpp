@@ -3,14 +3,19 @@
 //   game_entry_probe <program folder> <mode> [command line]
 // Modes: "quit" (the first state quits at its first Update), "throw-text",
 // "throw-engine", "throw-std", "throw-wide", "throw-other" (its Init throws
-// that kind), "duplicate-sound" (GameSounds.xml declares an id twice).
+// that kind), "duplicate-sound" (GameSounds.xml declares an id twice),
+// "throw-in-resumed-level" (its Init writes the user file "resumed.sav", notes
+// it as the save the level in play was resumed from, and throws a text).
 // Standard error goes to standard output, so a test reads one pipe in order.
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
+#include "engine/core/ReplacingFileStream.h"
 #include "engine/core/String.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/ProcessHelpers.h"
@@ -18,6 +23,7 @@
 #include "game/states/GameEngine.h"
 #include "game/states/GameEntry.h"
 #include "game/states/GameState.h"
+#include "game/states/PlayState.h"
 #include "host/Clock.h"
 #include "support/ApplicationRig.h"
 #include "support/SoundFixtures.h"
@@ -43,6 +49,13 @@ public:
     if (mode_ == "throw-engine") throw Engine::cString<std::string>("Aim not found.");
     if (mode_ == "throw-std") throw std::string("Unknown sound id: fanfare");
     if (mode_ == "throw-wide") throw std::wstring(L"Неизвестное состояние вида: burn");
+    if (mode_ == "throw-in-resumed-level") {
+      std::unique_ptr<Engine::cReplacingFileStream> save(Engine::getFileSystem()->createUserFile("resumed.sav", true));
+      save->write("save", 4);
+      if (!save->commit()) say("resumed.sav not written");
+      CPlayState::noteResumedSave("resumed.sav");
+      throw "the level broke";
+    }
     if (mode_ == "throw-other") {
       Engine::lastErrorMessage() = "Graphics device lost.";
       throw 42;

@@ -242,7 +242,10 @@ TEST(FallActionItem, FallSavedMidwayGoesOnWhereItWas) {
   endless[17] = 0x7f;
   std::vector<uint8_t> noUnit = bytes;
   std::fill(noUnit.begin() + 6, noUnit.begin() + 10, 0xff);
-  for (const auto& damaged : {endless, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)}) {
+  // The height the unit lands at: far off the field it could not be saved again.
+  std::vector<uint8_t> groundFarOff = bytes;
+  groundFarOff[13] = 0x7e;  // the ground height becomes about 4e37
+  for (const auto& damaged : {endless, groundFarOff, std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)}) {
     EXPECT_THROW(test::readRecord(damaged, {UnitPtr(), crate}), cSaveFormatError);
   }
   // A fall whose unit had left the level is read, and counted for the level's

@@ -319,3 +319,54 @@ TEST_F(GameControllerRunTest, LoadRefusesGoalsTheGameNeverWrites) {
     EXPECT_FALSE(hero->getGoal());
   }
 }
+
+// A step that ends its worker's goal (a collection, a work, a supply) needs
+// that goal when it finishes, and the goal must hold the step's composite. A
+// save whose goal block disagrees (the goal's record lost, or naming a unit
+// that had left) would end the game a few frames after the resume.
+TEST_F(GameControllerRunTest, LoadRefusesStepsEndingAGoalTheSaveDoesNotHold) {
+  const UnitPtr hero = level_.add(L"hero", 0, cPoint(5, 5));
+  const UnitPtr road = level_.add(L"Road", 0, cPoint(7, 5));
+  const std::vector<UnitPtr> units = {hero, road};
+  const std::map<UnitPtr, int> unitIds = {{hero, 0}, {road, 1}};
+  const std::map<UnitPtr, int> roadGone = {{hero, 0}};  // the road is written as -1
+  const std::pair<const char*, std::function<ActionItemPtr()>> steps[] = {
+      {"collect", [&] { return GameController::makeCollectItem(hero, road, UnitPtr()); }},
+      {"upgrade", [&] { return GameController::makeUpgradeItem(hero, road, UnitPtr()); }},
+      {"supply", [&] { return GameController::makeSupplyPlantItem(hero, road); }},
+  };
+  enum class Record { Intact, TargetGone, Missing, SecondTrip };
+  const std::pair<const char*, Record> records[] = {{"goal intact", Record::Intact},
+                                                    {"goal's target gone", Record::TargetGone},
+                                                    {"goal missing", Record::Missing},
+                                                    {"a second trip ends the same goal", Record::SecondTrip}};
+  for (const auto& step : steps) {
+    for (const auto& record : records) {
+      SCOPED_TRACE(std::string(step.first) + ", " + record.first);
+      cSaveStream stream;
+      const int32_t trips = record.second == Record::SecondTrip ? 2 : 1;
+      cSaveStream::writeInt(stream, trips);
+      for (int32_t i = 0; i < trips; ++i) {
+        auto trip = boost::make_shared<BaseActionsItem>();
+        trip->addItem(step.second());
+        trip->save(stream, unitIds);
+      }
+      Goal goal(road, cGameResources());
+      goal.setWorker(hero);
+      goal.setState(Goal::Working);
+      cSaveStream::writeInt(stream, record.second == Record::Missing ? 0 : 1);
+      if (record.second != Record::Missing) goal.save(stream, record.second == Record::TargetGone ? roadGone : unitIds);
+      stream.seek(0, 0);
+      GameController loaded;
+      if (record.second == Record::Intact) {
+        EXPECT_NO_THROW(loaded.load(stream, units));
+        ASSERT_TRUE(hero->getGoal());
+        EXPECT_EQ(hero->getGoal()->getItem(), loaded.getRunningItems().begin()->second);
+      } else {
+        EXPECT_THROW(loaded.load(stream, units), cSaveFormatError);
+      }
+      loaded.releaseAll(units);
+      if (hero->getGoal()) hero->resetGoal();
+    }
+  }
+}

@@ -375,7 +375,10 @@ TEST(MoveActionItem, DamagedRecordsAreRefused) {
                {"curve far off", 46, bits(1.0e30f)},
                {"heading point far off", 86, bits(-1.0e20f)},
                {"path start at the int limit", 10, 0x7fffffff},
-               {"path end at the int limit", 22, 0x80000000}};
+               {"path end at the int limit", 22, 0x80000000},
+               // Taken on by the unit when the walk starts: no state a unit can be in.
+               {"moving state 99", 38, 99},
+               {"negative moving state", 38, 0xffffffff}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     std::vector<uint8_t> damaged = bytes;

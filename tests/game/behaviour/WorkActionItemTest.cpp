@@ -404,12 +404,20 @@ TEST(WorkActionItem, DamagedRecordsAreRefused) {
   auto item = boost::make_shared<UpgradeActionItem>(UnitPtr(), hut, UnitPtr());
   const std::vector<uint8_t> good = test::recordOf(*item, {{hut, 0}});
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto bytesOf = [](float value) {
+    std::vector<uint8_t> raw(4);
+    std::memcpy(raw.data(), &value, 4);
+    return raw;
+  };
   const struct {
     const char* name;
     size_t at;
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"a target outside the units", 10, {5, 0, 0, 0}},
+      // Where the worker is put back at the work's end: a unit there could not be saved.
+      {"a saved cell at the int limit", 35, {0xff, 0xff, 0xff, 0x7f}},
+      {"a saved offset far off the field", 47, bytesOf(-1.0e30f)},
       {"elapsed not a number", 22, {}},
       {"cut short", good.size() - 3, {}},
   };

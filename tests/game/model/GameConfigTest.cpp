@@ -165,6 +165,20 @@ TEST(GameConfig, ValuesThatWouldDivideByZeroOrStallAreDataErrors) {
   EXPECT_EQ(cPoint(801, 601), rig.build().MapSize);
 }
 
+// The cheat piles fall after this delay: a save holds it as their falling
+// delay, so it lies within what a save of their level can hold.
+TEST(GameConfig, CheatPilesFallingDelayIsOneASaveCanHold) {
+  for (const char* value : {"100000", "-86401"}) {
+    SCOPED_TRACE(value);
+    test::GameConfigRig rig(withGame(std::string("<CheatResourcesDelay>") + value + "</CheatResourcesDelay>"));
+    const std::string error = dataErrorOf(rig);
+    EXPECT_NE(std::string::npos, error.find("Game/Game.xml")) << error;
+    EXPECT_NE(std::string::npos, error.find("CheatResourcesDelay")) << error;
+  }
+  test::GameConfigRig rig(withGame("<CheatResourcesDelay>86400</CheatResourcesDelay>"));
+  EXPECT_FLOAT_EQ(rig.build().CheatResourcesDelay, 86400.0f);
+}
+
 TEST(GameConfig, IdsFollowFirstMentionAndRepeatRunAfterRun) {
   test::GameDataFiles files;
   files.resources = "<Resources><R Name=\"Money\"/><R Name=\"\"/><R/><R Name=\"Steel\"/></Resources>";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/states/MapState.h"
 #include "engine/ui/View.h"
 #include "game/model/GameConfig.h"
+#include "game/model/LevelLimits.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/UnitView.h"
@@ -31,6 +33,7 @@
 #include "host/FakeClock.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/StepTimer.h"
+#include "support/ThrownText.h"
 #include "support/game/LevelRig.h"
 
 namespace {
@@ -595,6 +598,79 @@ TEST_F(GameResumeTest, DamagedFieldsAreRefused) {
     EXPECT_EQ(badFile(), bytes);
     EXPECT_EQ(liveLevelViews(), views);
     if (c.patches[0].first == 0) { EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1); }
+    level_.stop();
+  }
+}
+
+// Every value of a save that a level's own data sets is held to one limit by
+// both readers: the save reader refuses a save beyond it, and the level loader
+// refuses level data that would put a value beyond it into the level (every save
+// of that level would be refused and its progress lost). Walks the whole table.
+TEST_F(GameResumeTest, EveryLimitOfTheSaveHoldsTheLevelDataToo) {
+  using Field = cLevelLimits::Field;
+  const size_t base = 12;  // the base's record, as in DamagedFieldsAreRefused
+  const Engine::cVector2 exitPoint(7.0f, 8.0f);
+  const uint8_t* exitBytes = reinterpret_cast<const uint8_t*>(&exitPoint);
+  const auto exitAt = std::search(file_.begin(), file_.end(), exitBytes, exitBytes + 8);
+  ASSERT_NE(exitAt, file_.end());
+  // Far beyond a field of this configuration, a day, or its cells; the field
+  // offset moves the field so that a position at its edge stands on a cell
+  // beyond it.
+  const float far = 1.0e6f;
+  level_.start();
+  const float edge = cLevelLimits::pointLimit();
+  level_.stop();
+  ASSERT_LT(edge * 2.0f, far);
+  const std::string offsetLevel = "<Level FieldOffset=\"" + std::to_string(edge) + " 0\"><Buildings><B Type=\"House\" "
+                                  "Position=\"" + std::to_string(-1.5f * edge) + " 0\"/></Buildings></Level>";
+  struct Case {
+    size_t saveAt;
+    uint32_t saveValue;
+    std::string level;
+  };
+  const auto bits = [](float value) {
+    uint32_t raw;
+    std::memcpy(&raw, &value, 4);
+    return raw;
+  };
+  const std::map<Field, Case> cases = {
+      {Field::Position, {base + 24, bits(far), "<Level><Buildings><B Type=\"House\" Position=\"0 1000000\"/></Buildings></Level>"}},
+      {Field::UnitCell, {base + 44, 1000000, offsetLevel}},
+      {Field::ProductionOffset,
+       {base + 68, bits(-far), "<Level><Buildings><B Type=\"House\" ProductionOffset=\"-1000000 0\"/></Buildings></Level>"}},
+      {Field::FallingDelay,
+       {base + 105, bits(100000.0f), "<Level><Buildings><B Type=\"House\" FallingDelay=\"100000\"/></Buildings></Level>"}},
+      {Field::BaseExitPoint,
+       {static_cast<size_t>(exitAt - file_.begin()), bits(far),
+        "<Level><Buildings><B Type=\"Base\"><CameOffsetPoints><R Pos=\"1000000 0\"/></CameOffsetPoints></B></Buildings>"
+        "</Level>"}},
+      {Field::CheatPoint,
+       {file_.size() - 12, 1000000, "<Level><CheatPoints><P Pos=\"1000000 3\"/></CheatPoints></Level>"}},
+  };
+  ASSERT_FALSE(cLevelLimits::fieldLimits().empty());
+  for (const cLevelLimits::FieldLimit& limit : cLevelLimits::fieldLimits()) {
+    SCOPED_TRACE(limit.saveName);
+    const auto found = cases.find(limit.field);
+    if (found == cases.end()) {
+      ADD_FAILURE() << "no level data and save beyond the limit of " << limit.saveName;
+      continue;
+    }
+    const Case& c = found->second;
+    std::vector<uint8_t> bytes = file_;
+    for (int i = 0; i < 4; ++i) bytes[c.saveAt + i] = static_cast<uint8_t>(c.saveValue >> (8 * i));
+    writeSave(bytes);
+    std::string refused = test::thrownAs<cSaveFormatError>([&] { level_.start().loadSavedLevel(); });
+    EXPECT_NE(refused.find(limit.saveName), std::string::npos) << refused;
+    level_.stop();
+
+    {
+      std::unique_ptr<Engine::cReplacingFileStream> file(Engine::getFileSystem()->createUserFile("Levels/n4.xml", true));
+      file->write(c.level.data(), static_cast<unsigned>(c.level.size()));
+      ASSERT_TRUE(file->commit());
+    }
+    refused = test::thrownAs<Engine::cString<std::string>>([&] { level_.start().startLevel(4); });
+    EXPECT_EQ(refused.rfind("Levels/n4.xml: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(limit.levelName), std::string::npos) << refused;
     level_.stop();
   }
 }

@@ -69,6 +69,11 @@ TEST(LevelSeeds, EachLevelFileSeedReachesTheCheckItWasMadeFor) {
       {"small.xml", ""},
       {"tip-event-type-unknown.xml", "tutorial tip event type 6 is unknown"},
       {"unit-marked-gone.xml", "building type \"Mill\" has DisappearOnCataclysm -5"},
+      // Values no save of the level could hold.
+      {"position-far-off.xml", "building type \"Mill\": Position of 11000"},
+      {"falling-delay-of-days.xml", "building type \"Mill\": FallingDelay of 100000"},
+      {"production-offset-far-off.xml", "building type \"Mill\": ProductionOffset of 20000"},
+      {"cheat-point-far-off.xml", "CheatPoints Pos (5000, 3) lies far off the field"},
   };
   test::LevelRig level(test::withLevelLayouts(test::dataFilesFrom(fuzz::levelStartFiles())));
   replaySeeds(level, "levelstartfuzz", expected, fuzz::startLevelFrom);
@@ -92,6 +97,10 @@ TEST(LevelSeeds, EachLevelSaveSeedReachesTheCheckItWasMadeFor) {
       {"walk-end-offset-far-off.save", "move item's end offset of -1699"},
       {"unit-cell-at-int-limit.save", "a unit's cell (2147483647, 3) lies far off the field"},
       {"walk-path-start-at-int-limit.save", "move item's path start (2147483647, 3) lies far off the field"},
+      {"queued-walk-state-unknown.save", "move item with unit state 99"},
+      // A collection that would end a goal the goal block lost.
+      {"collect-with-its-goal-lost.save", "ends a goal of its worker that the save does not hold"},
+      {"collect-without-a-goal.save", "ends a goal of its worker that the save does not hold"},
   };
   test::LevelRig level(test::withLevelLayouts(test::dataFilesFrom(fuzz::levelResumeFiles())));
   level.rig.startProfile(L"fuzz");

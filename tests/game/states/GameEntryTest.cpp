@@ -150,4 +150,18 @@ TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {
   }
 }
 
+// A level resumed from a save that meets a fatal error would meet it again on
+// every Continue: its save is set aside before the report.
+TEST_F(GameEntryRun, FatalErrorOfAResumedLevelSetsItsSaveAside) {
+  const ProbeRun r = run("throw-in-resumed-level");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.has("Error: the level broke")) << testing::PrintToString(r.lines);
+  std::vector<std::string> saves;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("resumed.sav", 0) == 0) saves.push_back(name);
+  }
+  EXPECT_EQ(saves, std::vector<std::string>{"resumed.sav.bad"});
+}
+
 } // namespace

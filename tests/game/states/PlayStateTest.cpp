@@ -195,6 +195,38 @@ TEST_F(PlayStateTest, SavedLevelResumesWithoutBriefingAndARefusedOneStartsAfresh
   EXPECT_TRUE(menuUp());
 }
 
+TEST_F(PlayStateTest, ResumedLevelKeepsItsSaveAtHandForTheFatalReportUntilItIsLeft) {
+  enter(0);
+  key(Engine::KEY_ESCAPE);  // past the briefing
+  engine().update();
+  EXPECT_EQ(CPlayState::getResumedSave(), "") << "a fresh level came from no save";
+  engine().changeState(&other_);
+  Engine::cFileSystem& files = *Engine::getFileSystem();
+  const std::string path = getGameConfig().getSavePath();
+  auto resume = [&] {
+    engine().setContinueGame(true);
+    engine().changeState(&play());
+    for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+  };
+  resume();
+  EXPECT_EQ(CPlayState::getResumedSave(), path);
+  engine().changeState(&other_);
+  EXPECT_EQ(CPlayState::getResumedSave(), "") << "what leaving wrote is a save of its own";
+  CPlayState::setAsideResumedSave();
+  EXPECT_TRUE(files.exists(path));
+
+  resume();
+  std::vector<uint8_t> save;
+  files.readAll(path, save);
+  ASSERT_FALSE(save.empty());
+  CPlayState::setAsideResumedSave();
+  EXPECT_FALSE(files.exists(path)) << "the next Continue would meet the same error";
+  std::vector<uint8_t> aside;
+  files.readAll(path + ".bad", aside);
+  EXPECT_EQ(aside, save);
+  EXPECT_EQ(CPlayState::getResumedSave(), "");
+}
+
 TEST_F(PlayStateTest, FreshStartOfALevelTheProfileDoesNotHaveStartsLevelZero) {
   for (int stored : {-1, 3, 1000}) {
     SCOPED_TRACE(stored);
