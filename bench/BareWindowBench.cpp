@@ -68,6 +68,7 @@ int64_t spawnFirstFrame() {
   std::string flag = CHILD_SWITCH;
   char* argv[] = {program.data(), flag.data(), nullptr};
   const SpawnedRun spawned = spawnAndRead(argv, environ, STDOUT_FILENO);
+  if (spawned.stuck) std::fputs("the bare window's copy got stuck and was killed\n", stderr);
   if (!spawned.ok) return -1;
   const std::string& text = spawned.output;
   const int64_t start = spawned.startNs;

@@ -18,6 +18,7 @@
 
 #include "AllocationCounter.h"
 #include "RatioReporter.h"
+#include "WalkCounts.h"
 #include "game/behaviour/MoveActionItem.h"
 #include "game/model/CellGrid.h"
 #include "game/model/Game.h"
@@ -113,8 +114,7 @@ void LinearFloorFrame(benchmark::State& state) {
 BENCHMARK(LinearFloorFrame)->Unit(benchmark::kMicrosecond);
 
 // Untimed: heap allocations over 600 frames of walking (no walk ends in them),
-// and how many of them the views' placements make: every placement of a view
-// re-inserts it into the engine's depth-ordered draw set, one node each.
+// and beside them the views' placements and turns in those frames.
 void countAllocations() {
   Field field;
   for (Walker& walker : field.walkers) field.begin(walker);
@@ -136,10 +136,7 @@ void countAllocations() {
   for (const Walker& walker : field.walkers) {
     if (!walker.move->isRunning()) std::abort();
   }
-  std::printf("%-52s %.3f\n", "300 walks: heap allocations per frame:", double(allocations) / kFrames);
-  std::printf("%-52s %.3f\n", "  of them view placements (draw-set re-insertions):", double(placements) / kFrames);
-  std::printf("%-52s %.3f\n", "  turns (each makes the view choose its look):", double(turns) / kFrames);
-  std::printf("%-52s %.3f\n", "  the rest:", (double(allocations) - double(placements) - double(turns)) / kFrames);
+  std::fputs(WalkCounts{allocations, placements, turns, kFrames}.report().c_str(), stdout);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #pragma once
 // A program spawned with one of its output streams on a pipe, read to the end:
-// the start-up benchmarks time fresh processes from their spawn.
+// the start-up benchmarks time fresh processes from their spawn. A child that
+// is still running at the time limit (stuck at a dialog, or waiting for a focus
+// another window took) is killed, and the run says so.
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -17,12 +21,16 @@ inline int64_t monotonicNs() {
 
 struct SpawnedRun {
   bool ok = false;        // spawned and exited with 0
+  bool stuck = false;     // still running at the time limit: killed
   int64_t startNs = 0;    // monotonicNs just before the spawn
   std::string output;     // all the stream carried
 };
 
+constexpr int64_t kSpawnLimitNs = int64_t(60) * 1000000000;
+
 // stream: the child's STDOUT_FILENO or STDERR_FILENO, which goes to the pipe.
-inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int stream) {
+inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int stream,
+                               int64_t limitNs = kSpawnLimitNs) {
   SpawnedRun run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return run;
@@ -35,11 +43,23 @@ inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int strea
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, envp);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
+  const int64_t deadline = run.startNs + limitNs;
   char buffer[4096];
-  ssize_t got = 0;
-  while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(got));
+  while (spawned == 0) {
+    const int64_t left = deadline - monotonicNs();
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    if (left <= 0 || poll(&readable, 1, int(left / 1000000) + 1) == 0) {
+      run.stuck = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    run.output.append(buffer, size_t(got));
+  }
   close(pipeEnds[0]);
   int status = 0;
-  run.ok = spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.ok = spawned == 0 && waitpid(child, &status, 0) == child && !run.stuck && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
   return run;
 }

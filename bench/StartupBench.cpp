@@ -42,6 +42,9 @@ int64_t stampOf(const std::string& text, const std::string& what) {
   return std::atoll(text.c_str() + at + 4);
 }
 
+const char* const kStuck =
+    "the game got stuck before its main menu and was killed (a window on the display took its focus?)";
+
 struct Stamps {
   int64_t firstFrame = -1;  // ns from the spawn
   int64_t menuFrame = -1;
@@ -50,6 +53,7 @@ struct Stamps {
 struct Run {
   Stamps stamps;
   std::string trace;  // the program's stderr
+  bool stuck = false;  // killed at the time limit
 };
 
 // One spawned start in the per-user folder home (with the debugger trace lines
@@ -74,6 +78,12 @@ Run spawnStartup(const std::string& home, bool trace = false) {
   const int64_t start = spawned.startNs;
   if (!spawned.ok) {
     std::fputs(text.c_str(), stderr);
+    run.stuck = spawned.stuck;
+    if (run.stuck) {
+      std::fprintf(stderr, "the game was still running after %lld s and was killed; it wrote the lines above\n",
+                   static_cast<long long>(kSpawnLimitNs / 1000000000));
+    }
+    run.trace = std::move(text);
     return run;
   }
   const int64_t first = stampOf(text, "first");
@@ -126,7 +136,9 @@ struct ProfileHome {
     error = writeProfile(folder);
     if (!error.empty()) return;
     const Run check = spawnStartup(folder, true);
-    if (!menuWithoutDialog(check.trace)) {
+    if (check.stuck) {
+      error = kStuck;
+    } else if (!menuWithoutDialog(check.trace)) {
       std::fputs(check.trace.c_str(), stderr);
       error = "the main menu did not come up without the first-user dialog (no display, or another copy running?)";
     }
@@ -148,7 +160,12 @@ void BM_GameStartupToMainMenu(benchmark::State& state) {
   }
   double firstMs = 0.0;
   for (auto _ : state) {
-    const Stamps stamps = spawnStartup(home.folder).stamps;
+    const Run run = spawnStartup(home.folder);
+    const Stamps& stamps = run.stamps;
+    if (run.stuck) {
+      state.SkipWithError(kStuck);
+      break;
+    }
     if (stamps.menuFrame < 0 || stamps.firstFrame < 0) {
       state.SkipWithError("the game drew no main-menu frame (no display, or another copy running?)");
       break;

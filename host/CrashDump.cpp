@@ -45,7 +45,8 @@ constexpr uint32_t kCodeViewElf = 0x4270454c;  // "BpEL": a CodeView record hold
 constexpr uint32_t kNoteGnuBuildId = 3;
 
 // How much of the stack is kept: below the stack pointer the ABI's red zone,
-// above it up to the end of its mapping, at most kStackLimit bytes in all.
+// above it up to the end of its mapping (after an overflow, of the mapping
+// above the guard gap), at most kStackLimit bytes in all.
 constexpr uint64_t kRedZone = 128;
 constexpr uint64_t kStackLimit = 256 * 1024;
 // Code kept on either side of the instruction pointer, for disassembly.
@@ -310,11 +311,25 @@ struct MemoryRange {
   MinidumpFile::Location where;
 };
 
+// The mapping of the stack that sp points into. An overflow leaves sp in the
+// guard gap below the stack (no mapping, or an unreadable guard page): then the
+// first mapping above it, when that one is readable.
+const ProcessMaps::Mapping* stackMapping(const ProcessMaps& maps, uint64_t sp) {
+  const ProcessMaps::Mapping* m = maps.find(sp);
+  if (m != nullptr && m->readable) return m;
+  const ProcessMaps::Mapping* above = nullptr;
+  for (size_t i = 0; i < maps.count(); ++i) {
+    const ProcessMaps::Mapping& candidate = maps.at(i);
+    if (candidate.start > sp && (above == nullptr || candidate.start < above->start)) above = &candidate;
+  }
+  return above != nullptr && above->readable ? above : nullptr;
+}
+
 // The stack from just below the stack pointer to the end of its mapping, capped.
 MemoryRange writeStack(FaultGuard& guard, const ProcessMaps& maps, MinidumpFile& file, uint64_t sp) {
   MemoryRange range;
-  const ProcessMaps::Mapping* m = maps.find(sp);
-  if (!m || !m->readable) return range;
+  const ProcessMaps::Mapping* m = stackMapping(maps, sp);
+  if (!m) return range;
   range.start = (sp - kRedZone) & ~uint64_t(15);
   if (range.start < m->start || range.start > sp) range.start = m->start;
   const uint64_t end = m->end - range.start > kStackLimit ? range.start + kStackLimit : m->end;

@@ -16,7 +16,14 @@ SDL_Joystick* asJoystick(void* j) { return static_cast<SDL_Joystick*>(j); }
 
 SdlInputInjector::SdlInputInjector() {
   ready_ = SDL_InitSubSystem(subsystems) == 0;
-  if (!ready_) error_ = std::string("SDL_InitSubSystem: ") + SDL_GetError();
+  if (!ready_) {
+    error_ = std::string("SDL_InitSubSystem: ") + SDL_GetError();
+    return;
+  }
+  // SDL's video stays up for the process once a window started it, and so does
+  // its queue: what an earlier window left there is not this injector's input.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 SdlInputInjector::~SdlInputInjector() {

@@ -16,7 +16,8 @@ public:
   // Hat positions as bits, combined for the diagonals.
   enum Hat : uint8_t { HatCentred = 0, HatUp = 1, HatRight = 2, HatDown = 4, HatLeft = 8 };
 
-  // Starts SDL's video and joystick support; stops them again when destroyed.
+  // Starts SDL's video and joystick support, with SDL's queue emptied; stops
+  // them again when destroyed.
   SdlInputInjector();
   ~SdlInputInjector();
   SdlInputInjector(const SdlInputInjector&) = delete;

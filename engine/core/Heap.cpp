@@ -234,8 +234,9 @@ void* cHeap::lockedAllocate(std::size_t size) {
   if (block == nullptr) {
     block = takeFromBins(size);
     // Before growing, the waiting small blocks merge with their free neighbours,
-    // when they could add up to the request at all.
-    if (block == nullptr && mSmallBytes >= size) {
+    // when they could add up to the request at all and enough of them are new:
+    // blocks that stayed apart last time mostly still do.
+    if (block == nullptr && mSmallBytes >= size && mFreshSmallBytes * 4 >= mSmallBytes) {
       consolidate();
       if (size < kSmallLimit) block = takeSmall(size);
       if (block == nullptr) block = takeFromBins(size);
@@ -465,9 +466,6 @@ void cHeap::mergeFree(Block* block) {
 // just above a linked free block that starts the run. A merged block below 1 KB
 // waits in its bin again.
 void cHeap::consolidate() {
-  // Blocks that stayed apart last time mostly still do: merge again only when enough
-  // has been freed since.
-  if (mFreshSmallBytes * 4 < mSmallBytes) return;
   Block* pending = nullptr;
   for (std::uint64_t bins = mSmallMap; bins != 0; bins &= bins - 1) {
     const std::size_t i = static_cast<std::size_t>(__builtin_ctzll(bins));

@@ -40,9 +40,10 @@ namespace Engine {
 // (found through a bitmap), then the medium bins, then the large list. The waiting
 // small blocks are merged with their free neighbours only when the heap would
 // otherwise grow by a region (and they add up to the request) and at every trim,
-// so memory still goes back to the system; a merge runs only once blocks freed since
-// the last one make up a quarter of those waiting, so its work stays in proportion
-// to the frees.
+// so memory still goes back to the system. Before growing, a merge runs only once
+// blocks freed since the last one make up a quarter of those waiting, so its work
+// stays in proportion to the frees; a trim always merges, so no wholly free region
+// stays.
 //
 // A heap made with thread caches (the one behind operator new) also keeps, per
 // thread, up to kCacheBlocks freed small blocks of each size class, handed out

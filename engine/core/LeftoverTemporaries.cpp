@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/ReplacingFileStream.h"
 #include "host/Directory.h"
 #include "host/File.h"
 
@@ -17,13 +18,26 @@ bool isAsciiLetterOrDigit(char c) {
 
 } // namespace
 
-bool cLeftoverTemporaries::isTemporaryName(const std::string& name) {
+bool cLeftoverTemporaries::isUnmarkedTemporaryName(const std::string& name, std::string& target) {
   // "." + at least one character + "." + the suffix.
   if (name.size() < 3 + kSuffixLength || name[0] != '.' || name[name.size() - kSuffixLength - 1] != '.') return false;
   for (size_t i = name.size() - kSuffixLength; i < name.size(); ++i) {
     if (!isAsciiLetterOrDigit(name[i])) return false;
   }
+  target = name.substr(1, name.size() - kSuffixLength - 2);
   return true;
+}
+
+bool cLeftoverTemporaries::isTemporaryName(const std::string& name) {
+  std::string marked;
+  const std::string mark = std::string(".") + cReplacingFileStream::TEMPORARY_MARK;
+  return isUnmarkedTemporaryName(name, marked) && marked.size() > mark.size() &&
+         marked.compare(marked.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+bool cLeftoverTemporaries::isLeftover(const std::string& name, const std::set<std::string>& files) {
+  std::string target;
+  return isTemporaryName(name) || (isUnmarkedTemporaryName(name, target) && files.count(target) != 0);
 }
 
 void cLeftoverTemporaries::remove(const std::string& folder) {
@@ -36,11 +50,15 @@ void cLeftoverTemporaries::remove(const std::string& folder) {
 void cLeftoverTemporaries::removeOlderThan(const std::string& folder, double started) {
   std::vector<host::DirectoryEntry> entries;
   host::listDirectory(folder, entries);
+  std::set<std::string> files;
+  for (const host::DirectoryEntry& entry : entries) {
+    if (!entry.folder) files.insert(entry.name);
+  }
   for (const host::DirectoryEntry& entry : entries) {
     const std::string path = folder + entry.name;
     if (entry.folder) {
       removeOlderThan(path + "/", started);
-    } else if (isTemporaryName(entry.name) && host::isOwnFileOlderThan(path, started)) {
+    } else if (isLeftover(entry.name, files) && host::isOwnFileOlderThan(path, started)) {
       host::removeFile(path);
     }
   }

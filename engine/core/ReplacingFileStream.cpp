@@ -56,7 +56,7 @@ std::string cReplacingFileStream::open(bool keepContents) {
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   // The leading "." hides a temporary file that a crash left behind from every
   // folder scan of the file system.
-  descriptor_ = host::createUniqueFile(folder + "." + name + ".", temporary_);
+  descriptor_ = host::createUniqueFile(folder + "." + name + "." + TEMPORARY_MARK + ".", temporary_);
   if (descriptor_ < 0) {
     temporary_.clear();
     return failure;

@@ -15,8 +15,11 @@ namespace Engine {
 
 class cReplacingFileStream : public cStream {
 public:
-  // Starts a new temporary file "." + file name + six characters in the target's
-  // folder, which must exist. keepContents starts it as a copy of the target,
+  // The mark in a temporary file's name that tells it from anyone else's file.
+  static constexpr const char* TEMPORARY_MARK = "qm-partial";
+
+  // Starts a new temporary file "." + file name + "." + TEMPORARY_MARK + "." +
+  // six letters or digits in the target's folder, which must exist. keepContents starts it as a copy of the target,
   // which must then exist, with the position at 0 (an in-place edit that only
   // lands when it is finished); otherwise it starts empty. A target that is a
   // folder, a folder that takes no new file or a target that cannot be copied

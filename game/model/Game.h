@@ -119,6 +119,10 @@ public:
   // Aims: made from the units' TargetType (in type order), counted, and the
   // level finished when none is open; a done aim opens its briefing once.
   void buildAims();
+  // A resumed level's aims as they stood when it was left: each aim its unit
+  // meets is done, without its briefing (shown then already) or the level
+  // finishing.
+  void restoreAimStates();
   int countOpenAims();
   bool updateAims();
   const std::vector<Aim>& getAims() const { return aims_; }

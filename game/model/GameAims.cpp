@@ -33,30 +33,37 @@ void Game::buildAims() {
   }
 }
 
+namespace {
+
+// Whether the aim's unit meets it now; a unit that is gone counts as done.
+bool isMet(const Aim& aim) {
+  const UnitPtr unit = aim.Unit.lock();
+  if (!unit) return true;
+  switch (aim.Type) {
+    case 0:
+    case 2:
+      return unit->isCompleted();
+    case 1:
+    case 5:
+      return unit->getTargetLevel() <= unit->getLevel();
+    case 6:
+      return !unit->isBurning();
+    default:
+      return false;
+  }
+}
+
+} // namespace
+
+void Game::restoreAimStates() {
+  for (Aim& aim : aims_) aim.Done = aim.Done || isMet(aim);
+}
+
 int Game::countOpenAims() {
   int open = 0;
   for (Aim& aim : aims_) {
     if (aim.Done) continue;
-    const UnitPtr unit = aim.Unit.lock();
-    if (!unit) {
-      aim.Done = true;
-    } else {
-      switch (aim.Type) {
-        case 0:
-        case 2:
-          aim.Done = unit->isCompleted();
-          break;
-        case 1:
-        case 5:
-          aim.Done = unit->getTargetLevel() <= unit->getLevel();
-          break;
-        case 6:
-          aim.Done = !unit->isBurning();
-          break;
-        default:
-          break;
-      }
-    }
+    aim.Done = isMet(aim);
     if (aim.Done && !aim.BriefId.empty()) CPlayState::instance().showBriefing(aim.BriefId);
     if (!aim.Done) ++open;
   }

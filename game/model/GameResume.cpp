@@ -173,6 +173,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
   helpResources_.clear();
   if (helpStarted_) helpResources_.load(stream);
   buildAims();
+  restoreAimStates();
   stock_ += cGameResources();  // tells the stock's listeners once
 }
 

@@ -60,6 +60,8 @@ public:
   // holding views, textures or sounds) registers how to let them go; shutdown
   // runs it while the frame core and the resource manager still exist.
   void addReleaseHook(std::function<void()> hook);
+  // How many hooks wait for the shutdown.
+  size_t getReleaseHookCount() const { return releaseHooks_.size(); }
 
   // The process-wide tear-down flag, the one the deferred deletion raises.
   static bool isTearingDown();

@@ -11,8 +11,16 @@ cSystemMessage::cSystemMessage(Engine::cView* parent)
     : Engine::cPanel(parent), ok_(new Engine::cTextAnimButton(this)) {
   ok_->connectClick([this] { onOk(); });
   loadXML(Engine::requireDocument(LAYOUT, "cSystemMessage"));
-  // The first open message asks the shutdown to delete what is open then.
-  if (open().empty()) CGameEngine::instance().addReleaseHook(&cSystemMessage::releaseOpen);
+  // One hook per engine run deletes what is open at its shutdown; the hook
+  // goes with that shutdown, so the next run's first message adds it again.
+  static bool hooked = false;
+  if (!hooked) {
+    hooked = true;
+    CGameEngine::instance().addReleaseHook([] {
+      hooked = false;
+      releaseOpen();
+    });
+  }
   open().insert(this);
 }
 

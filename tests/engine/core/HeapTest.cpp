@@ -254,6 +254,40 @@ TEST(Heap, RegionFreedBlockByBlockIsOneBlockThatTrimReturns) {
   EXPECT_EQ(heap.peakSystemBytes(), 2 * kRegion);
 }
 
+// The trim merges every waiting small block first, however few were freed
+// since the last merge: a region whose last blocks went back as small blocks
+// is wholly free and goes back with the trim.
+TEST(Heap, TrimReturnsARegionFreedAsSmallBlocksSinceTheLastMerge) {
+  TestHeap heap;
+  std::vector<std::vector<void*>> regions;  // five full regions, their blocks in order
+  for (;;) {
+    const std::size_t before = heap.regions.size();
+    void* block = heap.allocate(200);
+    if (heap.regions.size() != before) {
+      if (before == 5) {
+        heap.free(block);  // a sixth region, wholly free: the next trim returns it
+        break;
+      }
+      regions.emplace_back();
+    }
+    regions.back().push_back(block);
+  }
+  // Every other block of every region waits unmerged between blocks in use.
+  for (const auto& region : regions)
+    for (std::size_t i = 0; i < region.size(); i += 2) heap.free(region[i]);
+  heap.trim();
+  ASSERT_EQ(heap.systemBytes(), 5 * kRegion);
+  // The first region's other half: a fifth of what waits now.
+  for (std::size_t i = 1; i < regions[0].size(); i += 2) heap.free(regions[0][i]);
+  heap.trim();
+  EXPECT_EQ(heap.systemBytes(), 4 * kRegion);
+  for (std::size_t r = 1; r < regions.size(); ++r)
+    for (std::size_t i = 1; i < regions[r].size(); i += 2) heap.free(regions[r][i]);
+  EXPECT_EQ(heap.bytesInUse(), 0u);
+  heap.trim();
+  EXPECT_EQ(heap.systemBytes(), 0u);
+}
+
 TEST(Heap, TrimKeepsRegionsThatHoldABlock) {
   TestHeap heap;
   void* held = heap.allocate(100);

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // utimensat
 #include <fcntl.h>     // AT_FDCWD
-#include <unistd.h>    // symlink
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, symlink
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/LeftoverTemporaries.h"
+#include "engine/core/ReplacingFileStream.h"
 #include "engine/core/String.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
@@ -34,17 +38,36 @@ bool exists(const std::string& path) {
 
 } // namespace
 
-TEST(LeftoverTemporaries, NamesAreDotNameDotSixLettersOrDigits) {
+TEST(LeftoverTemporaries, NamesAreDotNameDotMarkDotSixLettersOrDigits) {
   const struct {
     const char* name;
-    bool temporary;
+    bool marked;
+    const char* unmarkedTarget;  // null: not of the unmarked form
   } cases[] = {
-      {".save.dat.Ab12Cd", true},   {".a.zzzzzz", true},        {".profile.xml.000000", true},
-      {"save.dat.Ab12Cd", false},   {"..Ab12Cd", false},        {".save.dat.Ab12C", false},
-      {".save.dat.Ab12Cde", false}, {".save.dat.Ab-2Cd", false}, {".save.dat", false},
-      {".save.dat.Ab12C\xC3\xA9", false},
+      {".save.dat.qm-partial.Ab12Cd", true, "save.dat.qm-partial"},
+      {".a.qm-partial.zzzzzz", true, "a.qm-partial"},
+      {"..qm-partial.000000", false, ".qm-partial"},  // no target name before the mark
+      {".save.dat.Ab12Cd", false, "save.dat"},
+      {".a.zzzzzz", false, "a"},
+      {".profile.xml.000000", false, "profile.xml"},
+      {"save.dat.qm-partial.Ab12Cd", false, nullptr},
+      {"save.dat.Ab12Cd", false, nullptr},
+      {"..Ab12Cd", false, nullptr},
+      {".save.dat.qm-partial.Ab12C", false, nullptr},
+      {".save.dat.Ab12Cde", false, nullptr},
+      {".save.dat.Ab-2Cd", false, nullptr},
+      {".save.dat", false, nullptr},
+      {".save.dat.Ab12C\xC3\xA9", false, nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.temporary, cLeftoverTemporaries::isTemporaryName(c.name)) << c.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.marked, cLeftoverTemporaries::isTemporaryName(c.name));
+    std::string target;
+    EXPECT_EQ(c.unmarkedTarget != nullptr, cLeftoverTemporaries::isUnmarkedTemporaryName(c.name, target));
+    if (c.unmarkedTarget != nullptr) {
+      EXPECT_EQ(c.unmarkedTarget, target);
+    }
+  }
 }
 
 TEST(FileSystemStart, RemovesOnlyStaleTemporariesOfOurNaming) {
@@ -58,11 +81,14 @@ TEST(FileSystemStart, RemovesOnlyStaleTemporariesOfOurNaming) {
     bool removed;
   } cases[] = {
       {"save.dat", true, false},                    // the player's file itself
-      {".save.dat.Ab12Cd", true, true},             // a killed save's temporary
+      {".save.dat.Ab12Cd", true, true},             // a killed save's temporary, beside its file
+      {"profiles/Ann.xml", true, false},
       {"profiles/.Ann.xml.x9Y8z7", true, true},     // in a folder below
       {".save.dat.Qw34Er", false, false},           // written since this process began
       {".hidden", true, false},                     // not of our naming
       {".save.dat.toolong7", true, false},
+      {".notes.Ab12Cd", true, false},               // the player's own: no file "notes" beside it
+      {".save.dat.tmp.Ab12Cd", true, false},        // nor "save.dat.tmp"
   };
   for (const auto& c : cases) {
     test::TempDir::writeFile(data + c.name, "bytes");
@@ -77,4 +103,41 @@ TEST(FileSystemStart, RemovesOnlyStaleTemporariesOfOurNaming) {
   for (const auto& c : cases) EXPECT_EQ(c.removed, !exists(data + c.name)) << c.name;
   EXPECT_TRUE(exists(data + ".link.dat.Zz11Zz"));
   EXPECT_EQ("keep", test::TempDir::read(dir.file("outside")));
+}
+
+// What a writer killed before its rename leaves is swept at the next start,
+// whether or not the file it was to replace exists.
+TEST(FileSystemStart, RemovesWhatAKilledWriterLeft) {
+  test::ScopedDataHome home;
+  test::TempDir dir;
+  test::writeConstants(dir.file("Data"));
+  const std::string data = home.dataFolder();
+  std::unique_ptr<cFileSystem> files(new cFileSystem(Engine::toWide(dir.file("Data")), "pack"));
+  test::TempDir::writeFile(data + "kept.dat", "old bytes");
+  for (const char* target : {"kept.dat", "new.dat"}) {
+    SCOPED_TRACE(target);
+    const pid_t child = fork();
+    if (child == 0) {
+      // Ends between the write and the rename, as a killed process does.
+      auto* stream = new Engine::cReplacingFileStream(data + target, false);
+      stream->write("new bytes", 9);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  files.reset();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') left.push_back(name);
+  }
+  ASSERT_EQ(left.size(), 2u);
+  for (const std::string& name : left) makeOld(data + name);
+
+  files.reset(new cFileSystem(Engine::toWide(dir.file("Data")), "pack"));
+  for (const std::string& name : left) EXPECT_FALSE(exists(data + name)) << name;
+  EXPECT_EQ("old bytes", test::TempDir::read(data + "kept.dat"));
+  EXPECT_FALSE(exists(data + "new.dat"));
 }

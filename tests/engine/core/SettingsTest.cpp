@@ -191,11 +191,14 @@ TEST_F(SettingsRuns, FailedSaveIsLoggedAndKeepsTheOldFile) {
   ASSERT_FALSE(before.empty());
 
   startRun();
-  settings_->setWString(L"big", L"value", std::wstring(4096, L'x'));
+  // The cap holds every file of the process: it leaves the error log room for
+  // its line, whatever the log holds already, and cuts the settings short.
+  const size_t cap = test::errorLogText().size() + 4096;
+  settings_->setWString(L"big", L"value", std::wstring(cap, L'x'));
   Engine::lastErrorMessage().clear();
   const size_t logged = test::errorLogLines("The settings could not be saved");
   {
-    test::ScopedFileSizeLimit limit(512);
+    test::ScopedFileSizeLimit limit(cap);
     EXPECT_NO_THROW(settings_.reset());
   }
   EXPECT_EQ(Engine::lastErrorMessage().find("The settings could not be saved to \"sys/settings.xml\": "), 0u)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,24 +56,29 @@ public:
   int ends = 0;
 };
 
-TEST(Control, DrawSetOrdersByDepthThenAddress) {
-  cControl a, b, c;
-  cControl* low = std::less<cControl*>()(&a, &b) ? &a : &b;
-  cControl* high = low == &a ? &b : &a;
-  a.show();
-  b.show();
+TEST(Control, DrawSetOrdersByDepthThenConstruction) {
+  // The first control made lies above the second in memory: equal depths
+  // follow the order of making, not the addresses.
+  alignas(cControl) unsigned char storage[2][sizeof(cControl)];
+  auto* first = new (storage[1]) cControl;
+  auto* second = new (storage[0]) cControl;
+  cControl c;
+  first->show();
+  second->show();
   c.setDeep(-1.0f);
   c.show();
-  EXPECT_EQ(drawOrder(), (std::vector<cView*>{&c, low, high}));
+  EXPECT_EQ(drawOrder(), (std::vector<cView*>{&c, first, second}));
   // A greater depth goes on top, also for a shown control re-sorted by setDeep.
-  low->setDeep(2.0f);
-  EXPECT_EQ(drawOrder(), (std::vector<cView*>{&c, high, low}));
+  first->setDeep(2.0f);
+  EXPECT_EQ(drawOrder(), (std::vector<cView*>{&c, second, first}));
   // A hidden control changes depth without joining; showing puts it in its place.
   c.hide();
   c.setDeep(5.0f);
-  EXPECT_EQ(drawOrder(), (std::vector<cView*>{high, low}));
+  EXPECT_EQ(drawOrder(), (std::vector<cView*>{second, first}));
   c.show();
-  EXPECT_EQ(drawOrder(), (std::vector<cView*>{high, low, &c}));
+  EXPECT_EQ(drawOrder(), (std::vector<cView*>{second, first, &c}));
+  second->~cControl();
+  first->~cControl();
 }
 
 TEST(Control, ControlQueuedForDeletionIsDroppedByTheNextDrawWalk) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <grp.h>  // setgroups
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,6 +234,54 @@ TEST(CrashDump, FaultsLeaveADumpOfTheSignalTheThreadAndTheLoadedObjects) {
 
     EXPECT_NE(dump.linuxMaps().find(program + "\n"), std::string::npos);
   }
+}
+
+// Each frame of the descent holds the marker; it ends only with the stack.
+volatile bool g_descend = true;
+__attribute__((noinline, no_sanitize("address", "undefined"))) int descend(int depth) {
+  volatile uint64_t frame[32];
+  for (volatile uint64_t& word : frame) word = kStackMarker;
+  if (!g_descend) return depth;
+  return descend(depth + 1) + int(frame[depth % 32]);
+}
+
+// A stack overflow faults with the stack pointer in the guard gap below the
+// stack, in no readable mapping: the dump keeps the stack just above it.
+TEST(CrashDump, StackOverflowKeepsTheStackAboveTheStackPointer) {
+  test::TempDir temp;
+  const std::string dumpPath = temp.file("Quillmoor.dmp");
+  const ChildEnd end = runChild(temp, [&] {
+    if (chdir(temp.path().c_str()) != 0) _exit(kExitCannotSetUp);
+    // A small stack overflows soon.
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) _exit(kExitCannotSetUp);
+    limit.rlim_cur = 1024 * 1024;
+    if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(kExitCannotSetUp);
+    installHandler();
+    descend(0);
+  });
+  if (end.exitCode == kExitCannotSetUp) GTEST_SKIP() << "cannot cap the stack here";
+  ASSERT_EQ(end.exitCode, kExitWritten) << "signal " << end.signal << ", output: " << end.output;
+  EXPECT_EQ(end.output, kSaved);
+
+  const test::MinidumpReader dump = test::MinidumpReader::fromFile(dumpPath);
+  EXPECT_EQ(dump.exception().code, uint32_t(SIGSEGV));
+  const auto threads = dump.threads();
+  ASSERT_EQ(threads.size(), 1u);
+  const auto& thread = threads[0];
+  const auto registers = dump.context(thread.contextOffset, thread.contextSize);
+  ASSERT_GT(thread.stackSize, 0u) << "no stack in the dump";
+  EXPECT_LT(registers.sp, thread.stackStart);
+  EXPECT_LT(thread.stackStart - registers.sp, 64u * 1024) << "the stack starts right above the fault";
+  EXPECT_EQ(thread.stackSize, 256u * 1024) << "capped as any stack";
+  const std::string stack = dump.bytesAt(thread.stackOffset, thread.stackSize);
+  const std::string marker(reinterpret_cast<const char*>(&kStackMarker), sizeof kStackMarker);
+  EXPECT_NE(stack.find(marker), std::string::npos);
+  bool stackListed = false;
+  for (const auto& range : dump.memoryList()) {
+    stackListed |= range.start == thread.stackStart && range.offset == thread.stackOffset;
+  }
+  EXPECT_TRUE(stackListed);
 }
 
 TEST(CrashDump, AnUnwritableFolderIsReportedAndGivesZero) {

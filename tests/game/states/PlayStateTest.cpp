@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/platform/InputCodes.h"
 #include "engine/core/FileSystem.h"
@@ -16,6 +17,8 @@
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/ButtonPrototype.h"
+#include "engine/ui/Form.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
@@ -332,6 +335,70 @@ TEST_F(PlayStateTest, CleanupTakesTheSharedControlsOffTheRootViewBeforeItGoes) {
   EXPECT_FALSE(part->getVisibleFlag());
   EXPECT_EQ(play().getView(), nullptr);
   EXPECT_EQ(getStatusPanel(), nullptr);
+}
+
+// A goal done before the level was left shows as done when it is continued,
+// and only a goal done after that changes its slot (and so flashes it).
+TEST_F(PlayStateTest, ContinuedLevelShowsTheGoalsDoneBeforeAsDone) {
+  // Two burning houses, each the goal of its own category.
+  Engine::writeTextFile("Levels/n1.xml",
+                        L"<Level><Buildings><B Type=\"Base\" Position=\"200 200\"/>"
+                        L"<B Type=\"House\" Position=\"300 300\" TargetType=\"4\" GoalCategory=\"x first\" InFire=\"1\"/>"
+                        L"<B Type=\"House\" Position=\"500 300\" TargetType=\"4\" GoalCategory=\"y\" InFire=\"1\"/>"
+                        L"</Buildings></Level>");
+  struct Slot {
+    bool ready;
+    std::wstring open;  // the count the slot keeps, from which it decides to flash
+  };
+  auto slots = [] {
+    std::vector<Slot> shown;
+    const cStatusPanel* panel = getStatusPanel();
+    if (panel == nullptr) return shown;
+    for (size_t i = 0; i < panel->getSlotCategories().size(); ++i) {
+      Engine::cForm* slot = panel->getAimSlots()[i];
+      auto* count = dynamic_cast<Engine::cText*>(slot->findSubView(L"Text"));
+      shown.push_back({slot->findSubView(L"Ready")->getVisibleFlag(), count ? count->getText() : L"?"});
+    }
+    return shown;
+  };
+  auto houses = [] {
+    std::vector<UnitPtr> found;
+    for (const Aim& aim : getGame()->getAims()) found.push_back(aim.Unit.lock());
+    return found;
+  };
+
+  enter(1);
+  ASSERT_EQ(houses().size(), 2u);
+  houses()[0]->setBurning(false);  // the first fire is out
+  EXPECT_FALSE(getGame()->updateAims());
+  ASSERT_EQ(slots().size(), 2u);
+  EXPECT_TRUE(slots()[0].ready);
+  engine().update();  // some play: a level left after it is saved
+  engine().changeState(&other_);
+  ASSERT_TRUE(getGameConfig().savedGameExists());
+
+  engine().setContinueGame(true);
+  engine().changeState(&play());
+  for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+  ASSERT_TRUE(play().isLevelRunning());
+  std::vector<Slot> shown = slots();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[0].ready) << "the fire put out before is shown as out";
+  EXPECT_EQ(shown[0].open, L"0");
+  EXPECT_FALSE(shown[1].ready);
+  EXPECT_EQ(shown[1].open, L"1");
+  EXPECT_EQ(getGame()->getAims()[0].Done, true);
+  EXPECT_FALSE(briefingUp());
+
+  // The second fire goes out: only its slot changes.
+  ASSERT_EQ(houses().size(), 2u);
+  houses()[1]->setBurning(false);
+  EXPECT_TRUE(getGame()->updateAims());
+  shown = slots();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].open, L"0") << "the first slot did not change again";
+  EXPECT_TRUE(shown[1].ready);
+  EXPECT_EQ(shown[1].open, L"0");
 }
 
 TEST_F(PlayStateTest, RestartInOneFrameBuildsANewStatusPanel) {

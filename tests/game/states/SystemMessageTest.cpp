@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/ui/TextAnimButton.h"
+#include "game/states/GameEngine.h"
 #include "support/game/DialogRig.h"
 
 namespace {
@@ -48,4 +51,20 @@ TEST(SystemMessage, ASecondOkDoesNothing) {
   EXPECT_EQ(Engine::cView::getDeleteQueue().count(message), 1u);
   rig.ui.frame();
   EXPECT_FALSE(Engine::cView::isLive(message));
+}
+
+// The shutdown deletes the messages still open through one hook, however many
+// messages opened and closed before it.
+TEST(SystemMessage, MessagesOpenedOneAfterAnotherAddOneReleaseHook) {
+  test::DialogRig rig{{{"MainMenu/SystemMessage.xml", kMessageLayout}}};
+  CGameEngine& engine = CGameEngine::instance();
+  std::vector<size_t> hooks;
+  for (int round = 0; round < 3; ++round) {
+    auto* message = new cSystemMessage(nullptr);
+    hooks.push_back(engine.getReleaseHookCount());
+    message->onOk();
+    rig.ui.frame();
+    ASSERT_FALSE(Engine::cView::isLive(message));
+  }
+  EXPECT_EQ(hooks, std::vector<size_t>(3, hooks[0]));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Data for the play state's and the load screen's tests: three levels (0: a base
 // with the briefing "intro", which waits for a key; 1: a base without one; 2: no
-// base), the status panel with its menu button, the finish panel, the game's
-// music per map page, "UI/Load.xml" as given and the resource logs
+// base), the unit type a burning house needs, the status panel with its menu
+// button, the finish panel, the game's music per map page, "UI/Load.xml" as given and the resource logs
 // "res_log.xml" (seven entries: four name the level's type Base, two the unused
 // Mill, one no type), "empty_log.xml" and no "missing_log.xml"; the in-game
 // menu with its question and the options it opens; the main menu's backdrop
