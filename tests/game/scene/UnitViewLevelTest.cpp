@@ -250,3 +250,36 @@ TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueued
   mill->setState(USTATE_IDLE);
   EXPECT_TRUE(view.hasInactiveLook()) << "until the controller lifts it";
 }
+
+// Holding the mouse on a unit (to read its tip) gives the order with the
+// release on the unit, as any button clicks on release; a press slid off the
+// unit before its release gives none.
+TEST_F(UnitViewLevelTest, ReleaseOnTheUnitOrdersAndOneSlidOffDoesNot) {
+  test::UiInputRig input;
+  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  cUnitView& view = *mill->getView();
+  int clicks = 0, releases = 0;
+  view.clickSignal.connect([&clicks](Engine::cView*) { ++clicks; });
+  view.releaseSignal.connect([&releases](Engine::cView*) { ++releases; });
+  const struct {
+    const char* name;
+    float slide;  // pixels to the right between the hold and the release
+    int clicks;
+  } cases[] = {{"released on the unit after a hold", 0.0f, 1}, {"slid off, then released", 300.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = releases = 0;
+    const Engine::cVector2 at = view.getPosition();
+    input.moveTo(at.x, at.y);
+    input.frame(2);
+    input.press();
+    input.frame(20);
+    ASSERT_EQ(view.getState(), Engine::cButtonPrototype::STATE_PRESSED);
+    input.moveTo(at.x + c.slide, at.y);
+    input.frame(2);
+    input.release();
+    input.frame(2);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
