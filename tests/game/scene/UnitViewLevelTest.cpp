@@ -73,9 +73,18 @@ protected:
     return resources;
   }
 
+  // A mill of level 1 whose view counts its clicks and releases.
+  UnitPtr countedMill() {
+    const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+    mill->getView()->clickSignal.connect([this](Engine::cView*) { ++clicks; });
+    mill->getView()->releaseSignal.connect([this](Engine::cView*) { ++releases; });
+    return mill;
+  }
+
   test::LevelRig level;
   Game& game;
   test::ModalTips tips;
+  int clicks = 0, releases = 0;
 };
 
 } // namespace
@@ -229,11 +238,8 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
 // upgrade keeps its dimmed look.
 TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueuedLook) {
   test::UiInputRig input;
-  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  const UnitPtr mill = countedMill();
   cUnitView& view = *mill->getView();
-  int clicks = 0, releases = 0;
-  view.clickSignal.connect([&clicks](Engine::cView*) { ++clicks; });
-  view.releaseSignal.connect([&releases](Engine::cView*) { ++releases; });
   input.moveTo(view.getPosition().x, view.getPosition().y);
   input.frame(2);
   input.press();
@@ -256,11 +262,8 @@ TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueued
 // unit before its release gives none.
 TEST_F(UnitViewLevelTest, ReleaseOnTheUnitOrdersAndOneSlidOffDoesNot) {
   test::UiInputRig input;
-  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  const UnitPtr mill = countedMill();
   cUnitView& view = *mill->getView();
-  int clicks = 0, releases = 0;
-  view.clickSignal.connect([&clicks](Engine::cView*) { ++clicks; });
-  view.releaseSignal.connect([&releases](Engine::cView*) { ++releases; });
   const struct {
     const char* name;
     float slide;  // pixels to the right between the hold and the release
