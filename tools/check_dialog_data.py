@@ -1,8 +1,9 @@
 """The rules of the question and message panels and the options dialog, run by
 check_game_data: the layouts the code requires are there, templated files are
 read through their "copy" (one level, as they are written), dialogs lie in the
-band their dialog state moves, the system message above every dialog, and the
-controls that must show or take clicks say so. Each failure names the file and
+band their dialog state moves, the system message above every dialog, the
+controls that must show or take clicks say so, and the profile panel's deletion
+question leaves its list of players in sight. Each failure names the file and
 the element."""
 
 # Layouts whose root must hold "StyleCommon", also when a "copy" brings it.
@@ -19,6 +20,9 @@ DIALOG_LAYOUTS = ("Common/DialogBase.xml", "Common/PanelYesNo.xml", "MainMenu/Ye
 # A root view over the options (13000 over the in-game menu) and any question over them (14000).
 MESSAGE_LAYOUT = "MainMenu/SystemMessage.xml"
 MESSAGE_LOWEST = 14001
+# The deletion question and the profile panel it stands over.
+DELETE_QUESTION = "UI/YesNo.xml"
+PROFILE_PANEL = "UI/SelectUser.xml"
 # Children loaded into controls that show and take clicks.
 INPUT_CONTROLS = ("YesButton", "NoButton", "OkButton", "SoundVolume", "MusicVolume", "FullScreen")
 
@@ -119,8 +123,32 @@ def check_controls(rules):
                 rules.fail(p, n, "a particle layout names no effect file")
 
 
+def box(node):
+    """(left, top, right, bottom) of a node placed by its centre, or None."""
+    try:
+        x, y = (float(v) for v in node.attrs["position"].split()[:2])
+        w, h = (float(v) for v in node.attrs["size"].split()[:2])
+    except (KeyError, ValueError):
+        return None
+    return x - w / 2, y - h / 2, x + w / 2, y + h / 2
+
+
+def check_delete_question(rules):
+    qpath, question = rules.doc(DELETE_QUESTION)
+    _, panel = rules.doc(PROFILE_PANEL)
+    if question is None or panel is None:
+        return
+    players = next((c for c in panel.children if c.name == "UserList"), None)
+    listed = box(players) if players is not None else None
+    for n in question.walk() if listed is not None else []:
+        b = box(n)
+        if b is not None and b[0] < listed[2] and listed[0] < b[2] and b[1] < listed[3] and listed[1] < b[3]:
+            rules.fail(qpath, n, "the deletion question covers the list of players of %s" % PROFILE_PANEL)
+
+
 def check(rules):
     """rules: check_game_data.GameRules (its doc, fail, tree and report)."""
     check_required(rules)
     check_depths(rules)
     check_controls(rules)
+    check_delete_question(rules)

@@ -4,13 +4,18 @@ LevelsCount and the page ranges, the elements the map requires are there and
 those it reads as data are no controls, the values it divides by are given and
 non-zero, every cloud type has a prototype and a spawn period, the shelf shows
 the map's counts on its board over the clouds and holds no button that does
-nothing, and the end dialog lies over the map. Each failure names the file and
-the element."""
+nothing, and the end dialog lies over the map. No text the game shows calls it
+a demo (the tree's Demo/ screen is the toolkit's own, never shown by the game).
+Each failure names the file and the element."""
+import re
 
 MAP = "Map/Map.xml"
 NODE_EFFECT = "Effects/NewMapNodePyro.xml"
 END_DIALOG = "UI/EndGameDlg.xml"
 PAGES = 6
+DEMO_WORD = re.compile(r"\bdemo\b", re.IGNORECASE)
+# Attributes that hold a text shown to the player.
+SHOWN_TEXT_KEYS = ("String", "text", "Name", "StringOK", "StringNew", "StringConfirm")
 CLOUD_TYPES = 3
 # Read by name as data, never made into controls by the map's form.
 DATA_ELEMENTS = (["MapButton%d" % i for i in range(PAGES)] + ["Nodes%d" % i for i in range(PAGES)]
@@ -274,6 +279,17 @@ class MapRules:
                 self.fail(n, "deep %s: the end dialog lies over the map (above %g)" % (n.attrs["deep"], top), path)
 
 
+def check_no_demo(rules):
+    for path, d in sorted(rules.tree.documents.items()):
+        if path.lower().startswith("demo/"):
+            continue
+        for n in d.walk():
+            shown = [n.attrs.get(k, "") for k in SHOWN_TEXT_KEYS] + [n.text]
+            if any(DEMO_WORD.search(t or "") for t in shown):
+                rules.fail(path, n, "the text calls the game a demo: it is the whole game")
+
+
 def check(rules):
     """rules: check_game_data.GameRules (its doc, fail, tree, report and levels_count)."""
     MapRules(rules).run()
+    check_no_demo(rules)

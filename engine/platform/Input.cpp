@@ -135,10 +135,19 @@ bool cInput::readSucceeded(Device device, Result result) {
   return false;
 }
 
+void cInput::dropCharactersUntilNextPoll() {
+  charCount_ = 0;
+  dropCharacters_ = true;
+}
+
 void cInput::deliverCharacters() {
   // Copied out first: a handler may queue characters, which wait for the next poll.
   const size_t count = charCount_;
   charCount_ = 0;
+  if (dropCharacters_) {
+    dropCharacters_ = false;
+    return;
+  }
   if (count == 0 || charSignal_.empty()) return;
   const std::array<char16_t, queueSize> chars = charQueue_;
   for (size_t i = 0; i < count; ++i) charSignal_(chars[i]);

@@ -80,6 +80,11 @@ public:
   // that ended one screen must not act on the next. A new press of one of them
   // counts again.
   virtual void dropReleasesOfHeld();
+  // The characters queued now and those the next poll would deliver (struck
+  // while this frame runs) are dropped: a screen that ends on a key and builds
+  // the next in the same frame keeps the keys struck meanwhile out of the next
+  // screen's text box. The poll after that delivers again.
+  virtual void dropCharactersUntilNextPoll();
 
   // Whether key (DirectInput number 0..255) is held; false for other numbers.
   // The keyboard state is read at most once between two polls.
@@ -134,6 +139,7 @@ private:
   std::vector<host::InputBackend::ButtonEvent> joystickEvents_;
   std::array<char16_t, queueSize> charQueue_{};
   size_t charCount_ = 0;
+  bool dropCharacters_ = false;
   std::array<uint32_t, queueSize> keyDownQueue_{};
   size_t keyDownCount_ = 0;
   std::array<CodeSignal, INPUT_CODE_COUNT> codeSignals_;

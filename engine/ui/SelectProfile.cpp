@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Profiles.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
@@ -198,11 +199,19 @@ void cSelectProfile::onDelete(cView* /*sender*/) {
   auto* dialog = new cYesNo(nullptr);
   dialog->setYesCallback(&cSelectProfile::confirmDelete);
   dialog->setNoCallback(&cSelectProfile::declineDelete);
-  dialog->setText(stringConfirm_);
+  dialog->setText(getDeleteQuestion());
   disable();
   hide();
   dialog->show();
   dialog->enable();
+}
+
+std::wstring cSelectProfile::getDeleteQuestion() const {
+  cStringTable* table = cStringTable::getInstance();
+  std::wstring question = table != nullptr ? std::wstring(table->translate(stringConfirm_)) : stringConfirm_;
+  const size_t at = question.find(L"%s");
+  if (at != std::wstring::npos) question.replace(at, 2, nameEdit_->getText());
+  return question;
 }
 
 void cSelectProfile::deleteNamedProfile() {

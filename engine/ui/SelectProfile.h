@@ -106,6 +106,10 @@ public:
   const std::wstring& getStringOk() const { return stringOk_; }
   const std::wstring& getStringNew() const { return stringNew_; }
   const std::wstring& getStringConfirm() const { return stringConfirm_; }
+  // The question asked before a deletion: StringConfirm through the string
+  // table, its first "%s" replaced by the name in the box (the player the
+  // answer deletes); a text without "%s" is asked as it stands.
+  std::wstring getDeleteQuestion() const;
   bool isExitHidden() const { return exitHidden_; }
 
   // Characters a profile name never holds, whether the font has them or not.

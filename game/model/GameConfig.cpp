@@ -291,9 +291,18 @@ std::string GameConfig::getSavePath() const {
   return Engine::toNarrow(path.toLower());
 }
 
+std::string GameConfig::findSavePath() const {
+  try {
+    return getSavePath();
+  } catch (const char*) {
+    return std::string();
+  }
+}
+
 bool GameConfig::savedGameExists() const {
   const Engine::cFileSystem* files = Engine::getFileSystem();
-  return files != nullptr && files->exists(getSavePath());
+  const std::string path = findSavePath();
+  return files != nullptr && !path.empty() && files->exists(path);
 }
 
 int GameConfig::getSavedLevel() const {
@@ -307,7 +316,9 @@ int GameConfig::getSavedLevel() const {
 }
 
 void GameConfig::deleteSavedGame() const {
-  if (Engine::cFileSystem* files = Engine::getFileSystem()) files->deleteUserCopy(getSavePath());
+  const std::string path = findSavePath();
+  Engine::cFileSystem* files = Engine::getFileSystem();
+  if (files != nullptr && !path.empty()) files->deleteUserCopy(path);
 }
 
 GameConfig& getGameConfig() {

@@ -59,12 +59,17 @@ public:
   // <profiles folder>/<8-digit current profile id>.save, lower-cased. Throws
   // "ProfileID error." (const char*) without a profile store or current profile.
   std::string getSavePath() const;
+  // getSavePath, or empty without a profile store or current profile: a level
+  // played without a player (one named on the command line) keeps no save.
+  std::string findSavePath() const;
+  // False without a player, as above.
   bool savedGameExists() const;
   // The level number at the start of the save (little-endian int32); 0 when the
   // file holds fewer than 4 bytes. Throws as the file system's open for a
   // missing file.
   int getSavedLevel() const;
-  // Deletes the user copy of the save; shipped files are never touched.
+  // Deletes the user copy of the save; shipped files are never touched. Nothing
+  // without a player.
   void deleteSavedGame() const;
 
   // Values of Game/Game.xml (child elements of the root; a missing one keeps the

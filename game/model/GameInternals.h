@@ -54,15 +54,6 @@ inline Engine::XmlNodePtr levelDocument(const std::wstring& path) {
   }
 }
 
-// The current profile's save path; empty without a profile store or current profile.
-inline std::string currentSavePath() {
-  try {
-    return getGameConfig().getSavePath();
-  } catch (const char*) {
-    return std::string();
-  }
-}
-
 inline int toCell(float value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::max(-kCellLimit, std::min(kCellLimit, value)));

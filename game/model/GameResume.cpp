@@ -27,7 +27,6 @@
 
 using GameInternals::child;
 using GameInternals::levelDocument;
-using GameInternals::currentSavePath;
 
 namespace {
 
@@ -68,7 +67,7 @@ constexpr uint32_t kTipBytes = 33;
 } // namespace
 
 void Game::loadSavedLevel() {
-  const std::string path = currentSavePath();
+  const std::string path = getGameConfig().findSavePath();
   Engine::cFileSystem* files = Engine::getFileSystem();
   if (path.empty() || files == nullptr || !files->exists(path)) return;
   Engine::cView* view = levelView();

@@ -16,8 +16,6 @@
 #include "game/states/CurrentMap.h"
 #include "game/states/PlayState.h"
 
-using GameInternals::currentSavePath;
-
 int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
   const auto found = unitIds.find(unit);
   return found == unitIds.end() ? -1 : found->second;
@@ -25,7 +23,7 @@ int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
 
 void Game::leave() {
   inputConnection_.disconnect();
-  if (elapsed_ > 0.0f && !currentSavePath().empty()) {
+  if (elapsed_ > 0.0f && !getGameConfig().findSavePath().empty()) {
     if (finished_ || finishPending_) {
       getGameConfig().deleteSavedGame();
       CPlayState& play = CPlayState::instance();
@@ -50,7 +48,7 @@ void Game::releaseGoals() {
 }
 
 void Game::saveLevel() {
-  const std::string path = currentSavePath();
+  const std::string path = getGameConfig().findSavePath();
   Engine::cFileSystem* files = Engine::getFileSystem();
   if (path.empty() || files == nullptr) return;
   std::unique_ptr<Engine::cReplacingFileStream> stream;

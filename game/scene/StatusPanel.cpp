@@ -1,6 +1,8 @@
 // The level's heads-up panel.
 #include "game/scene/StatusPanel.h"
 
+#include <cmath>
+
 #include <sstream>
 
 #include "engine/core/ErrorReport.h"
@@ -157,7 +159,10 @@ void cStatusPanel::updateTime() {
   const float elapsed = game->getElapsed();
   if (elapsed == lastShownTime_) return;
   lastShownTime_ = elapsed;
-  setText(text, Engine::formatTime(elapsed));
+  // The clock shows the seconds begun, so that it reads as the medal decides:
+  // through the gold time's own second (15.01 s to 16 s for a gold time of
+  // 16 s) it shows the gold time, and gold still holds; past it, the next.
+  setText(text, Engine::formatTime(std::ceil(elapsed)));
   text->update();
   if (bar != nullptr) bar->setValue(bar->getMaxValue() - elapsed);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
@@ -14,6 +15,7 @@
 #include "engine/core/String.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/Timer.h"
+#include "game/model/Game.h"
 #include "game/scene/GameSounds.h"
 #include "game/states/GameEngine.h"
 #include "game/states/MainMenuState.h"
@@ -41,6 +43,18 @@ bool staysInsideRoot(const std::wstring& rest) {
     if (end == std::wstring::npos) return true;
     start = end + 1;
   }
+}
+
+// A numbered level named on the command line is played as the map starts it for
+// the per-user folder's current player: the result, the next level and a save
+// left behind are that player's. Another file, or a folder without a player,
+// is played without a profile store, and nothing is written for it.
+void startAsCurrentPlayer(int level) {
+  if (level < 0 || Engine::getProfiles() != nullptr) return;
+  const std::wstring user = Engine::cProfiles::readCurrentUser();
+  if (user.empty()) return;
+  new Engine::cProfiles(user);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
 }
 
 // Draws this frame now, where the frame core would draw it right after the
@@ -117,6 +131,21 @@ std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std
   return rest;
 }
 
+int numberedLevel(const std::wstring& levelPath) {
+  const std::wstring prefix = L"levels/n";
+  const std::wstring suffix = L".xml";
+  if (levelPath.size() <= prefix.size() + suffix.size() || levelPath.compare(0, prefix.size(), prefix) != 0 ||
+      levelPath.compare(levelPath.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return -1;
+  }
+  const std::wstring digits = levelPath.substr(prefix.size(), levelPath.size() - prefix.size() - suffix.size());
+  // Six digits are far more levels than a game has, and no overflow.
+  if (digits.size() > 6 || digits.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
+  const int level = std::stoi(digits);
+  // "n05" or "n007" names another file than the map's level 5 or 7.
+  return lowerAsciiLetters(::getLevelPath(level)) == levelPath ? level : -1;
+}
+
 int runGame(const std::wstring& commandLine, const cFirstStates& first,
             Engine::cApplication::Backends backends, std::function<void()> afterUpdate) {
   // Before the window: the driver's per-frame buffers come from that heap.
@@ -135,7 +164,9 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
       engine.setLevelPath(std::wstring());
       engine.changeState(first.intro);
     } else {
-      engine.setLevelPath(levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot()));
+      const std::wstring level = levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot());
+      engine.setLevelPath(level);
+      startAsCurrentPlayer(numberedLevel(level));
       engine.changeState(first.play);
     }
     const char* startup = std::getenv(STARTUP_RUN_VARIABLE);

@@ -29,6 +29,11 @@ std::wstring commandLineFromArgs(int argc, char** argv);
 // or ".." part, so that no path leads out of the data root.
 std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std::wstring& root);
 
+// The number k of the level file levelPath names when it is one of the game's
+// numbered levels ("levels/n<k>.xml", k written as the map's levels are); -1
+// for any other file.
+int numberedLevel(const std::wstring& levelPath);
+
 // Set and not empty, the program skips the intro's cards by three pushed key
 // strokes and quits after drawing its first main-menu frame, stamping that
 // frame and its first one on stderr (the start-up benchmark and its test).

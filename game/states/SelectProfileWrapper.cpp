@@ -61,7 +61,7 @@ void cSelectProfileWrapper::onDelete(Engine::cView* /*sender*/) {
   delete question_;
   question_ = question;
   disable();
-  confirm_ = getStringConfirm();
+  confirm_ = getDeleteQuestion();
   question->setYesCallback(&cSelectProfileWrapper::answerYes);
   question->setNoCallback(&cSelectProfileWrapper::answerNo);
   question->setText(confirm_);

@@ -44,7 +44,8 @@ public:
     CGameEngine& engine = CGameEngine::instance();
     say(name_ + " Init level=" + Engine::toNarrow(engine.getLevelPath()) +
         " CurrentLevel=" + std::to_string(Engine::cProfiles::getProp<int>(L"CurrentLevel")) +
-        " sounds=" + (getGameSounds() != nullptr ? "1" : "0"));
+        " sounds=" + (getGameSounds() != nullptr ? "1" : "0") + " player=" +
+        (Engine::getProfiles() != nullptr ? Engine::toNarrow(Engine::getProfiles()->getCurrentUser()) : "none"));
     if (mode_ == "throw-text") throw "level file is broken";
     if (mode_ == "throw-engine") throw Engine::cString<std::string>("Aim not found.");
     if (mode_ == "throw-std") throw std::string("Unknown sound id: fanfare");

@@ -34,6 +34,9 @@ class DialogRulesTest(SeededTreeTest):
                       '<BackPyro><Pyro Visible="1" Enable="1"/></BackPyro><Background>'),
              (), "MainMenu/SystemMessage.xml: <Pyro>", "names no effect file"),
             ("the toolkit's yes/no layout gone", {}, ("UI/YesNo.xml",), "UI/YesNo.xml: (file)", "missing"),
+            ("the deletion question over the list of players",
+             replaced("UI/YesNo.xml", 'position="512 277" size="440 210"', 'position="512 384" size="440 240"'),
+             (), "UI/YesNo.xml: <Panel", "covers the list of players"),
             ("a BCommon folder", {"BCommon/PanelYesNo.xml": generated()["Common/PanelYesNo.xml"]}, (),
              "BCommon/PanelYesNo.xml: (file)", "no BCommon/ folder"),
         ]

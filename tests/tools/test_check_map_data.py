@@ -6,6 +6,7 @@ import unittest
 from test_check_game_data import SeededTreeTest, edited, replaced  # puts tools/ on the path first
 
 MAP = "Map/Map.xml"
+END_TEXT = "You have won every level of Quillmoor. Well done!"
 NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
 LAST_NODE = '\t\t<Node pos="840 280" deep="1200"/>\n'
 EMPTY_PAGE = ('\t\t<Map StartIndex="8" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
@@ -76,6 +77,12 @@ class MapRulesTest(SeededTreeTest):
              "UI/EndGameDlg.xml: <OkBtn", "over the map"),
             ("the end dialog without its text", replaced("UI/EndGameDlg.xml", "<Text ", "<Words "),
              "UI/EndGameDlg.xml: <EndGameDlg", '"Text" is missing'),
+            ("the end text calling the game a demo",
+             replaced("UI/EndGameDlg.xml", 'String="%s"' % END_TEXT, 'String="You finished the demo!"'),
+             "UI/EndGameDlg.xml: <Text", "calls the game a demo"),
+            ("a question calling the game a demo",
+             replaced(MAP, "Carry on where you left it?", "Carry on with the Demo?"),
+             "Map/Map.xml: <ContinueGameString", "calls the game a demo"),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 

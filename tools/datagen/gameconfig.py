@@ -248,7 +248,7 @@ def level1():
     return root
 
 
-LEVEL_COMMENT = "Level %d of the demo game. Written by tools/gen_data.py."
+LEVEL_COMMENT = "Level %d of the game. Written by tools/gen_data.py."
 
 
 def positions(ok_points):

@@ -39,7 +39,7 @@ CLOUD_KINDS = [  # (picture, size, speed, start count, period, heights)
 ]
 CONTINUE_QUESTION = "You have a saved game of this level. Carry on where you left it?"
 BEGIN_QUESTION = "Start this level? A saved game, if you have one of another level, is dropped."
-END_TEXT = "You finished the demo!"
+END_TEXT = "You have won every level of Quillmoor. Well done!"
 HINT = "Click a stone to pick a level, then press Play now."
 INK = "3A2A1A"
 # The shelf's board along the top edge: centre and size.

@@ -254,6 +254,27 @@ TEST_F(Input, CharactersWithoutAListenerAreDiscarded) {
   EXPECT_TRUE(got.empty());
 }
 
+// A screen that ends on a key and builds the next one in the same frame asks
+// for the characters struck meanwhile to go: those queued then and those the
+// next poll would deliver; the poll after that delivers again.
+TEST_F(Input, CharactersUntilTheNextPollAreDroppedOnceWhenAsked) {
+  std::u16string got;
+  connections.emplace_back(input->connectChar([&](char16_t c) { got.push_back(c); }));
+  connections.emplace_back(
+      input->connectKey(Engine::INPUT_KEY_PRESSED + 57, [this] { input->dropCharactersUntilNextPoll(); }));
+  input->queueChar(u'a');
+  backend->key(57, true);  // its handler asks, after this poll's characters went out
+  input->poll();
+  EXPECT_EQ(got, u"a");
+  input->queueChar(u' ');  // struck while the next screen was built
+  input->queueChar(u' ');
+  input->poll();
+  EXPECT_EQ(got, u"a");
+  input->queueChar(u'b');
+  input->poll();
+  EXPECT_EQ(got, u"ab") << "only once";
+}
+
 TEST_F(Input, CharacterQueuedByAHandlerWaitsForTheNextPoll) {
   std::u16string got;
   connections.emplace_back(input->connectChar([&](char16_t c) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ protected:
   void expectClockAndMedal(cStatusPanel& made, int medal) {
     made.update();
     EXPECT_EQ(medal, made.getMedal());
-    EXPECT_EQ(Engine::formatTime(game.getElapsed()), textOf(made.findSubView(L"TimeText")));
+    EXPECT_EQ(Engine::formatTime(std::ceil(game.getElapsed())), textOf(made.findSubView(L"TimeText")));
     EXPECT_EQ(medal == 0, made.findSubView(L"PerfectGoldTimeText")->getVisibleFlag());
     EXPECT_EQ(medal < 2, made.findSubView(L"PerfectSilverTimeText")->getVisibleFlag());
   }
@@ -204,6 +205,35 @@ TEST_F(StatusPanelTest, MedalFollowsTheTargetTimes) {
   }
   EXPECT_FLOAT_EQ(2.0f, bar->getMaxValue());
   EXPECT_EQ(L"00:02", textOf(silverText));
+}
+
+// The clock the player reads and the medal agree at the gold and silver times:
+// a clock showing the gold time still has gold, one second more has not.
+TEST_F(StatusPanelTest, ClockAndMedalAgreeAroundTheTargetTimes) {
+  setTimes(16.0f, 20.0f);
+  cStatusPanel& made = make();
+  made.enable();
+  const struct {
+    float elapsed;
+    const wchar_t* clock;
+    int medal;
+  } cases[] = {
+      {0.0f, L"00:00", 0},  {15.4f, L"00:16", 0}, {16.0f, L"00:16", 0}, {16.4f, L"00:17", 1},
+      {19.9f, L"00:20", 1}, {20.0f, L"00:20", 1}, {20.1f, L"00:21", 2},
+  };
+  for (const auto& c : cases) {
+    timer.step = c.elapsed - game.getElapsed();
+    if (timer.step > 0.0f) game.update();
+    SCOPED_TRACE(game.getElapsed());
+    made.update();
+    const std::wstring clock = textOf(made.findSubView(L"TimeText"));
+    EXPECT_EQ(c.clock, clock);
+    EXPECT_EQ(c.medal, made.getMedal());
+    // What the player compares: the clock against the times the panel shows.
+    const int byClock = clock <= L"00:16" ? 0 : clock <= L"00:20" ? 1 : 2;
+    EXPECT_EQ(byClock, made.getMedal());
+  }
+  EXPECT_EQ(L"00:20", textOf(made.findSubView(L"PerfectSilverTimeText")));
 }
 
 // A layout may give the clock without its bar: the clock and the medal's

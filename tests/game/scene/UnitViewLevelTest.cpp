@@ -73,9 +73,18 @@ protected:
     return resources;
   }
 
+  // A mill of level 1 whose view counts its clicks and releases.
+  UnitPtr countedMill() {
+    const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+    mill->getView()->clickSignal.connect([this](Engine::cView*) { ++clicks; });
+    mill->getView()->releaseSignal.connect([this](Engine::cView*) { ++releases; });
+    return mill;
+  }
+
   test::LevelRig level;
   Game& game;
   test::ModalTips tips;
+  int clicks = 0, releases = 0;
 };
 
 } // namespace
@@ -229,11 +238,8 @@ TEST_F(UnitViewLevelTest, StockChangeAfterTheViewWentReachesNothing) {
 // upgrade keeps its dimmed look.
 TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueuedLook) {
   test::UiInputRig input;
-  const UnitPtr mill = level.add(L"Mill", 1, cPoint(3, 2));
+  const UnitPtr mill = countedMill();
   cUnitView& view = *mill->getView();
-  int clicks = 0, releases = 0;
-  view.clickSignal.connect([&clicks](Engine::cView*) { ++clicks; });
-  view.releaseSignal.connect([&releases](Engine::cView*) { ++releases; });
   input.moveTo(view.getPosition().x, view.getPosition().y);
   input.frame(2);
   input.press();
@@ -249,4 +255,34 @@ TEST_F(UnitViewLevelTest, PressHeldAcrossALookChangeStillClicksAndKeepsTheQueued
   EXPECT_EQ(clicks, 1);
   mill->setState(USTATE_IDLE);
   EXPECT_TRUE(view.hasInactiveLook()) << "until the controller lifts it";
+}
+
+// Holding the mouse on a unit (to read its tip) gives the order with the
+// release on the unit, as any button clicks on release; a press slid off the
+// unit before its release gives none.
+TEST_F(UnitViewLevelTest, ReleaseOnTheUnitOrdersAndOneSlidOffDoesNot) {
+  test::UiInputRig input;
+  const UnitPtr mill = countedMill();
+  cUnitView& view = *mill->getView();
+  const struct {
+    const char* name;
+    float slide;  // pixels to the right between the hold and the release
+    int clicks;
+  } cases[] = {{"released on the unit after a hold", 0.0f, 1}, {"slid off, then released", 300.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = releases = 0;
+    const Engine::cVector2 at = view.getPosition();
+    input.moveTo(at.x, at.y);
+    input.frame(2);
+    input.press();
+    input.frame(20);
+    ASSERT_EQ(view.getState(), Engine::cButtonPrototype::STATE_PRESSED);
+    input.moveTo(at.x + c.slide, at.y);
+    input.frame(2);
+    input.release();
+    input.frame(2);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(clicks, c.clicks);
+  }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ApplicationRig.h"
 #include "support/ChildProcess.h"
 #include "support/ErrorLog.h"
 #include "support/ScopedDataHome.h"
@@ -112,16 +113,51 @@ protected:
 TEST_F(GameEntryRun, NormalStartRunsTheIntroAndEndsWithZero) {
   const ProbeRun r = run("quit");
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"intro Init level= CurrentLevel=0 sounds=1", "intro Update",
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"intro Init level= CurrentLevel=0 sounds=1 player=none", "intro Update",
                                                "intro Cleanup", "release hook", "returned 0"}));
 }
 
 TEST_F(GameEntryRun, LevelFileOnTheCommandLineStartsThePlayState) {
   const ProbeRun r = run("quit", folder.path() + "/bin/Data/Levels\\N7.XML");
   EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(r.has("play Init level=levels/n7.xml CurrentLevel=0 sounds=1"));
+  EXPECT_TRUE(r.has("play Init level=levels/n7.xml CurrentLevel=0 sounds=1 player=none"));
   const ProbeRun outside = run("quit", "/tmp/Levels/N7.XML");
-  EXPECT_TRUE(outside.has("play Init level= CurrentLevel=0 sounds=1"));
+  EXPECT_TRUE(outside.has("play Init level= CurrentLevel=0 sounds=1 player=none"));
+}
+
+TEST(GameEntry, NumberedLevelIsTheMapsLevelFileOnly) {
+  const struct {
+    std::wstring path;
+    int level;
+  } cases[] = {
+      {L"levels/n0.xml", 0},  {L"levels/n5.xml", 5},     {L"levels/n12.xml", 12}, {L"levels/n05.xml", -1},
+      {L"levels/n.xml", -1},  {L"levels/n5.xml.bak", -1}, {L"levels/n-1.xml", -1}, {L"levels/x5.xml", -1},
+      {L"other/n5.xml", -1},  {L"levels/n99999999999.xml", -1}, {L"", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Engine::toNarrow(c.path));
+    EXPECT_EQ(numberedLevel(c.path), c.level);
+  }
+}
+
+// A numbered level is played by the folder's current player, as the map starts
+// it: that player's store, with the level as "CurrentLevel". Without a player,
+// or for another file, there is no store and nothing is written.
+TEST_F(GameEntryRun, CommandLineLevelIsPlayedByTheCurrentPlayer) {
+  const std::string data = home.dataFolder(test::kRigAppDirectory);
+  const std::string level = folder.path() + "/bin/Data/Levels/n5.xml";
+  EXPECT_TRUE(run("quit", level).has("play Init level=levels/n5.xml CurrentLevel=0 sounds=1 player=none"));
+  test::TempDir::writeFile(data + "profiles.xml",
+                           "<Profiles NextID=\"2\" CurrentUser=\"Bea\" NowPlaying=\"0\">"
+                           "<Profile Name=\"Bea\" ID=\"1\"/></Profiles>");
+  test::TempDir::writeFile(data + "00000001.xml", "<Props><prop Name=\"CurrentLevel\" Val=\"2\" Type=\"Int\"/></Props>");
+  const ProbeRun played = run("quit", level);
+  EXPECT_EQ(played.code, 0);
+  EXPECT_TRUE(played.has("play Init level=levels/n5.xml CurrentLevel=5 sounds=1 player=Bea"))
+      << testing::PrintToString(played.lines);
+  const ProbeRun other = run("quit", folder.path() + "/bin/Data/Levels/custom.xml");
+  EXPECT_TRUE(other.has("play Init level=levels/custom.xml CurrentLevel=0 sounds=1 player=none"))
+      << testing::PrintToString(other.lines);
 }
 
 TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {

@@ -14,6 +14,8 @@
 #include "engine/platform/InputCodes.h"
 #include "engine/core/Profiles.h"
 #include "engine/ui/View.h"
+#include "game/states/DialogState.h"
+#include "game/states/FirstUser.h"
 #include "game/states/Logo.h"
 #include "game/states/MainMenuState.h"
 #include "game/states/MainScreen.h"
@@ -162,6 +164,43 @@ TEST(IntroStateTest, TheEscapeThatEndsTheIntroDoesNotActOnTheMenu) {
   intro.rig.ui.frame(3);
   EXPECT_EQ(intro.rig.engine().getStateCount(), 1u) << "no exit question over the menu";
   EXPECT_EQ(intro.rig.engine().getTopState(), CMainMenuState::instance());
+}
+
+// Keys struck while the menu and the first player's dialog load (the player
+// still skipping cards) reach the window only after the dialog is up: their
+// characters are the intro's, not the start of the name. Typed once the dialog
+// shows, they count.
+TEST(IntroStateTest, KeysStruckWhileTheIntroEndsDoNotTypeIntoTheFirstName) {
+  const struct {
+    const char* name;
+    bool byKey;  // the last card skipped, or left to its time
+  } cases[] = {{"ended by a key", true}, {"ended by its time", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Intro intro(kAllGood);
+    intro.rig.ui.frame();
+    for (int card = 1; card <= 2; ++card) intro.stroke();
+    ASSERT_EQ(intro.logo()->getStage(), 3);
+    if (c.byKey) {
+      intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
+      intro.rig.ui.frame();
+    } else {
+      for (int frame = 0; frame < 40 && !intro.over(); ++frame) intro.rig.ui.frame();
+    }
+    ASSERT_TRUE(intro.over());
+    const auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
+    ASSERT_TRUE(dialog && dialog->getVisibleFlag());
+    // Three strokes during that frame: their characters come with the next one.
+    for (int stroke = 0; stroke < 3; ++stroke) intro.rig.ui.type(u' ');
+    intro.rig.ui.devices->key(Engine::KEY_SPACE, false);
+    intro.rig.ui.frame();
+    for (char16_t ch : std::u16string(u"Bea")) intro.rig.ui.type(ch);
+    intro.rig.ui.frame();
+    EXPECT_EQ(dialog->getNameEdit().getText(), L"Bea");
+    intro.rig.ui.type(u' ');
+    intro.rig.ui.frame();
+    EXPECT_EQ(dialog->getNameEdit().getText(), L"Bea ") << "a space typed into the shown dialog counts";
+  }
 }
 
 TEST(IntroStateTest, StrokesAfterTheEndDoNothing) {

@@ -322,6 +322,32 @@ TEST_F(PlayStateTest, WonLevelShowsItsPanelThenLeavesForTheMapWithItsResult) {
   EXPECT_FALSE(getGameConfig().savedGameExists());
 }
 
+// A level named on the command line in a per-user folder without a player runs
+// without a profile store: won and closed, it goes to the map like any other,
+// writes nothing and reports no error.
+TEST_F(PlayStateTest, WonLevelWithoutAPlayerLeavesForTheMapWritingNothing) {
+  level_.rig.stopProfile();
+  const size_t errorsBefore = test::errorLogLines("ProfileID");
+  engine().setLevelPath(L"Levels/n1.xml");
+  enter(1);
+  engine().update();
+  ASSERT_TRUE(getGame()->updateAims());
+  getGame()->fireLevelFinished();
+  auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+  ASSERT_TRUE(panel);
+  EXPECT_NO_THROW(panel->onOk(panel->getOkButton()));
+  ASSERT_NE(CMapState::instance()->getMap(), nullptr);
+  EXPECT_TRUE(CMapState::instance()->getMap()->isVisible());
+  EXPECT_EQ(engine().getTopState(), CMapState::instance());
+  EXPECT_EQ(test::errorLogLines("ProfileID"), errorsBefore);
+  // The folder's files hold no result: read back into an empty registry.
+  Engine::cProfiles::clearProps();
+  level_.rig.startProfile(L"Ann");
+  int stored = -1;
+  EXPECT_FALSE(Engine::cProfiles::tryGetProp<int>(L"Level1", stored)) << stored;
+  EXPECT_FALSE(getGameConfig().savedGameExists());
+}
+
 TEST_F(PlayStateTest, CleanupTakesTheSharedControlsOffTheRootViewBeforeItGoes) {
   enter(1);
   const UnitViewDescPtr description = getGame()->getBase()->getView()->getDescription();

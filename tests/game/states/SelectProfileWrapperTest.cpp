@@ -159,7 +159,8 @@ TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
     test::fireClick(*panel.getDeleteButton());
     EXPECT_TRUE(panel.getVisibleFlag());
     EXPECT_FALSE(panel.isEnabled());
-    EXPECT_EQ(panel.getConfirmText(), L"Delete this player?");
+    // The question names the player the answer deletes: the one in the box.
+    EXPECT_EQ(panel.getConfirmText(), L"Delete Bob and all of their progress?");
     EXPECT_EQ(rig.engine().getStateCount(), 2u);
     // The question itself is up: shown, taking input, asking with the panel's text.
     Engine::cYesNo* question = openQuestion();
@@ -168,7 +169,7 @@ TEST_F(SelectProfileWrapperTest, DeleteAsksWithThePanelShownButInert) {
     EXPECT_TRUE(question->isEnabled());
     EXPECT_TRUE(question->getYesButton().isVisible());
     EXPECT_TRUE(question->getNoButton().isVisible());
-    EXPECT_EQ(question->getTextControl().getText(), L"Delete this player?");
+    EXPECT_EQ(question->getTextControl().getText(), L"Delete Bob and all of their progress?");
     rig.releaseKey(answer);
     Engine::cView::processDeferredDeletes();
     EXPECT_EQ(openQuestion(), nullptr) << "answered, it goes";

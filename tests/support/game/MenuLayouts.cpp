@@ -88,7 +88,7 @@ std::string creditsLayout() {
 }
 
 std::string selectUserLayout() {
-  return "<SelectUser StringOK=\"Play\" StringNew=\"Create\" StringConfirm=\"Delete this player?\">"
+  return "<SelectUser StringOK=\"Play\" StringNew=\"Create\" StringConfirm=\"Delete %s and all of their progress?\">"
          "<NameEdit Visible=\"1\" Enable=\"1\" " + menuFontAttributes() +
          " position=\"512 120\" MaxLength=\"1000\" deep=\"2\"/>" + button("OkButton", 100, 550) +
          button("ExitButton", 300, 550) + button("DeleteButton", 500, 550) + button("CancelButton", 700, 550) +

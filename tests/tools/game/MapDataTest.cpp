@@ -401,7 +401,7 @@ TEST_F(MapData, TheEndDialogLiesOverTheMap) {
   Engine::loadChildControl(text, dialog, L"Text", L"no Text");
   EXPECT_EQ(ok->getPosition(), points.at("end_game.ok"));
   EXPECT_TRUE(ok->getEnabledFlag());
-  EXPECT_EQ(text->getText(), L"You finished the demo!");
+  EXPECT_EQ(text->getText(), L"You have won every level of Quillmoor. Well done!");
   EXPECT_FALSE(panel->getBackViews().empty());
   // Every control drawn by the dialog; a multi-line text draws its lines.
   ASSERT_FALSE(text->getLines().empty());
