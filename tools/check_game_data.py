@@ -433,6 +433,11 @@ class GameRules:
                     if is_particle and not n.attrs.get("pyro_file"):
                         self.fail(p, n, "a particle layout names no effect file")
         for p, d in self.tree.documents.items():
+            if p.lower().startswith("ui/"):
+                for n in d.walk():
+                    if any(c.name == "ItemProto" for c in n.children):
+                        self.check_icon_list(p, n)
+        for p, d in self.tree.documents.items():
             if self.is_description(p):
                 for n in d.walk():
                     if n.parent is not None and n.parent.name == "PyroEffects" and not n.attrs.get("pyro_file"):
@@ -477,6 +482,16 @@ class GameRules:
                 v = number(n.attrs.get("deep", ""))
                 if v is not None and not low <= v <= high:
                     self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
+
+    def check_icon_list(self, path, node):
+        """A resource icon list moves from item to item by its row step, or in its compact block
+        (the default) by its column spacing: without one, two items share one spot."""
+        compact = node.attrs.get("Compact", "1") not in ("0", "")
+        key = "compact_offset" if compact else "linear_offset"
+        step = [number(v) or 0 for v in (node.attrs.get(key) or "0 0").replace(",", " ").split()[:2]]
+        # The block's columns are x apart (two or three items stand in one row); a row may run any way.
+        if not any(step[:1] if compact else step):
+            self.fail(path, node, "%s=\"%s\": two items share one spot" % (key, node.attrs.get(key, "")))
 
     def check_flashes(self):
         """A flash copy without a finite life of its own never ends: the panel drops it."""

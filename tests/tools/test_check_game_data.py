@@ -163,6 +163,13 @@ class GameRulesTest(SeededTreeTest):
              'UI/PanelStatus.xml: <Text Tag="Text"', "must start empty"),
             ("load screen under the tooltips", replaced("UI/Load.xml", 'deep="11002"', 'deep="8500"'),
              "UI/Load.xml: <Text> line", "outside its band"),
+            ("tip list whose block has no columns",
+             replaced("UI/Tooltip.xml", 'Compact="0" ShowIfZero="0" ShowWithX="0" linear_offset="56 0"',
+                      'ShowIfZero="0" ShowWithX="0" linear_offset="56 0" compact_offset="0 20"'),
+             "UI/Tooltip.xml: <in_res> line", 'compact_offset="0 20": two items share one spot'),
+            ("tip list whose row does not move",
+             replaced("UI/Tooltip.xml", 'linear_offset="56 0"', 'linear_offset="0 0"'),
+             "UI/Tooltip.xml: <in_res> line", 'linear_offset="0 0": two items share one spot'),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 
