@@ -352,6 +352,7 @@ class GameRules:
                     self.fail(path, o, "%d levels where %s has %d" % (len(o.children), template,
                                                                        len(self.types[template][1])))
             self.check_tips(path, b)
+            self.check_repair_price(path, b, name, levels)
             alternatives = self.by_id_alternatives(name)
             if alternatives is not None and (b.attrs.get("ViewStateId") or "default") not in alternatives:
                 self.fail(path, b, 'ViewStateId="%s": the type\'s ById state has no such alternative'
@@ -362,6 +363,20 @@ class GameRules:
                 self.fail(hpath, work, 'the hero\'s work state has no sub-state for "%s" (%s)' % (name, path))
         if len(used) > slots:
             self.fail(path, level, "%d goal categories, the status panel has %d slots" % (len(used), slots))
+
+    def check_repair_price(self, path, building, name, levels):
+        """A damaged building's repair is paid from its record in force (its own Upgrades at its
+        level, else its type's): a price given only to FakeDamagedUnit or RepairUpgrades is never asked."""
+        if building.attrs.get("IsDamaged", "0") in ("", "0") or building.attrs.get("InFire", "0") not in ("", "0"):
+            return
+        level = int(number(building.attrs.get("Level", "0")) or 0)
+        own = next((c for c in building.children if c.name == "Upgrades"), None)
+        records = own.children if own is not None else levels
+        record = records[level] if 0 <= level < len(records) else None
+        price = next((c for c in record.children if c.name == "RepairRes"), None) if record is not None else None
+        if price is None or not any(number(e.attrs.get("Count", "0")) for e in price.children):
+            self.fail(path, building, "IsDamaged: its repair costs nothing: the %s record of level %d has no "
+                                      "RepairRes" % ("building's own" if own is not None else name, level))
 
     def tip_font(self):
         """The font the tips and the briefing write level texts in: the mini briefing's text."""

@@ -406,6 +406,29 @@ TEST_F(GameData, BaseRaiseTipListsBothPricesApart) {
   Engine::cView::processDeferredDeletes();
 }
 
+// Level 5's broken mill: its tip asks for the two steel of its repair, and the
+// order takes them from the stock, leaving the five its raise needs.
+TEST_F(GameData, BrokenMillOfLevelFiveIsRepairedWithTwoSteel) {
+  Game& game = level.start();
+  game.startLevel(5);
+  game.initLevelView();
+  const UnitPtr mill = units(game, L"Mill")[0];
+  ASSERT_TRUE(mill->isDamaged());
+  const int steel = level.config.getResourceNames().getId(L"Steel");
+  ASSERT_EQ(game.getStock().getAmount(steel), 7);
+  TooltipManager* tips = TooltipManager::instance();
+  tips->showUnitTooltip(mill->getView());
+  cTooltipView* tip = tips->getTip(TooltipManager::DamagedTip);
+  ASSERT_EQ(tips->getActiveTip(), tip);
+  EXPECT_EQ(shownItems(tip->getInRes()), "2");
+  EXPECT_EQ(shownCaptions(*tip), "Mill, Needs, Gives");
+  tips->reset();
+  game.getController().onUnitClicked(mill->getView());
+  EXPECT_EQ(game.getController().getGoals().size(), 1u) << "the repair is ordered";
+  EXPECT_EQ(game.getStock().getAmount(steel), 5);
+  Engine::cView::processDeferredDeletes();
+}
+
 // Level 1's "Now build the mill" points at the mill across the river: the
 // panel is as tall as its line, so it stands clear of the bridge below.
 TEST_F(GameData, PointerTipIsAsTallAsItsTextAndClearOfTheBridge) {
