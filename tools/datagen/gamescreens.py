@@ -432,7 +432,7 @@ def icon_list(y):
     # an icon with its amount. A row of m items starts m half steps left of the list, so the list
     # stands a half step right of where a lone item shows, clear of the caption on the left.
     return dict(Visible="1", Compact="0", ShowIfZero="0", ShowWithX="0", linear_offset="56 0",
-                position="48 %d" % y, size="0 0",
+                position="56 %d" % y, size="0 0",
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 
