@@ -285,9 +285,11 @@ void TooltipManager::placeTextLineAbove(const cUnitView& unitView) {
   }
   const cVector2 screen = Engine::screenSize();
   if (!any || screen.x <= 0.0f || screen.y <= 0.0f) return;
-  const auto shift = [](float from, float to, float limit) {
-    if (from < 0.0f) return -from;
-    return to > limit ? std::max(limit - to, -from) : 0.0f;
+  // Kept a few points off the edge, as far as the screen has room.
+  const float margin = 8.0f;
+  const auto shift = [margin](float from, float to, float limit) {
+    if (from < margin) return std::min(margin - from, std::max(limit - to, 0.0f));
+    return to > limit - margin ? std::max(limit - margin - to, std::min(margin - from, 0.0f)) : 0.0f;
   };
   line.moveBy(cVector2(shift(low.x, high.x, screen.x), shift(low.y, high.y, screen.y)));
 }
