@@ -352,6 +352,7 @@ class GameRules:
                     self.fail(path, o, "%d levels where %s has %d" % (len(o.children), template,
                                                                        len(self.types[template][1])))
             self.check_tips(path, b)
+            self.check_repair_price(path, b, name, levels)
             alternatives = self.by_id_alternatives(name)
             if alternatives is not None and (b.attrs.get("ViewStateId") or "default") not in alternatives:
                 self.fail(path, b, 'ViewStateId="%s": the type\'s ById state has no such alternative'
@@ -362,6 +363,20 @@ class GameRules:
                 self.fail(hpath, work, 'the hero\'s work state has no sub-state for "%s" (%s)' % (name, path))
         if len(used) > slots:
             self.fail(path, level, "%d goal categories, the status panel has %d slots" % (len(used), slots))
+
+    def check_repair_price(self, path, building, name, levels):
+        """A damaged building's repair is paid from its record in force (its own Upgrades at its
+        level, else its type's): a price given only to FakeDamagedUnit or RepairUpgrades is never asked."""
+        if building.attrs.get("IsDamaged", "0") in ("", "0") or building.attrs.get("InFire", "0") not in ("", "0"):
+            return
+        level = int(number(building.attrs.get("Level", "0")) or 0)
+        own = next((c for c in building.children if c.name == "Upgrades"), None)
+        records = own.children if own is not None else levels
+        record = records[level] if 0 <= level < len(records) else None
+        price = next((c for c in record.children if c.name == "RepairRes"), None) if record is not None else None
+        if price is None or not any(number(e.attrs.get("Count", "0")) for e in price.children):
+            self.fail(path, building, "IsDamaged: its repair costs nothing: the %s record of level %d has no "
+                                      "RepairRes" % ("building's own" if own is not None else name, level))
 
     def tip_font(self):
         """The font the tips and the briefing write level texts in: the mini briefing's text."""
@@ -433,6 +448,11 @@ class GameRules:
                     if is_particle and not n.attrs.get("pyro_file"):
                         self.fail(p, n, "a particle layout names no effect file")
         for p, d in self.tree.documents.items():
+            if p.lower().startswith("ui/"):
+                for n in d.walk():
+                    if any(c.name == "ItemProto" for c in n.children):
+                        self.check_icon_list(p, n)
+        for p, d in self.tree.documents.items():
             if self.is_description(p):
                 for n in d.walk():
                     if n.parent is not None and n.parent.name == "PyroEffects" and not n.attrs.get("pyro_file"):
@@ -477,6 +497,16 @@ class GameRules:
                 v = number(n.attrs.get("deep", ""))
                 if v is not None and not low <= v <= high:
                     self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
+
+    def check_icon_list(self, path, node):
+        """A resource icon list moves from item to item by its row step, or in its compact block
+        (the default) by its column spacing: without one, two items share one spot."""
+        compact = node.attrs.get("Compact", "1") not in ("0", "")
+        key = "compact_offset" if compact else "linear_offset"
+        step = [number(v) or 0 for v in (node.attrs.get(key) or "0 0").replace(",", " ").split()[:2]]
+        # The block's columns are x apart (two or three items stand in one row); a row may run any way.
+        if not any(step[:1] if compact else step):
+            self.fail(path, node, "%s=\"%s\": two items share one spot" % (key, node.attrs.get(key, "")))
 
     def check_flashes(self):
         """A flash copy without a finite life of its own never ends: the panel drops it."""

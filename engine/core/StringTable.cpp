@@ -87,4 +87,10 @@ void cStringTable::writeDump() const {
   writeUtf16File(kDumpPath, text, false);
 }
 
+std::wstring translated(const std::wstring& text) {
+  cStringTable* table = cStringTable::getInstance();
+  // The table's answer may live in a shared buffer: copy it at once.
+  return table != nullptr ? std::wstring(table->translate(text)) : text;
+}
+
 } // namespace Engine

@@ -46,4 +46,8 @@ private:
   bool dump_ = false;
 };
 
+// The text to show for text: its translation through the table, or text itself
+// when no table exists. A copy, safe to keep.
+std::wstring translated(const std::wstring& text);
+
 } // namespace Engine

@@ -109,7 +109,7 @@ void cMultiText::storeText(const std::wstring& text) {
   std::wstring stored = text;
   replaceAll(stored, L"/n", L"\n");
   if (localized_) {
-    if (cStringTable* table = cStringTable::getInstance()) stored = std::wstring(table->translate(stored));
+    stored = translated(stored);
   }
   text_ = std::move(stored);
 }

@@ -33,11 +33,6 @@ bool glyphOf(const cFont& font, wchar_t ch, cFont::Glyph& out) {
   return font.getGlyph(static_cast<uint16_t>(ch), out);
 }
 
-std::wstring translated(const std::wstring& text) {
-  cStringTable* table = cStringTable::getInstance();
-  // The table's answer may live in a shared buffer: copy it at once.
-  return table != nullptr ? std::wstring(table->translate(text)) : text;
-}
 
 } // namespace
 

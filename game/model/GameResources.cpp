@@ -122,12 +122,14 @@ bool cGameResources::hasResource(const std::wstring& name) const {
 }
 
 std::wstring cGameResources::toString(bool countsOnly) const {
+  if (countsOnly) return toString(std::function<std::wstring(int32_t)>([](int32_t) { return std::wstring(); }));
+  const NameIdMap& names = getGameConfig().getResourceNames();
+  return toString(std::function<std::wstring(int32_t)>([&names](int32_t id) { return names.getName(id); }));
+}
+
+std::wstring cGameResources::toString(const std::function<std::wstring(int32_t)>& nameOf) const {
   std::wstring text;
-  const NameIdMap* names = countsOnly ? nullptr : &getGameConfig().getResourceNames();
-  for (const auto& entry : amounts_) {
-    if (names != nullptr) text += names->getName(entry.first);
-    text += L" " + std::to_wstring(entry.second) + L" ";
-  }
+  for (const auto& entry : amounts_) text += nameOf(entry.first) + L" " + std::to_wstring(entry.second) + L" ";
   return text;
 }
 

@@ -5,6 +5,7 @@
 // tooltips and the save form of the level save (count, then (id, amount) pairs).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,6 +66,8 @@ public:
   // Per entry in id order: the resource's name (left out with countsOnly), " ",
   // the amount in decimal, " ". Empty for an empty set.
   std::wstring toString(bool countsOnly) const;
+  // The same form with the name that nameOf gives each resource id.
+  std::wstring toString(const std::function<std::wstring(int32_t)>& nameOf) const;
   // What this set lacks to cover needed: per nonzero entry of needed, in id
   // order, the needed amount when this set has no entry for the id, else the
   // difference when needed exceeds the amount held.

@@ -1,8 +1,12 @@
 // TooltipManager's tooltip contents: which panel a pressed unit, a refused order
 // or a resource counter shows, and what each panel is filled with.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
+#include "engine/platform/Graphics.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/MultiText.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
@@ -28,6 +32,13 @@ const wchar_t* const kBonusTexts[4] = {L"BonusSpeedHero", L"BonusSpeedMan", L"Bo
 cGameResources stock() {
   Game* game = getGame();
   return game != nullptr ? game->getStock() : cGameResources();
+}
+
+// A set as "name amount " per entry, with the names a player reads.
+std::wstring shownText(const cGameResources& set) {
+  const NameIdMap& names = getGameConfig().getResourceNames();
+  return set.toString(std::function<std::wstring(int32_t)>(
+      [&names](int32_t id) { return TooltipManager::shownResourceName(names.getName(id)); }));
 }
 
 } // namespace
@@ -244,11 +255,43 @@ void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem
   if (unitView == nullptr || !upgrade || tooltipText_ == nullptr) return;
   std::wstring text;
   notEnoughText(text, upgrade->UpIn);
-  tooltipText_->setText(text, false);
-  const float lift = (unitView->getSize().y + tooltipText_->getSize().y) / 2;
-  tooltipText_->setPosition(unitView->getPosition() + cVector2(0.0f, -lift));
+  // Laid out at once: the placement needs the lines' extent.
+  tooltipText_->setText(text, true);
+  placeTextLineAbove(*unitView);
   tooltipText_->show();
   startProblemLife(nullptr);
+}
+
+void TooltipManager::placeTextLineAbove(const cUnitView& unitView) {
+  Engine::cMultiText& line = *tooltipText_;
+  const float lift = (unitView.getSize().y + line.getSize().y) / 2;
+  line.setPosition(unitView.getPosition() + cVector2(0.0f, -lift));
+  // A unit near an edge of the screen would leave part of the line outside it.
+  bool any = false;
+  cVector2 low, high;
+  for (Engine::cText* text : line.getLines()) {
+    const float width = text->getTextWidth();
+    if (width <= 0.0f) continue;
+    const unsigned align = text->getAlign();
+    const float left = align == Engine::cText::ALIGN_LEFT    ? 0.0f
+                       : align == Engine::cText::ALIGN_RIGHT ? -width
+                                                             : -width / 2;
+    const cVector2 at = text->getPosition();
+    const float half = text->getTextHeight() / 2;
+    const cVector2 from(at.x + left, at.y - half), to(at.x + left + width, at.y + half);
+    low = any ? cVector2(std::min(low.x, from.x), std::min(low.y, from.y)) : from;
+    high = any ? cVector2(std::max(high.x, to.x), std::max(high.y, to.y)) : to;
+    any = true;
+  }
+  const cVector2 screen = Engine::screenSize();
+  if (!any || screen.x <= 0.0f || screen.y <= 0.0f) return;
+  // Kept a few points off the edge, as far as the screen has room.
+  const float margin = 8.0f;
+  const auto shift = [margin](float from, float to, float limit) {
+    if (from < margin) return std::min(margin - from, std::max(limit - to, 0.0f));
+    return to > limit - margin ? std::max(limit - margin - to, std::min(margin - from, 0.0f)) : 0.0f;
+  };
+  line.moveBy(cVector2(shift(low.x, high.x, screen.x), shift(low.y, high.y, screen.y)));
 }
 
 void TooltipManager::resetKeyTexts(cTooltipView& view) {
@@ -264,10 +307,10 @@ void TooltipManager::resetKeyTexts(cTooltipView& view) {
 void TooltipManager::notEnoughText(std::wstring& out, const cGameResources& needed) {
   const cGameResources held = stock();
   if (held.isEnough(needed)) return;
-  out += L"\nНе хватает: " + held.shortfall(needed).toString(false);
+  out += L"\n" + Engine::translated(NOT_ENOUGH_KEY) + shownText(held.shortfall(needed));
 }
 
 void TooltipManager::requiredText(std::wstring& out, const UpgradeRecord& up) {
-  out += L"\nНеобходимо: " + up.UpIn.toString(false);
+  out += L"\n" + Engine::translated(REQUIRED_KEY) + shownText(up.UpIn);
   notEnoughText(out, up.UpIn);
 }

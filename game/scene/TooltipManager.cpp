@@ -266,11 +266,12 @@ void TooltipManager::onUpgradeButtonReleased(Engine::cView*) {
 void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::wstring& name) {
   auto* control = dynamic_cast<Engine::cControl*>(counter);
   if (pointerTipUp() || control == nullptr) return;
-  // A resource without a view description is titled by its name.
-  std::wstring title = name;
+  showStatusResourceTip(shownResourceName(name), control->getPosition());
+}
+
+std::wstring TooltipManager::shownResourceName(const std::wstring& name) {
   const UnitViewDescPtr description = UnitViewDescCache::instance().get(getGameConfig().getUnitTypeId(name));
-  if (description) title = description->name;
-  showStatusResourceTip(title, control->getPosition());
+  return description && !description->name.empty() ? description->name : name;
 }
 
 void TooltipManager::onStatusResourceReleased(Engine::cView*) { hideTips(); }

@@ -130,12 +130,19 @@ public:
   // Hides the pictures "From1".."From4", "x1".."x4" and "What"; empties the
   // texts "Num1".."Num4" and "WhatNum".
   void resetKeyTexts(cTooltipView& view);
-  // Appends "\nНе хватает: " and the stock's shortfall against needed (with
-  // names), or nothing when the stock holds enough.
+  // Appends a line feed, the string table's text for NOT_ENOUGH_KEY and the
+  // stock's shortfall against needed (with the resources' shown names), or
+  // nothing when the stock holds enough.
   void notEnoughText(std::wstring& out, const cGameResources& needed);
-  // Appends "\nНеобходимо: " and the upgrade's UpIn (with names), then the
-  // not-enough text of the same set.
+  // Appends a line feed, the string table's text for REQUIRED_KEY and the
+  // upgrade's UpIn (shown names), then the not-enough text of the same set.
   void requiredText(std::wstring& out, const UpgradeRecord& up);
+  // String table keys of the two phrases; a table without them shows the keys.
+  static constexpr const wchar_t* NOT_ENOUGH_KEY = L"Не хватает: ";
+  static constexpr const wchar_t* REQUIRED_KEY = L"Необходимо: ";
+  // The name a player reads for a resource: the name of its view description,
+  // else the resource's own name.
+  static std::wstring shownResourceName(const std::wstring& name);
 
   cTooltipView* getTip(Tip tip) const { return tips_[tip]; }
   Engine::cMultiText* getTooltipText() const { return tooltipText_; }
@@ -164,6 +171,9 @@ private:
   cTooltipView* fill(Tip tip, const std::wstring* title, const Engine::cVector2& point, const cGameResources* in,
                      const cGameResources* out, const cGameResources* criterion = nullptr);
   bool pointerTipUp() const;
+  // The text line (laid out) centred above the unit view, then moved as far
+  // as it takes to lie wholly on the screen.
+  void placeTextLineAbove(const cUnitView& unitView);
   void startProblemLife(cTooltipView* tip);
   void updateProblemLife();
 

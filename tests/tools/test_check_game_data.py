@@ -163,6 +163,17 @@ class GameRulesTest(SeededTreeTest):
              'UI/PanelStatus.xml: <Text Tag="Text"', "must start empty"),
             ("load screen under the tooltips", replaced("UI/Load.xml", 'deep="11002"', 'deep="8500"'),
              "UI/Load.xml: <Text> line", "outside its band"),
+            ("repair price where no repair reads it",
+             replaced("Units/Units.xml", '<RepairRes>\n\t\t\t\t\t<R Name="Steel" Count="2"/>\n\t\t\t\t</RepairRes>',
+                      ''),
+             "Levels/n5.xml: <B> line", "IsDamaged: its repair costs nothing"),
+            ("tip list whose block has no columns",
+             replaced("UI/Tooltip.xml", 'Compact="0" ShowIfZero="0" ShowWithX="0" linear_offset="56 0"',
+                      'ShowIfZero="0" ShowWithX="0" linear_offset="56 0" compact_offset="0 20"'),
+             "UI/Tooltip.xml: <in_res> line", 'compact_offset="0 20": two items share one spot'),
+            ("tip list whose row does not move",
+             replaced("UI/Tooltip.xml", 'linear_offset="56 0"', 'linear_offset="0 0"'),
+             "UI/Tooltip.xml: <in_res> line", 'linear_offset="0 0": two items share one spot'),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 

@@ -32,6 +32,12 @@ TRANSLATIONS = [
     ("Needed: ", "\u041d\u0435\u043e\u0431\u0445\u043e\u0434\u0438\u043c\u043e: "),
     ("Play", "Play now"),
 ]
+# The game's own phrases whose keys are the program's literals: a refused
+# upgrade's line says what the stock lacks.
+GAME_TRANSLATIONS = [
+    ("\u041d\u0435 \u0445\u0432\u0430\u0442\u0430\u0435\u0442: ", "Not enough: "),
+    ("\u041d\u0435\u043e\u0431\u0445\u043e\u0434\u0438\u043c\u043e: ", "Needed: "),
+]
 
 
 # --- settings and strings --------------------------------------------------------
@@ -52,9 +58,9 @@ def settings_bytes():
 
 def strings_bytes():
     root = E("strings")
-    for text, translation in TRANSLATIONS:
+    for text, translation in TRANSLATIONS + GAME_TRANSLATIONS:
         root.add(E("entry", E("text", _text=text), E("translation", _text=translation)))
-    return utf16_bytes(root, "Translations of the demo screen's texts; every entry is an <entry>.")
+    return utf16_bytes(root, "Translations of the demo screen's and the game's texts; every entry is an <entry>.")
 
 
 # --- pictures --------------------------------------------------------------------

@@ -84,14 +84,15 @@ def unit_types():
         level(FreeCell="1")]))
     t.append(("Mill", "mill", {"Attach": "Hammer"}, [
         level(res_set("UpIn", Money="20"), FreeCell="0", UpgradeTime="4", Selection="2"),
-        level(res_set("UpIn", Steel="5"), res_set("ResOut", Cement="4"), FreeCell="0", UpgradeTime="4",
-              ProduceTime="6", Selection="2"),
+        # A repair is paid from the record in force, the broken mill's own level.
+        level(res_set("UpIn", Steel="5"), res_set("ResOut", Cement="4"), res_set("RepairRes", Steel="2"),
+              FreeCell="0", UpgradeTime="4", ProduceTime="6", Selection="2"),
         level(res_set("ResOut", Cement="8"), FreeCell="0", ProduceTime="5", Selection="2")]))
     t.append(("House", "service", {}, [level(FreeCell="0", Selection="2")]))
     t.append(("FakeFireBarrier", "barrier", {"Attach": "Hose"}, [
         level(res_set("ResIn", Money="5"), res_set("RepairRes", Money="5"), UpgradeTime="4")]))
-    t.append(("FakeDamagedUnit", "barrier", {"Attach": "Wrench"}, [
-        level(res_set("RepairRes", Steel="2"), UpgradeTime="4")]))
+    # The repair's tool; its price is the damaged unit's own (see the mill).
+    t.append(("FakeDamagedUnit", "barrier", {"Attach": "Wrench"}, [level(UpgradeTime="4")]))
     t.append(("Puppy", "animal", {"BringTo": "Hospital"}, [
         level(UpgradeTime="1", Selection="1"), level(Selection="1")]))
     t.append(("Hospital", "service", {}, [level(FreeCell="0", Selection="2"), level(FreeCell="0", Selection="2")]))

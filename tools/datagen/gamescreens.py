@@ -428,8 +428,11 @@ def icon_list(y):
     # Visible: a hidden list hides the items it lays out, and the tooltip shows the list's rows only.
     # No size: the list holds its items and has no picture; an area without a texture draws white
     # (at the toolkit's default size, a white point under the tip's title).
-    return dict(Visible="1", ShowIfZero="0", ShowWithX="0", linear_offset="40 0", compact_offset="0 20", position="0 %d" % y,
-                size="0 0",
+    # A row (the compact block is the lists' default): one item a step to the right of the other, each
+    # an icon with its amount. A row of m items starts m half steps left of the list, so the list
+    # stands a half step right of where a lone item shows, clear of the caption on the left.
+    return dict(Visible="1", Compact="0", ShowIfZero="0", ShowWithX="0", linear_offset="56 0",
+                position="56 %d" % y, size="0 0",
                 EnableTextColor="FFFFFF", DisableTextColor="FF6060")
 
 

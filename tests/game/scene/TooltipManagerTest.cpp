@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Picture.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
@@ -28,10 +33,14 @@
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 #include "host/FakeClock.h"
+#include "host/Utf.h"
+#include "support/FakeFrameSource.h"
 #include "support/FakeGraphics.h"
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
+#include "support/TextRig.h"
 #include "support/game/LevelRig.h"
+#include "support/game/MenuLayouts.h"
 #include "support/game/StatusPanelLayout.h"
 
 namespace {
@@ -44,9 +53,11 @@ const char* const kTipNames[] = {"ProduceTip",   "MillTip",       "PlaceTip",   
                                  "ResourceTip",  "GarbageResTip", "SaveTip",    "BaseTip",      "BonusTip",
                                  "InFireTip",    "DamagedTip"};
 
-std::string tooltipLayout() {
+// lineAttributes: more attributes of the text line.
+std::string tooltipLayout(const std::string& lineAttributes = "") {
   const std::string list = "Compact=\"0\"><ItemProto Enable=\"1\"><Icon/></ItemProto>";
-  std::string xml = "<Tooltip><Strings Income=\"in\" NoWay=\"no way\"/><tooltiptext size=\"200 20\"/>";
+  std::string xml = "<Tooltip><Strings Income=\"in\" NoWay=\"no way\"/><tooltiptext size=\"200 20\" " +
+                    lineAttributes + "/>";
   for (const char* name : kTipNames) {
     xml += std::string("<") + name + "><Panel size=\"100 50\"/><in_res " + list + "</in_res><out_res " + list +
            "</out_res><Texts><T Tag=\"UnitName\" String=\"layout\"/><T Tag=\"in\"/><T Tag=\"out\"/>"
@@ -61,7 +72,7 @@ std::string tooltipLayout() {
 
 std::string money(int count) { return "<R Name=\"Money\" Count=\"" + std::to_string(count) + "\"/>"; }
 
-test::GameDataFiles tooltipLevelFiles() {
+test::GameDataFiles tooltipLevelFiles(const std::string& lineAttributes = "") {
   test::GameDataFiles files;
   files.game = "<Game><UnitSoundDelay>0.5</UnitSoundDelay></Game>";
   files.startPoint = "<StartPoint><Parking><Row pos1=\"0 0\"/><Row pos1=\"0 1\"/></Parking></StartPoint>";
@@ -72,6 +83,8 @@ test::GameDataFiles tooltipLevelFiles() {
       "<Units>"
       "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L Selection=\"1\"><UpIn>" + money(10) + "</UpIn></L>"
       "<L Selection=\"1\"><UpIn>" + money(20) + "</UpIn><ResOut>" + money(5) + "</ResOut></L><L/></Upgrades></Unit>"
+      "<Unit Name=\"Forge\" Category=\"plant\"><Upgrades><L><UpIn>" + money(10) + steel + "</UpIn></L><L/></Upgrades>"
+      "</Unit>"
       "<Unit Name=\"Plant\" Category=\"plant\"><Upgrades><L Selection=\"2\"><UpIn>" + money(10) + "</UpIn></L>"
       "<L Selection=\"2\"><ResIn>" + steel + "</ResIn><ResOut>" + money(3) + "</ResOut><RepairRes>" + money(4) +
       "</RepairRes></L><L/></Upgrades></Unit>"
@@ -104,7 +117,7 @@ test::GameDataFiles tooltipLevelFiles() {
   // The mill's description has no name and two selection offsets; Junk and Crate have none.
   files.extra.emplace_back("Units/Mill.xml", "<D upgradeButtonOffset=\"-1000 -1000\"><Selection><S number=\"1\" pos=\"3 4\"/><S number=\"2\" pos=\"9 9\"/>"
                                              "</Selection>" + description);
-  files.extra.emplace_back("UI/Tooltip.xml", tooltipLayout());
+  files.extra.emplace_back("UI/Tooltip.xml", tooltipLayout(lineAttributes));
   files.extra.emplace_back("UI/selections.xml",
                            "<Sets><One><Red/><Green/><Blue/><Orange/></One><Two><Green/><Red/></Two></Sets>");
   files.extra.emplace_back("UI/ModalTutorView.xml", "<Tip/>");
@@ -116,7 +129,8 @@ test::GameDataFiles tooltipLevelFiles() {
 
 class TooltipManagerTest : public testing::Test {
 protected:
-  TooltipManagerTest() : level(tooltipLevelFiles()), game(level.start()), tooltips(*TooltipManager::instance()) {
+  explicit TooltipManagerTest(const test::GameDataFiles& files = tooltipLevelFiles())
+      : level(files), game(level.start()), tooltips(*TooltipManager::instance()) {
     level.levelView->enable();
   }
   ~TooltipManagerTest() override { tooltips.reset(); }
@@ -153,6 +167,47 @@ protected:
   test::StepTimer timer{clock, 0.25f};
   TooltipManager& tooltips;
   unsigned placed = 0;
+};
+
+// The menu font's texture, known before the layouts load.
+struct MenuFontFrames {
+  MenuFontFrames() { test::addMenuFontFrame(frames); }
+  test::FakeFrameSource frames;
+};
+
+// The same level with the text line in a font, so that its lines have a
+// width, and a strings file whose phrase differs from its key.
+class TooltipLineTest : private MenuFontFrames, public TooltipManagerTest {
+protected:
+  TooltipLineTest() : TooltipManagerTest(files()) {}
+
+  static const wchar_t* phrase() { return L"Short of: "; }
+
+  static test::GameDataFiles files() {
+    test::GameDataFiles data = tooltipLevelFiles(test::menuFontAttributes());
+    data.extra.emplace_back(test::kMenuFont, test::menuFontFile());
+    data.extra.emplace_back(
+        "sys/strings.xml",
+        host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings>" +
+                                test::stringEntry(TooltipManager::NOT_ENOUGH_KEY, phrase()) + L"</Strings>",
+                            true));
+    return data;
+  }
+
+  // Left, top, right and bottom of the quads the line's glyphs draw.
+  std::array<float, 4> extent() const {
+    std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (Engine::cText* line : tooltips.getTooltipText()->getLines()) {
+      if (!line->getVisibleFlag() || !line->isMultiSprites()) continue;
+      for (const Engine::cSprite& glyph : line->getMultiSprites()) {
+        for (const Engine::cSpriteCorner& corner : glyph.corner) {
+          box = {std::min(box[0], corner.x), std::min(box[1], corner.y), std::max(box[2], corner.x),
+                 std::max(box[3], corner.y)};
+        }
+      }
+    }
+    return box;
+  }
 };
 
 } // namespace
@@ -426,6 +481,51 @@ TEST_F(TooltipManagerTest, RefusedUpgradeShowsWhatIsMissingAboveTheUnit) {
   std::wstring required;
   tooltips.requiredText(required, *mill->getCurrentUpgrade());
   EXPECT_EQ(L"\nНеобходимо: Money 10 ", required);
+}
+
+// The line says what is missing in the string table's words and the names a
+// player reads, and lies wholly on the 800 x 600 screen wherever the unit stands.
+TEST_F(TooltipLineTest, RefusedUpgradeLineIsReadableAndOnTheScreen) {
+  const UnitPtr forge = add(L"Forge");
+  game.addResources(set({{L"Money", 4}}));
+  Engine::cMultiText& line = *tooltips.getTooltipText();
+  tooltips.onUpgradeProblem(forge, 3);
+  EXPECT_EQ(std::wstring(L"\n") + TooltipManager::NOT_ENOUGH_KEY + L"Money 6 The Steel 2 ", line.getText())
+      << "no table: the key itself";
+  {
+    Engine::cStringTable table;
+    tooltips.onUpgradeProblem(forge, 3);
+    EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Money 6 The Steel 2 ", line.getText());
+  }
+
+  struct Case {
+    const char* name;
+    cVector2 unitAt;
+    bool staysAbove;  // centred right above the unit, as far from the edges as it is
+  };
+  const Case cases[] = {
+      {"middle", {400, 300}, true},       {"left edge", {4, 300}, false},    {"right edge", {796, 300}, false},
+      {"top left corner", {4, 4}, false}, {"bottom right", {796, 596}, false},
+  };
+  cUnitView& view = *forge->getView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.setPosition(c.unitAt);
+    tooltips.onUpgradeProblem(forge, 3);
+    ASSERT_TRUE(line.getVisibleFlag());
+    line.update();  // the next frame: a pending layout is done
+    const std::array<float, 4> box = extent();
+    ASSERT_LT(box[0], box[2]) << "the line draws glyphs";
+    EXPECT_GE(box[0], 0.0f);
+    EXPECT_GE(box[1], 0.0f);
+    EXPECT_LE(box[2], 800.0f);
+    EXPECT_LE(box[3], 600.0f);
+    if (c.staysAbove) {
+      const float lift = (view.getSize().y + line.getSize().y) / 2;
+      EXPECT_EQ(c.unitAt - cVector2(0.0f, lift), line.getPosition());
+      EXPECT_FLOAT_EQ(c.unitAt.x, (box[0] + box[2]) / 2);
+    }
+  }
 }
 
 TEST_F(TooltipManagerTest, ShortfallIsWhatTheStockLacks) {

@@ -11,8 +11,6 @@ namespace test {
 const char* const kMenuFont = "fonts/menu.fnt";
 const char* const kMenuFontTexture = "fonts/menu.png";
 
-namespace {
-
 std::string menuFontFile() {
   const std::vector<FontRange> ranges = {{0x01, 0x70, 0},    {0x72, 0x7E, 112},  {0x84, 0x84, 125},
                                          {0x93, 0x96, 126},  {0xA0, 0xBF, 130},  {0x2116, 0x2116, 162}};
@@ -23,6 +21,8 @@ std::string menuFontFile() {
   glyph.advance = 8.0f / 256.0f;
   return fontFile(ranges, std::vector<FontGlyph>(163, glyph));
 }
+
+namespace {
 
 std::string button(const std::string& name, int x, int y, int deep = 5) {
   return "<" + name + " Visible=\"1\" Enable=\"1\" position=\"" + std::to_string(x) + " " + std::to_string(y) +

@@ -17,6 +17,8 @@ namespace test {
 // (U+0084, U+0093..U+0096, U+00A0..U+00BF, U+2116). Nothing else has one.
 extern const char* const kMenuFont;
 extern const char* const kMenuFontTexture;
+// The font file's bytes.
+std::string menuFontFile();
 // Font and Texture attributes for a text of that font.
 std::string menuFontAttributes();
 // Gives the font's texture a frame in frames.

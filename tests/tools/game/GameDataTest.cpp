@@ -370,6 +370,65 @@ TEST_F(GameData, TipsOfTheBuiltMillAndOfACounterShowEveryLineTheyFill) {
   Engine::cView::processDeferredDeletes();
 }
 
+// The base's raise held on level 0: its tip lists the coins and the steel the
+// raise takes as two items, each icon on a spot of its own inside the panel.
+TEST_F(GameData, BaseRaiseTipListsBothPricesApart) {
+  test::FakeGraphics graphics;
+  Game& game = level.start();
+  game.startLevel(0);
+  game.initLevelView();
+  const UnitPtr base = game.getBase();
+  ASSERT_TRUE(base);
+  TooltipManager* tips = TooltipManager::instance();
+  tips->onUpgradeButtonPressed(base->getView());
+  const cTooltipView* tip = tips->getTip(TooltipManager::UpgradeTip);
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(shownItems(tip->getInRes()), "40, 4");
+  std::vector<std::pair<Engine::cVector2, Engine::cVector2>> icons;  // top left, bottom right
+  for (const cIconText* item : tip->getInRes().getItems()) {
+    if (!item->isVisible()) continue;
+    const Engine::cPicture& icon = item->getIcon();
+    const Engine::cVector2 half = icon.getSize() * 0.5f;
+    ASSERT_GT(half.x, 0.0f);
+    icons.emplace_back(icon.getPosition() - half, icon.getPosition() + half);
+  }
+  ASSERT_EQ(icons.size(), 2u);
+  const Engine::cVector2 panelHalf = tip->getSize() * 0.5f;
+  for (const auto& box : icons) {
+    EXPECT_GE(box.first.x, tip->getPosition().x - panelHalf.x);
+    EXPECT_LE(box.second.x, tip->getPosition().x + panelHalf.x);
+  }
+  EXPECT_TRUE(icons[0].second.x <= icons[1].first.x || icons[1].second.x <= icons[0].first.x)
+      << "the two icons overlap: " << icons[0].first.x << " to " << icons[0].second.x << " and " << icons[1].first.x
+      << " to " << icons[1].second.x;
+  tips->onUpgradeButtonReleased(base->getView());
+  tips->reset();
+  Engine::cView::processDeferredDeletes();
+}
+
+// Level 5's broken mill: its tip asks for the two steel of its repair, and the
+// order takes them from the stock, leaving the five its raise needs.
+TEST_F(GameData, BrokenMillOfLevelFiveIsRepairedWithTwoSteel) {
+  Game& game = level.start();
+  game.startLevel(5);
+  game.initLevelView();
+  const UnitPtr mill = units(game, L"Mill")[0];
+  ASSERT_TRUE(mill->isDamaged());
+  const int steel = level.config.getResourceNames().getId(L"Steel");
+  ASSERT_EQ(game.getStock().getAmount(steel), 7);
+  TooltipManager* tips = TooltipManager::instance();
+  tips->showUnitTooltip(mill->getView());
+  cTooltipView* tip = tips->getTip(TooltipManager::DamagedTip);
+  ASSERT_EQ(tips->getActiveTip(), tip);
+  EXPECT_EQ(shownItems(tip->getInRes()), "2");
+  EXPECT_EQ(shownCaptions(*tip), "Mill, Needs, Gives");
+  tips->reset();
+  game.getController().onUnitClicked(mill->getView());
+  EXPECT_EQ(game.getController().getGoals().size(), 1u) << "the repair is ordered";
+  EXPECT_EQ(game.getStock().getAmount(steel), 5);
+  Engine::cView::processDeferredDeletes();
+}
+
 // Level 1's "Now build the mill" points at the mill across the river: the
 // panel is as tall as its line, so it stands clear of the bridge below.
 TEST_F(GameData, PointerTipIsAsTallAsItsTextAndClearOfTheBridge) {

@@ -5,6 +5,7 @@
 // SDL's queue at the data's ".positions" points. One game per process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -60,12 +61,17 @@
 #include "engine/ui/Caret.h"
 #include "engine/ui/Form.h"
 #include "engine/ui/MultiText.h"
+#include "engine/ui/LightButton.h"
 #include "engine/ui/ListBox.h"
 #include "engine/ui/PictureContent.h"
 #include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Text.h"
 #include "game/model/Aim.h"
 #include "game/scene/FlyingIconText.h"
+#include "engine/ui/Sprite.h"
+#include "game/scene/UnitView.h"
+#include "game/scene/ResourceIconList.h"
+#include "game/scene/IconText.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/TooltipView.h"
 #include "game/scene/UnitProgress.h"
@@ -309,7 +315,128 @@ protected:
   // Copies each picture from the data home into the build tree's folder and
   // checks a few of its pixels.
   void checkPictures();
+
+  // The base's raise on level 0, before the stock can pay it: held, its tip
+  // lists the coins and the steel; clicked, the line says what is missing.
+  struct BaseRaise {
+    std::vector<std::string> items;  // each shown price: amount, and its drawn box
+    bool differentIcons = false;
+    bool apart = false;
+    std::wstring line;
+    std::string lineBox;  // the not-enough line's drawn box
+    bool lineOnScreen = false;
+  };
+  void raiseBaseWithoutStock(BaseRaise& seen);
+  static void checkBaseRaise(const BaseRaise& seen);
+  // Left, top, right, bottom of what a text's glyphs draw (all 0 when none).
+  struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left; }
+    void add(const Box& other);
+    std::string text() const;
+  };
+  static Box glyphBox(Engine::cText& text);
 };
+
+void WholeGame::Box::add(const Box& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  left = std::min(left, other.left);
+  top = std::min(top, other.top);
+  right = std::max(right, other.right);
+  bottom = std::max(bottom, other.bottom);
+}
+
+std::string WholeGame::Box::text() const {
+  std::ostringstream out;
+  out << left << "," << top << " to " << right << "," << bottom;
+  return out.str();
+}
+
+WholeGame::Box WholeGame::glyphBox(Engine::cText& text) {
+  Box box;
+  if (text.isMultiSprites()) {
+    for (const Engine::cSprite& glyph : text.getMultiSprites()) {
+      const auto [xs, ys] = std::make_pair(
+          std::minmax({glyph.corner[0].x, glyph.corner[1].x, glyph.corner[2].x, glyph.corner[3].x}),
+          std::minmax({glyph.corner[0].y, glyph.corner[1].y, glyph.corner[2].y, glyph.corner[3].y}));
+      box.add({xs.first, ys.first, xs.second, ys.second});
+    }
+    return box;
+  }
+  for (const Engine::cCaret* glyph : text.getGlyphChildren()) {
+    if (!glyph->isVisible()) continue;
+    const Engine::cVector2 half = glyph->getSize() * 0.5f;
+    box.add({glyph->getPosition().x - half.x, glyph->getPosition().y - half.y, glyph->getPosition().x + half.x,
+             glyph->getPosition().y + half.y});
+  }
+  return box;
+}
+
+void WholeGame::raiseBaseWithoutStock(BaseRaise& seen) {
+  // The base lands first: its button comes down with it, and a release away from the button clicks nothing.
+  step("base raise held", 60 * 5, [this, &seen] {
+    const UnitPtr& base = getGame()->getBase();
+    const Engine::cControl* button = base && base->getView() != nullptr ? base->getView()->getUpgradeButton() : nullptr;
+    if (button == nullptr || !button->isVisible() || base->getHeight() != 0.0f || base->getState() != USTATE_IDLE) {
+      return false;
+    }
+    const Point point(static_cast<int>(button->getPosition().x), static_cast<int>(button->getPosition().y));
+    moveTo(point);
+    later([this] { injector->mouseButton(1, true); });
+    picture("20_level0_base_raise_tip", 10);
+    later([&seen] {
+      const cTooltipView* tip = TooltipManager::instance()->getTip(TooltipManager::UpgradeTip);
+      if (tip == nullptr || !tip->isVisible()) return;
+      std::vector<Box> boxes;
+      std::set<const void*> icons;
+      for (cIconText* item : tip->getInRes().getItems()) {
+        if (!item->isVisible()) continue;
+        const Engine::cPicture& icon = item->getIcon();
+        const Engine::cVector2 half = icon.getSize() * 0.5f;
+        Box box = glyphBox(*item);
+        box.add({icon.getPosition().x - half.x, icon.getPosition().y - half.y, icon.getPosition().x + half.x,
+                 icon.getPosition().y + half.y});
+        boxes.push_back(box);
+        if (icon.isVisible() && icon.getFrame()) icons.insert(icon.getFrame().get());
+        seen.items.push_back(Engine::toNarrow(item->getText()) + " at " + box.text());
+      }
+      seen.differentIcons = icons.size() == boxes.size();
+      seen.apart = boxes.size() == 2 && (boxes[0].right <= boxes[1].left || boxes[1].right <= boxes[0].left);
+    });
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+    return true;
+  });
+  step("the not-enough line shown", 60, [this, &seen] {
+    Engine::cMultiText* line = TooltipManager::instance()->getTooltipText();
+    if (line == nullptr || !line->isVisible() || line->getText().empty()) return false;
+    picture("21_level0_not_enough_line", 5);
+    later([&seen, line] {
+      seen.line = line->getText();
+      Box box;
+      for (Engine::cText* text : line->getLines()) {
+        if (text->isVisible()) box.add(glyphBox(*text));
+      }
+      seen.lineBox = box.text();
+      seen.lineOnScreen = !box.empty() && box.left >= 0 && box.top >= 0 && box.right <= 1024 && box.bottom <= 768;
+    });
+    return true;
+  });
+}
+
+void WholeGame::checkBaseRaise(const BaseRaise& seen) {
+  std::string items;
+  for (const std::string& item : seen.items) items += item + "; ";
+  EXPECT_EQ(seen.items.size(), 2u) << items;
+  EXPECT_TRUE(seen.differentIcons) << "each price its own icon: " << items;
+  EXPECT_TRUE(seen.apart) << "the two prices overlap: " << items;
+  EXPECT_EQ(Engine::toNarrow(seen.line), "\nNot enough: Money 30 Steel 4 ");
+  EXPECT_TRUE(seen.lineOnScreen) << "the line draws at " << seen.lineBox;
+}
 
 // Points of each picture that must show its screen: a colour the data put
 // there (JPEG blurs edges and shifts colours, so points sit inside flat areas
@@ -485,7 +612,7 @@ void WholeGame::checkPictures() {
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
-  EXPECT_EQ(pictures.size(), 19u);
+  EXPECT_EQ(pictures.size(), 21u);
   // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
   EXPECT_FALSE(sameColours["11_level0_tooltip"].empty());
   EXPECT_FALSE(sameColours["19_level1_no_way"].empty());
@@ -700,6 +827,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     idle(2);
     return true;
   });
+  BaseRaise baseRaise;
+  raiseBaseWithoutStock(baseRaise);
   playStep("coins in the stock", 60 * 30, [] { return getGame()->getStock().getAmount(0) >= 20; });
   // The coins' label flies for about a second; their tooltip went with the release.
   float coinsAt = -1.0f;
@@ -907,6 +1036,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_EQ(tooltipsAfterRelease, 0) << "a tooltip outlives its release";
   EXPECT_TRUE(refusalShown);
   EXPECT_EQ(tooltipsAfterRefusal, 0) << "a refused order's tip stays";
+  checkBaseRaise(baseRaise);
   std::string sequence;
   for (const std::string& name : states) sequence += name + "; ";
   EXPECT_EQ(sequence,
