@@ -109,7 +109,9 @@ TEST(LevelSeeds, EachLevelSaveSeedReachesTheCheckItWasMadeFor) {
                                                {"working-goal-and-upgrade-order.save", 3}};
   replaySeeds(level, "levelresumefuzz", expected, fuzz::resumeLevelFrom, [&](const std::string& seed, Game& game) {
     const auto count = goals.find(seed);
-    if (count != goals.end()) EXPECT_EQ(game.getController().getGoals().size(), count->second);
+    if (count != goals.end()) {
+      EXPECT_EQ(game.getController().getGoals().size(), count->second);
+    }
   });
   level.stop();
   getGameConfig().deleteSavedGame();
