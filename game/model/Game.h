@@ -210,6 +210,8 @@ public:
   // The screen point of what blocks the way from the base (layout grid): (0, 0)
   // when nothing does, (-1000, -1000) when there is no way at all.
   Engine::cVector2 findPathFromBase(const UnitPtr& target);
+  // The unit whose cell findPathFromBase reports; empty when nothing blocks.
+  UnitPtr findObstacleFromBase(const UnitPtr& target);
 
   // Writes a cell's flags when it lies on the field; otherwise changes nothing
   // and logs one "error" line naming the cell.
@@ -248,6 +250,10 @@ public:
   bool isAutomaticWater() const { return automaticWater_; }
 
 private:
+  enum class WayFromBase { None, Clear, Blocked };
+  // The straight way from the base to target over the layout grid, and the
+  // first of its cells that a unit below or above level 1 owns.
+  WayFromBase wayFromBase(const UnitPtr& target, cPoint& blocked, UnitPtr& owner);
   static Engine::cView* levelView();
   // The key of a cell in the FreeCells maps.
   static int cellKey(const cPoint& cell) { return cell.x * 1000 + cell.y; }
