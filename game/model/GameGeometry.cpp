@@ -135,7 +135,7 @@ Game::HeroRoute Game::findHeroPath(const UnitPtr& target, cPoint* nearest) {
 Engine::cVector2 Game::findPathFromBase(const UnitPtr& target) {
   cPoint cell;
   UnitPtr owner;
-  switch (wayFromBase(target, cell, owner)) {
+  switch (wayFromBase(target, UnitPtr(), cell, owner)) {
     case WayFromBase::None: return Engine::cVector2(-1000.0f, -1000.0f);
     case WayFromBase::Clear: return Engine::cVector2(0.0f, 0.0f);
     case WayFromBase::Blocked: break;
@@ -146,10 +146,11 @@ Engine::cVector2 Game::findPathFromBase(const UnitPtr& target) {
 UnitPtr Game::findObstacleFromBase(const UnitPtr& target) {
   cPoint cell;
   UnitPtr owner;
-  return wayFromBase(target, cell, owner) == WayFromBase::Blocked ? owner : UnitPtr();
+  // The way starts on the base's own cells: the base stands in nobody's way.
+  return wayFromBase(target, base_, cell, owner) == WayFromBase::Blocked ? owner : UnitPtr();
 }
 
-Game::WayFromBase Game::wayFromBase(const UnitPtr& target, cPoint& blocked, UnitPtr& owner) {
+Game::WayFromBase Game::wayFromBase(const UnitPtr& target, const UnitPtr& passOver, cPoint& blocked, UnitPtr& owner) {
   if (!base_) return WayFromBase::None;
   const std::vector<cRoute>& records = target->getCameOffsetPoints();
   const Engine::cVector2 offset = records.empty() ? Engine::cVector2(0.0f, 0.0f) : records.front().point;
@@ -161,7 +162,7 @@ Game::WayFromBase Game::wayFromBase(const UnitPtr& target, cPoint& blocked, Unit
   std::map<std::pair<int, int>, UnitPtr> owned;
   for (const auto& entry : typeIndex_) {
     const UnitPtr& unit = entry.second;
-    if (unit->getLevel() == 1 || !unit->getFreeCells()) continue;
+    if (unit == passOver || unit->getLevel() == 1 || !unit->getFreeCells()) continue;
     for (const auto& cell : *unit->getFreeCells()) owned.emplace(std::make_pair(cell.second.x, cell.second.y), unit);
   }
   for (const cPoint& cell : *path) {

@@ -99,6 +99,10 @@ TEST(GameControllerClicks, UnitClickByKindAndVerdict) {
          for (int y = 0; y <= 12; ++y) (*cells)[10 * 1000 + y] = cPoint(10, y);
          crossing->setFreeCells(cells);
          crossing->reserve(-1);
+         // The way starts on the base's own cell, which stands in nobody's way.
+         auto own = boost::make_shared<std::map<int, cPoint>>();
+         (*own)[l.base->getCell().x * 1000 + l.base->getCell().y] = l.base->getCell();
+         l.base->setFreeCells(own);
        },
        false, "unit 1 Road", 0, true},
       {"not enough", L"Road", 0,
