@@ -179,16 +179,23 @@ def font_ranges(data):
     return [struct.unpack_from("<3H", data, 8 + 6 * i)[:2] for i in range(count)]
 
 
-def font_space(data):
-    """The space's advance as a share of the glyph texture's width, or None when the font has no space."""
+def font_advances(data):
+    """Each covered code point's advance as a share of the glyph texture's width."""
     count = struct.unpack_from("<I", data, 4)[0]
     glyphs_at = 8 + 6 * count
     glyph_count = struct.unpack_from("<I", data, glyphs_at)[0]
+    advances = {}
     for i in range(count):
         first, last, base = struct.unpack_from("<3H", data, 8 + 6 * i)
-        if first <= 0x20 <= last and base + 0x20 - first < glyph_count:
-            return struct.unpack_from("<f", data, glyphs_at + 4 + 20 * (base + 0x20 - first) + 16)[0]
-    return None
+        for code in range(first, last + 1):
+            if base + code - first < glyph_count:
+                advances[code] = struct.unpack_from("<f", data, glyphs_at + 4 + 20 * (base + code - first) + 16)[0]
+    return advances
+
+
+def font_space(data):
+    """The space's advance as a share of the glyph texture's width, or None when the font has no space."""
+    return font_advances(data).get(0x20)
 
 
 class Tree:
@@ -318,16 +325,21 @@ class Tree:
         """The font's space advance as a share of its texture's width; None when unknown."""
         return self.read_font(path)[1]
 
+    def font_advances(self, path):
+        """The font's advance of each code point as a share of its texture's width; None when unknown."""
+        return self.read_font(path)[2]
+
     def read_font(self, path):
         found = self.files.get(path.lower())
         if found is None or found in self.packs.values():
-            return None, None
+            return None, None, None
         if found not in self.fonts:
             try:
                 data = self.read(found)
-                self.fonts[found] = (font_ranges(data), font_space(data))
+                advances = font_advances(data)
+                self.fonts[found] = (font_ranges(data), advances.get(0x20), advances)
             except (ValueError, struct.error):
-                self.fonts[found] = (None, None)
+                self.fonts[found] = (None, None, None)
         return self.fonts[found]
 
     def texture_width(self, value):

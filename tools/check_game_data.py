@@ -64,6 +64,43 @@ LOAD_SCREEN_BAND = ("UI/Load.xml", 9001, 11999)
 LOADABLE = (".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds", ".jng", ".atlas", ".xml", ".fnt", ".wav", ".ogg",
             ".mesh", ".anim", ".vsh")
 NO_WORK = ("hero", "attach", "ambient")
+# The layout of the banner each tip type writes its text in: a timed text, the
+# modal screen, the pointer tip.
+TIP_BANNERS = {"0": "UI/MiniBreafing.xml", "1": "UI/ModalTutorView.xml", "2": "UI/ModalTutorView.xml"}
+# Points of panel above and below a pointer tip's text: its panel shrinks to them.
+POINTER_TIP_MARGIN = 20.0
+# A multi-line text's VerticalAlign when the layout gives none: the first line on its position.
+FIRST_LINE_ON_POSITION = 3
+
+
+def wrap_words(paragraph, box, width_of):
+    """The lines of a paragraph as the toolkit's word wrap makes them (Engine::cMultiText)."""
+    lines, line_start, cut, search, taken = [], 0, 0, 0, 0.0
+    while True:
+        k = paragraph.find(" ", search)
+        while k != -1 and k == search:
+            search += 1
+            k = paragraph.find(" ", search)
+        if k == -1:
+            break
+        w = width_of(paragraph[cut:k])
+        if taken + w <= box:
+            cut, taken, search = k, taken + w, k + 1
+        elif taken > 0:
+            lines.append(paragraph[line_start:cut])
+            line_start = cut = cut + 1
+            taken = 0.0
+        else:
+            lines.append(paragraph[line_start:k])
+            line_start = cut = search = k + 1
+    while True:
+        w = width_of(paragraph[cut:])
+        if taken + w <= box or taken == 0:
+            lines.append(paragraph[line_start:])
+            return lines
+        lines.append(paragraph[line_start:cut])
+        line_start = cut = cut + 1
+        taken = 0.0
 
 
 def number(text):
@@ -319,6 +356,7 @@ class GameRules:
                     for attr in ("start", "duration", "shape"):
                         if attr not in a.attrs:
                             self.fail(path, a, "a briefing action needs %s" % attr)
+                self.check_briefing_end(path, b)
         self.check_sets(path, level)
         used = set()
         for b in child["Buildings"].children if "Buildings" in child else []:
@@ -378,6 +416,22 @@ class GameRules:
             self.fail(path, building, "IsDamaged: its repair costs nothing: the %s record of level %d has no "
                                       "RepairRes" % ("building's own" if own is not None else name, level))
 
+    def check_briefing_end(self, path, briefing):
+        """A briefing is over once its last action has started and every running one has ended, and then
+        any key ends it: a wait for a key that starts last never holds the clock, and its "Press any key"
+        never shows."""
+        actions = list(briefing.children)
+        starts = [number(a.attrs.get("start", "")) or 0.0 for a in actions]
+        # The game's playing order: an exchange sort in which equal starts may change places.
+        for i in range(len(actions)):
+            for j in range(i + 1, len(actions)):
+                if starts[j] < starts[i]:
+                    actions[i], actions[j], starts[i], starts[j] = actions[j], actions[i], starts[j], starts[i]
+        if actions and actions[-1].attrs.get("type") == "3":
+            self.fail(path, actions[-1], 'the wait for a key is the last action of briefing "%s": the briefing '
+                                         "is over as it starts and its \"Press any key\" never shows"
+                      % first_word(briefing.attrs.get("id", "")))
+
     def tip_font(self):
         """The font the tips and the briefing write level texts in: the mini briefing's text."""
         _, mini = self.doc("UI/MiniBreafing.xml")
@@ -406,6 +460,57 @@ class GameRules:
                 self.fail(path, t, "a second tip of event type %s on one unit" % event)
             seen.add(event)
             self.check_level_text(path, t)
+            if tip in TIP_BANNERS:
+                self.check_tip_fits(path, t, TIP_BANNERS[tip], tip == "2")
+
+    def text_lines(self, node, text):
+        """The lines the multi-line text of layout node makes of text; None when its font is unknown."""
+        advances = self.tree.font_advances(node.attrs.get("Font", ""))
+        scale = self.tree.texture_width(node.attrs.get("Texture", ""))
+        if advances is None or not scale:
+            return None
+        space = number(node.attrs.get("SpaceWidth", "10"))
+        multiplier = number(node.attrs.get("Multiplier", "1")) or 1.0
+
+        def width_of(part):
+            return sum(multiplier * (space if ch in " \u00a0\t" else advances.get(ord(ch), 0.0) * scale)
+                       for ch in part if ch not in "\r\n")
+        box = (number(node.attrs.get("size", "")) or 0.0)
+        lines = []
+        for paragraph in text.replace("/n", "\n").split("\n"):
+            lines += wrap_words(paragraph, box, width_of) if node.attrs.get("WrapText") == "1" else [paragraph]
+        return lines, box, width_of
+
+    def check_tip_fits(self, path, tip, banner_file, fitted):
+        """The tip's lines stay inside its banner: as wide as the text box, and as a block (placed as the
+        text's VerticalAlign places it) between the panel's top and bottom edges. A pointer tip's panel
+        shrinks to its lines and a margin, its text at the panel's middle."""
+        text = tip.attrs.get("text", "")
+        bpath, banner = self.doc(banner_file)
+        area = next((c for c in banner.children if c.name == "Text"), None) if banner is not None else None
+        made = self.text_lines(area, text) if area is not None and text else None
+        if made is None:
+            return
+        lines, box, width_of = made
+        step = number(area.attrs.get("Interlinear", "0")) or 0.0
+        n = len(lines)
+        panel_y = float(banner.attrs.get("position", "0 0").split()[1])
+        panel_h = float(banner.attrs.get("size", "0 0").split()[1])
+        text_y = float(area.attrs.get("position", "0 0").split()[1])
+        if fitted:
+            panel_h = min(panel_h, n * step + 2 * POINTER_TIP_MARGIN)
+            text_y = panel_y
+        area_h = float(area.attrs.get("size", "0 0").split()[1])
+        align = int(number(area.attrs.get("VerticalAlign", str(FIRST_LINE_ON_POSITION))) or 0)
+        first = {0: text_y + (step - n * step) / 2, 1: text_y - area_h / 2 + step / 2,
+                 2: text_y + area_h / 2 - n * step + step / 2}.get(align, text_y)
+        top, bottom = first - step / 2, first + (n - 1) * step + step / 2
+        wide = [line for line in lines if width_of(line) > box]
+        if wide or top < panel_y - panel_h / 2 or bottom > panel_y + panel_h / 2:
+            self.fail(path, tip, 'the text does not fit its banner (%s): %d lines of %g points from %g to %g '
+                                 'in a panel from %g to %g%s' % (bpath, n, step, top, bottom, panel_y - panel_h / 2,
+                                                                 panel_y + panel_h / 2,
+                                 "; wider than the text: " + ", ".join(wide) if wide else ""))
 
     # --- screens --------------------------------------------------------------
 

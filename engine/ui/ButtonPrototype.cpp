@@ -160,10 +160,15 @@ void cButtonPrototype::pointerLeft() {
 
 void cButtonPrototype::onLeftButtonDown() {
   if (!pointerInside()) return;
-  if (!deepProcessing_)
+  if (!deepProcessing_) {
     press();
-  else if (capturedButton == this)
-    pendingAction = PENDING_PRESS;
+    return;
+  }
+  // The poll hands out the buttons before the movement: a pointer that came
+  // and pressed within one poll (a tap, a tablet, an outside input tool) has
+  // not been captured yet, and its press would be lost.
+  onPointerEvent();
+  if (capturedButton == this) pendingAction = PENDING_PRESS;
 }
 
 void cButtonPrototype::onLeftButtonUp() {

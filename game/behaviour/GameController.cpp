@@ -26,6 +26,7 @@
 #include "game/model/GameConfig.h"
 #include "game/model/SaveStream.h"
 #include "game/scene/GameSounds.h"
+#include "game/scene/TutorTipView.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 
@@ -56,9 +57,6 @@ void showTick(const UnitPtr& unit, bool show) {
 
 bool isLetThrough(UnitProblem verdict) { return verdict == UnitProblem::None || verdict == UnitProblem::NoFreeHero; }
 
-// The tutorial's pointer tip holds clicks back: a blocking one (at an upgrade
-// button) every unit click, another one every click but on its own unit, which
-// hides it.
 bool carriesGoods(const UnitPtr& hero) {
   for (const auto& entry : hero->getResources().getAmounts()) {
     if (entry.second != 0) return true;
@@ -66,11 +64,20 @@ bool carriesGoods(const UnitPtr& hero) {
   return false;
 }
 
+// The tutorial's pointer tip holds clicks back: a blocking one (at an upgrade
+// button) every unit click, another one every click but on its own unit, which
+// hides it. A click held back shows the obstacle arrow where the tip points:
+// the player sees the click refused, and what to click instead.
+bool heldBackByTip() {
+  if (Game* game = getGame()) game->showObstacleArrow(cTutorial::instance().getTipView().getPoint());
+  return false;
+}
+
 bool passesUnitGate(const UnitPtr& unit) {
   cTutorial& tutorial = cTutorial::instance();
   const UnitPtr tipUnit = tutorial.getTipUnit();
   if (!tipUnit) return true;
-  if (tutorial.isBlocking() || tipUnit != unit) return false;
+  if (tutorial.isBlocking() || tipUnit != unit) return heldBackByTip();
   tutorial.hideTip();
   return true;
 }
@@ -79,7 +86,7 @@ bool passesUpgradeGate(const UnitPtr& unit) {
   cTutorial& tutorial = cTutorial::instance();
   const UnitPtr tipUnit = tutorial.getTipUnit();
   if (!tipUnit || !tutorial.isBlocking()) return true;
-  if (tipUnit != unit) return false;
+  if (tipUnit != unit) return heldBackByTip();
   tutorial.hideTip();
   return true;
 }
@@ -113,8 +120,11 @@ bool GameController::acceptVerdict(const UnitPtr& unit, UnitProblem verdict) {
   if (isLetThrough(verdict)) return true;
   unitProblemSignal(unit, verdict);
   if (verdict == UnitProblem::NoPath) {
-    unit->showTutorialTip(3);
     Game* game = getGame();
+    // The tip tells the player to open the way: once the unit in the way is
+    // ordered (reserved), saying so again would mislead.
+    const UnitPtr obstacle = game->findObstacleFromBase(unit);
+    if (!obstacle || !obstacle->isReserved()) unit->showTutorialTip(3);
     game->showObstacleArrow(game->findPathFromBase(unit));
   } else if (verdict == UnitProblem::NotEnoughResources) {
     unit->showTutorialTip(2);

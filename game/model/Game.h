@@ -217,6 +217,9 @@ public:
   // The screen point of what blocks the way from the base (layout grid): (0, 0)
   // when nothing does, (-1000, -1000) when there is no way at all.
   Engine::cVector2 findPathFromBase(const UnitPtr& target);
+  // The unit whose own cell is the first on that way, the base passed over;
+  // empty when no unit's is.
+  UnitPtr findObstacleFromBase(const UnitPtr& target);
 
   // Writes a cell's flags when it lies on the field; otherwise changes nothing
   // and logs one "error" line naming the cell.
@@ -255,6 +258,10 @@ public:
   bool isAutomaticWater() const { return automaticWater_; }
 
 private:
+  enum class WayFromBase { None, Clear, Blocked };
+  // The straight way from the base to target over the layout grid, and the
+  // first of its cells that a unit below or above level 1 (not passOver) owns.
+  WayFromBase wayFromBase(const UnitPtr& target, const UnitPtr& passOver, cPoint& blocked, UnitPtr& owner);
   static Engine::cView* levelView();
   // The key of a cell in the FreeCells maps.
   static int cellKey(const cPoint& cell) { return cell.x * 1000 + cell.y; }

@@ -2,6 +2,8 @@
 #include "game/model/Game.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 
@@ -131,23 +133,44 @@ Game::HeroRoute Game::findHeroPath(const UnitPtr& target, cPoint* nearest) {
 }
 
 Engine::cVector2 Game::findPathFromBase(const UnitPtr& target) {
-  const Engine::cVector2 none(-1000.0f, -1000.0f);
-  if (!base_) return none;
+  cPoint cell;
+  UnitPtr owner;
+  switch (wayFromBase(target, UnitPtr(), cell, owner)) {
+    case WayFromBase::None: return Engine::cVector2(-1000.0f, -1000.0f);
+    case WayFromBase::Clear: return Engine::cVector2(0.0f, 0.0f);
+    case WayFromBase::Blocked: break;
+  }
+  return cellToScreen(cell);
+}
+
+UnitPtr Game::findObstacleFromBase(const UnitPtr& target) {
+  cPoint cell;
+  UnitPtr owner;
+  // The way starts on the base's own cells: the base stands in nobody's way.
+  return wayFromBase(target, base_, cell, owner) == WayFromBase::Blocked ? owner : UnitPtr();
+}
+
+Game::WayFromBase Game::wayFromBase(const UnitPtr& target, const UnitPtr& passOver, cPoint& blocked, UnitPtr& owner) {
+  if (!base_) return WayFromBase::None;
   const std::vector<cRoute>& records = target->getCameOffsetPoints();
   const Engine::cVector2 offset = records.empty() ? Engine::cVector2(0.0f, 0.0f) : records.front().point;
   const cPoint goal = screenToCell(getUnitPosition(target) + offset);
   PathPtr path = boost::make_shared<std::vector<cPoint>>();
   cPoint closest;
   const int code = layoutGrid_.findPath(base_->getCell(), goal, path, closest);
-  if (code == cCellGrid::NotFound || code == cCellGrid::SameCell) return none;
-  std::set<std::pair<int, int>> owned;
+  if (code == cCellGrid::NotFound || code == cCellGrid::SameCell) return WayFromBase::None;
+  std::map<std::pair<int, int>, UnitPtr> owned;
   for (const auto& entry : typeIndex_) {
     const UnitPtr& unit = entry.second;
-    if (unit->getLevel() == 1 || !unit->getFreeCells()) continue;
-    for (const auto& cell : *unit->getFreeCells()) owned.emplace(cell.second.x, cell.second.y);
+    if (unit == passOver || unit->getLevel() == 1 || !unit->getFreeCells()) continue;
+    for (const auto& cell : *unit->getFreeCells()) owned.emplace(std::make_pair(cell.second.x, cell.second.y), unit);
   }
   for (const cPoint& cell : *path) {
-    if (owned.count({cell.x, cell.y}) != 0) return cellToScreen(cell);
+    const auto found = owned.find({cell.x, cell.y});
+    if (found == owned.end()) continue;
+    blocked = cell;
+    owner = found->second;
+    return WayFromBase::Blocked;
   }
-  return Engine::cVector2(0.0f, 0.0f);
+  return WayFromBase::Clear;
 }

@@ -10,8 +10,18 @@
 
 cMiniBriefing* cMiniBriefing::show(const std::wstring& text) {
   auto* popup = new cMiniBriefing(nullptr);
+  popup->takeFreeRow();
   popup->restart(text);
   return popup;
+}
+
+void cMiniBriefing::takeFreeRow() {
+  std::set<size_t> taken;
+  for (const cMiniBriefing* popup : live()) {
+    if (popup != this && popup->isVisible()) taken.insert(popup->row_);
+  }
+  while (taken.count(row_) != 0) ++row_;
+  moveBy(Engine::cVector2(0.0f, static_cast<float>(row_) * (getSize().y + ROW_GAP)));
 }
 
 cMiniBriefing::cMiniBriefing(Engine::cView* parent)

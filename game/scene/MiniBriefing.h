@@ -1,8 +1,9 @@
 #pragma once
 // cMiniBriefing: a small text popup that shows a tutorial text for the time its
 // layout "UI/MiniBreafing.xml" gives, then removes itself. Each show makes a new
-// popup with its own countdown; the popup owns itself, and releaseAll sends the
-// ones still up away when their level goes.
+// popup with its own countdown, in the highest row that no popup still up
+// holds, so that two texts never cover each other; the popup owns itself, and
+// releaseAll sends the ones still up away when their level goes.
 
 #include <set>
 #include <string>
@@ -17,7 +18,12 @@ class cMiniBriefing : public Engine::cPicture {
 public:
   static constexpr const char* LAYOUT_FILE = "UI/MiniBreafing.xml";
 
-  // A new popup without parent, showing text. Layout errors pass out.
+  // Points between two rows of popups.
+  static constexpr float ROW_GAP = 8.0f;
+
+  // A new popup without parent, showing text, in the first free row: row 0 at
+  // the layout's place, each further one a popup's height and ROW_GAP lower.
+  // Layout errors pass out.
   static cMiniBriefing* show(const std::wstring& text);
 
   // Loads LAYOUT_FILE; its exceptions pass out.
@@ -43,11 +49,16 @@ public:
   Engine::cMultiText& getText() const { return *text_; }
   float getRemaining() const { return remaining_; }
   float getShowTime() const { return showTime_; }
+  size_t getRow() const { return row_; }
 
 private:
   static std::set<cMiniBriefing*>& live();
+  // Moves the popup from its layout place into the first row no other popup
+  // still up holds.
+  void takeFreeRow();
 
   Engine::cMultiText* text_;  // a child: owned through the view tree
   float remaining_ = 0.0f;
   float showTime_ = 0.0f;
+  size_t row_ = 0;
 };

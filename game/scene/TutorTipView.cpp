@@ -75,6 +75,7 @@ void cTutorTipView::setTip(const TutorialTip& tip) {
 }
 
 void cTutorTipView::placeAt(const cVector2& point) {
+  point_ = point;
   const cVector2 screen = Engine::screenSize();
   const cVector2& size = getSize();
   swingStart_ = leftUp_;

@@ -44,6 +44,8 @@ public:
   float getPeriod() const { return period_; }
   float getSwingTime() const { return swingTime_; }
   const Engine::cVector2& getOffset() const { return offset_; }
+  // The point the panel was last placed beside: what the tip explains.
+  const Engine::cVector2& getPoint() const { return point_; }
 
 protected:
   // Whether the panel shrinks to its text's height: a pointer tip does, so that
@@ -66,6 +68,7 @@ private:
   float period_ = 0.0f;
   float swingTime_ = 0.0f;
   Engine::cVector2 offset_;
+  Engine::cVector2 point_;
   // The panel's size and swing ends as loaded.
   Engine::cVector2 layoutSize_;
   Engine::cVector2 layoutLeftUp_;

@@ -61,11 +61,16 @@ void cTutorial::addTip(TutorialTip* tip) {
 void cTutorial::removeTip(TutorialTip* tip) {
   timed_.remove(tip);
   unitEvents_.remove(tip);
+  held_.remove(tip);
   if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
 }
 
 bool cTutorial::showTip(TutorialTip* tip) {
-  if (pointerTipUp()) return false;
+  if (pointerTipUp()) {
+    // Its event will not come again: refused now, the tip would never show.
+    if (tip->eventType == 1 && std::find(held_.begin(), held_.end(), tip) == held_.end()) held_.push_back(tip);
+    return false;
+  }
   const int needed = getGameConfig().TutorialClicksNumber;
   if (tip->eventType == 2 && ++tip->noMoneyClicks < needed) return false;
   if (tip->eventType == 3 && ++tip->noWayClicks < needed) return false;
@@ -96,6 +101,7 @@ bool cTutorial::showTip(TutorialTip* tip) {
 
 void cTutorial::update(float dt) {
   if (pointerTipUp()) return;
+  if (showHeldTip()) return;
   time_ += dt;
   for (TutorialTip* tip : timed_) {
     if (tip->shown || tip->start > time_ || tip->unit.expired()) continue;
@@ -117,6 +123,18 @@ void cTutorial::update(float dt) {
   }
 }
 
+bool cTutorial::showHeldTip() {
+  while (!held_.empty()) {
+    TutorialTip* tip = held_.front();
+    held_.pop_front();
+    const UnitPtr unit = tip->getUnit();
+    if (!unit || !showTip(tip)) continue;
+    unit->removeTutorialTip(tip);
+    return true;
+  }
+  return false;
+}
+
 void cTutorial::hideTip() {
   tipUnit_.reset();
   hideView();
@@ -128,6 +146,7 @@ void cTutorial::reset() {
   time_ = 0.0f;
   timed_.clear();
   unitEvents_.clear();
+  held_.clear();
   hideView();
   tipUnit_.reset();
   blocking_ = false;

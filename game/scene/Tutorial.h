@@ -33,14 +33,17 @@ public:
   // are both gone count as the same).
   void removeTip(TutorialTip* tip);
   // Shows the tip now if it may be shown; true when shown. Nothing shows while
-  // a pointer tip is up. Event types 2 and 3 count a click first and show at
-  // the configured click count. A tip type other than 0 to 2 throws a
-  // std::string naming it. Every goal arrow goes.
+  // a pointer tip is up: a tip of event type 1, whose event comes once (the
+  // base has landed, an animal is saved), is then held for the end of the
+  // pointer tip instead of being lost. Event types 2 and 3 count a click first
+  // and show at the configured click count. A tip type other than 0 to 2
+  // throws a std::string naming it. Every goal arrow goes.
   bool showTip(TutorialTip* tip);
-  // Per frame: while no pointer tip is up, the time runs and at most one due
-  // timed tip shows; every CHECK_INTERVAL at most one waiting tip whose unit is
-  // neither burning nor damaged and can be served (unit problem 0 or 2) shows
-  // and is deleted by its unit.
+  // Per frame: while no pointer tip is up, a held tip shows first (and is
+  // deleted by its unit), else the time runs and at most one due timed tip
+  // shows; every CHECK_INTERVAL at most one waiting tip whose unit is neither
+  // burning nor damaged and can be served (unit problem 0 or 2) shows and is
+  // deleted by its unit.
   void update(float dt);
   // Ends the pointer tip on the screen and the blocking.
   void hideTip();
@@ -57,6 +60,7 @@ public:
 
   const std::list<TutorialTip*>& getTimedTips() const { return timed_; }
   const std::list<TutorialTip*>& getUnitEventTips() const { return unitEvents_; }
+  const std::list<TutorialTip*>& getHeldTips() const { return held_; }
   float getTime() const { return time_; }
   float getCheckTimer() const { return checkTimer_; }
   // The pointer tip's view, loaded from VIEW_FILE on first use (its errors
@@ -73,6 +77,8 @@ private:
 
   bool pointerTipUp() const { return !tipUnit_.expired(); }
   void hideView();
+  // Shows the first held tip whose unit is alive; true when one showed.
+  bool showHeldTip();
 
   boost::weak_ptr<cUnit> tipUnit_;
   bool blocking_ = false;
@@ -81,4 +87,5 @@ private:
   cTutorTipView* tipView_ = nullptr;
   std::list<TutorialTip*> unitEvents_;
   float checkTimer_ = CHECK_INTERVAL;
+  std::list<TutorialTip*> held_;  // one-time event tips that came under a pointer tip
 };

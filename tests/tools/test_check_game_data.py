@@ -174,6 +174,24 @@ class GameRulesTest(SeededTreeTest):
             ("tip list whose row does not move",
              replaced("UI/Tooltip.xml", 'linear_offset="56 0"', 'linear_offset="0 0"'),
              "UI/Tooltip.xml: <in_res> line", 'linear_offset="0 0": two items share one spot'),
+            ("wait for a key that comes last", replaced("Levels/n0.xml", 'type="3" start="3.5"', 'type="3" start="6"'),
+             "Levels/n0.xml: <A> line", 'the wait for a key is the last action of briefing "start"'),
+            ("timed text longer than its banner",
+             replaced("Levels/n0.xml", "Click the coins to collect them",
+                      "Click the coins to collect them, then wait for the stock to pay for the rocks and "
+                      "clear them before the gold time runs out; the silver time follows, and after it the "
+                      "level is still won, only without a medal"),
+             "Levels/n0.xml: <T> line", "does not fit its banner (UI/MiniBreafing.xml)"),
+            ("pointer tip longer than its panel",
+             replaced("Levels/n0.xml", "Now clear the rocks",
+                      "Now clear the rocks: a hero walks there with his pick and works until they are gone, "
+                      "and the way behind them opens for the heroes who come after him"),
+             "Levels/n0.xml: <T> line", "does not fit its banner (UI/ModalTutorView.xml)"),
+            ("one word wider than the banner", replaced("Levels/n0.xml", "Now clear the rocks", "W" * 40),
+             "Levels/n0.xml: <T> line", "wider than the text: " + "W" * 40),
+            ("timed text whose lines start at the banner's middle",
+             replaced("UI/MiniBreafing.xml", ' VerticalAlign="0"', ""),
+             "Levels/n4.xml: <T> line", "3 lines of 18 points"),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 

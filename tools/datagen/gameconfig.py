@@ -156,12 +156,15 @@ def base_entry(cell, tips=()):
     return building("Base", cell, *children, Level="0", BreafId="start")
 
 
-def briefing(brief_id, focus, pan):
+def briefing(brief_id, focus, pan, words="Welcome to the valley!"):
+    """The reporter speaks at focus, waits for a key under "Press any key", then the camera glides to pan
+    and the pointer shows it. Then the briefing is over: the forward button offers to play, and any key
+    starts the level. A wait for a key that came last would be over as it starts, its words never shown."""
     steps = [
         E("A", type="0", start="0", duration="1", text="", target=pair(focus), shape="0"),
-        E("A", type="1", start="0.5", duration="3", text="Welcome to the valley!", target="0 0", shape="0"),
-        E("A", type="2", start="3.5", duration="2", text="", target=pair(pan), shape="1"),
-        E("A", type="3", start="5.5", duration="0", text="Press any key", target="0 0", shape="0"),
+        E("A", type="1", start="0.5", duration="3", text=words, target="0 0", shape="0"),
+        E("A", type="3", start="3.5", duration="0.5", text="", target="0 0", shape="0"),
+        E("A", type="2", start="4", duration="1.5", text="", target=pair(pan), shape="1"),
     ]
     return E("BreafData", E("Brief", *steps, id=brief_id))
 

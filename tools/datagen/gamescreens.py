@@ -417,8 +417,9 @@ def modal_tip():
 def mini_briefing():
     # Enabled: a disabled popup never counts its show time down, and a disabled
     # text never lays out what it is given (an empty frame that stays).
+    # Centred: the block of lines sits on the banner's middle, however many the text makes.
     return E("MiniBreafing", E("Text", Enable="1", position="512 120", size="300 60", deep="9501", WrapText="1",
-                               Interlinear="18",
+                               Interlinear="18", VerticalAlign="0",
                                **dict(text(""), Color="302010")),
              Visible="1", Enable="1", position="512 120", size="320 80", deep=str(TIP_DEPTH), Picture=L("tip_panel"),
              ShowTime="4")

@@ -12,8 +12,8 @@ level's order) once every condition holds; conditions are ";"-separated:
 type is left), "free" (no order waits or runs)."""
 from . import atlas
 from .draw import Canvas, png_bytes
-from .gameconfig import (CELL, RIVER_X, base_entry, building, cells, centre, field_cells, level, pair, res_set, tip, E,
-                         utf16_bytes, utf8_bytes)
+from .gameconfig import (CELL, RIVER_X, base_entry, briefing, building, cells, centre, field_cells, level, pair,
+                         res_set, tip, E, utf16_bytes, utf8_bytes)
 
 LEVELS_ATLAS = "Textures/levels.atlas"
 FIRST = 2  # the levels before these are gameconfig's
@@ -191,16 +191,6 @@ def descriptions():
 
 # --- levels ----------------------------------------------------------------------
 
-def _briefing(brief_id, focus, pan, words):
-    steps = [
-        E("A", type="0", start="0", duration="1", text="", target=pair(centre(focus)), shape="0"),
-        E("A", type="1", start="0.5", duration="3", text=words, target="0 0", shape="0"),
-        E("A", type="2", start="3.5", duration="2", text="", target=pair(centre(pan)), shape="1"),
-        E("A", type="3", start="5.5", duration="0", text="Press any key", target="0 0", shape="0"),
-    ]
-    return E("BreafData", E("Brief", *steps, id=brief_id))
-
-
 def _level(n, words, focus, pan, money, *, blocked=(), auto="20", cataclysms=(), extra=(), stock=()):
     root = E("Level", FieldOffset="0 0", AutoProduceTime=auto, AutomaticWater="0")
     root.add(field_cells(blocked=set(blocked)))
@@ -215,7 +205,7 @@ def _level(n, words, focus, pan, money, *, blocked=(), auto="20", cataclysms=(),
     if cataclysms:
         root.add(E("Cataclysmes", *[E("C", Type="1", StartTime=str(start), Duration=str(length), RichterPoints="3",
                                       TopLeft="1 3", BottomRight="31 20") for start, length in cataclysms]))
-    root.add(_briefing("start", focus, pan, words))
+    root.add(briefing("start", centre(focus), centre(pan), words))
     resources = [E("R", Name="Money", Count=str(money))] + [E("R", Name=k, Count=str(v)) for k, v in stock]
     root.add(E("InitialResources", *resources))
     for child in extra:

@@ -174,6 +174,37 @@ TEST_F(ButtonPrototype, PressAndReleaseReadInOnePollClickOnce) {
   buttons.clear();
 }
 
+// The pointer arrives and clicks within one poll, as a tap, a tablet or an
+// outside input tool delivers it: the poll hands out the buttons before the
+// movement, and the click still reaches the deepest button under the pointer,
+// whether the release comes in the same poll or the next.
+TEST_F(ButtonPrototype, PointerThatArrivesAndPressesInOnePollClicksTheDeepestButton) {
+  for (const bool releaseLater : {false, true}) {
+    SCOPED_TRACE(releaseLater ? "release in the next poll" : "release in the same poll");
+    buttons.clear();
+    rig.moveTo(5, 5);
+    rig.frame();
+    JournalButton& low = button("low", 400, 300, 1.0f);
+    JournalButton& high = button("high", 420, 300, 2.0f);
+    journal.clear();
+    rig.moveTo(410, 300);
+    rig.press();
+    if (releaseLater) rig.frame();
+    rig.release();
+    rig.frame();
+    const Journal clicks = {"high click"};
+    Journal got;
+    for (const std::string& entry : journal) {
+      if (entry.find("click") != std::string::npos) got.push_back(entry);
+    }
+    EXPECT_EQ(got, clicks);
+    EXPECT_EQ(low.getState(), cButtonPrototype::STATE_NORMAL);
+    EXPECT_EQ(high.getState(), cButtonPrototype::STATE_HOVER);
+    EXPECT_EQ(cButtonPrototype::getCapturedButton(), &high);
+  }
+  buttons.clear();
+}
+
 TEST_F(ButtonPrototype, ReleaseOutsideGivesReleaseAndUnhoverWithoutClick) {
   JournalButton& b = button("b");
   rig.moveTo(400, 300);

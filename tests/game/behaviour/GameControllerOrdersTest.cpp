@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "game/model/TutorialTip.h"
 #include "engine/core/String.h"
 #include "game/scene/ArrowHint.h"
+#include "game/scene/TutorTipView.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 #include "support/game/ControllerLevel.h"
@@ -86,6 +88,23 @@ TEST(GameControllerClicks, UnitClickByKindAndVerdict) {
       {"road, no free hero", L"Road", 0, nullptr, true, "", 0, false},
       {"no path", L"Road", 0, [](test::ControllerLevel& l, const UnitPtr&) { l.wall(10); }, false,
        "unit 1 Road", 3, true},
+      // The road across the wall is ordered already: no tip to open the way.
+      {"no path, the unit in the way ordered", L"Road", 0,
+       [](test::ControllerLevel& l, const UnitPtr&) {
+         l.wall(10);
+         // The field as drawn, where the straight way from the base runs.
+         l.game.getLayoutGrid().setRectFlags(cPoint(0, 0), cPoint(20, 12), 0);
+         const UnitPtr crossing = l.add(L"Road", 0, cPoint(10, 5));
+         auto cells = boost::make_shared<std::map<int, cPoint>>();
+         for (int y = 0; y <= 12; ++y) (*cells)[10 * 1000 + y] = cPoint(10, y);
+         crossing->setFreeCells(cells);
+         crossing->reserve(-1);
+         // The way starts on the base's own cell, which stands in nobody's way.
+         auto own = boost::make_shared<std::map<int, cPoint>>();
+         (*own)[l.base->getCell().x * 1000 + l.base->getCell().y] = l.base->getCell();
+         l.base->setFreeCells(own);
+       },
+       false, "unit 1 Road", 0, true},
       {"not enough", L"Road", 0,
        [](test::ControllerLevel& l, const UnitPtr&) { l.game.getStock() = l.money(100); }, false,
        "unit 3 Road", 2, false},
@@ -321,11 +340,20 @@ TEST_F(GameControllerOrdersTest, TutorialPointerTipGatesClicks) {
     unit->getTutorialTips().push_back(std::move(tip));
     ASSERT_TRUE(tutorial.showTip(shown));
   };
+  // A click the tip holds back is seen: the obstacle arrow points where the
+  // tip does, at what is to be clicked instead.
+  cArrowHint* arrow = level_.game.getObstacleArrow();
+  const auto heldBack = [&](const std::function<void()>& what) {
+    arrow->hide();
+    what();
+    EXPECT_TRUE(arrow->getVisibleFlag());
+    EXPECT_EQ(arrow->getAnchor(), tutorial.getTipView().getPoint());
+  };
   // Blocking: the tip points at the mill's upgrade button.
   pointAt(mill, 4);
-  click(road);
-  click(mill);
-  upgradeClick(other);
+  heldBack([&] { click(road); });
+  heldBack([&] { click(mill); });
+  heldBack([&] { upgradeClick(other); });
   EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_EQ(tutorial.getTipUnit(), mill) << "still up";
   upgradeClick(mill);
@@ -338,7 +366,7 @@ TEST_F(GameControllerOrdersTest, TutorialPointerTipGatesClicks) {
   upgradeClick(other);
   EXPECT_EQ(level_.controller.getGoals().size(), 2u) << "upgrade clicks pass a tip that does not block";
   EXPECT_EQ(tutorial.getTipUnit(), road);
-  click(otherRoad);
+  heldBack([&] { click(otherRoad); });
   EXPECT_EQ(level_.controller.getGoals().size(), 2u);
   click(road);
   EXPECT_FALSE(tutorial.getTipUnit());

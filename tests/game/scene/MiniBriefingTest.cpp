@@ -51,6 +51,29 @@ TEST_F(MiniBriefingTest, StaysForItsShowTimeAndThenGoes) {
   EXPECT_FALSE(Engine::cView::isLive(second));
 }
 
+// Texts up at the same time stand in rows of their own, none over another; a
+// row is free again once its popup has gone, and the next popup takes the
+// highest free row.
+TEST_F(MiniBriefingTest, PopupsUpTogetherStandInRowsOfTheirOwn) {
+  writeLayout(L"Enable=\"1\" ShowTime=\"2\" position=\"512 120\" size=\"320 80\"");
+  const float row = 80.0f + cMiniBriefing::ROW_GAP;
+  cMiniBriefing* first = cMiniBriefing::show(L"Build the bridge");
+  ui.frame(2);
+  cMiniBriefing* second = cMiniBriefing::show(L"The river is in the way: build the bridge first");
+  EXPECT_FLOAT_EQ(120.0f, first->getPosition().y);
+  EXPECT_FLOAT_EQ(120.0f + row, second->getPosition().y);
+  EXPECT_FLOAT_EQ(row, second->getText().getPosition().y - first->getText().getPosition().y)
+      << "the text goes with its popup";
+  ui.frame(3);
+  ASSERT_FALSE(Engine::cView::isLive(first));
+  cMiniBriefing* third = cMiniBriefing::show(L"Now build the mill");
+  EXPECT_EQ(0u, third->getRow());
+  EXPECT_FLOAT_EQ(120.0f, third->getPosition().y);
+  EXPECT_EQ(1u, second->getRow());
+  ui.frame(10);
+  EXPECT_TRUE(cMiniBriefing::getLive().empty());
+}
+
 TEST_F(MiniBriefingTest, PopupThatIsNotEnabledStands) {
   writeLayout(L"ShowTime=\"1\"");
   cMiniBriefing* popup = cMiniBriefing::show(L"Wait");

@@ -213,6 +213,27 @@ TEST_F(TutorialTest, ShowsEachTipTypeItsOwnWay) {
   }
 }
 
+// A tip whose event comes once (the base has landed, an animal is saved) and
+// finds a pointer tip up is not lost, however the two fall in time: it shows
+// in the first frame after the pointer tip has ended, once, and its unit then
+// deletes it.
+TEST_F(TutorialTest, OneTimeEventTipUnderAPointerTipShowsWhenItEnds) {
+  ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 5, L"pointer")));
+  addTip(mill, 1, 1, L"landed");
+  EXPECT_FALSE(mill->showTutorialTip(1));
+  tutorial.update(0.5f);
+  EXPECT_TRUE(modal().empty()) << "not over the pointer tip";
+  tutorial.hideTip();
+  tutorial.update(0.0f);
+  EXPECT_EQ(Texts{L"landed"}, modal());
+  for (int frame = 0; frame < 3; ++frame) {
+    tutorial.update(0.1f);
+    modal();
+  }
+  EXPECT_EQ(Texts{L"landed"}, modal()) << "shown once";
+  for (const auto& tip : mill->getTutorialTips()) EXPECT_NE(L"landed", tip->text) << "its unit deleted it";
+}
+
 TEST_F(TutorialTest, PointerTipNeedsItsUnitsView) {
   TutorialTip* tip = addTip(mill, 2, 1, L"nowhere");
   mill->setView(nullptr);
