@@ -161,6 +161,9 @@ class GameRulesTest(SeededTreeTest):
              replaced("UI/PanelStatus.xml", 'Tag="Text" position="16 0" deep="8003" Visible="1" String=""',
                       'Tag="Text" position="16 0" deep="8003" Visible="1" String="0"'),
              'UI/PanelStatus.xml: <Text Tag="Text"', "must start empty"),
+            ("building under the level finish panel", replaced("Levels/n4.xml", 'Position="400 528"',
+                                                               'Position="512 720"'),
+             "Levels/n4.xml: <B> line", "Steel at 512 720 lies under the level finish panel"),
             ("load screen under the tooltips", replaced("UI/Load.xml", 'deep="11002"', 'deep="8500"'),
              "UI/Load.xml: <Text> line", "outside its band"),
         ]
