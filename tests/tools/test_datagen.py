@@ -16,7 +16,7 @@ from PIL import Image  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
 from datagen import assets, atlas, content, dialogs, effects, fontsheet, gamescreens, gameviews, mapscreen, pixelfont, sound  # noqa: E402
-from datagen import typeface, uiart  # noqa: E402
+from datagen import levels, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -308,6 +308,21 @@ class MapPagesTest(unittest.TestCase):
                                                                                                      size // 2 - 6))
                 self.assertEqual(padlock, state == 3, "%s frame %d: padlock %s" % (shape, state, body))
                 self.assertEqual(max(mark) < 120, state != 3, "%s frame %d: mark %s" % (shape, state, mark))
+
+
+class FordTest(unittest.TestCase):
+    def testTheLaidFordReadsAsStoneAcrossTheBrook(self):
+        """Along the line a hero walks, the laid ford shows light stone over most of the brook's width,
+        rimmed dark; the planned ford shows none."""
+        pictures = levels.pictures()
+        for name, stone in (("ford_1.png", True), ("ford_0.png", False)):
+            image = pictures[name].convert("RGBA")
+            w, h = image.size
+            row = [image.getpixel((x, h // 2)) for x in range(w)]
+            light = sum(1 for p in row if min(p[:3]) > 180 and p[3] > 200)
+            dark = sum(1 for p in row if max(p[:3]) < 110 and p[3] > 200)
+            self.assertEqual(light >= w // 2, stone, "%s: %d of %d light" % (name, light, w))
+            self.assertEqual(dark >= 4, stone, "%s: %d dark" % (name, dark))
 
 
 class ScreenSheetsTest(unittest.TestCase):
