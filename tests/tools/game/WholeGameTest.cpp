@@ -598,12 +598,16 @@ void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& y
     click("yes_no.no");
     return true;
   });
-  step("map, the arrow to page 2", 600, [this] {
-    const cMap* map = CMapState::instance()->getMap();
-    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
-    click("map.next");
-    return true;
-  });
+  // A click on the map at a named point, once the map stands still.
+  const auto onMap = [this](const std::string& point) {
+    return [this, point] {
+      const cMap* map = CMapState::instance()->getMap();
+      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+      click(point);
+      return true;
+    };
+  };
+  step("map, the arrow to page 2", 600, onMap("map.next"));
   step("map, page 2 and its first stone", 600, [this, &run] {
     const cMap* map = CMapState::instance()->getMap();
     if (map == nullptr || map->isTransitioning() || map->getPage() != 1) return false;
@@ -705,12 +709,7 @@ void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& y
     click("level_finish.ok");
     return true;
   });
-  step("map after level 4, Main menu", 600, [this] {
-    const cMap* map = CMapState::instance()->getMap();
-    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
-    click("map.main_menu");
-    return true;
-  });
+  step("map after level 4, Main menu", 600, onMap("map.main_menu"));
 }
 
 void WholeGame::expectPageTwoRun(const PageTwoRun& run) {
