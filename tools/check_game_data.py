@@ -58,6 +58,10 @@ DEPTHS = [
     ("Common/upgradeButton.xml", 6000, 6000), ("Common/goalTick.xml", 6000, 6000),
 ]
 TOOLTIP_BAND = (9000, 9999)
+# The panel that closes a level stands over the field it closes: the player sees
+# what was built beside it. A building's place counts this far around its point.
+FINISH_PANEL = "UI/PanelLevelFinish.xml"
+BUILDING_HALF = 24
 # The load screen is a root view, no dialog state: above the tooltips, under the dialogs.
 LOAD_SCREEN_BAND = ("UI/Load.xml", 9001, 11999)
 # Extensions of the resource log's paths: the kinds the resource manager loads by extension.
@@ -107,6 +111,15 @@ def number(text):
     try:
         return float(text.split()[0])
     except (ValueError, IndexError, AttributeError):
+        return None
+
+
+def pair_of(text):
+    """Two numbers "x y", or None."""
+    parts = (text or "").split()
+    try:
+        return (float(parts[0]), float(parts[1])) if len(parts) == 2 else None
+    except ValueError:
         return None
 
 
@@ -330,10 +343,33 @@ class GameRules:
                 if c.name == "Aim":
                     slots = len(c.children)
         hpath, work, covered = self.work_states()
+        finish = self.finish_panel_rect()
         for i in range(self.levels_count):
             path, level = self.doc("Levels/n%d.xml" % i)
             if level is not None:
                 self.check_level(path, level, categories, slots, hpath, work, covered)
+                self.check_finish_view(path, level, finish)
+
+    def finish_panel_rect(self):
+        """(left, top, right, bottom) of the level finish panel, or None."""
+        _, panel = self.doc(FINISH_PANEL)
+        at = pair_of(panel.attrs.get("position")) if panel is not None else None
+        size = pair_of(panel.attrs.get("size")) if panel is not None else None
+        if at is None or size is None:
+            return None
+        return (at[0] - size[0] / 2, at[1] - size[1] / 2, at[0] + size[0] / 2, at[1] + size[1] / 2)
+
+    def check_finish_view(self, path, level, rect):
+        buildings = next((c for c in level.children if c.name == "Buildings"), None)
+        for b in buildings.children if buildings is not None and rect is not None else []:
+            at = pair_of(b.attrs.get("Position"))
+            if at is None:
+                continue
+            left, top, right, bottom = rect
+            if left - BUILDING_HALF < at[0] < right + BUILDING_HALF and top - BUILDING_HALF < at[1] < bottom + BUILDING_HALF:
+                self.fail(path, b, "%s at %g %g lies under the level finish panel (%s): the finished level's "
+                                   "buildings must show beside it" % (b.attrs.get("Type", ""), at[0], at[1],
+                                                                      FINISH_PANEL))
 
     def check_level(self, path, level, categories, slots, hpath, work, covered):
         child = {c.name: c for c in level.children}

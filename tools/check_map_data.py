@@ -127,7 +127,15 @@ class MapRules:
         if len({r.name for r in rows}) > 1:
             self.fail(maps, "the pages use one element name")
         first = 0
+        shown_by = {}
         for page, row in enumerate(rows[:PAGES]):
+            back = next((c for c in row.children if c.name == "Back"), None)
+            picture = back.attrs.get("Picture", "") if back is not None else ""
+            if picture and page < len(counts) and counts[page] > 0:
+                if picture in shown_by:
+                    self.fail(back, "page %d shares its background %s with page %d: each page's trail runs "
+                                    "through its own stones" % (page, picture, shown_by[picture]))
+                shown_by.setdefault(picture, page)
             n = counts[page] if page < len(counts) else 0
             want = (first, first + n - 1)
             got = (number(row.attrs.get("StartIndex", "")), number(row.attrs.get("EndIndex", "")))

@@ -110,6 +110,7 @@ void cUnitView::onStateChanged(const UnitPtr& unit) {
   updateUpgradeButton(*unit);
   refreshUpgradeButton();
   updateUpgradeIndicators(*unit);
+  updateCarriedLook(*unit);
   if (reverse_) {
     setPlayAnimation(false);
   } else if (isWalking(unitState)) {
@@ -281,7 +282,7 @@ void cUnitView::onUnitStarted(const UnitPtr&) {
 void cUnitView::hideStateChildren() {
   const std::vector<Engine::cView*> children(getChildren().begin(), getChildren().end());
   for (Engine::cView* child : children) {
-    if (child != upgradeButton_ && child != upgradeIndicator_) child->hide();
+    if (child != upgradeButton_ && child != upgradeIndicator_ && child != carriedLook_) child->hide();
   }
 }
 
@@ -310,6 +311,29 @@ void cUnitView::copyLook(const Engine::cButton& prototype) {
   setPosition(position);
   setState(state);
   setInactiveLook(inactiveLook);
+}
+
+void cUnitView::updateCarriedLook(cUnit& unit) {
+  // A saved animal is hidden while a hero carries it: the hero shows it over its head.
+  const cUnitView* animal = nullptr;
+  if (unit.getState() == USTATE_CARRY) {
+    for (const UnitPtr& attached : unit.getAttaches()) {
+      if (attached->isKind(L"animal") && attached->getView() != nullptr) {
+        animal = attached->getView();
+        break;
+      }
+    }
+  }
+  if (animal == nullptr) {
+    if (carriedLook_ != nullptr) carriedLook_->hide();
+    return;
+  }
+  if (carriedLook_ == nullptr) carriedLook_ = new Engine::cPicture(this);
+  carriedLook_->setSingleFrame(animal->getFrame(0));
+  carriedLook_->setSize(animal->getSize());
+  carriedLook_->setPosition(getPosition() - cVector2(0.0f, getSize().y * 0.5f));
+  carriedLook_->setDeep(getDeep() + 1.0f);
+  carriedLook_->show();
 }
 
 // --- upgrade button, indicator and goal tick -----------------------------------

@@ -56,6 +56,9 @@ public:
   Engine::cLightButton* getUpgradeButton() const { return upgradeButton_; }
   Engine::cPicture* getUpgradeIndicator() const { return upgradeIndicator_; }
   Engine::cPicture* getGoalTick() const { return goalTick_; }
+  // The look of the animal the unit carries, over the unit while it carries
+  // it (the animal itself is hidden then); null until first needed.
+  Engine::cPicture* getCarriedLook() const { return carriedLook_; }
   // Shows the goal tick (made on first use) at the description's goalTickOffset
   // from the view, or hides it.
   void showGoalTick(bool show);
@@ -105,6 +108,8 @@ public:
 
 private:
   bool isMillLike(const cUnit& unit) const;
+  // Shows the carried animal's look over the unit in the "carry" state, hides it otherwise.
+  void updateCarriedLook(cUnit& unit);
   // One prototype of state for the unit's angle; none keeps the look (and
   // the state position offset). Returns the prototype.
   ViewState::ButtonPtr showDirectional(ViewState& state, const cUnit& unit);
@@ -147,6 +152,7 @@ private:
   bool reverse_ = false;
   float stateDeepOffset_ = 0.0f;
   Engine::cPicture* goalTick_ = nullptr;
+  Engine::cPicture* carriedLook_ = nullptr;
   // Composite parts ever carried; only those still children are handed back.
   std::set<Engine::cView*> carriedParts_;
   std::vector<float> effectFadeRates_;

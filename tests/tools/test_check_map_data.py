@@ -70,6 +70,12 @@ class MapRulesTest(SeededTreeTest):
              "Map/Map.xml: <Item", "under the clouds"),
             ("a money text without its coin", replaced(MAP, "<Coin ", "<Coins "), "Map/Map.xml: <Item",
              '"Coin"'),
+            ("page 1 on page 0's background",
+             replaced(MAP, 'StartIndex="4" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
+                      'deep="1000" Picture="Textures/bg/map1.png"',
+                      'StartIndex="4" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
+                      'deep="1000" Picture="Textures/bg/map0.png"'),
+             "Map/Map.xml: <Back", "page 1 shares its background Textures/bg/map0.png with page 0"),
             ("an effect layout naming no file",
              replaced("Effects/NewMapNodePyro.xml", ' pyro_file="Effects/fx/spark.ptfx"', ""),
              "Effects/NewMapNodePyro.xml: <NewMapNodePyro", "names no effect file"),

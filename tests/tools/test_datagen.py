@@ -16,7 +16,7 @@ from PIL import Image  # noqa: E402
 from xml.etree import ElementTree  # noqa: E402
 
 from datagen import assets, atlas, content, dialogs, effects, fontsheet, gamescreens, gameviews, mapscreen, pixelfont, sound  # noqa: E402
-from datagen import typeface, uiart  # noqa: E402
+from datagen import levels, typeface, uiart  # noqa: E402
 from datagen.draw import Canvas, jpeg_bytes, png_bytes  # noqa: E402
 from datagen.names import name_hash  # noqa: E402
 from datagen.pack import zip_bytes  # noqa: E402
@@ -249,6 +249,80 @@ class LevelScreenTest(unittest.TestCase):
         column = [image.getpixel((264, y)) for y in range(h)]
         # From under the status band (its top 32 rows) down to the bottom edge.
         self.assertTrue(all(p == river for p in column[32:]), [y for y, p in enumerate(column) if p != river][-3:])
+
+
+class UpgradeButtonTest(unittest.TestCase):
+    def testTheUpgradeButtonShowsALightArrowPointingUp(self):
+        """The tips and the README call it the arrow: drawn at its size, a light arrow on the disc, its
+        head wider than its shaft and above it, the two sides alike."""
+        image = gamescreens.level_pictures()["upgrade_button"].convert("RGBA")
+        w, h = image.size
+        light = [[x for x in range(w) if min(image.getpixel((x, y))[:3]) > 200 and image.getpixel((x, y))[3] > 200]
+                 for y in range(h)]
+        rows = [y for y in range(h) if light[y]]
+        self.assertGreaterEqual(len(rows), h // 2, "no light arrow over half the button's height")
+        widths = [len(light[y]) for y in rows]
+        head = rows[widths.index(max(widths))]
+        shaft = rows[-1]
+        self.assertLess(head, shaft, "the widest part (the head) lies above the shaft's foot")
+        self.assertGreaterEqual(max(widths), 2 * len(light[shaft]), "the head is at least twice the shaft")
+        for y in rows:
+            self.assertLessEqual(abs((light[y][0] + light[y][-1]) - (w - 1)), 2, "row %d is off the centre" % y)
+        # The narrowest light row is the tip, at the top.
+        self.assertEqual(rows[0], min(rows))
+        self.assertLess(len(light[rows[0]]), max(widths))
+
+
+class MapPagesTest(unittest.TestCase):
+    def testEachPagesBackgroundRunsItsTrailThroughItsOwnStones(self):
+        """Between each two stones of a page, in order, the background the layout gives that page shows
+        the trail's dots where the trail bows between them (the picture is drawn at half size)."""
+        files = mapscreen.build()
+        maps = next(c for c in mapscreen.level_map().children if c.name == "Maps")
+        for page, nodes in enumerate(mapscreen.NODES):
+            back = dict(maps.children[page].children[0].attrs)["Picture"]
+            image = Image.open(io.BytesIO(files[back])).convert("RGB")
+            scene = mapscreen.SCENES[page % len(mapscreen.SCENES)]
+            trail = tuple(int(scene["trail"][i:i + 2], 16) for i in (0, 2, 4))
+            for a, b in zip(nodes, nodes[1:]):
+                half = [(a[0] / 2, a[1] / 2), (b[0] / 2, b[1] / 2)]
+                x, y = mapscreen.trail_points(*half)[5]
+                near = [image.getpixel((int(x) + dx, int(y) + dy)) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
+                self.assertTrue(any(sum(abs(p[i] - trail[i]) for i in range(3)) < 90 for p in near),
+                                "page %d: no trail between stones %s and %s (%s)" % (page, a, b, near[4]))
+
+
+    def testALockedArrowOrPageButtonShowsThePadlockAndNoArrow(self):
+        """A way to a page not open yet looks like the locked stones: the padlock, not a mark that
+        promises a click."""
+        pictures = mapscreen.map_pictures()
+        lock = tuple(int(mapscreen.LOCK[i:i + 2], 16) for i in (0, 2, 4))
+        for shape, size in (("next", 64), ("prev", 64), ("page", 48)):
+            for state in range(4):
+                image = pictures["%s#%d.png" % (shape, state)].convert("RGB")
+                s = size / 64.0
+                body = image.getpixel((size // 2, int(size / 2 + 7 * s)))
+                padlock = sum(abs(body[i] - lock[i]) for i in range(3)) < 30
+                # The arrow's tip, or the page mark's corner: dark on a live button.
+                mark = image.getpixel((size - 20, size // 2)) if shape != "page" else image.getpixel((size // 2 - 6,
+                                                                                                     size // 2 - 6))
+                self.assertEqual(padlock, state == 3, "%s frame %d: padlock %s" % (shape, state, body))
+                self.assertEqual(max(mark) < 120, state != 3, "%s frame %d: mark %s" % (shape, state, mark))
+
+
+class FordTest(unittest.TestCase):
+    def testTheLaidFordReadsAsStoneAcrossTheBrook(self):
+        """Along the line a hero walks, the laid ford shows light stone over most of the brook's width,
+        rimmed dark; the planned ford shows none."""
+        pictures = levels.pictures()
+        for name, stone in (("ford_1.png", True), ("ford_0.png", False)):
+            image = pictures[name].convert("RGBA")
+            w, h = image.size
+            row = [image.getpixel((x, h // 2)) for x in range(w)]
+            light = sum(1 for p in row if min(p[:3]) > 180 and p[3] > 200)
+            dark = sum(1 for p in row if max(p[:3]) < 110 and p[3] > 200)
+            self.assertEqual(light >= w // 2, stone, "%s: %d of %d light" % (name, light, w))
+            self.assertEqual(dark >= 4, stone, "%s: %d dark" % (name, dark))
 
 
 class ScreenSheetsTest(unittest.TestCase):

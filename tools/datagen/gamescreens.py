@@ -19,7 +19,10 @@ SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 STATUS_DEPTH, TOOLTIP_DEPTH, TIP_DEPTH, MODAL_DEPTH, BRIEF_DEPTH = 8000, 9000, 9500, 9800, 9900
 # Points the scripted runs click (also written to .positions).
 MODAL_OK = (512, 440)
-FINISH_OK = (512, 500)
+# The level finish panel is a band along the foot of the screen, below every
+# level's buildings: the finished field shows above it.
+FINISH_CENTRE, FINISH_SIZE = (512, 708), (480, 112)
+FINISH_OK = (680, 708)
 TIP_NAMES = ["ProduceTip", "MillTip", "PlaceTip", "UpgradeTip", "NoWayTip", "NoBringToTooltipTip", "NotEnoughTip",
              "NoFreeHeroesTip", "BarrierTip", "ResourceTip", "GarbageResTip", "SaveTip", "BaseTip", "BonusTip",
              "InFireTip", "DamagedTip"]
@@ -79,6 +82,23 @@ def arrow(w, h, colour):
     c.polygon([(w / 2, h - 1), (1, h / 2), (w / 3, h / 2), (w / 3, 1), (2 * w / 3, 1), (2 * w / 3, h / 2),
                (w - 1, h / 2)], colour)
     return c.finish()
+
+
+def upgrade_arrow(d, fill, edge):
+    """The upgrade control: a disc with a light arrow pointing up, outlined dark so that it reads at its
+    size of 32 points on any field."""
+    canvas = Canvas(d, d)
+    canvas.ellipse(1, 1, d - 1, d - 1, fill)
+    canvas.outline("ellipse", 1, 1, d - 1, d - 1, 2, edge)
+    m = d / 2
+
+    def arrow(grow):
+        return [(m, d * 0.12 - grow), (d * 0.84 + grow, d * 0.5 + grow * 0.5), (d * 0.62 + grow, d * 0.5 + grow * 0.5),
+                (d * 0.62 + grow, d * 0.84 + grow), (d * 0.38 - grow, d * 0.84 + grow),
+                (d * 0.38 - grow, d * 0.5 + grow * 0.5), (d * 0.16 - grow, d * 0.5 + grow * 0.5)]
+    canvas.polygon(arrow(1.5), edge)
+    canvas.polygon(arrow(0), "FFFFFF")
+    return canvas.finish()
 
 
 def bar_picture(w, h, fill, edge):
@@ -198,13 +218,13 @@ def level_pictures():
          "gold": disc(20, "F2C230", "7A5A10"), "silver": disc(20, "C8CCD0", "5A6068"),
          "gold_badge": time_marker("2A2418", "1A140C", "F2C230"),
          "silver_badge": panel_picture(MARKER_BADGE[0], MARKER_BADGE[1], "22262C", "14181C", "C8CCD0"),
-         "finish_panel": panel_picture(200, 160), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
+         "finish_panel": panel_picture(240, 56), "ok_button": panel_picture(128, 44, "7A9CC4", "44648A"),
          # Opaque: what lies under a tip or a tooltip must not show through its text.
          "tip_panel": panel_picture(150, 100, "F6F0DC", "E0D4B0", "7A5A30", alpha=1.0),
          "tooltip_panel": panel_picture(110, 56, alpha=1.0), "bubble": panel_picture(180, 56, "FFFFFF", "E8E8E8", "404040"),
          "camera": ring(64, "FFE08A"), "pointer": arrow(24, 32, "F0A020"),
          "tip_pointer": corner_arrow(32, "F0A020"), "goal_arrow": arrow(32, 40, "4CB050"),
-         "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": disc(32, "F0B030", "7A3E12"),
+         "obstacle_arrow": arrow(32, 40, "E04040"), "upgrade_button": upgrade_arrow(32, "F0B030", "7A3E12"),
          "goal_tick": disc(20, "4CB050", "FFFFFF"), "progress": bar_picture(48, 8, "6CCB5F", "2E7D32"),
          "progress_back": bar_picture(48, 8, "303030", "101010"), "cell": ring(32, rgba("FFFFFF", 0.4)),
          "reed": reed(24, 32), "auto_bar_back": auto_bar_back()}
@@ -348,12 +368,15 @@ def status_panel():
 
 
 def finish_panel():
-    root = E("PanelLevelFinish", Visible="1", Enable="1", position="512 384", size="400 320", deep="12000",
-             Picture=L("finish_panel"))
-    root.add(item("Title", "TextLine", position="512 260", deep="12001", **dict(text("Level complete!"), **TITLE)))
-    root.add(item("PrizeProto", "Picture", Visible="1", position="512 360", size="64 64", deep="12001",
-                  Picture=L("prize0")))
-    root.add(item("PrizeText", "TextLine", position="512 430", deep="12001", **text("")))
+    (x, y), (w, h) = FINISH_CENTRE, FINISH_SIZE
+    # Left to right: the medal, the title over the medal's name, OK.
+    root = E("PanelLevelFinish", Visible="1", Enable="1", position=pair(FINISH_CENTRE), size=pair(FINISH_SIZE),
+             deep="12000", Picture=L("finish_panel"))
+    root.add(item("Title", "TextLine", position=pair((x - 26, y - 24)), deep="12001",
+                  **dict(text("Level complete!"), **TITLE)))
+    root.add(item("PrizeProto", "Picture", Visible="1", position=pair((x - w // 2 + 52, y)), size="64 64",
+                  deep="12001", Picture=L("prize0")))
+    root.add(item("PrizeText", "TextLine", position=pair((x - 26, y + 24)), deep="12001", **text("")))
     root.add(item("OkButton", "TextButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1",
                   position=pair(FINISH_OK), size="128 44", deep="12001", Picture=L("ok_button")))
     root.add(E("Prizes", *[E("Prize", Picture=L("prize%d" % i), Color=c, Name=n) for i, (c, n) in

@@ -107,8 +107,11 @@ def _ford(built):
     c = Canvas(32, 32)
     c.rect(0, 0, 32, 32, (70, 130, 200, 160))
     if built:
-        for x in range(3, 30, 7):
-            c.ellipse(x, 10, x + 6, 22, "9A9088")
+        # Three flat stepping stones across the brook, light with a dark rim: at the
+        # field's scale the crossing must read as stone over the water's blue.
+        for x in (1, 11, 21):
+            c.rounded_rect(x, 5, x + 10, 27, 4, "5A5048")
+            c.rounded_rect(x + 2, 7, x + 8, 25, 3, "E8E0CE")
     else:
         c.outline("rect", 2, 6, 30, 26, 2, "8A6A40")
     return c.finish()

@@ -3,7 +3,8 @@ to 5 empty, the page buttons of pages 0 and 1, the arrows, Play, the node
 pictures, three kinds of clouds, the fader, the two questions, a hint and a
 shelf that shows the page, the levels won and the gold medals), the node effect
 "Effects/NewMapNodePyro.xml", the end-of-game dialog "UI/EndGameDlg.xml", their
-pictures in Textures/map.atlas (the shelf's board too) and the page backgrounds.
+pictures in Textures/map.atlas (the shelf's board too) and the page backgrounds
+(each page with levels its own scene, its trail through its own stones).
 Depths: the map 1000-1999 (pages 1000, clouds 1100, nodes 1200, buttons and
 shelf 1300, fader 1900), the end dialog 2000-2099, over the map, as a root view
 of its own."""
@@ -15,13 +16,13 @@ from .textstyle import text
 from .xmlout import E, utf8_bytes
 
 MAP_ATLAS = "Textures/map.atlas"
-PAGE_BACK = "Textures/bg/map0.png"
+PAGE_BACK = "Textures/bg/map%d.png"
 EMPTY_BACK = "Textures/bg/mapblank.png"
 SOUNDS = E("Sounds", Click="Sounds/ui/click.wav", Hover="Sounds/ui/hover.wav")
 PAGES = 6
 MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200, 1300, 1900
 END_DEPTH = 2000
-# Levels by page: page 0 holds levels 0 and 1, the other pages none. Level k is
+# Levels by page: pages 0 and 1 hold four levels each, the other pages none. Level k is
 # the k-th node counted page by page.
 NODES = [[(300, 470), (660, 330), (420, 230), (800, 520)], [(200, 520), (420, 360), (640, 480), (840, 280)],
          [], [], [], []]
@@ -42,6 +43,7 @@ BEGIN_QUESTION = "Start this level? A saved game, if you have one of another lev
 END_TEXT = "You have won every level of Quillmoor. Well done!"
 HINT = "Click a stone to pick a level, then press Play now."
 INK = "3A2A1A"
+LOCK = "5A5A5A"  # the padlock of whatever is not open yet
 # The shelf's board along the top edge: centre and size.
 SHELF_CENTRE, SHELF_SIZE = (634, 36), (620, 56)
 # The board is wider than the map's sheet, so the sheet holds it in pieces of this width, each drawn
@@ -82,8 +84,8 @@ def node_picture(fill, edge, mark=None, selected=False):
     elif mark == "tick":
         c.line([(18, 30), (27, 40), (43, 20)], 5, "FFFFFF")
     elif mark == "lock":
-        c.rect(20, 28, 40, 44, "5A5A5A")
-        c.outline("ellipse", 23, 16, 37, 36, 3, "5A5A5A")
+        c.rect(20, 28, 40, 44, LOCK)
+        c.outline("ellipse", 23, 16, 37, 36, 3, LOCK)
     elif mark == "dot":
         c.ellipse(22, 22, 38, 38, "FFFFFF")
     elif mark == "ring":
@@ -120,7 +122,14 @@ def button_look(w, h, state, shape):
     edge = "5A3A1A" if state != 3 else "606060"
     c = Canvas(w, h)
     dy = 2 if state == 2 else 0
-    if shape == "page":
+    if state == 3:
+        # Locked: the padlock of the locked stones, in place of the mark.
+        c.ellipse(2, 2, w - 2, h - 2, c.gradient(*fill[state]))
+        c.outline("ellipse", 2, 2, w - 2, h - 2, 3, edge)
+        s = w / 64.0
+        c.outline("ellipse", w / 2 - 7 * s, h / 2 - 14 * s, w / 2 + 7 * s, h / 2 + 6 * s, max(2, 3 * s), LOCK)
+        c.rect(w / 2 - 10 * s, h / 2 - 2 * s, w / 2 + 10 * s, h / 2 + 14 * s, LOCK)
+    elif shape == "page":
         c.ellipse(2, 2 + dy, w - 2, h - 2, c.gradient(*fill[state]))
         c.outline("ellipse", 2, 2 + dy, w - 2, h - 2, 3, edge)
         c.rect(w / 2 - 8, h / 2 - 8 + dy, w / 2 + 8, h / 2 + 8 + dy, edge)
@@ -170,26 +179,42 @@ def map_pictures():
     return p
 
 
-def page_background():
-    """A winter valley: snowy hills, pines and a dotted trail from level 0's stone to level 1's."""
+# Each page's scene: sky, hills (far, near, front), the trees' crowns and trunks, the trail.
+SCENES = [
+    dict(sky=("9CC8EC", "E8F2FA"), hills=("F4F8FC", "E4EEF6", "FFFFFF"), crown="2E5A44", trunk="5A3A1A",
+         trail="8A6A4A"),  # a winter valley
+    dict(sky=("A8D0F0", "F4EED8"), hills=("B8D890", "A0C878", "C8E0A0"), crown="3C7A34", trunk="6A4A2A",
+         trail="8A5A32"),  # a summer valley by the town
+]
+
+
+def page_background(page):
+    """Page page's scene: hills, trees and a dotted trail from its first stone through each of its
+    stones in order."""
+    scene = SCENES[page % len(SCENES)]
     w, h = 512, 384
     c = Canvas(w, h, supersample=2)
-    c.rect(0, 0, w, h, c.gradient("9CC8EC", "E8F2FA", 0, 200))
-    c.ellipse(-100, 150, 320, 460, "F4F8FC")
-    c.ellipse(200, 120, 640, 470, "E4EEF6")
-    c.ellipse(60, 250, 520, 520, "FFFFFF")
+    c.rect(0, 0, w, h, c.gradient(scene["sky"][0], scene["sky"][1], 0, 200))
+    far, near, front = scene["hills"]
+    c.ellipse(-100, 150, 320, 460, far)
+    c.ellipse(200, 120, 640, 470, near)
+    c.ellipse(60, 250, 520, 520, front)
     for i in range(14):
-        x, y = 20 + (i * 71) % 480, 150 + (i * 43) % 160
-        c.polygon([(x, y - 28), (x - 12, y), (x + 12, y)], "2E5A44")
-        c.rect(x - 2, y, x + 2, y + 6, "5A3A1A")
-    # The trail joins page 0's stones in order (the other pages share the picture).
-    for (x0, y0), (x1, y1) in zip(NODES[0], NODES[0][1:]):
-        x0, y0, x1, y1 = x0 / 2, y0 / 2, x1 / 2, y1 / 2
-        for i in range(1, 12):
-            t = i / 12.0
-            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi)
-            c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba("8A6A4A", 0.8))
+        x, y = 20 + (i * 71 + page * 37) % 480, 150 + (i * 43 + page * 29) % 160
+        c.polygon([(x, y - 28), (x - 12, y), (x + 12, y)], scene["crown"])
+        c.rect(x - 2, y, x + 2, y + 6, scene["trunk"])
+    for (x0, y0), (x1, y1) in zip(NODES[page], NODES[page][1:]):
+        for x, y in trail_points((x0 / 2, y0 / 2), (x1 / 2, y1 / 2)):
+            c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba(scene["trail"], 0.8))
     return c.finish()
+
+
+def trail_points(a, b):
+    """The dots of the trail from stone a to stone b (points of the half-size picture): an arc that
+    bows up between them."""
+    (x0, y0), (x1, y1) = a, b
+    return [(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi))
+            for t in (i / 12.0 for i in range(1, 12))]
 
 
 def empty_background():
@@ -311,7 +336,7 @@ def level_map():
     first = 0
     for page, nodes in enumerate(NODES):
         # An empty page keeps the range "next level, one before it".
-        back = PAGE_BACK if nodes else EMPTY_BACK
+        back = PAGE_BACK % page if nodes else EMPTY_BACK
         maps.add(E("Map", E("Back", Visible="0", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
                              Picture=back),
                    StartIndex=str(first), EndIndex=str(first + len(nodes) - 1)))
@@ -345,7 +370,7 @@ def end_game_dialog():
 
 
 LAYOUTS = {
-    "Map/Map.xml": (level_map, "The level map: page 0 holds both levels; pages 1 to 5 wait empty."),
+    "Map/Map.xml": (level_map, "The level map: pages 0 and 1 hold four levels each; pages 2 to 5 wait empty."),
     "Effects/NewMapNodePyro.xml": (node_effect, "The sparks on the selected level's stone."),
     "UI/EndGameDlg.xml": (end_game_dialog, "Shown once a player has won the last level."),
 }
@@ -362,7 +387,9 @@ def build():
     files = {}
     art = atlas.pack(map_pictures(), "Textures/map.png", width=512, after=shelf_pieces())
     files[MAP_ATLAS], files["Textures/map.png"] = art.document, png_bytes(art.image)
-    files[PAGE_BACK] = png_bytes(page_background())
+    for page, nodes in enumerate(NODES):
+        if nodes:
+            files[PAGE_BACK % page] = png_bytes(page_background(page))
     files[EMPTY_BACK] = png_bytes(empty_background())
     for path, (make, comment) in LAYOUTS.items():
         files[path] = utf8_bytes(make(), comment + " Written by tools/gen_data.py.")

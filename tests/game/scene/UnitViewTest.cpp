@@ -168,6 +168,39 @@ TEST_F(UnitViewTest, TakesTheLookOfTheStateForTheUnit) {
   EXPECT_EQ(3, tagOf(*dynamic_cast<Engine::cControl*>(*view.getChildren().begin())));
 }
 
+// A carried animal is hidden; its carrier shows its look over its head while
+// it carries it, and only then.
+TEST_F(UnitViewTest, ACarrierShowsTheAnimalItCarries) {
+  Engine::writeTextFile("Units/Cow.xml", L"<D><ViewStates><S Name=\"idle\" size=\"95 1\"/></ViewStates></D>");
+  const auto carriedLooks = [](const cUnitView& view) {
+    std::vector<const Engine::cControl*> found;
+    for (const Engine::cView* child : view.getChildren()) {
+      const auto* control = dynamic_cast<const Engine::cControl*>(child);
+      if (control != nullptr && control->isVisible() && tagOf(*control) == 95) found.push_back(control);
+    }
+    return found;
+  };
+  const UnitPtr hero = unitOf(L"Hero");
+  cUnitView& view = viewOf(hero);
+  view.placeAt(cVector2(100.0f, 200.0f), 0.0f);
+  const UnitPtr cow = unitOf(L"Cow");
+  cUnitView& cowView = viewOf(cow);
+  ASSERT_EQ(95, tagOf(cowView));
+
+  hero->setState(USTATE_CARRY);
+  EXPECT_TRUE(carriedLooks(view).empty()) << "carrying goods, no animal";
+  hero->attachUnit(cow);
+  cow->setState(USTATE_HIDDEN);
+  hero->setState(USTATE_CARRY);
+  EXPECT_FALSE(cowView.isVisible());
+  const auto shown = carriedLooks(view);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_LT(shown[0]->getPosition().y, view.getPosition().y) << "over the carrier";
+  EXPECT_GT(shown[0]->getDeep(), view.getDeep());
+  hero->setState(USTATE_IDLE);
+  EXPECT_TRUE(carriedLooks(view).empty()) << "handed over";
+}
+
 TEST_F(UnitViewTest, CyclingAndRotatingStatesRunTheirTimers) {
   const UnitPtr unit = unitOf(L"Hero");
   cUnitView& view = viewOf(unit);

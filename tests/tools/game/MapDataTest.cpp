@@ -287,7 +287,7 @@ TEST_F(MapData, EveryPageHasItsRangeAndBackground) {
   const struct {
     int start, end;
     const char* back;
-  } expected[kPages] = {{0, 3, "Textures/bg/map0.png"},     {4, 7, "Textures/bg/map0.png"},
+  } expected[kPages] = {{0, 3, "Textures/bg/map0.png"},     {4, 7, "Textures/bg/map1.png"},
                         {8, 7, "Textures/bg/mapblank.png"}, {8, 7, "Textures/bg/mapblank.png"},
                         {8, 7, "Textures/bg/mapblank.png"}, {8, 7, "Textures/bg/mapblank.png"}};
   for (int page = 0; page < kPages; ++page) {

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +77,7 @@
 #include "game/scene/TooltipManager.h"
 #include "game/scene/TooltipView.h"
 #include "game/scene/UnitProgress.h"
+#include "game/scene/UnitView.h"
 #include "engine/ui/ScrollSlider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextButton.h"
@@ -94,6 +97,7 @@
 
 namespace {
 
+using FrameScriptPoint = test::FrameScript::Point;
 const std::string kTree = QM_DATA_TREE;
 // The player's name: accented Latin letters and Cyrillic ones, as players type
 // their own names.
@@ -307,6 +311,23 @@ protected:
     std::string what;
   };
   std::map<std::string, std::vector<SameColour>> sameColours;
+  // Points that must NOT show the colour of a reference point: a building
+  // drawn where the field or a panel would show without it.
+  std::map<std::string, std::vector<SameColour>> otherColours;
+
+  // A level of page 2 played to its finish by its input, the profile having
+  // page 1 won: the map's second page and its arrow, the level, and the
+  // finish panel beside the field it closes.
+  struct PageTwoRun {
+    bool arrowOpen = false;    // the next-page arrow took the player to page 2
+    bool pageShown = false;    // page 2 shown, its first stone open
+    int ordersGiven = 0;       // of the level's script
+    bool finished = false;     // the finish panel came up
+    int millLevel = -1;        // the raised mill, as the panel shows
+    bool millBeside = false;   // the mill's place lies clear of the panel
+  };
+  void playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& yes, const std::function<bool()>& passBriefing);
+  static void expectPageTwoRun(const PageTwoRun& run);
   std::map<std::string, std::vector<LightArea>> lightAreas;
   // The HUD's clock bar beside the gold marker, and the production bar's caption.
   void lookAtTimeBar(const std::string& name, const cStatusPanel& panel);
@@ -607,7 +628,7 @@ void WholeGame::checkPictures() {
       {"11_level0_tooltip", {{520, 320, 0x344154}, {800, 600, 0x629946}}},  // the coins' tooltip, the field
       {"12_level0_pointer_tip", {{300, 340, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
       {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
-      {"14_finish_panel", {{512, 360, 0xF2C230}, {350, 300, 0x46576B}}},    // the gold medal, the panel
+      {"14_finish_panel", {{324, 708, 0xF2C230}, {284, 708, 0x344755}}},    // the gold medal, the panel
       {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
@@ -644,6 +665,11 @@ void WholeGame::checkPictures() {
           << ", at " << std::dec << check.refX << "," << check.refY << " " << std::hex
           << picture.at(check.refX, check.refY);
     }
+    for (const SameColour& check : otherColours[name]) {
+      EXPECT_FALSE(test::closeColour(picture.at(check.x, check.y), picture.at(check.refX, check.refY), 40))
+          << check.what << ": at " << check.x << "," << check.y << " " << std::hex << picture.at(check.x, check.y)
+          << ", as at " << std::dec << check.refX << "," << check.refY;
+    }
     for (const LightArea& area : lightAreas[name]) {
       bool light = false;
       for (int y = area.top; y < area.bottom && !light; ++y) {
@@ -663,6 +689,162 @@ void WholeGame::checkPictures() {
           << check.colour;
     }
   }
+}
+
+namespace {
+
+UnitPtr firstOfType(const wchar_t* type) {
+  const auto range = getGame()->getUnitsByType().equal_range(getGameConfig().getUnitTypeId(type));
+  return range.first != range.second ? range.first->second : UnitPtr();
+}
+
+// Where a click on a unit, or on its upgrade arrow, lands; none while not shown.
+std::optional<FrameScriptPoint> pointOf(const UnitPtr& unit, bool upgrade) {
+  const cUnitView* view = unit ? unit->getView() : nullptr;
+  if (view == nullptr || !view->isVisible()) return std::nullopt;
+  const Engine::cControl* target = view;
+  if (upgrade) target = view->getUpgradeButton();
+  if (target == nullptr || !target->isVisible()) return std::nullopt;
+  return FrameScriptPoint(static_cast<int>(target->getPosition().x), static_cast<int>(target->getPosition().y));
+}
+
+} // namespace
+
+void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& yes,
+                                 const std::function<bool()>& passBriefing) {
+  step("main menu, Play with page 1 won", 600, [this] {
+    // Page 1's last three levels won with gold, as a player who came this far.
+    for (int level = 1; level <= 3; ++level) Engine::cProfiles::setProp<int>(L"Level" + std::to_wstring(level), 0);
+    click("main.play");
+    return true;
+  });
+  step("continue question, No", 600, [this] {
+    using Question = CDialogState<cYesNoPanel>;
+    if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
+    click("yes_no.no");
+    return true;
+  });
+  // A click on the map at a named point, once the map stands still.
+  const auto onMap = [this](const std::string& point) {
+    return [this, point] {
+      const cMap* map = CMapState::instance()->getMap();
+      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+      click(point);
+      return true;
+    };
+  };
+  step("map, the arrow to page 2", 600, onMap("map.next"));
+  step("map, page 2 and its first stone", 600, [this, &run] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (map == nullptr || map->isTransitioning() || map->getPage() != 1) return false;
+    run.arrowOpen = true;
+    const auto& nodes = map->getNodes(1);
+    run.pageShown = !nodes.empty() && nodes[0]->isOpen() && nodes[0]->isVisible();
+    picture("20_map_page2", 60);
+    click("map.node4");
+    click("map.play");
+    return true;
+  });
+  step("start question for level 4, Yes", 600, yes);
+  step("level 4 briefing", 600, [] { return getGame() != nullptr && briefingShown(); });
+  step("level 4 briefing passed", 60 * 120, passBriefing);
+  // The level's efficient play, by clicks on what the field shows: each order
+  // once its condition holds, given again a little later if a click was refused.
+  struct Order {
+    const char* name;
+    const wchar_t* type;
+    bool upgrade;
+    std::function<bool()> ready;
+  };
+  const auto level = [](const wchar_t* type, int atLeast) {
+    return [type, atLeast] {
+      const UnitPtr unit = firstOfType(type);
+      return unit && unit->getLevel() >= atLeast;
+    };
+  };
+  const auto idle = [](const wchar_t* type) {
+    return [type] {
+      const UnitPtr unit = firstOfType(type);
+      return unit && unit->getState() == USTATE_IDLE && !unit->isReserved();
+    };
+  };
+  const int steel = getGameConfig().getResourceNames().getId(L"Steel");
+  const auto orders = std::make_shared<std::vector<Order>>(std::vector<Order>{
+      {"raise the base", L"Base", true, idle(L"Base")},
+      {"build the mill", L"Mill", false, level(L"Base", 1)},
+      {"collect the steel", L"Steel", false, idle(L"Steel")},
+      {"clear the rocks", L"Rocks", false, [] { return getGame()->getController().getGoals().empty(); }},
+      {"collect the cement", L"Mill", false, [] {
+         const UnitPtr mill = firstOfType(L"Mill");
+         return mill && !mill->getAttaches().empty() && !mill->isReserved();
+       }},
+      {"raise the mill", L"Mill", true, [steel, idle, level] {
+         return level(L"Mill", 1)() && idle(L"Mill")() && getGame()->getStock().getAmount(steel) >= 5;
+       }},
+  });
+  const auto given = std::make_shared<size_t>(0);
+  const auto taken = [] {
+    return std::make_tuple(getGame()->getController().getGoals().size(), getGame()->getStock().getAmounts());
+  };
+  const auto before = std::make_shared<decltype(taken())>();
+  const auto waited = std::make_shared<int>(0);
+  playStep("level 4 played to its finish", 60 * 90, [this, &run, orders, given, before, waited, taken] {
+    // The level's clock runs four times as fast: the run checks what the
+    // level shows, not how long it takes.
+    Engine::cTimer::getInstance()->setTimeScale(4.0f);
+    run.ordersGiven = static_cast<int>(*given);
+    if (finishShown()) return true;
+    if (!top(&CPlayState::instance()) || getGame() == nullptr || *given >= orders->size()) return false;
+    const Order& order = (*orders)[*given];
+    if (*waited > 0) {
+      // The click took when the goals or the stock changed; a refused one (a
+      // hero still on its way) is made again once the wait is over.
+      if (taken() != *before) {
+        ++*given;
+        *waited = 0;
+      } else {
+        --*waited;
+      }
+      return false;
+    }
+    if (!order.ready()) return false;
+    const auto point = pointOf(firstOfType(order.type), order.upgrade);
+    if (!point) return false;
+    *before = taken();
+    *waited = 30;
+    click(*point);
+    return false;
+  });
+  step("level 4's finish panel beside its field", 600, [this, &run] {
+    Engine::cTimer::getInstance()->setTimeScale(1.0f);
+    const auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
+    const UnitPtr mill = firstOfType(L"Mill");
+    run.finished = panel && panel->isVisible();
+    if (!run.finished || !mill || mill->getView() == nullptr) return true;
+    run.millLevel = mill->getLevel();
+    const Engine::cVector2 at = mill->getView()->getPosition();
+    const Engine::cVector2 p = panel->getPosition(), half = panel->getSize() * 0.5f;
+    run.millBeside = !(at.x > p.x - half.x - 24 && at.x < p.x + half.x + 24 && at.y > p.y - half.y - 24 &&
+                       at.y < p.y + half.y + 24);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const int panelX = static_cast<int>(p.x - half.x + 12), panelY = static_cast<int>(p.y);
+    otherColours["21_level4_finish"] = {
+        {x, y, panelX, panelY, "the raised mill drawn, not the finish panel over it"},
+        {x, y, x, y - 64, "the raised mill drawn, not the field where it stands"}};
+    picture("21_level4_finish", 30);
+    click("level_finish.ok");
+    return true;
+  });
+  step("map after level 4, Main menu", 600, onMap("map.main_menu"));
+}
+
+void WholeGame::expectPageTwoRun(const PageTwoRun& run) {
+  EXPECT_TRUE(run.arrowOpen) << "the arrow to page 2 with page 1 won";
+  EXPECT_TRUE(run.pageShown) << "page 2 with its first stone open";
+  EXPECT_EQ(run.ordersGiven, 6) << "level 4's orders given by clicks";
+  EXPECT_TRUE(run.finished) << "level 4 won";
+  EXPECT_EQ(run.millLevel, 2) << "the mill raised";
+  EXPECT_TRUE(run.millBeside) << "the raised mill stands clear of the finish panel";
 }
 
 TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
@@ -979,10 +1161,16 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   step("in-game menu, Main menu", 600, gameMenu("main_menu"));
   step("main menu question, Yes", 600, yes);
   bool savedAgain = false;
-  step("main menu, Exit", 600, [this, mainMenuReady, &savedAgain, &secondSave] {
+  step("main menu after leaving level 1", 600, [mainMenuReady, &savedAgain, &secondSave] {
     if (!mainMenuReady()) return false;
     savedAgain = getGameConfig().savedGameExists() && getGameConfig().getSavedLevel() == 1;
     secondSave = saveBytes();
+    return true;
+  });
+  PageTwoRun pageTwo;
+  playPageTwoLevel(pageTwo, yes, passBriefing);
+  step("main menu, Exit", 600, [this, mainMenuReady] {
+    if (!mainMenuReady()) return false;
     click("main.exit");
     return true;
   });
@@ -1034,6 +1222,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(pointerFollowed) << "the pointer moved from outside the program";
   EXPECT_EQ(labelsAfterFlight, 0) << "flying labels outlive their flight";
   EXPECT_EQ(tooltipsAfterRelease, 0) << "a tooltip outlives its release";
+  expectPageTwoRun(pageTwo);
   EXPECT_TRUE(refusalShown);
   EXPECT_EQ(tooltipsAfterRefusal, 0) << "a refused order's tip stays";
   checkBaseRaise(baseRaise);
@@ -1042,7 +1231,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_EQ(sequence,
             "intro; first user; main menu; players; main menu; options; main menu; credits; main menu; map; question; play; briefing; "
             "play; finish panel; map; question; play; briefing; play; modal tip; play; game menu; question; map; "
-            "question; play; game menu; question; main menu; exit question; main menu; ");
+            "question; play; game menu; question; main menu; question; map; question; play; briefing; play; modal tip; "
+            "play; finish panel; map; main menu; exit question; main menu; ");
   engine.shutdown();
   // What the end leaves in the data home: the settings written, no error logged.
   bool settingsWritten = false;
