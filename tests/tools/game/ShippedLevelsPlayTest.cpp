@@ -492,7 +492,9 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       finishedAt_ = -1.0f;
       // A play that is never won fails in play.
       const float resumedWin = play(resumed, steps, left.next, steps.size());
-      if (resumedWin > 0.0f) EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
+      if (resumedWin > 0.0f) {
+        EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
+      }
     }
   }
 }

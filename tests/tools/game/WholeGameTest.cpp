@@ -408,7 +408,7 @@ void WholeGame::raiseBaseWithoutStock(BaseRaise& seen) {
     const Point point(static_cast<int>(button->getPosition().x), static_cast<int>(button->getPosition().y));
     moveTo(point);
     later([this] { injector->mouseButton(1, true); });
-    picture("20_level0_base_raise_tip", 10);
+    picture("22_level0_base_raise_tip", 10);
     later([&seen] {
       const cTooltipView* tip = TooltipManager::instance()->getTip(TooltipManager::UpgradeTip);
       if (tip == nullptr || !tip->isVisible()) return;
@@ -435,7 +435,7 @@ void WholeGame::raiseBaseWithoutStock(BaseRaise& seen) {
   step("the not-enough line shown", 60, [this, &seen] {
     Engine::cMultiText* line = TooltipManager::instance()->getTooltipText();
     if (line == nullptr || !line->isVisible() || line->getText().empty()) return false;
-    picture("21_level0_not_enough_line", 5);
+    picture("23_level0_not_enough_line", 5);
     later([&seen, line] {
       seen.line = line->getText();
       Box box;
@@ -633,7 +633,7 @@ void WholeGame::checkPictures() {
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
-  EXPECT_EQ(pictures.size(), 21u);
+  EXPECT_EQ(pictures.size(), 23u);
   // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
   EXPECT_FALSE(sameColours["11_level0_tooltip"].empty());
   EXPECT_FALSE(sameColours["19_level1_no_way"].empty());
@@ -1206,7 +1206,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(saveSettings);
   // -1 until the run reaches the options; a negative float must not be cast to unsigned.
   EXPECT_GE(sliderAfter, 0.0f) << "the options were reached";
-  if (sliderAfter >= 0.0f) EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
+  if (sliderAfter >= 0.0f) {
+    EXPECT_EQ(storedVolume, static_cast<unsigned>(sliderAfter));
+  }
   EXPECT_LT(sliderAfter, sliderBefore) << "the drag moved the sound slider";
   EXPECT_TRUE(savedAfterLeaving);
   EXPECT_TRUE(continueAsked);
