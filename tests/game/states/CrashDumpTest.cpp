@@ -140,6 +140,19 @@ std::string mappedFile(const std::string& suffix) {
   return "";
 }
 
+// The thread's stack bytes hold the marker its test left there, and the
+// memory list names that range.
+void expectStackHoldsTheMarker(const test::MinidumpReader& dump, const test::MinidumpReader::Thread& thread) {
+  const std::string stack = dump.bytesAt(thread.stackOffset, thread.stackSize);
+  const std::string marker(reinterpret_cast<const char*>(&kStackMarker), sizeof kStackMarker);
+  EXPECT_NE(stack.find(marker), std::string::npos);
+  bool stackListed = false;
+  for (const auto& range : dump.memoryList()) {
+    stackListed |= range.start == thread.stackStart && range.offset == thread.stackOffset;
+  }
+  EXPECT_TRUE(stackListed);
+}
+
 const test::MinidumpReader::Module* moduleNamed(const std::vector<test::MinidumpReader::Module>& modules,
                                                 const std::string& name) {
   for (const auto& m : modules) {
@@ -209,14 +222,7 @@ TEST(CrashDump, FaultsLeaveADumpOfTheSignalTheThreadAndTheLoadedObjects) {
     // The stack pointer lies in the stack's range, whose bytes hold the marker.
     EXPECT_GE(registers.sp, thread.stackStart);
     EXPECT_LT(registers.sp, thread.stackStart + thread.stackSize);
-    const std::string stack = dump.bytesAt(thread.stackOffset, thread.stackSize);
-    const std::string marker(reinterpret_cast<const char*>(&kStackMarker), sizeof kStackMarker);
-    EXPECT_NE(stack.find(marker), std::string::npos);
-    bool stackListed = false;
-    for (const auto& range : dump.memoryList()) {
-      stackListed |= range.start == thread.stackStart && range.offset == thread.stackOffset;
-    }
-    EXPECT_TRUE(stackListed);
+    expectStackHoldsTheMarker(dump, thread);
 
     // The program and libc, with the build ids their files carry; the
     // instruction pointer inside the one that faulted.
@@ -274,14 +280,7 @@ TEST(CrashDump, StackOverflowKeepsTheStackAboveTheStackPointer) {
   EXPECT_LT(registers.sp, thread.stackStart);
   EXPECT_LT(thread.stackStart - registers.sp, 64u * 1024) << "the stack starts right above the fault";
   EXPECT_EQ(thread.stackSize, 256u * 1024) << "capped as any stack";
-  const std::string stack = dump.bytesAt(thread.stackOffset, thread.stackSize);
-  const std::string marker(reinterpret_cast<const char*>(&kStackMarker), sizeof kStackMarker);
-  EXPECT_NE(stack.find(marker), std::string::npos);
-  bool stackListed = false;
-  for (const auto& range : dump.memoryList()) {
-    stackListed |= range.start == thread.stackStart && range.offset == thread.stackOffset;
-  }
-  EXPECT_TRUE(stackListed);
+  expectStackHoldsTheMarker(dump, thread);
 }
 
 TEST(CrashDump, AnUnwritableFolderIsReportedAndGivesZero) {
