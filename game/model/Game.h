@@ -116,9 +116,18 @@ public:
   // The sound of the unit's current view state, once in 2 s per sound id.
   void playUnitSound(const UnitPtr& unit);
 
+  // A building of the level file that a save no longer holds (it went during
+  // the play), and its place among the file's buildings of its type.
+  struct GoneBuilding {
+    int typeId = -1;
+    size_t rank = 0;
+    Engine::XmlNodePtr entry;
+  };
   // Aims: made from the units' TargetType (in type order), counted, and the
   // level finished when none is open; a done aim opens its briefing once.
-  void buildAims();
+  // A resumed level passes the buildings gone before its save (ordered by
+  // type, then rank): each gets its aim back, done, where a fresh start puts it.
+  void buildAims(const std::vector<GoneBuilding>& gone = {});
   // A resumed level's aims as they stood when it was left: each aim its unit
   // meets is done, without its briefing (shown then already) or the level
   // finishing.
@@ -269,7 +278,7 @@ private:
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();
   void readSavedLevel(cSaveStream& stream);
-  void restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units);
+  std::vector<GoneBuilding> restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units);
   void releaseGoals();
   void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);

@@ -1,36 +1,83 @@
 // The level's aims and their progress.
 #include "game/model/Game.h"
 
+#include "game/model/GameConfig.h"
+#include "game/model/GameInternals.h"
 #include "game/scene/StatusPanel.h"
 #include "game/states/PlayState.h"
 
-void Game::buildAims() {
+namespace {
+
+// The aim a unit's target asks for (Type set; Done for a reached upgrade);
+// false where it asks for none.
+bool aimFor(int targetType, int targetLevel, int level, bool barrier, Aim& aim) {
+  switch (targetType) {
+    case 1:
+      aim.Type = targetLevel == 1 ? 1 : 5;
+      aim.Done = targetLevel <= level;
+      return true;
+    case 2:
+      aim.Type = 2;
+      return barrier;
+    case 3:
+      aim.Type = 0;
+      return true;
+    case 4:
+      aim.Type = 6;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The aim of a building gone before the save, done: its unit's going met it.
+bool goneAimFor(const Game::GoneBuilding& building, Aim& aim) {
+  using GameInternals::attribute;
+  GameConfig& config = getGameConfig();
+  const UnitTypeRecordPtr type = config.getUnitType(building.typeId);
+  if (!type) return false;  // a fresh start refuses the level: no aim to keep
+  const bool barrier = config.getKindNames().getName(type->KindId) == L"barrier";
+  if (!aimFor(attribute(building.entry, L"TargetType", 0), attribute(building.entry, L"TargetLevel", -1), 0, barrier,
+              aim)) {
+    return false;
+  }
+  aim.UnitTypeId = building.typeId;
+  aim.Done = true;
+  aim.BriefId = attribute(building.entry, L"BreafId", std::string());
+  aim.GoalCategory = attribute(building.entry, L"GoalCategory", std::string());
+  return true;
+}
+
+} // namespace
+
+void Game::buildAims(const std::vector<GoneBuilding>& gone) {
   aims_.clear();
-  for (const auto& entry : typeIndex_) {
-    const UnitPtr& unit = entry.second;
+  auto next = gone.begin();
+  auto addGone = [&] {
     Aim aim;
-    switch (unit->getTargetType()) {
-      case 1:
-        aim = Aim(unit->getTargetLevel() == 1 ? 1 : 5, unit);
-        aim.Done = unit->getTargetLevel() <= unit->getLevel();
-        break;
-      case 2:
-        if (!unit->isKind(L"barrier")) continue;
-        aim = Aim(2, unit);
-        break;
-      case 3:
-        aim = Aim(0, unit);
-        break;
-      case 4:
-        aim = Aim(6, unit);
-        break;
-      default:
-        continue;
+    if (goneAimFor(*next, aim)) aims_.push_back(aim);
+    ++next;
+  };
+  int type = -1;
+  size_t rank = 0;  // the place among its type's units a fresh start gives the next one
+  for (const auto& entry : typeIndex_) {
+    if (entry.first != type) {
+      while (next != gone.end() && next->typeId < entry.first) addGone();
+      type = entry.first;
+      rank = 0;
+    }
+    for (; next != gone.end() && next->typeId == type && next->rank == rank; ++rank) addGone();
+    ++rank;
+    const UnitPtr& unit = entry.second;
+    Aim aim(0, unit);
+    if (!aimFor(unit->getTargetType(), unit->getTargetLevel(), unit->getLevel(), unit->isKind(L"barrier"), aim)) {
+      continue;
     }
     aim.BriefId = unit->getBriefId();
     aim.GoalCategory = unit->getGoalCategory();
     aims_.push_back(aim);
   }
+  while (next != gone.end()) addGone();
 }
 
 namespace {

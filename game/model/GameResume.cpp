@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -56,6 +57,21 @@ UpgradeRecordPtr readUpgrade(Engine::cStream& stream) {
             std::isfinite(upgrade->AutoProduceTime),
         "an upgrade record holds a time that is not finite");
   return upgrade;
+}
+
+// What a building's goal is made of besides its type: type, TargetType,
+// TargetLevel, BreafId, GoalCategory. Buildings without cells are told apart by it.
+using GoalKey = std::tuple<std::wstring, int, int, std::string, std::string>;
+
+GoalKey goalKey(const UnitPtr& unit) {
+  return GoalKey(unit->getTypeName(), unit->getTargetType(), unit->getTargetLevel(), unit->getBriefId(),
+                 unit->getGoalCategory());
+}
+
+GoalKey goalKey(const std::wstring& type, const Engine::XmlNodePtr& entry) {
+  using GameInternals::attribute;
+  return GoalKey(type, attribute(entry, L"TargetType", 0), attribute(entry, L"TargetLevel", -1),
+                 attribute(entry, L"BreafId", std::string()), attribute(entry, L"GoalCategory", std::string()));
 }
 
 // Bytes a unit record, an upgrade record, a route and a tip take at the least.
@@ -138,7 +154,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
     owners.push_back(loadUnit(stream, unit));
     units.push_back(unit);
   }
-  restoreBuildingCells(root, units);
+  const std::vector<GoneBuilding> gone = restoreBuildingCells(root, units);
   layoutGrid_.invalidate();
   // Every owner index is checked before any chain is followed: a chain reaches
   // units whose own index would otherwise not have been looked at yet.
@@ -171,7 +187,7 @@ void Game::readSavedLevel(cSaveStream& stream) {
   helpStarted_ = cSaveStream::readInt(stream) != 0;
   helpResources_.clear();
   if (helpStarted_) helpResources_.load(stream);
-  buildAims();
+  buildAims(gone);
   restoreAimStates();
   stock_ += cGameResources();  // tells the stock's listeners once
 }
@@ -180,21 +196,30 @@ void Game::readSavedLevel(cSaveStream& stream) {
 // is missing from it went during the play, and going freed its cells for the
 // walks (a cleared barrier, the drained flood); the layout grid holds every
 // building's cells, as after a fresh start. Cells of a saved unit stay as its
-// own state set them.
-void Game::restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units) {
+// own state set them. Answers the buildings gone, by type, then in the file's
+// order; a building without cells is gone when no saved unit has its goal key.
+std::vector<Game::GoneBuilding> Game::restoreBuildingCells(const Engine::XmlNodePtr& root,
+                                                            const std::vector<UnitPtr>& units) {
   using Cells = std::set<std::pair<int, int>>;
   std::multimap<std::wstring, Cells> saved;
   Cells owned;
+  std::multiset<GoalKey> cellless;
   for (const UnitPtr& unit : units) {
-    if (!unit->getFreeCells() || unit->getFreeCells()->empty()) continue;
+    if (!unit->getFreeCells() || unit->getFreeCells()->empty()) {
+      cellless.insert(goalKey(unit));
+      continue;
+    }
     Cells cells;
     for (const auto& entry : *unit->getFreeCells()) cells.emplace(entry.second.x, entry.second.y);
     owned.insert(cells.begin(), cells.end());
     saved.emplace(unit->getTypeName(), cells);
   }
+  std::vector<GoneBuilding> gone;
+  std::map<std::wstring, size_t> placed;  // per type, the buildings a fresh start placed so far
   for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"Buildings"))) {
     const std::wstring type = GameInternals::attribute(entry, L"Type", std::wstring());
     if (type.empty() || type == L"BackGroundTree") continue;  // not placed on a fresh start either
+    const size_t rank = placed[type]++;
     Cells cells;
     for (const Engine::XmlNodePtr& cellEntry : Engine::childrenOf(child(entry, L"FreeCells"))) {
       const cPoint cell = GameInternals::cellAttribute(cellEntry, L"Pos");
@@ -202,7 +227,15 @@ void Game::restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vecto
       cells.emplace(cell.x, cell.y);
       layoutGrid_.setFlags(cell, 0);
     }
-    if (cells.empty()) continue;
+    if (cells.empty()) {
+      const auto same = cellless.find(goalKey(type, entry));
+      if (same != cellless.end()) {
+        cellless.erase(same);
+      } else {
+        gone.push_back(GoneBuilding{getGameConfig().getUnitTypeId(type), rank, entry});
+      }
+      continue;
+    }
     const auto range = saved.equal_range(type);
     const auto same = std::find_if(range.first, range.second, [&](const auto& unit) { return unit.second == cells; });
     if (same != range.second) {
@@ -212,8 +245,12 @@ void Game::restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vecto
     for (const auto& cell : cells) {
       if (owned.count(cell) == 0) pathGrid_.setFlags(cPoint(cell.first, cell.second), 0);
     }
+    gone.push_back(GoneBuilding{getGameConfig().getUnitTypeId(type), rank, entry});
   }
   pathGrid_.invalidate();
+  std::stable_sort(gone.begin(), gone.end(),
+                   [](const GoneBuilding& a, const GoneBuilding& b) { return a.typeId < b.typeId; });
+  return gone;
 }
 
 int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {

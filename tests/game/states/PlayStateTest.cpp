@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/InputCodes.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/ReplacingFileStream.h"
+#include "engine/core/String.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Form.h"
@@ -48,6 +51,28 @@
 
 namespace {
 
+// A goal slot of the status panel as shown.
+struct Slot {
+  bool ready;
+  std::wstring open;  // the count the slot keeps, from which it decides to flash
+  bool operator==(const Slot& other) const { return ready == other.ready && open == other.open; }
+};
+
+void PrintTo(const Slot& slot, std::ostream* out) {
+  *out << (slot.ready ? "ready, " : "open, ") << Engine::toNarrow(slot.open);
+}
+
+std::vector<Slot> shownSlots() {
+  std::vector<Slot> shown;
+  const cStatusPanel* panel = getStatusPanel();
+  if (panel == nullptr) return shown;
+  for (size_t i = 0; i < panel->getSlotCategories().size(); ++i) {
+    Engine::cForm* slot = panel->getAimSlots()[i];
+    auto* count = dynamic_cast<Engine::cText*>(slot->findSubView(L"Text"));
+    shown.push_back({slot->findSubView(L"Ready")->getVisibleFlag(), count ? count->getText() : L"?"});
+  }
+  return shown;
+}
 
 // A state the play state is changed away to (as the in-game menu's Map button does).
 class OtherState : public CGameState {
@@ -100,6 +125,16 @@ protected:
     ui_.frame();
     ui_.devices->key(dik, false);
     ui_.frame();
+  }
+  // Leaves the running level after some play (which saves it), then continues it.
+  void leaveAndContinue() {
+    engine().update();
+    engine().changeState(&other_);
+    ASSERT_TRUE(getGameConfig().savedGameExists());
+    engine().setContinueGame(true);
+    engine().changeState(&play());
+    for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+    ASSERT_TRUE(play().isLevelRunning());
   }
   bool briefingUp() const {
     cBriefing* briefing = BriefState::instance()->getView();
@@ -372,21 +407,6 @@ TEST_F(PlayStateTest, ContinuedLevelShowsTheGoalsDoneBeforeAsDone) {
                         L"<B Type=\"House\" Position=\"300 300\" TargetType=\"4\" GoalCategory=\"x first\" InFire=\"1\"/>"
                         L"<B Type=\"House\" Position=\"500 300\" TargetType=\"4\" GoalCategory=\"y\" InFire=\"1\"/>"
                         L"</Buildings></Level>");
-  struct Slot {
-    bool ready;
-    std::wstring open;  // the count the slot keeps, from which it decides to flash
-  };
-  auto slots = [] {
-    std::vector<Slot> shown;
-    const cStatusPanel* panel = getStatusPanel();
-    if (panel == nullptr) return shown;
-    for (size_t i = 0; i < panel->getSlotCategories().size(); ++i) {
-      Engine::cForm* slot = panel->getAimSlots()[i];
-      auto* count = dynamic_cast<Engine::cText*>(slot->findSubView(L"Text"));
-      shown.push_back({slot->findSubView(L"Ready")->getVisibleFlag(), count ? count->getText() : L"?"});
-    }
-    return shown;
-  };
   auto houses = [] {
     std::vector<UnitPtr> found;
     for (const Aim& aim : getGame()->getAims()) found.push_back(aim.Unit.lock());
@@ -397,17 +417,10 @@ TEST_F(PlayStateTest, ContinuedLevelShowsTheGoalsDoneBeforeAsDone) {
   ASSERT_EQ(houses().size(), 2u);
   houses()[0]->setBurning(false);  // the first fire is out
   EXPECT_FALSE(getGame()->updateAims());
-  ASSERT_EQ(slots().size(), 2u);
-  EXPECT_TRUE(slots()[0].ready);
-  engine().update();  // some play: a level left after it is saved
-  engine().changeState(&other_);
-  ASSERT_TRUE(getGameConfig().savedGameExists());
-
-  engine().setContinueGame(true);
-  engine().changeState(&play());
-  for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
-  ASSERT_TRUE(play().isLevelRunning());
-  std::vector<Slot> shown = slots();
+  ASSERT_EQ(shownSlots().size(), 2u);
+  EXPECT_TRUE(shownSlots()[0].ready);
+  ASSERT_NO_FATAL_FAILURE(leaveAndContinue());
+  std::vector<Slot> shown = shownSlots();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].ready) << "the fire put out before is shown as out";
   EXPECT_EQ(shown[0].open, L"0");
@@ -420,11 +433,61 @@ TEST_F(PlayStateTest, ContinuedLevelShowsTheGoalsDoneBeforeAsDone) {
   ASSERT_EQ(houses().size(), 2u);
   houses()[1]->setBurning(false);
   EXPECT_TRUE(getGame()->updateAims());
-  shown = slots();
+  shown = shownSlots();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].open, L"0") << "the first slot did not change again";
   EXPECT_TRUE(shown[1].ready);
   EXPECT_EQ(shown[1].open, L"0");
+}
+
+// Goals whose units went before the level was left (cleared barriers, a
+// quest's unit without cells) keep their slots, done, when it is continued:
+// slots of such goals only, and one shared with a goal still open; the aims
+// are those of the level left.
+TEST_F(PlayStateTest, ContinuedLevelKeepsTheSlotsOfGoalsWhoseUnitsWent) {
+  Engine::writeTextFile("Levels/n1.xml",
+                        L"<Level><Buildings><B Type=\"Base\" Position=\"200 200\"/>"
+                        L"<B Type=\"FakeFireBarrier\" Position=\"300 300\" TargetType=\"2\" GoalCategory=\"way\">"
+                        L"<FreeCells><C Pos=\"5 5\"/></FreeCells></B>"
+                        L"<B Type=\"House\" Position=\"600 300\" TargetType=\"4\" GoalCategory=\"way\" InFire=\"1\"/>"
+                        L"<B Type=\"Mill\" Position=\"700 300\" TargetType=\"3\" GoalCategory=\"pup\"/>"
+                        L"<B Type=\"FakeFireBarrier\" Position=\"400 300\" TargetType=\"2\" GoalCategory=\"rocks\">"
+                        L"<FreeCells><C Pos=\"6 5\"/></FreeCells></B>"
+                        L"<B Type=\"FakeFireBarrier\" Position=\"500 300\" TargetType=\"2\" GoalCategory=\"way\">"
+                        L"<FreeCells><C Pos=\"7 5\"/></FreeCells></B>"
+                        L"</Buildings></Level>");
+  auto aims = [] {
+    std::vector<std::tuple<int32_t, int32_t, std::string, bool>> seen;
+    for (const Aim& aim : getGame()->getAims()) seen.emplace_back(aim.Type, aim.UnitTypeId, aim.GoalCategory, aim.Done);
+    return seen;
+  };
+  auto barrier = [](size_t n) {
+    const UnitPtr unit = getGame()->getAims()[n].Unit.lock();
+    EXPECT_TRUE(unit && unit->isKind(L"barrier"));
+    return unit;
+  };
+
+  enter(1);
+  ASSERT_EQ(getGame()->getAims().size(), 5u);
+  // The aims go by unit type: the house's fire, the mill's quest, then the
+  // barriers in the file's order.
+  getGame()->getAims()[1].Unit.lock()->disappear();
+  barrier(2)->disappear();  // the first of "way"
+  barrier(3)->disappear();  // the only one of "rocks"
+  EXPECT_FALSE(getGame()->updateAims());
+  // The slots go by category: "pup", "rocks", "way" (a barrier and the fire open).
+  const std::vector<Slot> left = {{true, L"0"}, {true, L"0"}, {false, L"2"}};
+  ASSERT_EQ(shownSlots(), left);
+  const auto leftAims = aims();
+  ASSERT_NO_FATAL_FAILURE(leaveAndContinue());
+  EXPECT_EQ(shownSlots(), left) << "every slot shows what it showed when the level was left";
+  ASSERT_EQ(aims(), leftAims);
+  EXPECT_FALSE(briefingUp());
+
+  // The goals still open are all that is left to win.
+  barrier(4)->disappear();
+  getGame()->getAims()[0].Unit.lock()->setBurning(false);
+  EXPECT_TRUE(getGame()->updateAims());
 }
 
 TEST_F(PlayStateTest, RestartInOneFrameBuildsANewStatusPanel) {

@@ -271,6 +271,17 @@ std::vector<std::string> unitsSeen(Game& game) {
   return seen;
 }
 
+// Every aim as "kind, unit type, goal category, done", in the aims' order: what
+// the status panel's goal slots are made of.
+std::vector<std::string> aimsSeen(Game& game) {
+  std::vector<std::string> seen;
+  for (const Aim& aim : game.getAims()) {
+    seen.push_back(std::to_string(aim.Type) + ", " + Engine::toNarrow(getGameConfig().getUnitTypeNames().getName(aim.UnitTypeId)) + ", " +
+                   aim.GoalCategory + (aim.Done ? ", done" : ", open"));
+  }
+  return seen;
+}
+
 bool quakeRunning(const GameController& controller) {
   for (const auto& entry : controller.getRunningItems()) {
     const ActionItemPtr& item = entry.second;
@@ -292,6 +303,7 @@ struct LeftLevel {
   std::vector<uint16_t> grid;
   cGameResources::Amounts stock;
   std::vector<std::string> units;
+  std::vector<std::string> aims;
 };
 
 // The shipped-level resume fuzz target's seeds: of each level, the save in the
@@ -475,7 +487,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       if (when.empty() || game.isFinished() || game.isFinishPending()) return;
       game.saveLevel();
       saves.push_back(LeftLevel{when, game.getElapsed(), next, saved(), nowGrid, game.getStock().getAmounts(),
-                                unitsSeen(game)});
+                                unitsSeen(game), aimsSeen(game)});
     });
     ASSERT_GT(wonAt, 0.0f);
     std::printf("level %d: %zu saves resumed\n", entry.first, saves.size());
@@ -489,6 +501,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       EXPECT_TRUE(pathFlags(resumed) == left.grid) << "cells changed:" << differingCells(resumed, left.grid);
       EXPECT_EQ(resumed.getStock().getAmounts(), left.stock);
       EXPECT_EQ(unitsSeen(resumed), left.units);
+      EXPECT_EQ(aimsSeen(resumed), left.aims) << "the goal slots show what they showed when the level was left";
       finishedAt_ = -1.0f;
       // A play that is never won fails in play.
       const float resumedWin = play(resumed, steps, left.next, steps.size());
