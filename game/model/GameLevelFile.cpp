@@ -191,6 +191,7 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   }
   const int trigger = attribute(entry, L"TriggerCataclysm", -1);
   const float angle = attribute(entry, L"Angle", 0.0f);
+  refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::Angle, angle, named));
   std::wstring viewStateId = attribute(entry, L"ViewStateId", std::wstring());
   if (flood && viewStateId.empty()) viewStateId = floodId_;
   int fallingTime = attribute(entry, L"FallingTime", -1);
@@ -239,7 +240,14 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   if (unit->isDamaged() && !unit->isBurning()) unit->setState(USTATE_DAMAGE_IDLE, -1);
   unit->setBriefId(attribute(entry, L"BreafId", std::string()));
   unit->setGoalCategory(attribute(entry, L"GoalCategory", std::string()));
-  if (const Engine::XmlNodePtr routes = child(entry, L"CameOffsetPoints")) unit->loadCameOffsetPoints(routes);
+  if (const Engine::XmlNodePtr routes = child(entry, L"CameOffsetPoints")) {
+    unit->loadCameOffsetPoints(routes);
+    for (const cRoute& route : unit->getCameOffsetPoints()) {
+      for (const cRoute::WayPoint& point : route.wayPoints) {
+        refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::Angle, point.angle, named + "CameOffsetPoints "));
+      }
+    }
+  }
   unit->setProductionOffset(productionOffset);
   if (const Engine::XmlNodePtr upgrades = child(entry, L"Upgrades")) unit->loadSpecificUpgrades(upgrades);
   if (const Engine::XmlNodePtr upgrades = child(entry, L"FireUpgrades")) unit->loadFireUpgrades(upgrades);

@@ -46,6 +46,9 @@ void checkRoute(const cRoute& route) {
   bool finite = std::isfinite(route.point.x) && std::isfinite(route.point.y);
   for (const cRoute::WayPoint& point : route.wayPoints) {
     finite = finite && std::isfinite(point.position.x) && std::isfinite(point.position.y) && std::isfinite(point.angle);
+    // A worker takes the way point's angle as its facing.
+    const std::string why = cLevelLimits::whyOutside(cLevelLimits::Field::Angle, point.angle, "a route's angle");
+    check(why.empty(), why);
   }
   check(finite, "a route holds a number that is not finite");
 }
@@ -264,7 +267,7 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
   check(state >= USTATE_IDLE && state <= USTATE_DAMAGE_REPAIR, "unit state " + std::to_string(state) + " is unknown");
   const std::wstring viewStateId = cSaveStream::readByteCountedText(stream);
   registerUnitType(typeId);
-  const float angle = cSaveStream::readFiniteFloat(stream, "an angle");
+  const float angle = cLevelLimits::read(stream, cLevelLimits::Field::Angle);
   const Engine::cVector2 position = cLevelLimits::readVector(stream, cLevelLimits::Field::Position);
   const float height = cLevelLimits::readLength(stream, "a height");
   const Engine::cVector2 offset = readVector(stream, "an offset");

@@ -26,7 +26,14 @@ std::string outsideField(const cPoint& cell, const std::string& name) {
 }
 
 float limitOfBound(cLevelLimits::Bound bound) {
-  return bound == cLevelLimits::Bound::Time ? cLevelLimits::kTimeLimit : cLevelLimits::pointLimit();
+  switch (bound) {
+    case cLevelLimits::Bound::Time:
+      return cLevelLimits::kTimeLimit;
+    case cLevelLimits::Bound::Angle:
+      return cLevelLimits::kAngleLimit;
+    default:
+      return cLevelLimits::pointLimit();
+  }
 }
 
 } // namespace
@@ -34,6 +41,7 @@ float limitOfBound(cLevelLimits::Bound bound) {
 const std::vector<cLevelLimits::FieldLimit>& cLevelLimits::fieldLimits() {
   static const std::vector<FieldLimit> limits = {
       {Field::Position, Bound::Length, "a position", "Position"},
+      {Field::Angle, Bound::Angle, "an angle", "Angle"},
       {Field::UnitCell, Bound::Cell, "a unit's cell", "the cell of its Position"},
       {Field::ProductionOffset, Bound::Length, "a production offset", "ProductionOffset"},
       {Field::FallingDelay, Bound::Time, "a falling delay", "FallingDelay"},

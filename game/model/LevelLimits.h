@@ -2,7 +2,7 @@
 // cLevelLimits: what a level can hold, for values read from outside (a level
 // save, a level file). A coordinate (points) lies within -pointLimit() to
 // pointLimit(), ten times the field's size beyond its offset; a cell within
-// that reach; a time (seconds) within a day. Nothing past them can be seen or
+// that reach; a time (seconds) within a day; an angle within a turn. Nothing past them can be seen or
 // walked to, and arithmetic on such values overflows. Without a level in play
 // the limit is that of a field of a million points.
 
@@ -19,14 +19,17 @@ class cStream;
 class cLevelLimits {
 public:
   static constexpr float kTimeLimit = 86400.0f;
+  // A facing, in degrees: one whole turn either way. The views turn it into an
+  // int to pick their look, which a larger float would overflow.
+  static constexpr float kAngleLimit = 360.0f;
 
   // The values of a level save that the level's own data sets. Each is held to
   // one limit by both readers: the save reader refuses a save beyond it, and the
   // loader of the level data refuses data that would put a value beyond it into
   // the level (no save of that level could be read back). Values only play makes
   // (heights, cell offsets, the items' fields) are bounded by the save reader alone.
-  enum class Field { Position, UnitCell, ProductionOffset, FallingDelay, BaseExitPoint, CheatPoint };
-  enum class Bound { Length, Time, Cell };
+  enum class Field { Position, Angle, UnitCell, ProductionOffset, FallingDelay, BaseExitPoint, CheatPoint };
+  enum class Bound { Length, Angle, Time, Cell };
   struct FieldLimit {
     Field field;
     Bound bound;

@@ -474,6 +474,8 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
        "<Level><Buildings><B Type=\"House\"><Upgrades><L><UpIn><R Name=\"Money\" Count=\"2147483647\"/></UpIn></L><L/>"
        "</Upgrades></B></Buildings></Level>"},
       {"Levels/n33.xml", "<Level><Buildings><B Type=\"House\" DisappearOnCataclysm=\"-5\"/></Buildings></Level>"},
+      {"Levels/n39.xml", "<Level><Buildings><B Type=\"House\"><CameOffsetPoints><R Pos=\"0 0\"><W Pos=\"0 0\" "
+                         "Angle=\"1e30\"/></R></CameOffsetPoints></B></Buildings></Level>"},
       // The sign's look is picked by its view state id.
       {"Units/Sign.xml", "<D><ViewStates><S Name=\"pick\" ById=\"1\"><A Id=\"spotted\" size=\"1 1\"/></S>"
                          "</ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>"},
@@ -624,6 +626,8 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
       {29, "count 2147483647"},
       // The mark of a unit that has left the level.
       {33, "DisappearOnCataclysm -5"},
+      // A worker takes a way point's angle as its facing; no save could hold it.
+      {39, "CameOffsetPoints Angle"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

@@ -635,6 +635,7 @@ TEST_F(GameResumeTest, EveryLimitOfTheSaveHoldsTheLevelDataToo) {
   };
   const std::map<Field, Case> cases = {
       {Field::Position, {base + 24, bits(far), "<Level><Buildings><B Type=\"House\" Position=\"0 1000000\"/></Buildings></Level>"}},
+      {Field::Angle, {base + 20, bits(-far), "<Level><Buildings><B Type=\"House\" Angle=\"-1000000\"/></Buildings></Level>"}},
       {Field::UnitCell, {base + 44, 1000000, offsetLevel}},
       {Field::ProductionOffset,
        {base + 68, bits(-far), "<Level><Buildings><B Type=\"House\" ProductionOffset=\"-1000000 0\"/></Buildings></Level>"}},

@@ -277,7 +277,9 @@ TEST(CrashDump, StackOverflowKeepsTheStackAboveTheStackPointer) {
   const auto& thread = threads[0];
   const auto registers = dump.context(thread.contextOffset, thread.contextSize);
   ASSERT_GT(thread.stackSize, 0u) << "no stack in the dump";
-  EXPECT_LT(registers.sp, thread.stackStart);
+  // The fault comes from a push below the stack's lowest page: the stack pointer
+  // lies in the guard gap, or (as the sanitizers' frames fall) right on that page.
+  EXPECT_LE(registers.sp, thread.stackStart);
   EXPECT_LT(thread.stackStart - registers.sp, 64u * 1024) << "the stack starts right above the fault";
   EXPECT_EQ(thread.stackSize, 256u * 1024) << "capped as any stack";
   expectStackHoldsTheMarker(dump, thread);
