@@ -197,6 +197,12 @@ bool CataclysmActionItem::update() {
   return isPaused();
 }
 
+void CataclysmActionItem::settle() {
+  for (const ShakeChain& chain : chains_) {
+    if (chain.control != nullptr) chain.control->setPosition(chain.base);
+  }
+}
+
 void CataclysmActionItem::dropTweener() {
   // The connections first: their slots name the chains.
   holds_.clear();
@@ -208,9 +214,7 @@ void CataclysmActionItem::dropTweener() {
 void CataclysmActionItem::finish() {
   // A last leg whose float clock lags the quake's by a rounding step has not
   // quite arrived: every control still shaking ends on its base point.
-  for (const ShakeChain& chain : chains_) {
-    if (chain.control != nullptr) chain.control->setPosition(chain.base);
-  }
+  settle();
   dropTweener();
   for (const UnitPtr& unit : levelUnits()) {
     if (unit->getDisappearOnCataclysm() == index_) {

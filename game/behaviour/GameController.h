@@ -101,6 +101,9 @@ public:
   // stops each of them and keeps them.
   void update();
   void stopAllGoals();
+  // Every running quake's shaken controls on their rest points until its next
+  // update (the level is held still).
+  void settleQuakes();
   // Lets go of every goal and item, and of the goals and homeward items the
   // units hold: the level is over and nothing of it may stay alive.
   void releaseAll(const std::vector<UnitPtr>& units);
