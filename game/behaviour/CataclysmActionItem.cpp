@@ -102,7 +102,10 @@ void CataclysmActionItem::setUp() {
     addChain(unit->getView(), game->getUnitViewPosition(unit), unit);
   }
   if (Engine::cControl* background = game->getBackgroundLayer()) {
-    addChain(background, background->getPosition(), UnitPtr());
+    // Its place is the origin, where the level makes it and only quakes move
+    // it off: a quake set off while another shakes it must not take the
+    // shaken place for its rest, or the field ends off its place for good.
+    addChain(background, Engine::cVector2(), UnitPtr());
   }
   const CataclysmRecord& record = game->getCataclysms().at(index_);
   auto rise = std::make_shared<Engine::tween::TweenerParam>(static_cast<float>(record.Duration), kBackTransition,

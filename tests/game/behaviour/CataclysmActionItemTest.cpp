@@ -144,6 +144,24 @@ TEST_F(QuakeLevel, SettledControlsStandOnTheirBaseUntilTheNextUpdateShakesThemOn
   EXPECT_TRUE(bothOff()) << "the quake shakes on";
 }
 
+// Two quakes at once (a timed one and one a unit sets off): each shakes the
+// background around its place, and it ends there.
+TEST_F(QuakeLevel, OverlappingQuakesLeaveTheBackgroundOnItsPlace) {
+  const int32_t first = addQuake(2, 3);
+  const int32_t second = addQuake(2, 3);
+  Engine::cControl* background = game_.getBackgroundLayer();
+  const Engine::cVector2 place = background->getPosition();
+  const auto one = run(first);
+  for (int frame = 0; frame < 120 && background->getPosition() == place; ++frame) one->update();
+  ASSERT_FALSE(background->getPosition() == place);
+  const auto two = run(second);
+  while (one->isRunning() || two->isRunning()) {
+    if (one->isRunning()) one->update();
+    if (two->isRunning()) two->update();
+  }
+  EXPECT_EQ(background->getPosition(), place);
+}
+
 TEST_F(QuakeLevel, OnlyStandingUnitsOfTheFieldShake) {
   const int32_t quake = addQuake(1, 3);
   struct Case {
