@@ -177,7 +177,7 @@ void cLogic::quit() {
 
 void cLogic::drawView(cView* control) {
   if (control->getKind() == cView::KIND_PARTICLE_EFFECT) {
-    if (control->isEnabled() && control->isPlaying()) drawParticleEffect(*control);
+    if (control->getEnabledFlag() && control->isPlaying()) drawParticleEffect(*control);
     return;
   }
   drawControl(*control);

@@ -107,7 +107,9 @@ public:
   const std::vector<const cView*>& getUntexturedDraws() const { return untexturedDraws_; }
 
   // Draws one control of the draw set: a particle effect only while it is
-  // enabled and playing; any other kind as a picture control.
+  // playing and not disabled itself (one in a disabled tree is held still
+  // with it and stays on screen, frozen, as the tree's pictures do); any other
+  // kind as a picture control.
   void drawView(cView* control);
   // Captures the whole drawing space into SCREENSHOT_FILE; nothing without a
   // graphics device.
@@ -122,7 +124,7 @@ protected:
   // A position in window pixels mapped into the drawing space by the graphics
   // object (unchanged while there is none).
   virtual cVector2 screenToVirtual(const cVector2& point);
-  // An enabled, playing particle effect: its record to the graphics object's
+  // A playing particle effect drawView lets through: its record to the graphics object's
   // particle drawing (nothing without a record or a graphics object).
   virtual void drawParticleEffect(cView& effect);
   // A control of the toolkit (any other view draws nothing), with its render

@@ -102,7 +102,10 @@ void CataclysmActionItem::setUp() {
     addChain(unit->getView(), game->getUnitViewPosition(unit), unit);
   }
   if (Engine::cControl* background = game->getBackgroundLayer()) {
-    addChain(background, background->getPosition(), UnitPtr());
+    // Its place is the origin, where the level makes it and only quakes move
+    // it off: a quake set off while another shakes it must not take the
+    // shaken place for its rest, or the field ends off its place for good.
+    addChain(background, Engine::cVector2(), UnitPtr());
   }
   const CataclysmRecord& record = game->getCataclysms().at(index_);
   auto rise = std::make_shared<Engine::tween::TweenerParam>(static_cast<float>(record.Duration), kBackTransition,
@@ -197,6 +200,12 @@ bool CataclysmActionItem::update() {
   return isPaused();
 }
 
+void CataclysmActionItem::settle() {
+  for (const ShakeChain& chain : chains_) {
+    if (chain.control != nullptr) chain.control->setPosition(chain.base);
+  }
+}
+
 void CataclysmActionItem::dropTweener() {
   // The connections first: their slots name the chains.
   holds_.clear();
@@ -208,9 +217,7 @@ void CataclysmActionItem::dropTweener() {
 void CataclysmActionItem::finish() {
   // A last leg whose float clock lags the quake's by a rounding step has not
   // quite arrived: every control still shaking ends on its base point.
-  for (const ShakeChain& chain : chains_) {
-    if (chain.control != nullptr) chain.control->setPosition(chain.base);
-  }
+  settle();
   dropTweener();
   for (const UnitPtr& unit : levelUnits()) {
     if (unit->getDisappearOnCataclysm() == index_) {

@@ -37,6 +37,10 @@ public:
   bool update() override;
   // Stops every shake, then the named units disappear or turn idle.
   void finish() override;
+  // Every control still shaking stands on its base point until the next
+  // update, which shakes on within the leg it was in: a level held still
+  // (paused, under a menu) shows its field at rest, not caught off it.
+  void settle();
 
   // Marks the units to disappear, starts one shake chain per standing unit and
   // one for the background, and the tween that raises the amplitude.

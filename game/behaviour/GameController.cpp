@@ -254,7 +254,12 @@ void GameController::enqueueGoal(const UnitPtr& target, cGameResources cost, boo
   Game* game = getGame();
   GameConfig& config = getGameConfig();
   const int baseLevel = game->getBase() ? game->getBase()->getLevel() : 0;
-  if (countWaitingGoals() >= (baseLevel + 1) * config.GoalsListLimit) return;
+  if (countWaitingGoals() >= (baseLevel + 1) * config.GoalsListLimit) {
+    // The queue is full because no hero is free for what waits: the click is
+    // refused as one is when no hero could take it, so it never goes unanswered.
+    (upgrade ? upgradeProblemSignal : unitProblemSignal)(target, UnitProblem::NoFreeHero);
+    return;
+  }
   if (cGameSounds* sounds = getGameSounds()) sounds->play("add_unit_goal");
   const auto goal = boost::make_shared<Goal>(target, cost);
   goals.push_back(goal);

@@ -64,9 +64,11 @@ public:
   // and plants queue an upgrade order; the base upgrades itself at once.
   void onUpgradeClicked(Engine::cView* view);
 
-  // A new waiting goal: dropped silently beyond (base level + 1) x
-  // GoalsListLimit waiting goals; otherwise the target is reserved (-1), the
-  // cost spent, the goal tick shown and the goal offered to the heroes.
+  // A new waiting goal. Beyond (base level + 1) x GoalsListLimit waiting goals
+  // it is dropped, nothing spent, and the verdict NoFreeHero goes out through
+  // the upgrade or the unit problem signal as the flag says; otherwise the
+  // target is reserved (-1), the cost spent, the goal tick shown and the goal
+  // offered to the heroes.
   void enqueueGoal(const UnitPtr& target, cGameResources cost, bool upgrade);
   int32_t countWaitingGoals() const;
   // Takes the goal out of the goals list and hides its target's goal tick.
@@ -99,6 +101,9 @@ public:
   // stops each of them and keeps them.
   void update();
   void stopAllGoals();
+  // Every running quake's shaken controls on their rest points until its next
+  // update (the level is held still).
+  void settleQuakes();
   // Lets go of every goal and item, and of the goals and homeward items the
   // units hold: the level is over and nothing of it may stay alive.
   void releaseAll(const std::vector<UnitPtr>& units);

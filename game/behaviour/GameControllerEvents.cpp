@@ -49,6 +49,14 @@ void GameController::buildCataclysmGoal(float delay, int index) {
   startRegistered(composite);
 }
 
+void GameController::settleQuakes() {
+  for (const auto& entry : runningItems) {
+    ItemPtr item = entry.second;
+    if (item && item->getKindId() == 0) item = static_cast<BaseActionsItem&>(*item).getCurrent();
+    if (item && item->getKindId() == CataclysmActionItem::kKind) static_cast<CataclysmActionItem&>(*item).settle();
+  }
+}
+
 void GameController::assignBarrierFloodGoal() {
   const UnitPtr barrier = getGame()->getBarrierFlood();
   // Every pipe station upgrade ends here; once the barrier is gone, or while

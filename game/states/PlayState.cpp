@@ -189,6 +189,9 @@ void CPlayState::Update(CGameEngine&) {
 void CPlayState::Pause() {
   host::debugOut("CPlayState Pause\n");
   if (rootView_) rootView_->disable();
+  // The level stands still from here: a quake must not leave the field off
+  // its place (a bare strip at its edge) under whatever comes over it.
+  if (game_) game_->getController().settleQuakes();
   escape_.disconnect();
 }
 

@@ -372,26 +372,35 @@ TEST_F(Logic, DrawSetKeepsItsOrderWhateverTheDepths) {
   EXPECT_TRUE(Engine::getDrawSet().empty());
 }
 
-TEST_F(Logic, DrawViewDrawsParticleEffectsOnlyWhileEnabledAndPlaying) {
+TEST_F(Logic, DrawViewDrawsParticleEffectsWhilePlayingUnlessDisabledThemselves) {
   struct Case {
     const char* name;
     int kind;
-    bool enabled;
+    bool enabled;        // the view's own flag
+    bool parentEnabled;  // the flag of the view it hangs under
     bool playing;
     Journal expected;
   } cases[] = {
-      {"playing effect", cView::KIND_PARTICLE_EFFECT, true, true, {"particles v"}},
-      {"disabled effect", cView::KIND_PARTICLE_EFFECT, false, true, {}},
-      {"effect not playing", cView::KIND_PARTICLE_EFFECT, true, false, {}},
-      {"view", 0, true, false, {"draw v"}},
-      {"control", 1, false, false, {"draw v"}},
-      {"picture", 2, true, true, {"draw v"}},
+      {"playing effect", cView::KIND_PARTICLE_EFFECT, true, true, true, {"particles v"}},
+      {"disabled effect", cView::KIND_PARTICLE_EFFECT, false, true, true, {}},
+      // A tree disabled as a whole is held still (a paused level under its
+      // menu): its effects stay on screen with its pictures.
+      {"effect in a disabled tree", cView::KIND_PARTICLE_EFFECT, true, false, true, {"particles v"}},
+      {"disabled effect in a disabled tree", cView::KIND_PARTICLE_EFFECT, false, false, true, {}},
+      {"effect not playing", cView::KIND_PARTICLE_EFFECT, true, true, false, {}},
+      {"view", 0, true, true, false, {"draw v"}},
+      {"control", 1, false, true, false, {"draw v"}},
+      {"picture", 2, true, true, true, {"draw v"}},
   };
+  FakeView& parent = view("parent");
   FakeView& v = view("v");
+  v.setParent(&parent);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     v.kind = c.kind;
-    v.enabled = c.enabled;
+    c.parentEnabled ? parent.enable() : parent.disable();
+    c.enabled ? v.enable() : v.disable();
+    v.enabled = c.enabled && c.parentEnabled;  // what the effective query answers
     v.playing = c.playing;
     journal.clear();
     logic->drawView(&v);

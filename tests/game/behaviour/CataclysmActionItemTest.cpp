@@ -126,6 +126,42 @@ TEST_F(QuakeLevel, AmplitudeGrowsToThreeTimesTheRichterPointsAndControlsEndOnThe
   EXPECT_EQ(background->getPosition(), backgroundBase);
 }
 
+TEST_F(QuakeLevel, SettledControlsStandOnTheirBaseUntilTheNextUpdateShakesThemOn) {
+  const int32_t quake = addQuake(3, 3);
+  const UnitPtr mill = add(L"Mill", cPoint(4, 4));
+  Engine::cControl* background = game_.getBackgroundLayer();
+  const Engine::cVector2 backgroundBase = background->getPosition();
+  const auto item = run(quake);
+  const auto bothOff = [&] { return !(offset(mill) == Engine::cVector2()) && !(background->getPosition() == backgroundBase); };
+  for (int frame = 0; frame < 120 && !bothOff(); ++frame) item->update();
+  ASSERT_TRUE(bothOff());
+  item->settle();
+  EXPECT_EQ(offset(mill), Engine::cVector2());
+  EXPECT_EQ(background->getPosition(), backgroundBase);
+  EXPECT_TRUE(item->isRunning());
+  EXPECT_EQ(item->shakingCount(), 2u);
+  for (int frame = 0; frame < 120 && !bothOff(); ++frame) item->update();
+  EXPECT_TRUE(bothOff()) << "the quake shakes on";
+}
+
+// Two quakes at once (a timed one and one a unit sets off): each shakes the
+// background around its place, and it ends there.
+TEST_F(QuakeLevel, OverlappingQuakesLeaveTheBackgroundOnItsPlace) {
+  const int32_t first = addQuake(2, 3);
+  const int32_t second = addQuake(2, 3);
+  Engine::cControl* background = game_.getBackgroundLayer();
+  const Engine::cVector2 place = background->getPosition();
+  const auto one = run(first);
+  for (int frame = 0; frame < 120 && background->getPosition() == place; ++frame) one->update();
+  ASSERT_FALSE(background->getPosition() == place);
+  const auto two = run(second);
+  while (one->isRunning() || two->isRunning()) {
+    if (one->isRunning()) one->update();
+    if (two->isRunning()) two->update();
+  }
+  EXPECT_EQ(background->getPosition(), place);
+}
+
 TEST_F(QuakeLevel, OnlyStandingUnitsOfTheFieldShake) {
   const int32_t quake = addQuake(1, 3);
   struct Case {

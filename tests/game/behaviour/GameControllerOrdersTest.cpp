@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -54,9 +55,12 @@ TEST_F(GameControllerOrdersTest, WaitingGoalLimitCountsOnlyWaitingGoals) {
     level_.rig.config.GoalsListLimit = c.limit;
     level_.base->setLevel(c.baseLevel, USTATE_IDLE, true);
     const int before = level_.money();
+    level_.problems.clear();
     for (int i = 0; i < 8; ++i) level_.controller.enqueueGoal(level_.add(L"Fence", 0, cPoint(4 + i, 6)), level_.money(2), false);
     EXPECT_EQ(level_.controller.countWaitingGoals(), c.accepted);
     EXPECT_EQ(level_.money(), before - 2 * c.accepted) << "a dropped order costs nothing";
+    EXPECT_EQ(level_.problems, std::vector<std::string>(8 - c.accepted, "unit 2 Fence"))
+        << "each dropped order is answered as a click no hero can take";
   }
   // Given to a hero, the goal no longer counts.
   GameControllerAccess::goals(level_.controller).clear();
@@ -268,11 +272,14 @@ TEST_F(GameControllerOrdersTest, UpgradeClickOrdersMillsAndPlants) {
   level_.controller.clearGoalsList();
   EXPECT_FALSE(mill->getView()->hasInactiveLook());
 
-  // An order beyond the limit is dropped and leaves the look alone.
+  // An order beyond the limit is dropped, leaves the look alone and is
+  // answered as an upgrade no hero can take.
   level_.rig.config.GoalsListLimit = 0;
+  level_.problems.clear();
   upgradeClick(mill);
   EXPECT_TRUE(level_.controller.getGoals().empty());
   EXPECT_FALSE(mill->getView()->hasInactiveLook());
+  EXPECT_EQ(level_.problems, std::vector<std::string>{"upgrade 2 Mill"});
 }
 
 TEST_F(GameControllerOrdersTest, BaseUpgradesItselfAtOnce) {

@@ -315,6 +315,35 @@ TEST_F(PlayStateTest, BriefingPushedMidLevelStopsTheLevelUntilItEnds) {
   EXPECT_GT(getGame()->getElapsed(), before) << "and runs again after it";
 }
 
+// A quake under way when the menu opens: the field stands on its place under
+// the menu, not caught off it with a bare strip at its edge, and shakes on
+// once the level runs again.
+TEST_F(PlayStateTest, QuakeLeavesTheFieldOnItsPlaceWhileTheLevelIsPaused) {
+  // No base: nothing falls in to start the level.
+  Engine::writeTextFile("Levels/n1.xml", L"<Level><Buildings><B Type=\"House\" Position=\"300 300\"/></Buildings>"
+                                         L"<Cataclysmes><C StartTime=\"0\" Duration=\"30\" RichterPoints=\"3\"/>"
+                                         L"</Cataclysmes></Level>");
+  enter(1);
+  Game& game = *getGame();
+  const Engine::cControl* background = game.getBackgroundLayer();
+  ASSERT_NE(background, nullptr);
+  const UnitPtr house = game.getUnitsByType().begin()->second;
+  const auto fieldOff = [&] {
+    return !(background->getPosition() == Engine::cVector2()) &&
+           !(house->getView()->getPosition() == game.getUnitViewPosition(house));
+  };
+  for (int frame = 0; frame < 100 && !fieldOff(); ++frame) engine().update();
+  ASSERT_TRUE(fieldOff()) << "the quake shakes the field";
+  key(Engine::KEY_ESCAPE);
+  ASSERT_TRUE(menuUp());
+  EXPECT_EQ(background->getPosition(), Engine::cVector2());
+  EXPECT_EQ(house->getView()->getPosition(), game.getUnitViewPosition(house));
+  key(Engine::KEY_ESCAPE);
+  ASSERT_FALSE(menuUp());
+  for (int frame = 0; frame < 100 && !fieldOff(); ++frame) engine().update();
+  EXPECT_TRUE(fieldOff()) << "and shakes on after the menu";
+}
+
 // The level file hides its flood barrier; once the load screen is done the
 // play state sets it idle and starts it, and its view jumps to its last frame.
 TEST_F(PlayStateTest, FloodBarrierIsSetIdleAndStartedWhenTheLevelHasLoaded) {
