@@ -1143,7 +1143,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
     continueAsked = CMapState::instance()->getMap() != nullptr &&
                     Question::instance()->getDialog()->getText().getText() ==
-                        CMapState::instance()->getMap()->getContinueQuestion();
+                        CMapState::instance()->getMap()->continueQuestionFor(1);
     picture("16_continue_question");
     return yes();
   });
