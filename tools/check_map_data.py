@@ -4,7 +4,8 @@ LevelsCount and the page ranges, the elements the map requires are there and
 those it reads as data are no controls, the values it divides by are given and
 non-zero, every cloud type has a prototype and a spawn period, the shelf shows
 the map's counts on its board over the clouds and holds no button that does
-nothing, and the end dialog lies over the map. No text the game shows calls it
+nothing, the continue question names the saved level and its page, and the
+end dialog lies over the map. No text the game shows calls it
 a demo (the tree's Demo/ screen is the toolkit's own, never shown by the game).
 Each failure names the file and the element."""
 import re
@@ -99,6 +100,12 @@ class MapRules:
             c = self.child.get(name)
             if c is None or not c.text.strip():
                 self.fail(c or root, "the question %s has no text" % name)
+        c = self.child.get("ContinueGameString")
+        if c is not None and c.text.strip():
+            # Its No deletes the save: the player must know which level's save it is.
+            for mark in ("{level}", "{page}"):
+                if mark not in c.text:
+                    self.fail(c, "the continue question names no saved level: %s is missing" % mark)
 
     def check_pages(self):
         counts = []

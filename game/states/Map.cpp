@@ -8,6 +8,7 @@
 #include "engine/core/FromString.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
 #include "engine/core/TextUtils.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
@@ -51,6 +52,13 @@ float requiredFloat(const Engine::XmlNodePtr& node, const wchar_t* name, const c
 }
 
 int levelsCount() { return getGameConfig().LevelsCount; }
+
+// Every mark in text replaced by value.
+void fillIn(std::wstring& text, const std::wstring& mark, const std::wstring& value) {
+  for (size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark, at + value.size())) {
+    text.replace(at, mark.size(), value);
+  }
+}
 
 // "count / total" on a shelf text: numbers, never looked up in the string table.
 void showCount(Engine::cForm& form, const wchar_t* tag, int count, int total) {
@@ -122,6 +130,15 @@ int cMap::pageOfLevel(int level) const {
     if (level < first) return p;
   }
   return 0;
+}
+
+std::wstring cMap::continueQuestionFor(int level) const {
+  std::wstring question = Engine::translated(continueQuestion_);
+  const bool known = level >= 0 && level < levelsCount();
+  const bool onMap = level >= 0 && level < getLevelCount();
+  fillIn(question, L"{level}", known ? std::to_wstring(level + 1) : L"?");
+  fillIn(question, L"{page}", onMap ? std::to_wstring(pageOfLevel(level) + 1) : L"?");
+  return question;
 }
 
 int cMap::getSelectedLevel() {

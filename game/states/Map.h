@@ -131,6 +131,10 @@ public:
   Engine::cPyro* getNodeEffect() const { return nodeEffect_; }
 
   const std::wstring& getContinueQuestion() const { return continueQuestion_; }
+  // The continue question (through the string table) for a save of level:
+  // "{level}" becomes the level counted from 1 and "{page}" its map page
+  // counted from 1, each "?" where the level has none.
+  std::wstring continueQuestionFor(int level) const;
   const std::wstring& getStartQuestion() const { return startQuestion_; }
   Engine::cAnimButton& getNextButton() const { return *next_; }
   Engine::cAnimButton& getPrevButton() const { return *prev_; }

@@ -97,8 +97,10 @@ void CMapState::confirmStart() {
 }
 
 void CMapState::confirmContinue() {
-  cYesNoPanel::ask(map_ ? map_->getContinueQuestion() : std::wstring(), [this] { continueSavedGame(); },
-                   [this] { discardSavedGame(); });
+  const std::wstring question = map_ ? map_->continueQuestionFor(getGameConfig().getSavedLevel()) : std::wstring();
+  // No deletes the save: Escape, a reflex key, only closes the question.
+  cYesNoPanel::ask(question, [this] { continueSavedGame(); }, [this] { discardSavedGame(); },
+                   cYesNoPanel::EscapeKey::Closes);
 }
 
 void CMapState::startLevel() {

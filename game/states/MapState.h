@@ -43,6 +43,7 @@ public:
   // else the start question.
   void onLevelChosen(unsigned level);
   void confirmStart();
+  // Names the saved level; Escape closes the question and keeps the save.
   void confirmContinue();
   // Yes to start: the saved game deleted, the play state.
   void startLevel();

@@ -6,6 +6,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
@@ -18,6 +19,7 @@
 #include "game/scene/Briefing.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/LevelFinishPanel.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/Tutorial.h"
@@ -115,6 +117,7 @@ void CPlayState::buildLevel() {
   modalTutorState_->Create();
   statusPanel_->enable();
   levelOver_ = false;
+  saveRefused_ = false;
   CGameEngine& engine = CGameEngine::instance();
   const bool continueGame = engine.getContinueGame();
   game_->connectLevelFinished([this] { onLevelFinished(); });
@@ -136,6 +139,7 @@ void CPlayState::buildLevel() {
     statusPanel_->enable();
     game_->connectLevelFinished([this] { onLevelFinished(); });
     startFresh();
+    saveRefused_ = true;
   }
 }
 
@@ -221,6 +225,11 @@ void CPlayState::Resume() {
 }
 
 void CPlayState::runLevel() {
+  if (saveRefused_) {
+    // Told once the level runs: under the briefing the tip would go unseen.
+    saveRefused_ = false;
+    cMiniBriefing::show(Engine::translated(SAVE_REFUSED_KEY));
+  }
   if (statusPanel_) statusPanel_->updateAims();
   if (Engine::cInput* input = Engine::getInput()) {
     escape_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onEscape(); });

@@ -27,6 +27,9 @@ class CPlayState : public CGameState {
 public:
   static constexpr const char* RESOURCE_LOG = "res_log.xml";
   static constexpr unsigned LOADS_PER_FRAME = 3;
+  // The string table's key of the tip that tells the player a save could not
+  // be read and the level starts afresh.
+  static constexpr const wchar_t* SAVE_REFUSED_KEY = L"Saved game unreadable";
 
   static CPlayState& instance();
 
@@ -47,8 +50,9 @@ public:
 
   // The load screen's fifth frame: the level, the tutorial reset, the HUD with
   // its menu button, the briefing and modal tip states (once per run); then the
-  // saved game (a refused save starts the level afresh) or a fresh start of
-  // "CurrentLevel" (level 0 when it names no level).
+  // saved game (a refused save starts the level afresh, and a text tip says so
+  // when the level starts running) or a fresh start of "CurrentLevel" (level 0
+  // when it names no level).
   void buildLevel();
   // The load screen's end: Resume, the flood barrier started, the level running.
   void onLoaded();
@@ -105,7 +109,7 @@ private:
   void makeLevel();
   // The level "CurrentLevel" from its level file.
   void startFresh();
-  // Resume's last step: aims, Escape and music.
+  // Resume's last step: the refused save's tip (once), aims, Escape and music.
   void runLevel();
 
   boost::signals2::scoped_connection escape_;
@@ -116,6 +120,8 @@ private:
   bool running_ = false;
   bool levelOver_ = false;
   bool freshLevel_ = true;
+  // The level started afresh because its save was refused; not told yet.
+  bool saveRefused_ = false;
   BriefState* briefState_ = nullptr;
   ModalTutorState* modalTutorState_ = nullptr;
 };

@@ -22,7 +22,7 @@ cYesNoPanel::cYesNoPanel(Engine::cView* parent, const std::string& layoutPath)
   if (Engine::cInput* input = Engine::getInput()) {
     enterKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ENTER), [this] { press(yes_); });
     spaceKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_SPACE), [this] { press(yes_); });
-    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { press(no_); });
+    escapeKey_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onEscapeKey(); });
   }
 }
 
@@ -40,11 +40,12 @@ void cYesNoPanel::loadXML(const Engine::XmlNodePtr& node) {
 }
 
 void cYesNoPanel::ask(const std::wstring& question, const std::function<void()>& yes,
-                      const std::function<void()>& no) {
+                      const std::function<void()>& no, EscapeKey escape) {
   auto* state = CDialogState<cYesNoPanel>::instance();
   state->setPopOnClose(true);
   CGameEngine::instance().pushState(state);
   cYesNoPanel& panel = *state->getDialog();
+  panel.setEscapeKey(escape);
   panel.connectYes(yes);
   if (no) panel.connectNo(no);
   panel.setQuestion(question);
@@ -57,8 +58,14 @@ void cYesNoPanel::connectNo(const std::function<void()>& handler) { no_->connect
 void cYesNoPanel::setQuestion(const std::wstring& question) { text_->setText(question, true); }
 
 void cYesNoPanel::press(Engine::cTextAnimButton* button) {
-  // A panel that has answered stays hidden until it is deleted at the frame's
-  // end; its keys must not answer a second time.
-  if (!isVisible() || !isEnabled()) return;
+  if (!answerable()) return;
   button->clickSignal(button);
+}
+
+void cYesNoPanel::onEscapeKey() {
+  if (escape_ == EscapeKey::AnswersNo) {
+    press(no_);
+  } else if (answerable()) {
+    hide();
+  }
 }

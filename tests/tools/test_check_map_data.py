@@ -7,6 +7,8 @@ from test_check_game_data import SeededTreeTest, edited, replaced  # puts tools/
 
 MAP = "Map/Map.xml"
 END_TEXT = "You have won every level of Quillmoor. Well done!"
+CONTINUE = ("You have a saved game of level {level} (page {page}). Carry on where you left it? "
+            "No deletes the saved game.")
 NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
 LAST_NODE = '\t\t<Node pos="840 280" deep="1200"/>\n'
 EMPTY_PAGE = ('\t\t<Map StartIndex="8" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
@@ -54,8 +56,10 @@ class MapRulesTest(SeededTreeTest):
                       'PictureGold="Textures/map.atlas:node_golden"'),
              "Map/Map.xml: <NodeButton", "no frame"),
             ("a question without text",
-             replaced(MAP, ">You have a saved game of this level. Carry on where you left it?<", "><"),
+             replaced(MAP, ">%s<" % CONTINUE, "><"),
              "Map/Map.xml: <ContinueGameString", "has no text"),
+            ("a continue question that names no level", replaced(MAP, "level {level} (page {page})", "this level"),
+             "Map/Map.xml: <ContinueGameString", "{level} is missing"),
             ("the shelf without its medal count", replaced(MAP, 'Tag="Medals"', 'Tag="Gold"'),
              "Map/Map.xml: <Map", '"Medals"'),
             ("a count looked up in the string table",

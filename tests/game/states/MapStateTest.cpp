@@ -41,6 +41,11 @@ namespace {
 
 using QuestionState = CDialogState<cYesNoPanel>;
 
+// The map layout's continue question for the save of level 1.
+const wchar_t* const kContinueLevel1 = L"Continue the saved game of level 2 (page 1)? No deletes it.";
+
+enum class Answer { Enter, Escape, NoButton };
+
 
 const char* const kQuestionLayout =
     "<PanelYesNo><StyleCommon Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"480 260\"/>"
@@ -104,6 +109,22 @@ protected:
     ui_.devices->key(dik, false);
     ui_.frame();
   }
+  void answer(Answer how) {
+    switch (how) {
+      case Answer::Enter:
+        key(Engine::KEY_ENTER);
+        break;
+      case Answer::Escape:
+        key(Engine::KEY_ESCAPE);
+        break;
+      case Answer::NoButton: {
+        Engine::cTextAnimButton& no = QuestionState::instance()->getDialog()->getNoButton();
+        no.clickSignal(&no);
+        ui_.frame();
+        break;
+      }
+    }
+  }
   bool questionUp() const { return engine().getStateCount() == 2; }
   std::wstring question() const { return QuestionState::instance()->getDialog()->getText().getText(); }
   // The map let go and the play state's load screen up.
@@ -133,7 +154,7 @@ TEST_F(MapStateTest, AsksToContinueOnlyOnEntryFromTheMainMenuWithASave) {
     EXPECT_EQ(c.asks, questionUp());
     EXPECT_EQ(!c.asks, map->isEnabled());
     if (c.asks) {
-      EXPECT_EQ(L"Continue the saved game?", question());
+      EXPECT_EQ(kContinueLevel1, question());
     }
     EXPECT_EQ(sounds_->getSound("map_music"), sounds_->getMusicSound());
     leaveMap();
@@ -145,14 +166,18 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
   const struct {
     const char* name;
     unsigned chosen;
-    uint8_t answer;
+    Answer answer;
     const wchar_t* question;
     bool played, continued, saveLeft;
+    const wchar_t* askedAgain;  // choosing the same level once more, when the map stays
   } cases[] = {
-      {"the saved level, yes", 1, Engine::KEY_ENTER, L"Continue the saved game?", true, true, true},
-      {"the saved level, no", 1, Engine::KEY_ESCAPE, L"Continue the saved game?", false, false, false},
-      {"another level, yes", 2, Engine::KEY_ENTER, L"Start the level?", true, false, false},
-      {"another level, no", 2, Engine::KEY_ESCAPE, L"Start the level?", false, false, true},
+      {"the saved level, yes", 1, Answer::Enter, kContinueLevel1, true, true, true, nullptr},
+      {"the saved level, no", 1, Answer::NoButton, kContinueLevel1, false, false, false, L"Start the level?"},
+      // A reflex key keeps the player's progress: the question closes, the save stays.
+      {"the saved level, Escape", 1, Answer::Escape, kContinueLevel1, false, false, true, kContinueLevel1},
+      {"another level, yes", 2, Answer::Enter, L"Start the level?", true, false, false, nullptr},
+      {"another level, no", 2, Answer::NoButton, L"Start the level?", false, false, true, L"Start the level?"},
+      {"another level, Escape", 2, Answer::Escape, L"Start the level?", false, false, true, L"Start the level?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +191,7 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
     ASSERT_TRUE(questionUp());
     EXPECT_EQ(c.question, question());
     EXPECT_FALSE(mapState().getMap()->isEnabled());
-    key(c.answer);
+    answer(c.answer);
     EXPECT_FALSE(questionUp());
     EXPECT_EQ(c.played, played());
     EXPECT_EQ(c.continued, engine().getContinueGame());
@@ -174,14 +199,35 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
     if (!c.played) {
       ASSERT_NE(nullptr, mapState().getMap());
       EXPECT_TRUE(mapState().getMap()->isEnabled());
-      // Without the save, the same level now asks to start.
+      EXPECT_TRUE(mapState().getMap()->isVisible());
       mapState().onLevelChosen(c.chosen);
-      EXPECT_EQ(L"Start the level?", question());
+      EXPECT_EQ(c.askedAgain, question());
     }
     leaveMap();
     engine().setContinueGame(false);
     getGameConfig().deleteSavedGame();
   }
+}
+
+TEST_F(MapStateTest, EscapeOnTheMainMenusOfferKeepsTheSaveAndTheMap) {
+  writeSave(1);
+  enterMap(true);
+  ASSERT_TRUE(questionUp());
+  EXPECT_EQ(kContinueLevel1, question());
+  answer(Answer::Escape);
+  EXPECT_FALSE(questionUp());
+  EXPECT_FALSE(played());
+  EXPECT_FALSE(engine().getContinueGame());
+  EXPECT_TRUE(getGameConfig().savedGameExists());
+  ASSERT_NE(nullptr, mapState().getMap());
+  EXPECT_TRUE(mapState().getMap()->isVisible());
+  EXPECT_TRUE(mapState().getMap()->isEnabled());
+  // The offer stands on the map: its level asks to continue, and Yes does.
+  mapState().onLevelChosen(1);
+  EXPECT_EQ(kContinueLevel1, question());
+  answer(Answer::Enter);
+  EXPECT_TRUE(played());
+  EXPECT_TRUE(engine().getContinueGame());
 }
 
 TEST_F(MapStateTest, EndOfGameDialogGoesWhenTheProgramEndsOverIt) {

@@ -339,13 +339,34 @@ TEST_F(MapTest, ShownAndHiddenCarryTheClouds) {
   EXPECT_FALSE(map.getClouds().getVisibleFlag());
   map.show();
   EXPECT_TRUE(map.getClouds().getVisibleFlag());
-  EXPECT_EQ(L"Continue the saved game?", map.getContinueQuestion());
+  EXPECT_EQ(L"Continue the saved game of level {level} (page {page})? No deletes it.", map.getContinueQuestion());
   EXPECT_EQ(L"Start the level?", map.getStartQuestion());
   // A layout without clouds has an empty, idle layer.
   test::MapLayout noClouds = pages({{2, 0, 0, 0, 0, 0}});
   noClouds.clouds = false;
   cMap& bare = build(noClouds);
   EXPECT_TRUE(bare.getClouds().getChildren().empty());
+}
+
+TEST_F(MapTest, ContinueQuestionNamesTheSavedLevelAndItsPage) {
+  // Two pages of levels and a configuration with one level the map does not show.
+  cMap& map = build(pages({{2, 3, 0, 0, 0, 0}}), {}, 6);
+  const struct {
+    int level;
+    const wchar_t* question;
+  } cases[] = {
+      {0, L"Continue the saved game of level 1 (page 1)? No deletes it."},
+      {1, L"Continue the saved game of level 2 (page 1)? No deletes it."},
+      {2, L"Continue the saved game of level 3 (page 2)? No deletes it."},
+      {4, L"Continue the saved game of level 5 (page 2)? No deletes it."},
+      {5, L"Continue the saved game of level 6 (page ?)? No deletes it."},
+      {6, L"Continue the saved game of level ? (page ?)? No deletes it."},
+      {-1, L"Continue the saved game of level ? (page ?)? No deletes it."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(c.question, map.continueQuestionFor(c.level));
+  }
 }
 
 TEST_F(MapTest, LayoutErrorsNameTheElementAndTheFile) {

@@ -18,9 +18,11 @@
 #include "engine/core/Profiles.h"
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Form.h"
+#include "engine/ui/MultiText.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
 #include "game/behaviour/GameController.h"
@@ -29,6 +31,7 @@
 #include "game/scene/Briefing.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/LevelFinishPanel.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
@@ -42,9 +45,11 @@
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "host/FakeClock.h"
+#include "host/Utf.h"
 #include "support/ErrorLog.h"
 #include "support/ScopedEnv.h"
 #include "support/StepTimer.h"
+#include "support/TextRig.h"
 #include "support/UiInputRig.h"
 #include "support/game/LevelRig.h"
 #include "support/game/PlayLevel.h"
@@ -84,9 +89,16 @@ public:
   void Update(CGameEngine&) override {}
 };
 
+// The small levels with the tutorial's text tip, which a refused save shows.
+test::GameDataFiles playFiles() {
+  test::GameDataFiles data = test::playLevelFiles();
+  data.extra.emplace_back("UI/MiniBreafing.xml", "<Popup Enable=\"1\" ShowTime=\"3\"><Text/></Popup>");
+  return data;
+}
+
 class PlayStateTest : public testing::Test {
 protected:
-  PlayStateTest() : level_(test::playLevelFiles()) {
+  explicit PlayStateTest(const test::GameDataFiles& files = playFiles()) : level_(files) {
     test::errorLogText();
     test::writePlayPanel();
     sound_ = std::make_unique<Engine::cSound>();
@@ -160,7 +172,89 @@ protected:
   OtherState other_;
 };
 
+// The levels with a strings file whose line for a refused save differs from its key.
+class RefusedSaveTest : public PlayStateTest {
+protected:
+  RefusedSaveTest() : PlayStateTest(files()) {}
+
+  static const wchar_t* line() { return L"That save was unreadable; a fresh start."; }
+  static test::GameDataFiles files() {
+    test::GameDataFiles data = playFiles();
+    data.extra.emplace_back(
+        "sys/strings.xml",
+        host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings>" +
+                                test::stringEntry(CPlayState::SAVE_REFUSED_KEY, line()) + L"</Strings>",
+                            true));
+    return data;
+  }
+  // The texts of the tips up, in no particular order.
+  static std::vector<std::wstring> tipsUp() {
+    std::vector<std::wstring> texts;
+    for (cMiniBriefing* tip : cMiniBriefing::getLive()) {
+      if (tip->isVisible()) texts.push_back(tip->getText().getText());
+    }
+    return texts;
+  }
+  // Continues the save of the player and runs frames until the level runs.
+  void continueSave() {
+    engine().setContinueGame(true);
+    engine().changeState(&play());
+    for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame();
+    ASSERT_TRUE(play().isLevelRunning());
+  }
+
+  Engine::cStringTable strings_;
+};
+
 } // namespace
+
+TEST_F(RefusedSaveTest, RefusedSaveIsToldInOneTipWhenTheFreshLevelStarts) {
+  const struct {
+    const char* name;
+    const char* save;  // the damaged save: its level number, then too little
+    int chosen;        // "CurrentLevel" as the map's choice of the save's level left it
+    bool briefing;     // the fresh level opens with its briefing first
+  } cases[] = {
+      {"a level with a briefing", "\0\0\0\0\5", 0, true},
+      {"a level without one", "\1\0\0\0\5", 1, false},
+      {"a level number beyond the levels", "old!", 0, true},
+  };
+  Engine::cFileSystem& files = *Engine::getFileSystem();
+  const std::string path = getGameConfig().getSavePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.deleteUserCopy(path + ".bad");
+    writeSave(c.save, 5);
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", c.chosen);
+    continueSave();
+    EXPECT_FALSE(files.exists(path));
+    EXPECT_TRUE(files.exists(path + ".bad")) << "the refused save is kept aside";
+    EXPECT_EQ(briefingUp(), c.briefing);
+    if (c.briefing) {
+      EXPECT_TRUE(tipsUp().empty()) << "no tip under the briefing";
+      key(Engine::KEY_ESCAPE);  // ends the briefing: the level starts
+    }
+    EXPECT_EQ(tipsUp(), std::vector<std::wstring>{line()});
+    // Once: not again when the in-game menu closes.
+    key(Engine::KEY_ESCAPE);
+    key(Engine::KEY_ESCAPE);
+    EXPECT_EQ(tipsUp().size(), 1u);
+    while (engine().getStateCount() > 0) engine().popState();
+    ui_.frame();
+    EXPECT_TRUE(tipsUp().empty()) << "the tip goes with its level";
+  }
+}
+
+TEST_F(RefusedSaveTest, SaveReadBackAndFreshStartsTellNothing) {
+  enter(0);
+  key(Engine::KEY_ESCAPE);  // past the briefing
+  EXPECT_TRUE(tipsUp().empty()) << "a fresh start";
+  engine().update();  // some play: a level left after it is saved
+  engine().changeState(&other_);
+  continueSave();
+  EXPECT_FALSE(briefingUp());
+  EXPECT_TRUE(tipsUp().empty()) << "a save read back";
+}
 
 TEST_F(PlayStateTest, ResumeStartsEachKindOfLevelItsWay) {
   struct Case {

@@ -128,3 +128,25 @@ TEST(YesNoPanel, GivenLayoutWithoutAnswerButtonsStillAnswersByKey) {
   EXPECT_FALSE(panel->isVisible());
   Engine::cView::deleteLater(panel);
 }
+
+TEST_F(YesNoPanelTest, EscapeClosesAQuestionWhoseNoLosesSomethingWithoutAnAnswer) {
+  const auto answer = [this](const char* which) {
+    return [this, which] { asker.answers.push_back(which); };
+  };
+  cYesNoPanel::ask(L"Carry on?", answer("yes"), answer("no"), cYesNoPanel::EscapeKey::Closes);
+  rig.releaseKey(Engine::KEY_ESCAPE);
+  EXPECT_TRUE(asker.answers.empty());
+  EXPECT_EQ(rig.engine().getStateCount(), 1u) << "closed: its state popped";
+  rig.releaseKey(Engine::KEY_ENTER);
+  EXPECT_TRUE(asker.answers.empty()) << "a closed question answers nothing later";
+
+  // Its No still answers, by click; a question asked the ordinary way takes
+  // Escape for No again (the next push builds a fresh panel).
+  cYesNoPanel::ask(L"Carry on?", answer("yes"), answer("no"), cYesNoPanel::EscapeKey::Closes);
+  rig.ui.clickAt(592, 450);
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"no"});
+  asker.answers.clear();
+  cYesNoPanel::ask(L"Start the level?", answer("yes"), answer("no"));
+  rig.releaseKey(Engine::KEY_ESCAPE);
+  EXPECT_EQ(asker.answers, std::vector<std::string>{"no"});
+}

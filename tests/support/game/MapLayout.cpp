@@ -67,7 +67,7 @@ std::string MapLayout::mapXml() const {
            "<C type=\"2\" Speed=\"20\" size=\"100 40\"/></Clouds>";
   }
   if (fadeEffect) xml += "<FadeEffect position=\"512 384\" size=\"1024 768\"/>";
-  xml += "<ContinueGameString>Continue the saved game?</ContinueGameString>"
+  xml += "<ContinueGameString>Continue the saved game of level {level} (page {page})? No deletes it.</ContinueGameString>"
          "<BeginGameString>Start the level?</BeginGameString></Map>";
   return xml;
 }

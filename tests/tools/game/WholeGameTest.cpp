@@ -27,7 +27,9 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
+#include "engine/core/ReplacingFileStream.h"
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/Graphics.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/Timer.h"
@@ -36,6 +38,7 @@
 #include "game/model/Game.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/LevelFinishPanel.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/model/Unit.h"
 #include "game/scene/StatusPanel.h"
 #include "game/scene/Tutorial.h"
@@ -1143,7 +1146,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
     continueAsked = CMapState::instance()->getMap() != nullptr &&
                     Question::instance()->getDialog()->getText().getText() ==
-                        CMapState::instance()->getMap()->getContinueQuestion();
+                        CMapState::instance()->getMap()->continueQuestionFor(1);
     picture("16_continue_question");
     return yes();
   });
@@ -1261,6 +1264,140 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   for (const std::string& kind : untexturedKinds) untextured += kind + "; ";
   EXPECT_EQ(untextured, "") << "drawn without a texture (a white box or point) in some frame";
   checkPictures();
+}
+
+} // namespace
+
+namespace {
+
+// A player with level 0 won and a save of level 1 that cannot be read: Play in
+// the main menu offers it (the question names level 2, page 1), Escape closes
+// the offer and keeps the save; chosen on the map and continued, the save is
+// refused, set aside, and level 1 starts afresh with a tip saying so.
+TEST_F(WholeGame, SerialDamagedSaveOfferedClosedByEscapeThenContinued) {
+  QM_REQUIRE_DISPLAY();
+  CGameEngine& engine = CGameEngine::instance();
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
+  std::atexit([] {
+    if (!finishedRun) std::_Exit(1);
+  });
+  engine.init(0, L"", std::move(backends));
+  ASSERT_NE(engine.getApplication(), nullptr);
+  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  attach(*injector);
+  const size_t errorsBefore = test::errorLogText().size();
+  new Engine::cProfiles(L"Ann");
+  Engine::cProfiles::setProp<int>(L"Level0", 0);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 1);
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
+  Engine::getProfiles()->saveAll();
+  const std::string savePath = getGameConfig().getSavePath();
+  {
+    // Level 1, then an elapsed time cut short.
+    const char bytes[5] = {1, 0, 0, 0, 7};
+    std::unique_ptr<Engine::cReplacingFileStream> file(Engine::getFileSystem()->createUserFile(savePath, true));
+    file->write(bytes, sizeof bytes);
+    ASSERT_TRUE(file->commit());
+  }
+  engine.setLevelPath(std::wstring());
+  engine.setContinueGame(false);
+  engine.changeState(CMainMenuState::instance());
+
+  using Question = CDialogState<cYesNoPanel>;
+  const auto questionUp = [] {
+    return top(Question::instance()) && Question::instance()->getDialog()->isVisible();
+  };
+  std::wstring offered, asked;
+  step("main menu, Play", 600, [this] {
+    const auto& screen = CMainMenuState::instance()->getMainScreen();
+    if (!top(CMainMenuState::instance()) || !screen || !screen->isVisible()) return false;
+    click("main.play");
+    return true;
+  });
+  step("the offer to carry on, Escape", 600, [&] {
+    if (!questionUp()) return false;
+    offered = Question::instance()->getDialog()->getText().getText();
+    picture("40_continue_offer_named");
+    stroke(host::hid::Escape);
+    return true;
+  });
+  bool mapStayed = false, keptByEscape = false;
+  step("the map after Escape, Play", 600, [&] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isEnabled() || !map->isIdle()) return false;
+    mapStayed = true;
+    keptByEscape = getGameConfig().savedGameExists();
+    click("map.play");
+    return true;
+  });
+  step("continue question, Yes", 600, [&] {
+    if (!questionUp()) return false;
+    asked = Question::instance()->getDialog()->getText().getText();
+    click("yes_no.yes");
+    return true;
+  });
+  step("level 1 briefing", 60 * 10, [] { return getGame() != nullptr && briefingShown(); });
+  step("level 1 briefing passed", 60 * 120, [this] {
+    if (!briefingShown()) return true;
+    const cBriefing* view = BriefState::instance()->getView();
+    if (view->isWaiting() || view->isFinished()) stroke(host::hid::Space);
+    return false;
+  });
+  std::wstring told;
+  bool setAside = false, stillThere = true;
+  int level = -1;
+  playStep("the tip at the level's start", 60 * 5, [&] {
+    for (const cMiniBriefing* tip : cMiniBriefing::getLive()) {
+      if (!tip->isVisible() || tip->getText().getText() != Engine::translated(CPlayState::SAVE_REFUSED_KEY)) continue;
+      told = tip->getText().getText();
+      setAside = Engine::getFileSystem()->exists(savePath + ".bad");
+      stillThere = Engine::getFileSystem()->exists(savePath);
+      level = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+      picture("41_level1_save_refused_tip", 10);
+      return true;
+    }
+    return false;
+  });
+
+  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
+    engine.update();
+    next();
+  });
+  engine.getApplication()->run();
+  finishedRun = true;
+  std::string path;
+  for (const std::string& name : reached()) path += name + "; ";
+  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
+  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  const std::wstring question =
+      L"You have a saved game of level 2 (page 1). Carry on where you left it? No deletes the saved game.";
+  EXPECT_EQ(Engine::toNarrow(offered), Engine::toNarrow(question));
+  EXPECT_EQ(Engine::toNarrow(asked), Engine::toNarrow(question));
+  EXPECT_TRUE(mapStayed);
+  EXPECT_TRUE(keptByEscape) << "Escape on the offer deleted the save";
+  EXPECT_EQ(Engine::toNarrow(told), "Your saved game could not be read: the level starts afresh.");
+  EXPECT_TRUE(setAside);
+  EXPECT_FALSE(stillThere);
+  EXPECT_EQ(level, 1);
+  EXPECT_NE(test::errorLogText().substr(errorsBefore).find("the level save is damaged"), std::string::npos);
+  engine.shutdown();
+  const std::filesystem::path folder = QM_PICTURE_DIR;
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(pictures.size(), 2u);
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+      if (entry.path().filename() != name + ".jpg") continue;
+      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / (name + ".jpg")));
+  }
 }
 
 } // namespace
