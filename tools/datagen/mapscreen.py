@@ -360,9 +360,9 @@ def end_game_dialog():
     d = END_DEPTH
     return E("EndGameDlg",
              E("Background", E("Picture", Visible="1", position="512 384", size="480 280", deep=str(d),
-                               Picture=M("end_panel")),
-               E("Picture", Visible="1", position="512 280", size="64 64", deep=str(d + 1),
-                 Picture=M("node_gold"))),
+                               Picture=M("end_panel"))),
+             # The medallion: the game shows in it the stone of what the player won on every level.
+             E("Medal", Visible="1", position="512 280", size="64 64", deep=str(d + 1), Picture=M("node_completed")),
              E("Text", position="512 370", size="400 80", deep=str(d + 1), WrapText="1", Interlinear="24",
                **text(END_TEXT, Color="3A2A1A")),
              anim_text_button("OkBtn", "OK", END_OK, d + 2),
