@@ -668,7 +668,7 @@ void WholeGame::checkPictures() {
       {"12_level0_pointer_tip", {{300, 340, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
       {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
       {"14_finish_panel", {{324, 708, 0xF2C230}, {284, 708, 0x344755}}},    // the gold medal, the panel
-      {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
+      {"15_map_after_win", {{225, 470, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
