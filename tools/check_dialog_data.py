@@ -2,8 +2,10 @@
 check_game_data: the layouts the code requires are there, templated files are
 read through their "copy" (one level, as they are written), dialogs lie in the
 band their dialog state moves, the system message above every dialog, the
-controls that must show or take clicks say so, and the profile panel's deletion
-question leaves its list of players in sight. Each failure names the file and
+controls that must show or take clicks say so, the profile panel's deletion
+question leaves its list of players in sight, and every question the game asks
+in its yes/no panel lies, laid out as the panel lays it out, in its text box,
+which ends above the answer buttons. Each failure names the file and
 the element."""
 
 # Layouts whose root must hold "StyleCommon", also when a "copy" brings it.
@@ -23,6 +25,12 @@ MESSAGE_LOWEST = 14001
 # The deletion question and the profile panel it stands over.
 DELETE_QUESTION = "UI/YesNo.xml"
 PROFILE_PANEL = "UI/SelectUser.xml"
+# The game's yes/no panel and the questions it is given: (file, element whose text is the question).
+QUESTION_PANEL = "Common/PanelYesNo.xml"
+QUESTIONS = (("Map/Map.xml", "ContinueGameString"), ("Map/Map.xml", "BeginGameString"),
+             ("UI/GameMenu.xml", "ExitCurrentGameString"))
+# A multi-line text's VerticalAlign when the layout gives none: the first line on its position.
+FIRST_LINE_ON_POSITION = 3
 # Children loaded into controls that show and take clicks.
 INPUT_CONTROLS = ("YesButton", "NoButton", "OkButton", "SoundVolume", "MusicVolume", "FullScreen")
 
@@ -146,9 +154,81 @@ def check_delete_question(rules):
             rules.fail(qpath, n, "the deletion question covers the list of players of %s" % PROFILE_PANEL)
 
 
+def question_texts(rules):
+    """(file, element, text) of the panel's own text and of each question the game gives it."""
+    out = []
+    for file, name in QUESTIONS:
+        path, d = rules.doc(file)
+        for n in d.children if d is not None else []:
+            if n.name == name and n.text.strip():
+                out.append((path, n, n.text.strip()))
+    return out
+
+
+def lines_block(rules, text_node, words):
+    """(top, bottom, lines) of the block of lines the text node makes of words, placed as its
+    VerticalAlign places them; None when its font is unknown."""
+    made = rules.text_lines(text_node, words)
+    box = box_of(text_node)
+    if made is None or box is None:
+        return None
+    lines = made[0]
+    step = number(text_node.attrs.get("Interlinear", "")) or 0.0
+    y, height = (box[1] + box[3]) / 2, box[3] - box[1]
+    n = len(lines)
+    align = int(number(text_node.attrs.get("VerticalAlign", str(FIRST_LINE_ON_POSITION))) or 0)
+    first = {0: y + (step - n * step) / 2, 1: y - height / 2 + step / 2,
+             2: y + height / 2 - n * step + step / 2}.get(align, y)
+    return first - step / 2, first + (n - 1) * step + step / 2, lines
+
+
+def box_of(node):
+    """box() of a merged element."""
+    try:
+        x, y = (float(v) for v in node.attrs["position"].split()[:2])
+        w, h = (float(v) for v in node.attrs["size"].split()[:2])
+    except (KeyError, ValueError):
+        return None
+    return x - w / 2, y - h / 2, x + w / 2, y + h / 2
+
+
+def check_questions(rules):
+    path, d = rules.doc(QUESTION_PANEL)
+    if d is None:
+        return
+    merged = effective(rules, path, d)
+    text = merged.children.get("Text")
+    buttons = [box_of(merged.children[b]) for b in ("YesButton", "NoButton") if b in merged.children]
+    buttons = [b for b in buttons if b is not None]
+    box = box_of(text) if text is not None else None
+    if box is None or not buttons:
+        return
+    top_of_buttons = min(b[1] for b in buttons)
+    if box[3] > top_of_buttons:
+        rules.fail(path, text, "the question's text box ends at %g, under the top of its buttons (%g)"
+                   % (box[3], top_of_buttons))
+    table = rules.translations()
+    asked = [(path, text, text.attrs.get("String", ""))] + question_texts(rules)
+    for where, node, words in asked:
+        if not words:
+            continue
+        if text.attrs.get("Localized", "1") != "0":
+            words = table.get(words, words)
+        block = lines_block(rules, text, words)
+        if block is None:
+            continue
+        top, bottom, lines = block
+        if top < box[1] or bottom > box[3]:
+            rules.fail(where, node, "the question's %d lines run from %g to %g, out of its text box in %s "
+                                    "(%g to %g)%s" % (len(lines), top, bottom, path, box[1], box[3],
+                                                      ": its buttons start at %g" % top_of_buttons
+                                                      if bottom > top_of_buttons else ""))
+
+
 def check(rules):
     """rules: check_game_data.GameRules (its doc, fail, tree and report)."""
     check_required(rules)
     check_depths(rules)
     check_controls(rules)
     check_delete_question(rules)
+    check_questions(rules)

@@ -75,6 +75,17 @@ TIP_BANNERS = {"0": "UI/MiniBreafing.xml", "1": "UI/ModalTutorView.xml", "2": "U
 POINTER_TIP_MARGIN = 20.0
 # A multi-line text's VerticalAlign when the layout gives none: the first line on its position.
 FIRST_LINE_ON_POSITION = 3
+# Unit kinds whose press shows a tooltip titled with the unit's name.
+TITLED_KINDS = ("mill", "plant", "barrier", "barrierroad", "road", "resource", "animal", "quest", "base", "bonus")
+STRINGS = "sys/strings.xml"
+# Points of a button kept clear of its label at each side: the frame's rounded edge.
+LABEL_MARGIN = 8.0
+BRIEFING = "UI/BreafPanel.xml"
+TOOLTIPS = "UI/Tooltip.xml"
+# The tip a resource counter shows: its title is the resource's name alone.
+COUNTER_TIP = "StatusResourceTip"
+# A word with a capital after a small letter ("PipeStation") is an id, not a player's word.
+ID_WORD = re.compile(r"[a-z][A-Z]")
 
 
 def wrap_words(paragraph, box, width_of):
@@ -548,6 +559,84 @@ class GameRules:
                                                                  panel_y + panel_h / 2,
                                  "; wider than the text: " + ", ".join(wide) if wide else ""))
 
+    # --- the player's names -------------------------------------------------------
+
+    def translations(self):
+        _, table = self.doc(STRINGS)
+        out = {}
+        for entry in table.children if table is not None else []:
+            text = next((c.text.lstrip("\t\n") for c in entry.children if c.name == "text"), "")
+            out[text] = next((c.text.lstrip("\t\n") for c in entry.children if c.name == "translation"), "")
+        return out
+
+    def title_key(self, name):
+        """The text a tooltip's title is given for the type name: its description's name, else the name."""
+        _, d = self.doc("Units/%s.xml" % name)
+        return (d.attrs.get("name") if d is not None else "") or name
+
+    def title_boxes(self, counter):
+        """The "UnitName" texts of the tips that can show a name: the counter's own tip, or every other."""
+        _, tips = self.doc(TOOLTIPS)
+        for tip in tips.children if tips is not None else []:
+            if (tip.name == COUNTER_TIP) == counter:
+                for n in tip.walk():
+                    if n.attrs.get("Tag") == "UnitName":
+                        yield tip, n
+
+    def check_player_names(self):
+        """Every name a counter's tooltip, a unit's tooltip title or a not-enough line shows is a key of
+        the string table, whose entry gives the player's name: an id such as "Money" or "PipeStation"
+        never reaches the screen. The name fits on its one line in every title that shows it."""
+        spath = self.doc(STRINGS)[0]
+        table = self.translations()
+        shown = [(r, True) for r in RESOURCES]
+        shown += [(name, False) for name, (kind, _, _) in self.types.items() if kind in TITLED_KINDS and
+                  name not in RESOURCES]
+        tpath = self.doc(TOOLTIPS)[0]
+        for name, resource in shown:
+            key = self.title_key(name)
+            path, d = self.doc("Units/%s.xml" % name)
+            node = d if d is not None else self.types[name][2]
+            if d is None:
+                path = self.doc("Units/Units.xml")[0]
+            words = table.get(key, "")
+            if not words.strip():
+                self.fail(path, node, '"%s" has no player\'s name in %s: the %s shows the id as it stands'
+                          % (key, spath, "counters and not-enough lines" if resource else "tooltip's title"))
+                continue
+            if ID_WORD.search(words):
+                self.fail(spath, None, '"%s" reads "%s": a player\'s name is words, not an id' % (key, words))
+            boxes = list(self.title_boxes(False)) + (list(self.title_boxes(True)) if resource else [])
+            for tip, title in boxes:
+                made = self.text_lines(title, words)
+                if made is not None and made[2](words) > made[1]:
+                    self.fail(tpath, title, '"%s" is wider than the title of %s (%g points)'
+                              % (words, tip.name, made[1]))
+
+    def check_button_labels(self):
+        """A button's label, in the player's words, fits inside the button: the layouts' labels, and the
+        briefing's label for its end (StringNext) on its forward button."""
+        table = self.translations()
+        for p, d in sorted(self.tree.documents.items()):
+            if not p.lower().startswith(("ui/", "common/", "mainmenu/", "map/")):
+                continue
+            for n in d.walk():
+                label = next((c for c in n.children if c.name == "Text"), None)
+                size = pair_of(n.attrs.get("size"))
+                if label is None or size is None or not n.attrs.get("Picture") or "String" not in label.attrs:
+                    continue
+                texts = [label.attrs["String"]]
+                if p.lower() == BRIEFING.lower() and n.name == "FwdButton":
+                    texts.append(d.attrs.get("StringNext", ""))
+                for words in texts:
+                    if label.attrs.get("Localized", "1") != "0":
+                        words = table.get(words, words)
+                    made = self.text_lines(label, words)
+                    room = size[0] - 2 * LABEL_MARGIN
+                    if made is not None and made[2](words) > room:
+                        self.fail(p, n, 'the label "%s" is %g points wide, the button has room for %g'
+                                  % (words, made[2](words), room))
+
     # --- screens --------------------------------------------------------------
 
     def check_screens(self):
@@ -692,6 +781,8 @@ class GameRules:
         self.check_levels()
         self.check_screens()
         self.check_resource_log()
+        self.check_player_names()
+        self.check_button_labels()
         check_dialog_data.check(self)
         check_menu_data.check(self)
         check_map_data.check(self)

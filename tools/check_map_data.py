@@ -4,8 +4,10 @@ LevelsCount and the page ranges, the elements the map requires are there and
 those it reads as data are no controls, the values it divides by are given and
 non-zero, every cloud type has a prototype and a spawn period, the shelf shows
 the map's counts on its board over the clouds and holds no button that does
-nothing, the continue question names the saved level and its page, and the
-end dialog lies over the map. No text the game shows calls it
+nothing, the continue question names the saved level and its page, each
+page's trail (the dots its background shows, kept beside it as data) goes from
+stone to stone without turning back, crossing itself or passing over another
+stone, and the end dialog lies over the map. No text the game shows calls it
 a demo (the tree's Demo/ screen is the toolkit's own, never shown by the game).
 Each failure names the file and the element."""
 import re
@@ -18,6 +20,8 @@ DEMO_WORD = re.compile(r"\bdemo\b", re.IGNORECASE)
 # Attributes that hold a text shown to the player.
 SHOWN_TEXT_KEYS = ("String", "text", "Name", "StringOK", "StringNew", "StringConfirm")
 CLOUD_TYPES = 3
+# A stone's radius in points: a trail that passes nearer a stone than this runs over it.
+STONE_RADIUS = 32
 # Read by name as data, never made into controls by the map's form.
 DATA_ELEMENTS = (["MapButton%d" % i for i in range(PAGES)] + ["Nodes%d" % i for i in range(PAGES)]
                  + ["NodeButton", "Maps", "Clouds", "FadeEffect", "NextMap", "PrevMap", "Play",
@@ -51,6 +55,29 @@ def pair(text):
         return (float(parts[0]), float(parts[1])) if len(parts) == 2 else None
     except ValueError:
         return None
+
+
+def crosses(p, q, r, s):
+    """Segments p-q and r-s cross or touch."""
+    def side(a, b, c):
+        v = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+        return (v > 0) - (v < 0)
+
+    def within(a, b, c):
+        return min(a[0], b[0]) <= c[0] <= max(a[0], b[0]) and min(a[1], b[1]) <= c[1] <= max(a[1], b[1])
+    d1, d2, d3, d4 = side(r, s, p), side(r, s, q), side(p, q, r), side(p, q, s)
+    if d1 != d2 and d3 != d4 and 0 not in (d1, d2, d3, d4):
+        return True
+    return ((d1 == 0 and within(r, s, p)) or (d2 == 0 and within(r, s, q)) or (d3 == 0 and within(p, q, r))
+            or (d4 == 0 and within(p, q, s)))
+
+
+def distance_to_segment(c, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length = dx * dx + dy * dy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((c[0] - a[0]) * dx + (c[1] - a[1]) * dy) / length))
+    x, y = a[0] + t * dx - c[0], a[1] + t * dy - c[1]
+    return (x * x + y * y) ** 0.5
 
 
 def klass(node):
@@ -152,6 +179,62 @@ class MapRules:
             if not any(c.name == "Back" for c in row.children):
                 self.fail(row, "a page needs its Back picture")
             first += n
+
+    def check_trails(self):
+        """Each page with two stones or more keeps its trail beside its background: one "Way" per step,
+        the dots from a stone to the next. A way moves on towards its next stone at every dot (it never
+        turns back, so it cannot cross itself), passes over no other stone, and crosses no other way
+        of the page; ways meet only at their shared stone."""
+        maps = self.child.get("Maps")
+        for page, row in enumerate(maps.children[:PAGES] if maps is not None else []):
+            nodes = self.child.get("Nodes%d" % page)
+            stones = [pair(n.attrs.get("pos")) for n in (nodes.children if nodes is not None else [])]
+            if len(stones) < 2 or None in stones:
+                continue
+            found = next((c for c in row.children if c.name == "Trail"), None)
+            ways = found.children if found is not None else []
+            if len(ways) != len(stones) - 1:
+                self.fail(found or row, "page %d has %d stones: its Trail needs %d ways, one from each stone to "
+                                        "the next, not %d" % (page, len(stones), len(stones) - 1, len(ways)))
+                continue
+            lines = []
+            for j, way in enumerate(ways):
+                dots = [pair(p.attrs.get("pos")) for p in way.children]
+                if None in dots:
+                    self.fail(way, "a trail's dot needs pos (two numbers)")
+                    lines = None
+                    break
+                lines.append([stones[j]] + dots + [stones[j + 1]])
+                self.check_way(page, j, way, lines[-1], stones)
+            for j in range(len(lines or [])):
+                for k in range(j + 1, len(lines)):
+                    self.check_ways_apart(page, j, k, ways[k], lines[j], lines[k])
+
+    def check_way(self, page, j, way, line, stones):
+        a, b = line[0], line[-1]
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        progress = [(p[0] - a[0]) * dx + (p[1] - a[1]) * dy for p in line]
+        back = next((i for i in range(1, len(line)) if progress[i] <= progress[i - 1]), None)
+        if back is not None:
+            self.fail(way, "page %d: the way from stone %d to stone %d turns back at %g %g"
+                      % (page, j, j + 1, line[back][0], line[back][1]))
+        for k, stone in enumerate(stones):
+            if k in (j, j + 1):
+                continue
+            if any(distance_to_segment(stone, p, q) < STONE_RADIUS for p, q in zip(line, line[1:])):
+                self.fail(way, "page %d: the way from stone %d to stone %d runs over stone %d"
+                          % (page, j, j + 1, k))
+
+    def check_ways_apart(self, page, j, k, way, first, second):
+        for m, (p, q) in enumerate(zip(first, first[1:])):
+            for n, (r, s) in enumerate(zip(second, second[1:])):
+                # Neighbouring ways share their stone: the segments that leave it there meet, and may.
+                if k == j + 1 and m == len(first) - 2 and n == 0:
+                    continue
+                if crosses(p, q, r, s):
+                    self.fail(way, "page %d: the way from stone %d to stone %d crosses the way from stone %d "
+                                   "to stone %d" % (page, k, k + 1, j, j + 1))
+                    return
 
     def check_buttons(self):
         for page in range(PAGES):
@@ -264,6 +347,7 @@ class MapRules:
         else:
             self.check_required()
             self.check_pages()
+            self.check_trails()
             self.check_buttons()
             self.check_clouds()
             self.check_shelf()

@@ -3,6 +3,7 @@
 #include "game/scene/TooltipManager.h"
 
 #include "engine/core/String.h"
+#include "engine/core/StringTable.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/MultiText.h"
@@ -266,12 +267,16 @@ void TooltipManager::onUpgradeButtonReleased(Engine::cView*) {
 void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::wstring& name) {
   auto* control = dynamic_cast<Engine::cControl*>(counter);
   if (pointerTipUp() || control == nullptr) return;
-  showStatusResourceTip(shownResourceName(name), control->getPosition());
+  showStatusResourceTip(resourceTitle(name), control->getPosition());
+}
+
+std::wstring TooltipManager::resourceTitle(const std::wstring& name) {
+  const UnitViewDescPtr description = UnitViewDescCache::instance().get(getGameConfig().getUnitTypeId(name));
+  return description && !description->name.empty() ? description->name : name;
 }
 
 std::wstring TooltipManager::shownResourceName(const std::wstring& name) {
-  const UnitViewDescPtr description = UnitViewDescCache::instance().get(getGameConfig().getUnitTypeId(name));
-  return description && !description->name.empty() ? description->name : name;
+  return Engine::translated(resourceTitle(name));
 }
 
 void TooltipManager::onStatusResourceReleased(Engine::cView*) { hideTips(); }

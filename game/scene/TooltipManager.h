@@ -140,8 +140,11 @@ public:
   // String table keys of the two phrases; a table without them shows the keys.
   static constexpr const wchar_t* NOT_ENOUGH_KEY = L"Не хватает: ";
   static constexpr const wchar_t* REQUIRED_KEY = L"Необходимо: ";
-  // The name a player reads for a resource: the name of its view description,
-  // else the resource's own name.
+  // The title of a resource: the name of its view description, else the
+  // resource's own name. It is the string table's key of the resource's name;
+  // the tooltips' title texts translate it themselves.
+  static std::wstring resourceTitle(const std::wstring& name);
+  // The name a player reads for a resource: its title through the string table.
   static std::wstring shownResourceName(const std::wstring& name);
 
   cTooltipView* getTip(Tip tip) const { return tips_[tip]; }

@@ -23,6 +23,7 @@
 #include "game/states/Clouds.h"
 #include "game/states/CurrentMap.h"
 #include "game/states/LevelNodeButton.h"
+#include "game/states/MapArrowButton.h"
 #include "game/states/MapPageButton.h"
 
 namespace {
@@ -91,8 +92,8 @@ cMap::cMap(Engine::cView* parent)
   nodeLayer_->setSize(Engine::cVector2(0.0f, 0.0f));
   nodeLayer_->enable();
   nodeLayer_->show();
-  next_ = new Engine::cAnimButton(nodeLayer_);
-  prev_ = new Engine::cAnimButton(nodeLayer_);
+  next_ = new cMapArrowButton(nodeLayer_);
+  prev_ = new cMapArrowButton(nodeLayer_);
   play_ = new Engine::cTextAnimButton(nodeLayer_);
   for (int i = 0; i < PAGE_COUNT; ++i) pageButtons_[i] = new cMapPageButton(static_cast<unsigned>(i), this);
   loadXML(Engine::requireDocument(LAYOUT_FILE, "cMap"));
@@ -247,6 +248,11 @@ const Engine::TextureFramePtr& cMap::getSelectedResultPicture(int result) const 
   return marked ? marked : pictures_[GOLD + result];
 }
 
+const Engine::TextureFramePtr& cMap::getResultPicture(int result) const {
+  static const Engine::TextureFramePtr none;
+  return result >= 0 && result <= 2 ? pictures_[GOLD + result] : none;
+}
+
 void cMap::loadControlWithAlpha(Engine::cControl* control, const Engine::XmlNodePtr& element) {
   control->loadXML(element);
   float alpha = 1.0f;
@@ -315,8 +321,8 @@ void cMap::updatePageButtons() {
   const auto holdsLevels = [this](int page) { return page >= 0 && page < PAGE_COUNT && !pages_[page].nodes.empty(); };
   holdsLevels(current - 1) ? prev_->show() : prev_->hide();
   holdsLevels(current + 1) ? next_->show() : next_->hide();
-  current == 0 ? prev_->disable() : prev_->enable();
-  isPageAvailable(current + 1) ? next_->enable() : next_->disable();
+  prev_->setPageOpen(current != 0);
+  next_->setPageOpen(isPageAvailable(current + 1));
   for (int i = 0; i < PAGE_COUNT; ++i) {
     cMapPageButton* button = pageButtons_[i];
     holdsLevels(i) ? button->show() : button->hide();
@@ -383,6 +389,20 @@ int cMap::getMedalCount() const {
     }
   }
   return gold;
+}
+
+int cMap::getGameResult() const {
+  int worst = -1;
+  for (const MapPage& page : pages_) {
+    for (const cLevelNodeButton* node : page.nodes) {
+      if (static_cast<int>(node->getLevelIndex()) >= levelsCount()) continue;
+      if (!node->isCompleted()) return -1;
+      // A result the game never writes counts as a plain win.
+      const int result = node->getResult() == 0 || node->getResult() == 1 ? node->getResult() : 2;
+      worst = std::max(worst, result);
+    }
+  }
+  return worst;
 }
 
 int cMap::getFilledPageCount() const {

@@ -20,12 +20,12 @@
 #include "engine/ui/FrameSource.h"
 
 namespace Engine {
-class cAnimButton;
 class cPyro;
 class cTextAnimButton;
 } // namespace Engine
 class cClouds;
 class cLevelNodeButton;
+class cMapArrowButton;
 class cMapPageButton;
 
 // One page of the level map: its first and last level index.
@@ -93,8 +93,8 @@ public:
   void refresh();
   void countCompleted();
   void updateNodePictures();
-  // An arrow shows only towards a page that holds levels; it is enabled while
-  // that page is available.
+  // An arrow shows only towards a page that holds levels; it is open (enabled,
+  // with its normal look) while that page is available.
   void updatePageButtons();
   bool isPageAvailable(int page) const;
   // The shelf's tagged controls, each optional: "PageNumber" (page shown / pages
@@ -106,6 +106,9 @@ public:
   int getMedalCount() const;
   int getLevelCount() const;
   int getFilledPageCount() const;
+  // What the player won on every level of the game: 0 gold on each, 1 at least
+  // silver on each, 2 each won; -1 while a level is not won (or there is none).
+  int getGameResult() const;
 
   void onNodeClicked(cLevelNodeButton* node);
   void onPlay();
@@ -128,6 +131,9 @@ public:
   // with the selection's mark ("PictureGoldSelected", ...), else the result's
   // plain picture, so that a won level never hides its medal.
   const Engine::TextureFramePtr& getSelectedResultPicture(int result) const;
+  // The node picture of a won level's result (gold, silver, completed); none
+  // for any other result.
+  const Engine::TextureFramePtr& getResultPicture(int result) const;
   Engine::cPyro* getNodeEffect() const { return nodeEffect_; }
 
   const std::wstring& getContinueQuestion() const { return continueQuestion_; }
@@ -136,8 +142,8 @@ public:
   // counted from 1, each "?" where the level has none.
   std::wstring continueQuestionFor(int level) const;
   const std::wstring& getStartQuestion() const { return startQuestion_; }
-  Engine::cAnimButton& getNextButton() const { return *next_; }
-  Engine::cAnimButton& getPrevButton() const { return *prev_; }
+  cMapArrowButton& getNextButton() const { return *next_; }
+  cMapArrowButton& getPrevButton() const { return *prev_; }
   Engine::cTextAnimButton& getPlayButton() const { return *play_; }
   Engine::cPicture& getNodeLayer() const { return *nodeLayer_; }
   cMapPageButton& getPageButton(int page) const { return *pageButtons_[page]; }
@@ -193,8 +199,8 @@ private:
   Engine::cFader::FadeRequest fadeRequest_;
   Engine::cPyro* nodeEffect_ = nullptr;
   std::array<Engine::TextureFramePtr, PICTURE_COUNT> pictures_;
-  Engine::cAnimButton* next_ = nullptr;
-  Engine::cAnimButton* prev_ = nullptr;
+  cMapArrowButton* next_ = nullptr;
+  cMapArrowButton* prev_ = nullptr;
   Engine::cTextAnimButton* play_ = nullptr;
   Engine::cPicture* nodeLayer_ = nullptr;
   bool transitioning_ = false;

@@ -8,6 +8,7 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/model/GameConfig.h"
 #include "game/states/Cheats.h"
@@ -121,14 +122,27 @@ void CMapState::showEndGameDialog() {
   endPanel_ = new Engine::cPanel(nullptr);
   okButton_ = new Engine::cTextAnimButton(endPanel_);
   endText_ = new Engine::cMultiText(endPanel_);
+  endMedal_ = new Engine::cPicture(endPanel_);
   const Engine::XmlNodePtr layout = Engine::requireDocument(END_GAME_LAYOUT, "CMapState");
   endPanel_->loadXML(layout);
   Engine::loadChildControl(okButton_, layout, L"OkBtn");
   Engine::loadChildControl(endText_, layout, L"Text");
+  Engine::loadChildControl(endMedal_, layout, L"Medal");
+  showGameMedal();
   okButton_->connectClick([this] { onEndGameOk(); });
   endPanel_->show();
   Engine::cProfiles::setProp<int>(L"GameFinished", 1);
   saveProfiles();
+}
+
+void CMapState::showGameMedal() {
+  // The player's own results choose the medallion; without them (a level not
+  // won, a map without its pictures) the layout's picture stays.
+  const int result = map_ ? map_->getGameResult() : -1;
+  const Engine::TextureFramePtr picture = result >= 0 ? map_->getResultPicture(result) : nullptr;
+  if (!picture) return;
+  endMedal_->setSingleFrame(picture);
+  endMedal_->invalidate();
 }
 
 void CMapState::releaseEndGameDialog() {
@@ -138,6 +152,7 @@ void CMapState::releaseEndGameDialog() {
   endPanel_ = nullptr;
   okButton_ = nullptr;
   endText_ = nullptr;
+  endMedal_ = nullptr;
 }
 
 void CMapState::onEndGameOk() {

@@ -11,6 +11,7 @@
 namespace Engine {
 class cMultiText;
 class cPanel;
+class cPicture;
 class cTextAnimButton;
 } // namespace Engine
 class cMap;
@@ -51,6 +52,9 @@ public:
   void continueSavedGame();
   // No to continue: the saved game deleted, the map stays.
   void discardSavedGame();
+  // The dialog of "UI/EndGameDlg.xml": its OK, its text, and its medallion
+  // ("Medal"), which shows the map's picture of what the player won on every
+  // level (gold only for gold on each).
   void showEndGameDialog();
   // Page 0, level 0 selected, the main menu.
   void onEndGameOk();
@@ -62,9 +66,12 @@ public:
   Engine::cPanel* getEndPanel() const { return endPanel_; }
   Engine::cTextAnimButton* getOkButton() const { return okButton_; }
   Engine::cMultiText* getEndText() const { return endText_; }
+  Engine::cPicture* getEndMedal() const { return endMedal_; }
 
 private:
   CMapState() = default;
+  // The end medallion takes the map's picture of the player's game result.
+  void showGameMedal();
   // Hides and queues the end-of-game dialog for deletion, when it is up.
   void releaseEndGameDialog();
 
@@ -73,4 +80,5 @@ private:
   Engine::cPanel* endPanel_ = nullptr;
   Engine::cTextAnimButton* okButton_ = nullptr;
   Engine::cMultiText* endText_ = nullptr;
+  Engine::cPicture* endMedal_ = nullptr;
 };

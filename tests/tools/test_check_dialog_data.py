@@ -39,6 +39,14 @@ class DialogRulesTest(SeededTreeTest):
              (), "UI/YesNo.xml: <Panel", "covers the list of players"),
             ("a BCommon folder", {"BCommon/PanelYesNo.xml": generated()["Common/PanelYesNo.xml"]}, (),
              "BCommon/PanelYesNo.xml: (file)", "no BCommon/ folder"),
+            ("a question's text box reaching down to its buttons",
+             replaced("Common/DialogBase.xml", 'position="548 340" size="340 150"', 'position="548 360" size="340 150"'),
+             (), "Common/PanelYesNo.xml: <Text", "the question's text box ends at 435, under the top of its buttons"),
+            ("the leave question's lines on the buttons, its first line on the box's middle",
+             replaced("Common/DialogBase.xml", 'position="548 340" size="340 150" deep="12001" WrapText="1" '
+                      'Interlinear="22" VerticalAlign="0"',
+                      'position="548 350" size="340 110" deep="12001" WrapText="1" Interlinear="22"'),
+             (), "UI/GameMenu.xml: <ExitCurrentGameString", "its buttons start at 426"),
         ]
         self.assertEachCaseFails(cases)
 

@@ -4,12 +4,17 @@ fails naming its file and element."""
 import unittest
 
 from test_check_game_data import SeededTreeTest, edited, replaced  # puts tools/ on the path first
+from datagen import mapscreen  # noqa: E402
+from datagen.xmlout import utf8_bytes  # noqa: E402
 
 MAP = "Map/Map.xml"
+# The first page's stones as they once stood: the trail from the third stone to the last ran over the
+# second and across the way to it.
+LOOPING_STONES = [(300, 470), (660, 330), (420, 230), (800, 520)]
 END_TEXT = "You have won every level of Quillmoor. Well done!"
 CONTINUE = ("You have a saved game of level {level} (page {page}). Carry on where you left it? "
             "No deletes the saved game.")
-NODE = '\t\t<Node pos="660 330" deep="1200"/>\n'
+NODE = '\t\t<Node pos="450 310" deep="1200"/>\n'
 LAST_NODE = '\t\t<Node pos="840 280" deep="1200"/>\n'
 EMPTY_PAGE = ('\t\t<Map StartIndex="8" EndIndex="7">\n\t\t\t<Back Visible="0" position="512 384" size="1024 768" '
               'deep="1000" Picture="Textures/bg/mapblank.png"/>\n\t\t</Map>\n')
@@ -93,8 +98,30 @@ class MapRulesTest(SeededTreeTest):
             ("a question calling the game a demo",
              replaced(MAP, "Carry on where you left it?", "Carry on with the Demo?"),
              "Map/Map.xml: <ContinueGameString", "calls the game a demo"),
+            ("a trail dot that heads back towards its stone",
+             replaced(MAP, '<P pos="292 395"/>', '<P pos="262 445"/>'),
+             "Map/Map.xml: <Way", "page 0: the way from stone 0 to stone 1 turns back at 262 445"),
+            ("a page's trail left out",
+             edited(MAP, ("<Trail>", "<Path>"), ("</Trail>", "</Path>")),
+             "Map/Map.xml: <Map", "page 0 has 4 stones: its Trail needs 3 ways"),
+            ("stones whose trail loops back past a stone and across itself",
+             {MAP: self.map_with_stones(0, LOOPING_STONES)},
+             "Map/Map.xml: <Way", "the way from stone 2 to stone 3 runs over stone 1"),
+            ("the same stones: two ways of a page crossing",
+             {MAP: self.map_with_stones(0, LOOPING_STONES)},
+             "Map/Map.xml: <Way", "the way from stone 2 to stone 3 crosses the way from stone 0 to stone 1"),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
+
+    @staticmethod
+    def map_with_stones(page, stones):
+        """Map/Map.xml as the generator writes it with the page's stones, and its trail, moved."""
+        shipped = mapscreen.NODES[page]
+        mapscreen.NODES[page] = stones
+        try:
+            return utf8_bytes(mapscreen.level_map(), "The level map with moved stones.")
+        finally:
+            mapscreen.NODES[page] = shipped
 
 
 if __name__ == "__main__":

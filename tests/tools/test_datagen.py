@@ -285,8 +285,7 @@ class MapPagesTest(unittest.TestCase):
             scene = mapscreen.SCENES[page % len(mapscreen.SCENES)]
             trail = tuple(int(scene["trail"][i:i + 2], 16) for i in (0, 2, 4))
             for a, b in zip(nodes, nodes[1:]):
-                half = [(a[0] / 2, a[1] / 2), (b[0] / 2, b[1] / 2)]
-                x, y = mapscreen.trail_points(*half)[5]
+                x, y = (v / 2 for v in mapscreen.trail_points(a, b)[5])
                 near = [image.getpixel((int(x) + dx, int(y) + dy)) for dx in (-1, 0, 1) for dy in (-1, 0, 1)]
                 self.assertTrue(any(sum(abs(p[i] - trail[i]) for i in range(3)) < 90 for p in near),
                                 "page %d: no trail between stones %s and %s (%s)" % (page, a, b, near[4]))

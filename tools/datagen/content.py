@@ -60,9 +60,11 @@ def settings_bytes():
 
 def strings_bytes():
     root = E("strings")
-    for text, translation in TRANSLATIONS + GAME_TRANSLATIONS:
+    names = sorted(gameconfig.PLAYER_NAMES.items())
+    for text, translation in TRANSLATIONS + GAME_TRANSLATIONS + names:
         root.add(E("entry", E("text", _text=text), E("translation", _text=translation)))
-    return utf16_bytes(root, "Translations of the demo screen's and the game's texts; every entry is an <entry>.")
+    return utf16_bytes(root, "Translations of the demo screen's and the game's texts and the player's names of the "
+                             "resources and unit types; every entry is an <entry>.")
 
 
 # --- pictures --------------------------------------------------------------------

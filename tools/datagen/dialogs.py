@@ -121,15 +121,16 @@ def dialog_base():
                Picture=UI + "panel"),
              button("YesButton", "Yes", YES_NO_YES, d + 1),
              button("NoButton", "No", YES_NO_NO, d + 1),
-             E("Text", position="548 350", size="340 110", deep=str(d + 1), WrapText="1", Interlinear="22",
-               **text("Are you sure?")),
+             # The question's lines stand centred in a box that ends above the buttons (their top at 426).
+             E("Text", position="548 340", size="340 150", deep=str(d + 1), WrapText="1", Interlinear="22",
+               VerticalAlign="0", **text("Are you sure?")),
              E("Hint", position="512 494", deep=str(d + 1), **text("Enter: yes, Escape: no", Color="C8C0A8")))
 
 
 def panel_yes_no():
     d = DIALOG_DEPTH
     return E("PanelYesNo",
-             E("StyleCommon", E("SubPictures", E("Picture", Tag="Mark", Visible="1", position="328 350",
+             E("StyleCommon", E("SubPictures", E("Picture", Tag="Mark", Visible="1", position="328 340",
                                                   size="64 64", deep=str(d + 1), Picture=D("question")))),
              E("Hint", remove="1"),
              copy="Common/DialogBase.xml|")

@@ -8,6 +8,17 @@ from .xmlout import E, utf8_bytes, utf16_bytes
 CELL = 32
 GRID = (33, 25)  # 1024 x 768 in cells, plus one
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
+# What a player reads for each resource and unit type (the string table's entries,
+# keyed by the XML names): counters, tooltip titles and not-enough lines say these.
+PLAYER_NAMES = {
+    "Money": "Coins", "Steel": "Steel", "Accum": "Batteries", "Cement": "Cement", "Hardware": "Hardware",
+    "Brick": "Bricks",
+    "hero": "Hero", "Base": "Base", "Shovel": "Shovel", "Hammer": "Hammer", "Hose": "Hose", "Wrench": "Wrench",
+    "BarrierFireAttach": "Fire beater", "Rocks": "Rocks", "Road": "Bridge", "Mill": "Mill", "House": "House",
+    "FakeFireBarrier": "Fire", "FakeDamagedUnit": "Damaged building", "Puppy": "Puppy", "Hospital": "Hospital",
+    "BonusSpeedHero": "Speed bonus", "Tree": "Tree", "Workshop": "Workshop", "Well": "Well",
+    "PipeStation": "Pump station", "BarrierFlood": "Flood", "Ford": "Ford", "Cart": "Cart", "Farmhand": "Farmhand",
+}
 TOOLS = {"Shovel": 24, "Hammer": 24, "Hose": 40, "Wrench": 24, "BarrierFireAttach": 48}
 LEVELS_COUNT = 8
 GOAL_CATEGORIES = [("clear", "Clear the way"), ("build", "Build it up"), ("fire", "Put out the fire"),

@@ -395,7 +395,8 @@ def brief_panel():
              ReporterLeftBound="0 384 512 768", BubleDownBound="0 0 1024 384", PointerLeftUp="-10 -40",
              PointerRightDown="10 -24", PointerPeriod="0.8", StringNext="Play")
     root.add(E("PressAnyKey", **text("Press any key", position="512 740", deep="9903")))
-    root.add(E("FwdButton", E("Text", **text("Next")), SOUNDS, Visible="1", Enable="1", position="790 720",
+    # It ends the briefing and starts the level whenever it is pressed: its label says so from the start.
+    root.add(E("FwdButton", E("Text", **text("Skip")), SOUNDS, Visible="1", Enable="1", position="790 720",
                size="128 48", deep="9903", Picture="UI/art/button.png", anim_columns="4", frames_count="4",
                frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
     for side, x in (("Left", 80), ("Right", 944)):
@@ -516,9 +517,10 @@ def tooltip():
                                                 Picture="Units/Icons/Money.jpg"),
                                  position="0 0", deep="9002", Align="1", **text("0")), **icon_list(y)))
         root.add(tipnode)
-    # A resource counter's tip names the resource and fills nothing else: a panel as small as its title.
+    # A resource counter's tip names the resource and fills nothing else: a panel as small as its title,
+    # hung below the status band (its counters at y 20, the band 64 high) so that it covers no count.
     root.add(E("StatusResourceTip", E("Panel", Visible="1", Picture=L("tooltip_panel"), size="140 36",
-                                      deep=str(TOOLTIP_DEPTH), Offset="12 12"),
+                                      deep=str(TOOLTIP_DEPTH), Offset="12 48"),
                E("Texts", E("M", Tag="UnitName", position="0 0", size="120 20", deep="9001", **text(""))),
                ShowDelayTime="0.3"))
     return root

@@ -24,8 +24,12 @@ MAP_DEPTH, CLOUD_DEPTH, NODE_DEPTH, BUTTON_DEPTH, FADE_DEPTH = 1000, 1100, 1200,
 END_DEPTH = 2000
 # Levels by page: pages 0 and 1 hold four levels each, the other pages none. Level k is
 # the k-th node counted page by page.
-NODES = [[(300, 470), (660, 330), (420, 230), (800, 520)], [(200, 520), (420, 360), (640, 480), (840, 280)],
+# Each page's stones run left to right, up and down by turns: the trail from one to the next
+# never heads back past a stone or across itself.
+NODES = [[(240, 480), (450, 310), (650, 450), (830, 270)], [(200, 520), (420, 360), (640, 480), (840, 280)],
          [], [], [], []]
+# How far (points) the trail bows up midway between two stones.
+TRAIL_BOW = 60
 # Points the scripted runs click (also written to .positions).
 PAGE_BUTTON0 = (432, 724)
 PAGE_BUTTON1 = (488, 724)
@@ -205,18 +209,30 @@ def page_background(page):
         x, y = 20 + (i * 71 + page * 37) % 480, 150 + (i * 43 + page * 29) % 160
         c.polygon([(x, y - 28), (x - 12, y), (x + 12, y)], scene["crown"])
         c.rect(x - 2, y, x + 2, y + 6, scene["trunk"])
-    for (x0, y0), (x1, y1) in zip(NODES[page], NODES[page][1:]):
-        for x, y in trail_points((x0 / 2, y0 / 2), (x1 / 2, y1 / 2)):
+    for way in trails(page):
+        for x, y in way:
+            x, y = x / 2, y / 2  # the picture is drawn at half size
             c.ellipse(x - 3, y - 2, x + 3, y + 2, rgba(scene["trail"], 0.8))
     return c.finish()
 
 
 def trail_points(a, b):
-    """The dots of the trail from stone a to stone b (points of the half-size picture): an arc that
+    """The dots of the trail from stone a to stone b (screen points, the stones left out): an arc that
     bows up between them."""
     (x0, y0), (x1, y1) = a, b
-    return [(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t - 30 * math.sin(t * math.pi))
+    return [(round(x0 + (x1 - x0) * t), round(y0 + (y1 - y0) * t - TRAIL_BOW * math.sin(t * math.pi)))
             for t in (i / 12.0 for i in range(1, 12))]
+
+
+def trails(page):
+    """The dots of each way of page's trail, from each stone to the next."""
+    return [trail_points(a, b) for a, b in zip(NODES[page], NODES[page][1:])]
+
+
+def trail(page):
+    """The page's trail as the map's data keeps it beside its background: one "Way" per step from a
+    stone to the next, its dots in order. The game draws it from the picture; the data check reads it."""
+    return E("Trail", *[E("Way", *[E("P", pos=pair(p)) for p in way]) for way in trails(page)])
 
 
 def empty_background():
@@ -339,9 +355,11 @@ def level_map():
     for page, nodes in enumerate(NODES):
         # An empty page keeps the range "next level, one before it".
         back = PAGE_BACK % page if nodes else EMPTY_BACK
-        maps.add(E("Map", E("Back", Visible="0", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
-                             Picture=back),
-                   StartIndex=str(first), EndIndex=str(first + len(nodes) - 1)))
+        row = maps.add(E("Map", E("Back", Visible="0", position="512 384", size="1024 768", deep=str(MAP_DEPTH),
+                                   Picture=back),
+                         StartIndex=str(first), EndIndex=str(first + len(nodes) - 1)))
+        if len(nodes) > 1:
+            row.add(trail(page))
         first += len(nodes)
     root.add(maps)
     root.add(E("ContinueGameString", _text=CONTINUE_QUESTION))
@@ -362,9 +380,9 @@ def end_game_dialog():
     d = END_DEPTH
     return E("EndGameDlg",
              E("Background", E("Picture", Visible="1", position="512 384", size="480 280", deep=str(d),
-                               Picture=M("end_panel")),
-               E("Picture", Visible="1", position="512 280", size="64 64", deep=str(d + 1),
-                 Picture=M("node_gold"))),
+                               Picture=M("end_panel"))),
+             # The medallion: the game shows in it the stone of what the player won on every level.
+             E("Medal", Visible="1", position="512 280", size="64 64", deep=str(d + 1), Picture=M("node_completed")),
              E("Text", position="512 370", size="400 80", deep=str(d + 1), WrapText="1", Interlinear="24",
                **text(END_TEXT, Color="3A2A1A")),
              anim_text_button("OkBtn", "OK", END_OK, d + 2),

@@ -189,7 +189,8 @@ protected:
     data.extra.emplace_back(
         "sys/strings.xml",
         host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings>" +
-                                test::stringEntry(TooltipManager::NOT_ENOUGH_KEY, phrase()) + L"</Strings>",
+                                test::stringEntry(TooltipManager::NOT_ENOUGH_KEY, phrase()) +
+                                test::stringEntry(L"Money", L"Coins") + L"</Strings>",
                             true));
     return data;
   }
@@ -495,7 +496,12 @@ TEST_F(TooltipLineTest, RefusedUpgradeLineIsReadableAndOnTheScreen) {
   {
     Engine::cStringTable table;
     tooltips.onUpgradeProblem(forge, 3);
-    EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Money 6 The Steel 2 ", line.getText());
+    EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Coins 6 The Steel 2 ", line.getText())
+        << "each name in the player's words, where the table has them";
+    // A counter's title is the same key: its title text translates it.
+    tooltips.onStatusResourcePressed(forge->getView(), L"Money");
+    EXPECT_EQ(L"Coins", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+    tooltips.onStatusResourceReleased(forge->getView());
   }
 
   struct Case {

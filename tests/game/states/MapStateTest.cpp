@@ -17,6 +17,7 @@
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Panel.h"
+#include "engine/ui/Picture.h"
 #include "engine/ui/TextAnimButton.h"
 #include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
@@ -286,6 +287,37 @@ TEST_F(MapStateTest, EndOfGameDialogOnceForThePlayerWhoWon) {
   enterMap(false);
   EXPECT_EQ(nullptr, mapState().getEndPanel());
   EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"GameFinished"));
+}
+
+// The end dialog's medallion (a gold stone in the layout) shows the map's
+// picture of what the player won on every level of the game.
+TEST_F(MapStateTest, EndOfGameMedallionFollowsThePlayersMedals) {
+  const struct {
+    const char* name;
+    int results[3];
+    int picture;  // index into MapLayout::pictureNames: gold, silver, completed
+  } cases[] = {
+      {"gold on every level", {0, 0, 0}, 0},
+      {"one silver among gold", {0, 1, 0}, 1},
+      {"no gold at all", {1, 2, 2}, 2},
+      {"a result the game never writes", {0, 7, 0}, 2},
+  };
+  int player = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A player of its own for each, who has not seen the dialog yet.
+    level_.rig.startProfile(L"Player" + std::to_wstring(++player));
+    for (int level = 0; level < 3; ++level) {
+      Engine::cProfiles::setProp<int>(L"Level" + std::to_wstring(level), c.results[level]);
+    }
+    mapState().setGameFinished(true);
+    enterMap(false);
+    ASSERT_NE(nullptr, mapState().getEndMedal());
+    const auto& shown = mapState().getEndMedal()->getFrames();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(frames_.findFrame(test::MapLayout::pictureNames()[c.picture]), shown.front());
+    leaveMap();
+  }
 }
 
 TEST_F(MapStateTest, MainMenuButtonLeavesForTheMainMenu) {

@@ -22,6 +22,7 @@
 #include "engine/ui/TextAnimButton.h"
 #include "game/states/Clouds.h"
 #include "game/states/LevelNodeButton.h"
+#include "game/states/MapArrowButton.h"
 #include "game/states/MapPageButton.h"
 #include "support/FakeFrameSource.h"
 #include "support/ParticleGraphics.h"
@@ -330,6 +331,42 @@ TEST_F(MapTest, PagesSlideWithASineEase) {
   ui.frame();
   EXPECT_NEAR(712 + (1500 - 712) * s, map.getBackground(1)->getPosition().x, 1e-3);
   EXPECT_NEAR(-500 + (512 + 500) * s, map.getBackground(0)->getPosition().x, 1e-3);
+}
+
+// The arrows' frames (normal 0, disabled 3): the padlock only towards a page
+// not open yet, never because the map as a whole takes no input.
+TEST_F(MapTest, AnArrowLooksLockedOnlyWhileItsPageIsClosed) {
+  const auto frame = [](const cMapArrowButton& arrow) { return arrow.getCurrentFrame(); };
+  // On page 1: the way back to page 0 is open.
+  cMap& map = build(pages({{1, 1, 0, 0, 0, 0}}), {{L"Level0", 0}, {L"CurrentMap", 1}});
+  cMapArrowButton& back = map.getPrevButton();
+  ASSERT_TRUE(back.isPageOpen());
+  EXPECT_EQ(0u, frame(back));
+  map.disable();  // a question over the map
+  EXPECT_FALSE(back.isEnabled());
+  EXPECT_EQ(0u, frame(back)) << "page 0 is open while the question stands";
+  map.enable();
+  EXPECT_EQ(0u, frame(back));
+  // During the slide to page 0 the arrows take no input, and still look open.
+  map.getPageButton(0).click();
+  ASSERT_TRUE(map.isTransitioning());
+  EXPECT_FALSE(map.getNextButton().isEnabled());
+  EXPECT_EQ(0u, frame(map.getNextButton()));
+
+  // On page 0 of a new profile: the way on is closed, with the map enabled or not.
+  cMap& fresh = build(pages({{2, 1, 0, 0, 0, 0}}));
+  cMapArrowButton& on = fresh.getNextButton();
+  ASSERT_FALSE(on.isPageOpen());
+  EXPECT_EQ(3u, frame(on));
+  fresh.disable();
+  EXPECT_EQ(3u, frame(on));
+  // A way that opens while the map is held shows open at once, and closes the same way.
+  on.setPageOpen(true);
+  EXPECT_EQ(0u, frame(on));
+  on.setPageOpen(false);
+  EXPECT_EQ(3u, frame(on));
+  fresh.enable();
+  EXPECT_EQ(3u, frame(on));
 }
 
 TEST_F(MapTest, ShownAndHiddenCarryTheClouds) {

@@ -42,9 +42,11 @@ std::string MapLayout::mapXml() const {
     level += nodes[page];
   }
   xml += maps + "</Maps>";
-  xml += "<NextMap Visible=\"1\" Enable=\"1\" position=\"980 400\" size=\"40 40\" deep=\"20\"/>"
-         "<PrevMap Visible=\"1\" Enable=\"1\" position=\"40 400\" size=\"40 40\" deep=\"20\"/>"
-         "<Play Visible=\"1\" Enable=\"1\" position=\"900 700\" size=\"100 40\" deep=\"20\"/>";
+  const std::string arrowFrames = " anim_columns=\"4\" frames_count=\"4\" frame_normal=\"0\" frame_hover=\"1\" "
+                                  "frame_pressed=\"2\" frame_disabled=\"3\"/>";
+  xml += "<NextMap Visible=\"1\" Enable=\"1\" position=\"980 400\" size=\"40 40\" deep=\"20\"" + arrowFrames +
+         "<PrevMap Visible=\"1\" Enable=\"1\" position=\"40 400\" size=\"40 40\" deep=\"20\"" + arrowFrames;
+  xml += "<Play Visible=\"1\" Enable=\"1\" position=\"900 700\" size=\"100 40\" deep=\"20\"/>";
   xml += std::string("<NodeButton Visible=\"1\" Enable=\"1\" size=\"40 40\" PictureGold=\"") + pictures[0] +
          "\" PictureSilver=\"" + pictures[1] + "\" PictureCompleted=\"" + pictures[2] + "\" PictureNew=\"" +
          pictures[3] + "\" PictureSelected=\"" + pictures[4] + "\" PictureDisabled=\"" + pictures[5] + "\"";
@@ -82,7 +84,9 @@ std::vector<std::pair<std::string, std::string>> MapLayout::files() const {
       {"UI/EndGameDlg.xml",
        "<EndGame Visible=\"1\" Enable=\"1\" position=\"512 384\" size=\"400 200\" deep=\"15000\">"
        "<OkBtn Visible=\"1\" Enable=\"1\" position=\"512 440\" size=\"100 40\" deep=\"15001\"/>"
-       "<Text Visible=\"1\" position=\"512 360\" size=\"300 80\" deep=\"15001\"/></EndGame>"},
+       "<Text Visible=\"1\" position=\"512 360\" size=\"300 80\" deep=\"15001\"/>"
+       "<Medal Visible=\"1\" position=\"512 300\" size=\"64 64\" deep=\"15001\" Picture=\"" +
+           std::string(pictureNames()[0]) + "\"/></EndGame>"},
   };
 }
 

@@ -396,9 +396,12 @@ TEST_F(MapData, TheEndDialogLiesOverTheMap) {
   auto* panel = new Engine::cPanel(nullptr);
   auto* ok = new Engine::cTextAnimButton(panel);
   auto* text = new Engine::cMultiText(panel);
+  auto* medal = new Engine::cPicture(panel);
   panel->loadXML(dialog);
   Engine::loadChildControl(ok, dialog, L"OkBtn", L"no OkBtn");
   Engine::loadChildControl(text, dialog, L"Text", L"no Text");
+  Engine::loadChildControl(medal, dialog, L"Medal", L"no Medal");
+  EXPECT_FALSE(medal->getFrames().empty()) << "the medallion's own stone, until the game sets the player's";
   EXPECT_EQ(ok->getPosition(), points.at("end_game.ok"));
   EXPECT_TRUE(ok->getEnabledFlag());
   EXPECT_EQ(text->getText(), L"You have won every level of Quillmoor. Well done!");

@@ -360,6 +360,16 @@ protected:
     std::string text() const;
   };
   static Box glyphBox(Engine::cText& text);
+
+  // A resource counter of the status panel held: its tooltip's title, and
+  // whether the title draws on the screen.
+  struct CounterTip {
+    bool shown = false;
+    std::wstring title;
+    std::string titleBox;  // the title's drawn box
+    bool titleOnScreen = false;
+  };
+  void holdCounter(const std::wstring& resource, const std::string& name, CounterTip& seen);
 };
 
 void WholeGame::Box::add(const Box& other) {
@@ -458,8 +468,37 @@ void WholeGame::checkBaseRaise(const BaseRaise& seen) {
   EXPECT_EQ(seen.items.size(), 2u) << items;
   EXPECT_TRUE(seen.differentIcons) << "each price its own icon: " << items;
   EXPECT_TRUE(seen.apart) << "the two prices overlap: " << items;
-  EXPECT_EQ(Engine::toNarrow(seen.line), "\nNot enough: Money 30 Steel 4 ");
+  EXPECT_EQ(Engine::toNarrow(seen.line), "\nNot enough: Coins 30 Steel 4 ");
   EXPECT_TRUE(seen.lineOnScreen) << "the line draws at " << seen.lineBox;
+}
+
+void WholeGame::holdCounter(const std::wstring& resource, const std::string& name, CounterTip& seen) {
+  step("the " + Engine::toNarrow(resource) + " counter pressed and held", 60, [this, resource, name, &seen] {
+    const cStatusPanel* panel = ::getStatusPanel();
+    const auto* counters = panel != nullptr ? dynamic_cast<const Engine::cForm*>(panel->findSubView(L"Resources"))
+                                            : nullptr;
+    const Engine::cControl* icon = counters != nullptr ? counters->findSubView(resource) : nullptr;
+    if (icon == nullptr || !icon->isVisible()) return false;
+    moveTo(Point(static_cast<int>(icon->getPosition().x), static_cast<int>(icon->getPosition().y)));
+    later([this] { injector->mouseButton(1, true); });
+    picture(name, 10);
+    later([&seen] {
+      const cTooltipView* tip = TooltipManager::instance()->getTip(TooltipManager::StatusResourceTip);
+      Engine::cMultiText* title = tip != nullptr ? tip->getText(L"UnitName") : nullptr;
+      seen.shown = tip != nullptr && tip->isVisible();
+      if (title == nullptr) return;
+      seen.title = title->getText();
+      Box box;
+      for (Engine::cText* line : title->getLines()) {
+        if (line->isVisible()) box.add(glyphBox(*line));
+      }
+      seen.titleBox = box.text();
+      seen.titleOnScreen = !box.empty() && box.left >= 0 && box.top >= 0 && box.right <= 1024 && box.bottom <= 768;
+    });
+    later([this] { injector->mouseButton(1, false); });
+    idle(2);
+    return true;
+  });
 }
 
 // Points of each picture that must show its screen: a colour the data put
@@ -632,11 +671,11 @@ void WholeGame::checkPictures() {
       {"12_level0_pointer_tip", {{300, 340, 0xEDE5D0}, {575, 385, 0xFF9822}}},  // the panel, its arrow
       {"13_game_menu", {{380, 250, 0xEEE1BE}}},                             // the menu's parchment
       {"14_finish_panel", {{324, 708, 0xF2C230}, {284, 708, 0x344755}}},    // the gold medal, the panel
-      {"15_map_after_win", {{285, 460, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
+      {"15_map_after_win", {{225, 470, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
   };
-  EXPECT_EQ(pictures.size(), 23u);
+  EXPECT_EQ(pictures.size(), 24u);
   // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
   EXPECT_FALSE(sameColours["11_level0_tooltip"].empty());
   EXPECT_FALSE(sameColours["19_level1_no_way"].empty());
@@ -1012,6 +1051,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     idle(2);
     return true;
   });
+  CounterTip coinCounter;
+  holdCounter(L"Money", "24_level0_counter_tooltip", coinCounter);
   BaseRaise baseRaise;
   raiseBaseWithoutStock(baseRaise);
   playStep("coins in the stock", 60 * 30, [] { return getGame()->getStock().getAmount(0) >= 20; });
@@ -1231,6 +1272,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(refusalShown);
   EXPECT_EQ(tooltipsAfterRefusal, 0) << "a refused order's tip stays";
   checkBaseRaise(baseRaise);
+  EXPECT_TRUE(coinCounter.shown) << "the coin counter's tooltip while it is held";
+  EXPECT_EQ(Engine::toNarrow(coinCounter.title), "Coins") << "the counter's tooltip in the player's words";
+  EXPECT_TRUE(coinCounter.titleOnScreen) << "the title draws at " << coinCounter.titleBox;
   std::string sequence;
   for (const std::string& name : states) sequence += name + "; ";
   EXPECT_EQ(sequence,
