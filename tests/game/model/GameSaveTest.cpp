@@ -135,6 +135,7 @@ protected:
     level_.rig.startProfile(L"Ann");
     Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
     Game& game_ = *level_.game;
+    game_.setLevelNumber(3);
     game_.loadLevelXML(test::parseXml("<Level><CheatPoints><P Pos=\"1 2\"/></CheatPoints></Level>"));
     const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
     const UnitPtr house = game_.addUnit(level_.typeId(L"House"), 0, 3, USTATE_IDLE, 90.0f,
@@ -259,6 +260,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
       level_.rig.startProfile(L"");
     }
     Game& game = level_.start();
+    game.setLevelNumber(Engine::cProfiles::getProp<int>(L"CurrentLevel"));
     timer_.step = c.played;
     if (c.played > 0.0f) game.update();
     if (c.won) {
