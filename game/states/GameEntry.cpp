@@ -160,7 +160,9 @@ int numberedLevel(const std::wstring& levelPath, int levelCount) {
 cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std::wstring& levelPath) {
   if (levelPath.empty()) return levelZeroFor(commandLine, "is not inside the data folder");
   const Engine::cFileSystem* files = Engine::getFileSystem();
-  if (files == nullptr || !files->exists(Engine::toNarrow(levelPath))) return levelZeroFor(commandLine, "was not found");
+  if (files == nullptr || !files->exists(Engine::toNarrow(levelPath))) {
+    return levelZeroFor(commandLine, "was not found");
+  }
   cPlayedLevel::Level level{levelPath, -1, false, cPlayedLevel::Way::CommandLine};
   // Only a name of the map's pattern needs the game's configuration.
   if (numberedLevel(levelPath, std::numeric_limits<int>::max()) < 0) return level;

@@ -210,6 +210,7 @@ TEST_F(GameSaveTest, SaveFileFollowsTheLayoutFieldByField) {
 
 TEST_F(GameSaveTest, OwnerThatLeftTheLevelIsWrittenAsNone) {
   level_.rig.startProfile(L"Ann");
+  game_.setLevelNumber(0);  // the number a start of level 0 gives it
   const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
   const UnitPtr house = level_.add(L"House", 0, cPoint(6, 6));
   hero->setOwner(house);

@@ -133,7 +133,8 @@ TEST_F(GameEntryRun, LevelFileThatCannotBePlayedPlaysLevelZeroAndSaysSo) {
     std::string commandLine;
     std::string said;
   } cases[] = {
-      {"outside the data root", "/tmp/Levels/N7.XML", "Level file \"/tmp/Levels/N7.XML\" is not inside the data folder; playing level 0."},
+      {"outside the data root", "/tmp/Levels/N7.XML",
+       "Level file \"/tmp/Levels/N7.XML\" is not inside the data folder; playing level 0."},
       {"not there", folder.path() + "/bin/Data/Levels/zz.xml",
        "Level file \"" + folder.path() + "/bin/Data/Levels/zz.xml\" was not found; playing level 0."},
   };

@@ -191,8 +191,8 @@ public:
   }
   void answer(bool yes) {
     ASSERT_TRUE(questionUp());
-    Engine::cTextAnimButton& button =
-        yes ? QuestionState::instance()->getDialog()->getYesButton() : QuestionState::instance()->getDialog()->getNoButton();
+    const cYesNoPanel& panel = *QuestionState::instance()->getDialog();
+    Engine::cTextAnimButton& button = yes ? panel.getYesButton() : panel.getNoButton();
     button.clickSignal(&button);
     ui_.frame();
   }

@@ -1356,7 +1356,9 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
       return false;
     });
   };
-  const auto goalsBelow = [](size_t count) { return [count] { return getGame()->getController().getGoals().size() < count; }; };
+  const auto goalsBelow = [](size_t count) {
+    return [count] { return getGame()->getController().getGoals().size() < count; };
+  };
   const auto now = [] { return true; };
 
   std::wstring firstField, chosenField, continuedField;
@@ -1470,7 +1472,8 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
     const std::string name = entry.path().stem().string();
     if (entry.path().extension() == ".jpg" && std::find(pictures.begin(), pictures.end(), name) != pictures.end()) {
       for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << name << ": " << fault;
-      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"),
+                                 std::filesystem::copy_options::overwrite_existing);
     }
   }
   EXPECT_EQ(pictures.size(), 3u);
