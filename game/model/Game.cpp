@@ -52,11 +52,11 @@ std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(leve
 // ---------------------------------------------------------------------------
 // Fresh start
 
-void Game::startLevel(int level) {
-  std::wstring path = CGameEngine::instance().getLevelPath();
-  if (path.empty()) path = ::getLevelPath(level);
+void Game::startLevel(int level, const std::wstring& file) {
+  const std::wstring path = file.empty() ? ::getLevelPath(level) : file;
   const Engine::XmlNodePtr root = levelDocument(path);
   levelPath_ = path;
+  levelNumber_ = level;
   loadLevelXML(root);
   levelTypes_.clear();
   registerUnitType(0);

@@ -71,11 +71,12 @@ public:
   virtual bool& getBonusSpeedUpgrades() { return bonusSpeedUpgrades_; }
   virtual void setBonusSpeedUpgrades(const bool& on) { bonusSpeedUpgrades_ = on; }
 
-  // A fresh start of level number level: the level file (the one the command
-  // line named, else getLevelPath(level)), its units and its initial stock.
+  // A fresh start of the level file (getLevelPath(level) when empty), its units
+  // and its initial stock, as level number level of the map (-1: a file that is
+  // none of the map's levels), the number its save carries.
   // The resource manager's errors pass out; data errors of the file are narrow
   // engine strings naming it, wrong upgrade counts wide strings.
-  void startLevel(int level);
+  void startLevel(int level, const std::wstring& file = std::wstring());
   // The base's level + 1 heroes, parked; none without a base.
   void spawnHeroes();
 
@@ -259,6 +260,10 @@ public:
   float getGoldTime() const { return goldTime_; }
   float getSilverTime() const { return silverTime_; }
   const std::wstring& getLevelPath() const { return levelPath_; }
+  // The map's number of the level in play (its save's for a resumed one); -1
+  // for a file that is none of the map's levels.
+  int getLevelNumber() const { return levelNumber_; }
+  void setLevelNumber(int level) { levelNumber_ = level; }
   std::vector<CataclysmRecord>& getCataclysms() { return cataclysms_; }
   const std::vector<cPoint>& getCheatPoints() const { return cheatPoints_; }
   const std::vector<Engine::cTextureAnimation*>& getWaves() const { return waves_; }
@@ -318,6 +323,7 @@ private:
   float silverTime_ = 120.0f;
   bool finished_ = false;
   std::wstring levelPath_;
+  int levelNumber_ = -1;
   bool bonusSpeedHero_ = false;
   bool bonusSpeedMan_ = false;
   bool bonusSpeedMills_ = false;

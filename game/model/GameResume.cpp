@@ -25,6 +25,7 @@
 #include "game/model/TutorialTip.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/Tutorial.h"
+#include "game/states/PlayedLevel.h"
 
 using GameInternals::child;
 using GameInternals::levelDocument;
@@ -141,7 +142,8 @@ void Game::readSavedLevel(cSaveStream& stream) {
         "level number " + std::to_string(level) + " outside 0 to " + std::to_string(config.LevelsCount - 1));
   const int32_t elapsed = cSaveStream::readInt(stream);
   check(elapsed >= 0, "elapsed time " + std::to_string(elapsed) + " is negative");
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
+  cPlayedLevel::instance().resume(level);
+  levelNumber_ = level;
   elapsed_ = static_cast<float>(elapsed);
   const std::wstring levelFile = ::getLevelPath(level);
   const Engine::XmlNodePtr root = levelDocument(levelFile);

@@ -15,6 +15,7 @@
 #include "game/model/TutorialTip.h"
 #include "game/states/CurrentMap.h"
 #include "game/states/PlayState.h"
+#include "game/states/PlayedLevel.h"
 
 int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
   const auto found = unitIds.find(unit);
@@ -23,17 +24,24 @@ int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
 
 void Game::leave() {
   inputConnection_.disconnect();
-  if (elapsed_ > 0.0f && !getGameConfig().findSavePath().empty()) {
-    if (finished_ || finishPending_) {
-      getGameConfig().deleteSavedGame();
-      CPlayState& play = CPlayState::instance();
-      play.saveLevelResult();
-      play.advanceLevel();
-      updateCurrentMap();
-      Engine::cProfiles::getInstance()->saveAll();
-    } else {
-      saveLevel();
-    }
+  const cPlayedLevel& played = cPlayedLevel::instance();
+  // A level played with nothing written (a file named on the command line that
+  // the player's map would not offer them) leaves their result and save alone.
+  const bool kept = played.get().recorded && levelNumber_ >= 0 && !getGameConfig().findSavePath().empty();
+  const bool won = finished_ || finishPending_;
+  if (kept && elapsed_ > 0.0f && won) {
+    getGameConfig().deleteSavedGame();
+    CPlayState& play = CPlayState::instance();
+    play.saveLevelResult(levelNumber_);
+    play.advanceLevel(levelNumber_);
+    updateCurrentMap(levelNumber_);
+    Engine::cProfiles::getInstance()->saveAll();
+  } else if (kept && played.isRestarting()) {
+    // Restart plays the level again from its start: Continue must never bring
+    // back the attempt given up, even before the new one's clock moves.
+    getGameConfig().deleteSavedGame();
+  } else if (kept && elapsed_ > 0.0f) {
+    saveLevel();
   }
   controller_.stopAllGoals();
   releaseGoals();
@@ -58,7 +66,8 @@ void Game::saveLevel() {
     Engine::logError("Game::saveLevel(): " + path + " cannot be created: " + Engine::currentExceptionText());
     return;
   }
-  cSaveStream::writeInt(*stream, Engine::cProfiles::getProp<int>(L"CurrentLevel"));
+  // The number of the field played, whatever way the player came to it.
+  cSaveStream::writeInt(*stream, levelNumber_);
   // Whole seconds; a clock beyond the int range (a resumed save may hold its
   // maximum) stays at the maximum.
   cSaveStream::writeInt(*stream, static_cast<int32_t>(std::min<double>(elapsed_, INT32_MAX)));

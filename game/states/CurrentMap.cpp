@@ -1,7 +1,10 @@
 // The current map page from the profile; see CurrentMap.h.
 #include "game/states/CurrentMap.h"
 
+#include <algorithm>
+
 #include "engine/core/Profiles.h"
+#include "game/model/GameConfig.h"
 #include "game/states/Map.h"
 
 int getCurrentMap() { return Engine::cProfiles::getProp<int>(L"CurrentMap"); }
@@ -18,7 +21,9 @@ int getMapPageOfLevel(int level) {
   return 0;
 }
 
-void updateCurrentMap() {
-  const int level = cMap::setCurrentSelectedLevel(getCurrentSelectedLevel() + 1);
+void updateCurrentMap(int won) {
+  // From the level played, not the stored selection: a level continued from
+  // the main menu's offer or named on the command line may be another one.
+  const int level = cMap::setCurrentSelectedLevel(std::min(won + 1, getGameConfig().LevelsCount - 1));
   setCurrentMap(getMapPageOfLevel(level));
 }

@@ -9,5 +9,6 @@ void setCurrentMap(int page);
 int getCurrentSelectedLevel();
 // The first of the six map pages whose level range holds level; 0 for none.
 int getMapPageOfLevel(int level);
-// After a won level: the selection moves one level on and the map to its page.
-void updateCurrentMap();
+// After level won was won: the selection moves to the level after it (it stays
+// after the last level) and the map to its page.
+void updateCurrentMap(int won);

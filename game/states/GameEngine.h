@@ -75,7 +75,7 @@ public:
   virtual const bool& getFromMainMenu() const { return fromMainMenu_; }
   virtual CGameEngine& setFromMainMenu(const bool& fromMainMenu);
   // The level file named on the command line, relative to the data root; empty
-  // in a normal start.
+  // in a normal start. What a start plays is cPlayedLevel's to decide.
   virtual const std::wstring& getLevelPath() const { return levelPath_; }
   virtual CGameEngine& setLevelPath(const std::wstring& path);
 

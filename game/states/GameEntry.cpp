@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -16,10 +17,13 @@
 #include "engine/platform/Logic.h"
 #include "engine/platform/Timer.h"
 #include "game/model/Game.h"
+#include "game/model/GameConfig.h"
 #include "game/scene/GameSounds.h"
 #include "game/states/GameEngine.h"
 #include "game/states/MainMenuState.h"
+#include "game/states/Map.h"
 #include "game/states/PlayState.h"
+#include "game/states/PlayedLevel.h"
 #include "host/SdlEventInjector.h"
 #include "host/Sys.h"
 
@@ -45,16 +49,21 @@ bool staysInsideRoot(const std::wstring& rest) {
   }
 }
 
-// A numbered level named on the command line is played as the map starts it for
-// the per-user folder's current player: the result, the next level and a save
-// left behind are that player's. Another file, or a folder without a player,
-// is played without a profile store, and nothing is written for it.
-void startAsCurrentPlayer(int level) {
-  if (level < 0 || Engine::getProfiles() != nullptr) return;
+// A level named on the command line is played in the per-user folder's
+// current player's company: the map after it is theirs, with their store.
+// Nothing happens without a player.
+void loadCurrentPlayer() {
+  if (Engine::getProfiles() != nullptr) return;
   const std::wstring user = Engine::cProfiles::readCurrentUser();
-  if (user.empty()) return;
-  new Engine::cProfiles(user);
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
+  if (!user.empty()) new Engine::cProfiles(user);
+}
+
+// Level 0 in place of a file that cannot be played, said on stderr: nothing
+// is written for it.
+cPlayedLevel::Level levelZeroFor(const std::wstring& commandLine, const char* why) {
+  std::fprintf(stderr, "Level file \"%s\" %s; playing level 0.\n", Engine::toNarrow(commandLine).c_str(), why);
+  std::fflush(stderr);
+  return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine};
 }
 
 // Draws this frame now, where the frame core would draw it right after the
@@ -131,7 +140,7 @@ std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std
   return rest;
 }
 
-int numberedLevel(const std::wstring& levelPath) {
+int numberedLevel(const std::wstring& levelPath, int levelCount) {
   const std::wstring prefix = L"levels/n";
   const std::wstring suffix = L".xml";
   if (levelPath.size() <= prefix.size() + suffix.size() || levelPath.compare(0, prefix.size(), prefix) != 0 ||
@@ -142,8 +151,38 @@ int numberedLevel(const std::wstring& levelPath) {
   // Six digits are far more levels than a game has, and no overflow.
   if (digits.size() > 6 || digits.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
   const int level = std::stoi(digits);
-  // "n05" or "n007" names another file than the map's level 5 or 7.
+  // "n05" or "n007" names another file than the map's level 5 or 7; a number
+  // the map does not reach names a test level of the data root.
+  if (level >= levelCount) return -1;
   return lowerAsciiLetters(::getLevelPath(level)) == levelPath ? level : -1;
+}
+
+cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std::wstring& levelPath) {
+  if (levelPath.empty()) return levelZeroFor(commandLine, "is not inside the data folder");
+  const Engine::cFileSystem* files = Engine::getFileSystem();
+  if (files == nullptr || !files->exists(Engine::toNarrow(levelPath))) {
+    return levelZeroFor(commandLine, "was not found");
+  }
+  cPlayedLevel::Level level{levelPath, -1, false, cPlayedLevel::Way::CommandLine};
+  // Only a name of the map's pattern needs the game's configuration.
+  if (numberedLevel(levelPath, std::numeric_limits<int>::max()) < 0) return level;
+  level.number = numberedLevel(levelPath, getGameConfig().LevelsCount);
+  if (level.number < 0) return level;
+  // It counts for the player as the map would start it: a level their map
+  // offers them. A save of theirs (of this level or another) would need the
+  // map's questions; the level is played then without touching it.
+  level.recorded = !getGameConfig().findSavePath().empty() && cMap::isLevelOpen(level.number) &&
+                   !getGameConfig().savedGameExists();
+  return level;
+}
+
+void startFromCommandLine(const std::wstring& commandLine, CGameState* play) {
+  CGameEngine& engine = CGameEngine::instance();
+  const std::wstring level = levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot());
+  engine.setLevelPath(level);
+  loadCurrentPlayer();
+  cPlayedLevel::instance().nameOnCommandLine(commandLineLevel(commandLine, level));
+  engine.changeState(play);
 }
 
 int runGame(const std::wstring& commandLine, const cFirstStates& first,
@@ -160,14 +199,12 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
     });
     Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
     engine.setContinueGame(false);
+    cPlayedLevel::instance().reset();
     if (commandLine.empty()) {
       engine.setLevelPath(std::wstring());
       engine.changeState(first.intro);
     } else {
-      const std::wstring level = levelPathFromCommandLine(commandLine, Engine::getFileSystem()->getRoot());
-      engine.setLevelPath(level);
-      startAsCurrentPlayer(numberedLevel(level));
-      engine.changeState(first.play);
+      startFromCommandLine(commandLine, first.play);
     }
     const char* startup = std::getenv(STARTUP_RUN_VARIABLE);
     if (!afterUpdate && startup != nullptr && *startup != '\0') afterUpdate = startupRun(engine);

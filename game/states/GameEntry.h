@@ -1,13 +1,14 @@
 #pragma once
 // The program's entry steps: the engine and its application, the sound table,
 // the first state (the intro, or the play state for a level file named on the
-// command line), the loop and the orderly end. Any exception ends in the fatal
-// report and exit code 1.
+// command line, played by that start alone), the loop and the orderly end.
+// Any exception ends in the fatal report and exit code 1.
 
 #include <functional>
 #include <string>
 
 #include "engine/platform/Application.h"
+#include "game/states/PlayedLevel.h"
 
 class CGameState;
 
@@ -30,9 +31,22 @@ std::wstring commandLineFromArgs(int argc, char** argv);
 std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std::wstring& root);
 
 // The number k of the level file levelPath names when it is one of the game's
-// numbered levels ("levels/n<k>.xml", k written as the map's levels are); -1
-// for any other file.
-int numberedLevel(const std::wstring& levelPath);
+// numbered levels ("levels/n<k>.xml", k written as the map's levels are, below
+// levelCount); -1 for any other file.
+int numberedLevel(const std::wstring& levelPath, int levelCount);
+
+// The level the command line names (levelPath: levelPathFromCommandLine's):
+// a path outside the data root or a file not there plays level 0, said on
+// stderr, and another file itself; neither is written for anyone. A map
+// level counts for the current player (result, next level, save) only when
+// their map opens it and they keep no save; otherwise it too is played with
+// nothing written.
+cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std::wstring& levelPath);
+
+// The entry's step for a command line: its level path kept by the engine, the
+// folder's current player's store loaded (when there is one and no store yet),
+// the level named for the next fresh start, then a change to play.
+void startFromCommandLine(const std::wstring& commandLine, CGameState* play);
 
 // Set and not empty, the program skips the intro's cards by three pushed key
 // strokes and quits after drawing its first main-menu frame, stamping that

@@ -14,6 +14,7 @@
 #include "game/states/MapState.h"
 #include "game/states/Options.h"
 #include "game/states/PlayState.h"
+#include "game/states/PlayedLevel.h"
 #include "game/states/YesNoPanel.h"
 
 cGameMenu::cGameMenu(Engine::cView* parent)
@@ -98,6 +99,8 @@ void cGameMenu::ask(const std::function<void()>& confirmed) {
 void cGameMenu::onRestartConfirmed() {
   CGameEngine& engine = CGameEngine::instance();
   engine.popState();
+  // The same level again, whichever way it was come to; the attempt left keeps no save.
+  cPlayedLevel::instance().restart();
   engine.changeState(&CPlayState::instance());
 }
 

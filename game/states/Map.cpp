@@ -147,6 +147,34 @@ int cMap::getSelectedLevel() {
   return level >= 0 && level < levelsCount() ? level : 0;
 }
 
+bool cMap::isLevelOpen(int level) {
+  if (level < 0 || level >= levelsCount()) return false;
+  const auto won = [](int number) {
+    int result = -1;
+    Engine::cProfiles::tryGetProp<int>((L"Level" + std::to_wstring(number)).c_str(), result);
+    return result >= 0;
+  };
+  const Engine::XmlNodePtr layout = Engine::requireDocument(LAYOUT_FILE, "cMap");
+  int first = 0;
+  int pageBefore = 0;
+  for (int p = 0; p < PAGE_COUNT; ++p) {
+    Engine::XmlNodePtr list;
+    const int count = layout->getChild((L"Nodes" + std::to_wstring(p)).c_str(), list)
+                          ? static_cast<int>(list->getChildCount()) : 0;
+    if (level < first + count) {
+      if (level == 0 || won(level)) return true;
+      if (level > first) return won(level - 1);
+      for (int i = pageBefore; i < first; ++i) {
+        if (!won(i)) return false;
+      }
+      return true;
+    }
+    pageBefore = first;
+    first += count;
+  }
+  return false;
+}
+
 // --- the layout --------------------------------------------------------------
 
 void cMap::loadXML(const Engine::XmlNodePtr& node) {
@@ -535,4 +563,7 @@ void cMap::onNodeClicked(cLevelNodeButton* node) {
   levelChosen_(static_cast<unsigned>(getSelectedLevel()));
 }
 
-void cMap::onPlay() { levelChosen_(static_cast<unsigned>(getSelectedLevel())); }
+void cMap::onPlay() {
+  const int level = getSelectedLevel();
+  if (isLevelOpen(level)) levelChosen_(static_cast<unsigned>(level));
+}

@@ -81,6 +81,11 @@ public:
   // levels as 0.
   int getPage() const;
   static int getSelectedLevel();
+  // Whether the current player's map opens level: one they have won, level 0,
+  // the first of a page whose page before they have won whole, or one whose
+  // level before they have won. Read from the layout's pages, so that it holds
+  // before any map is built; false for a number without a node.
+  static bool isLevelOpen(int level);
 
   boost::signals2::connection connectLevelChosen(const LevelChosenSignal::slot_type& slot);
 
@@ -111,6 +116,7 @@ public:
   int getGameResult() const;
 
   void onNodeClicked(cLevelNodeButton* node);
+  // Plays the selected level when it is open; a locked one is never started.
   void onPlay();
   void fadeOut();
 

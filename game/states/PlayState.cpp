@@ -35,6 +35,7 @@
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "game/states/ModalTutorStateView.h"
+#include "game/states/PlayedLevel.h"
 #include "host/Sys.h"
 
 namespace {
@@ -164,14 +165,8 @@ void CPlayState::setAsideResumedSave() {
 }
 
 void CPlayState::startFresh() {
-  int level = Engine::cProfiles::getProp<int>(L"CurrentLevel");
-  if (level < 0 || level >= getGameConfig().LevelsCount) {
-    // A profile's value names no level file: the first level, and the results
-    // and saves follow it.
-    level = 0;
-    Engine::cProfiles::setProp<int>(L"CurrentLevel", level);
-  }
-  game_->startLevel(level);
+  const cPlayedLevel::Level& level = cPlayedLevel::instance().startFresh();
+  game_->startLevel(level.number, level.file);
   freshLevel_ = true;
 }
 
@@ -301,8 +296,7 @@ void CPlayState::showLevelFinish() {
   finish->getDialog()->show();
 }
 
-void CPlayState::saveLevelResult() {
-  const int level = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+void CPlayState::saveLevelResult(int level) {
   const std::wstring key = L"Level" + std::to_wstring(level);
   int stored = -1;
   Engine::cProfiles::tryGetProp<int>(key.c_str(), stored);
@@ -314,15 +308,21 @@ void CPlayState::saveLevelResult() {
   if (stored <= -1 || stored > medal) Engine::cProfiles::setProp<int>(key, medal);
 }
 
-void CPlayState::advanceLevel() {
-  const int next = Engine::cProfiles::getProp<int>(L"CurrentLevel") + 1;
-  if (next >= getGameConfig().LevelsCount) {
-    CMapState::instance()->setGameFinished(true);
-    return;
+void CPlayState::advanceLevel(int level) {
+  const int count = getGameConfig().LevelsCount;
+  // Every level won, whichever came last: a last level won before the others
+  // finishes nothing.
+  bool everyLevelWon = true;
+  for (int i = 0; i < count && everyLevelWon; ++i) {
+    int result = -1;
+    Engine::cProfiles::tryGetProp<int>((L"Level" + std::to_wstring(i)).c_str(), result);
+    everyLevelWon = result >= 0;
   }
-  CMapState::instance()->setGameFinished(false);
+  CMapState::instance()->setGameFinished(everyLevelWon);
+  const int next = level + 1;
+  if (next >= count) return;
   Engine::cProfiles::setProp<int>(L"CurrentLevel", next);
-  // A level started from the command line has no profile store: nothing is written.
+  // Without a profile store (no player in the folder) nothing is written.
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
   cTutorial::instance().reset();
 }

@@ -51,8 +51,8 @@ public:
   // The load screen's fifth frame: the level, the tutorial reset, the HUD with
   // its menu button, the briefing and modal tip states (once per run); then the
   // saved game (a refused save starts the level afresh, and a text tip says so
-  // when the level starts running) or a fresh start of "CurrentLevel" (level 0
-  // when it names no level).
+  // when the level starts running) or a fresh start of the level cPlayedLevel
+  // names.
   void buildLevel();
   // The load screen's end: Resume, the flood barrier started, the level running.
   void onLoaded();
@@ -89,12 +89,13 @@ public:
   // Level over, music off, the finish panel.
   void onLevelFinished();
   void showLevelFinish();
-  // Stores the level's medal in the profile ("Level" + the current level)
-  // unless a better or equal one is there; the first win is told the engine.
-  void saveLevelResult();
-  // Moves the profile on to the next level, or flags the map's game finished
-  // after the last one. Profiles are saved only when a profile store exists.
-  void advanceLevel();
+  // Stores the medal of the won level in the profile ("Level" + level) unless
+  // a better or equal one is there; the first win is told the engine.
+  void saveLevelResult(int level);
+  // Moves the profile on to the level after the won one (none after the last)
+  // and flags the map's game finished once every level has a result. Profiles
+  // are saved only when a profile store exists.
+  void advanceLevel(int level);
   // Takes the controls of every unit type's view states off the root view.
   void releaseUnitViews();
 
@@ -107,7 +108,7 @@ private:
 
   // The level object, reset tutorial, HUD and menu button (steps 1 to 4).
   void makeLevel();
-  // The level "CurrentLevel" from its level file.
+  // The level cPlayedLevel names for a fresh start, from its level file.
   void startFresh();
   // Resume's last step: the refused save's tip (once), aims, Escape and music.
   void runLevel();

@@ -5,7 +5,9 @@
 // "throw-engine", "throw-std", "throw-wide", "throw-other" (its Init throws
 // that kind), "duplicate-sound" (GameSounds.xml declares an id twice),
 // "throw-in-resumed-level" (its Init writes the user file "resumed.sav", notes
-// it as the save the level in play was resumed from, and throws a text).
+// it as the save the level in play was resumed from, and throws a text). The
+// play state also says what a fresh start plays; the data root holds one level
+// file, "Levels/Custom.xml".
 // Standard error goes to standard output, so a test reads one pipe in order.
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "game/states/GameEntry.h"
 #include "game/states/GameState.h"
 #include "game/states/PlayState.h"
+#include "game/states/PlayedLevel.h"
 #include "host/Clock.h"
 #include "support/ApplicationRig.h"
 #include "support/SoundFixtures.h"
@@ -46,6 +49,13 @@ public:
         " CurrentLevel=" + std::to_string(Engine::cProfiles::getProp<int>(L"CurrentLevel")) +
         " sounds=" + (getGameSounds() != nullptr ? "1" : "0") + " player=" +
         (Engine::getProfiles() != nullptr ? Engine::toNarrow(Engine::getProfiles()->getCurrentUser()) : "none"));
+    if (name_ == "play") {
+      // What the play state's fresh start would play, as the entry left it.
+      const cPlayedLevel::Level& level = cPlayedLevel::instance().startFresh();
+      say("plays " + Engine::toNarrow(level.file) + " number=" + std::to_string(level.number) +
+          " recorded=" + (level.recorded ? "1" : "0") +
+          " CurrentLevel=" + std::to_string(Engine::cProfiles::getProp<int>(L"CurrentLevel")));
+    }
     if (mode_ == "throw-text") throw "level file is broken";
     if (mode_ == "throw-engine") throw Engine::cString<std::string>("Aim not found.");
     if (mode_ == "throw-std") throw std::string("Unknown sound id: fanfare");
@@ -89,6 +99,7 @@ int main(int argc, char** argv) {
   test::ApplicationRig rig(folder, "GameEntryProbe-" + std::to_string(getpid()) + ".bin");
   rig.writeData();
   test::TempDir::writeFile(rig.dataRoot() + "sfx/click.wav", test::squareWav(44100, 0.1, 8000));
+  test::TempDir::writeFile(rig.dataRoot() + "Levels/Custom.xml", "<Level/>");
   test::TempDir::writeFile(rig.dataRoot() + "GameSounds.xml",
                            mode == "duplicate-sound"
                                ? "<S><a id='click' path='sfx/click.wav'/><b id='click' path='sfx/click.wav'/></S>"

@@ -401,13 +401,14 @@ TEST_F(GameClockTest, WonLevelMovesTheMapToTheNextLevelsPage) {
   getMapPageTable()[0] = {0, 9};
   getMapPageTable()[1] = {10, 19};
   getMapPageTable()[2] = {20, 29};
-  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 9);
-  updateCurrentMap();
+  // The selection follows the level won, not the one selected before it.
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 2);
+  updateCurrentMap(9);
   EXPECT_EQ(getCurrentSelectedLevel(), 10);
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentMap"), 1);
   EXPECT_EQ(getMapPageOfLevel(35), 0);
-  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 29);
-  updateCurrentMap();
+  Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 3);
+  updateCurrentMap(29);
   EXPECT_EQ(getCurrentSelectedLevel(), 29) << "the last level stays selected";
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentMap"), 2);
 }

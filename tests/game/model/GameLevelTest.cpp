@@ -705,10 +705,12 @@ TEST_F(GameLevelTest, CloneCopiesTheListedFieldsOnly) {
 
 // --- the fresh start -----------------------------------------------------------
 
-TEST_F(GameLevelTest, CommandLinePathWinsOverTheLevelNumber) {
-  CGameEngine::instance().setLevelPath(L"custom/lvl.xml");
-  game_.startLevel(7);
+TEST_F(GameLevelTest, GivenFileIsPlayedUnderTheGivenNumber) {
+  // The engine's command-line path no longer decides what a start plays.
+  CGameEngine::instance().setLevelPath(L"Levels/n7.xml");
+  game_.startLevel(-1, L"custom/lvl.xml");
   EXPECT_EQ(game_.getLevelPath(), L"custom/lvl.xml");
+  EXPECT_EQ(game_.getLevelNumber(), -1);
   EXPECT_EQ(game_.getStock().getAmount(resource(L"Steel")), 9);
   EXPECT_FALSE(game_.getBase());
 }
@@ -717,6 +719,7 @@ TEST_F(GameLevelTest, LevelSevenReadsItsFileAndSpawnsHeroesParked) {
   EXPECT_EQ(getLevelPath(7), L"Levels/n7.xml");
   game_.startLevel(7);
   EXPECT_EQ(game_.getLevelPath(), L"Levels/n7.xml");
+  EXPECT_EQ(game_.getLevelNumber(), 7);
   EXPECT_TRUE(game_.getStock().getAmounts().empty());
   test::writeStatusPanelLayout();
   cStatusPanel panel(level_.levelView);

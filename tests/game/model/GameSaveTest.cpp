@@ -135,6 +135,7 @@ protected:
     level_.rig.startProfile(L"Ann");
     Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
     Game& game_ = *level_.game;
+    game_.setLevelNumber(3);
     game_.loadLevelXML(test::parseXml("<Level><CheatPoints><P Pos=\"1 2\"/></CheatPoints></Level>"));
     const UnitPtr base = level_.add(L"Base", 0, cPoint(2, 3));
     const UnitPtr house = game_.addUnit(level_.typeId(L"House"), 0, 3, USTATE_IDLE, 90.0f,
@@ -209,6 +210,7 @@ TEST_F(GameSaveTest, SaveFileFollowsTheLayoutFieldByField) {
 
 TEST_F(GameSaveTest, OwnerThatLeftTheLevelIsWrittenAsNone) {
   level_.rig.startProfile(L"Ann");
+  game_.setLevelNumber(0);  // the number a start of level 0 gives it
   const UnitPtr hero = level_.add(L"hero", 0, cPoint(4, 4));
   const UnitPtr house = level_.add(L"House", 0, cPoint(6, 6));
   hero->setOwner(house);
@@ -259,6 +261,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
       level_.rig.startProfile(L"");
     }
     Game& game = level_.start();
+    game.setLevelNumber(Engine::cProfiles::getProp<int>(L"CurrentLevel"));
     timer_.step = c.played;
     if (c.played > 0.0f) game.update();
     if (c.won) {

@@ -118,11 +118,33 @@ TEST_F(GameEntryRun, NormalStartRunsTheIntroAndEndsWithZero) {
 }
 
 TEST_F(GameEntryRun, LevelFileOnTheCommandLineStartsThePlayState) {
-  const ProbeRun r = run("quit", folder.path() + "/bin/Data/Levels\\N7.XML");
+  const ProbeRun r = run("quit", folder.path() + "/bin/Data/Levels\\CUSTOM.XML");
   EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(r.has("play Init level=levels/n7.xml CurrentLevel=0 sounds=1 player=none"));
-  const ProbeRun outside = run("quit", "/tmp/Levels/N7.XML");
-  EXPECT_TRUE(outside.has("play Init level= CurrentLevel=0 sounds=1 player=none"));
+  EXPECT_TRUE(r.has("play Init level=levels/custom.xml CurrentLevel=0 sounds=1 player=none"))
+      << testing::PrintToString(r.lines);
+  EXPECT_TRUE(r.has("plays levels/custom.xml number=-1 recorded=0 CurrentLevel=0"));
+}
+
+// A path outside the data root, or a file not there, plays level 0 and says
+// so on stderr naming it; neither is written for anyone.
+TEST_F(GameEntryRun, LevelFileThatCannotBePlayedPlaysLevelZeroAndSaysSo) {
+  const struct {
+    const char* name;
+    std::string commandLine;
+    std::string said;
+  } cases[] = {
+      {"outside the data root", "/tmp/Levels/N7.XML",
+       "Level file \"/tmp/Levels/N7.XML\" is not inside the data folder; playing level 0."},
+      {"not there", folder.path() + "/bin/Data/Levels/zz.xml",
+       "Level file \"" + folder.path() + "/bin/Data/Levels/zz.xml\" was not found; playing level 0."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProbeRun r = run("quit", c.commandLine);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.has(c.said)) << testing::PrintToString(r.lines);
+    EXPECT_TRUE(r.has("plays Levels/n0.xml number=0 recorded=0 CurrentLevel=0")) << testing::PrintToString(r.lines);
+  }
 }
 
 TEST(GameEntry, NumberedLevelIsTheMapsLevelFileOnly) {
@@ -130,34 +152,38 @@ TEST(GameEntry, NumberedLevelIsTheMapsLevelFileOnly) {
     std::wstring path;
     int level;
   } cases[] = {
-      {L"levels/n0.xml", 0},  {L"levels/n5.xml", 5},     {L"levels/n12.xml", 12}, {L"levels/n05.xml", -1},
+      {L"levels/n0.xml", 0},  {L"levels/n5.xml", 5},     {L"levels/n7.xml", 7},   {L"levels/n05.xml", -1},
       {L"levels/n.xml", -1},  {L"levels/n5.xml.bak", -1}, {L"levels/n-1.xml", -1}, {L"levels/x5.xml", -1},
       {L"other/n5.xml", -1},  {L"levels/n99999999999.xml", -1}, {L"", -1},
+      // Beyond the map's eight levels: a test level of the data root, no level of the map.
+      {L"levels/n8.xml", -1}, {L"levels/n12.xml", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Engine::toNarrow(c.path));
-    EXPECT_EQ(numberedLevel(c.path), c.level);
+    EXPECT_EQ(numberedLevel(c.path, 8), c.level);
   }
 }
 
-// A numbered level is played by the folder's current player, as the map starts
-// it: that player's store, with the level as "CurrentLevel". Without a player,
-// or for another file, there is no store and nothing is written.
-TEST_F(GameEntryRun, CommandLineLevelIsPlayedByTheCurrentPlayer) {
+// Any level file on the command line is played in the folder's current
+// player's company (their store loaded: the map after it is theirs); a file
+// that is none of the map's levels is written for nobody.
+TEST_F(GameEntryRun, CommandLineLevelIsPlayedWithTheCurrentPlayersStore) {
   const std::string data = home.dataFolder(test::kRigAppDirectory);
-  const std::string level = folder.path() + "/bin/Data/Levels/n5.xml";
-  EXPECT_TRUE(run("quit", level).has("play Init level=levels/n5.xml CurrentLevel=0 sounds=1 player=none"));
+  const std::string custom = folder.path() + "/bin/Data/Levels/custom.xml";
+  EXPECT_TRUE(run("quit", custom).has("play Init level=levels/custom.xml CurrentLevel=0 sounds=1 player=none"));
   test::TempDir::writeFile(data + "profiles.xml",
                            "<Profiles NextID=\"2\" CurrentUser=\"Bea\" NowPlaying=\"0\">"
                            "<Profile Name=\"Bea\" ID=\"1\"/></Profiles>");
   test::TempDir::writeFile(data + "00000001.xml", "<Props><prop Name=\"CurrentLevel\" Val=\"2\" Type=\"Int\"/></Props>");
-  const ProbeRun played = run("quit", level);
+  const ProbeRun played = run("quit", custom);
   EXPECT_EQ(played.code, 0);
-  EXPECT_TRUE(played.has("play Init level=levels/n5.xml CurrentLevel=5 sounds=1 player=Bea"))
+  EXPECT_TRUE(played.has("play Init level=levels/custom.xml CurrentLevel=2 sounds=1 player=Bea"))
       << testing::PrintToString(played.lines);
-  const ProbeRun other = run("quit", folder.path() + "/bin/Data/Levels/custom.xml");
-  EXPECT_TRUE(other.has("play Init level=levels/custom.xml CurrentLevel=0 sounds=1 player=none"))
-      << testing::PrintToString(other.lines);
+  EXPECT_TRUE(played.has("plays levels/custom.xml number=-1 recorded=0 CurrentLevel=2"));
+  // A map level's file that is not there: level 0, and Bea's next level stays.
+  const ProbeRun missing = run("quit", folder.path() + "/bin/Data/Levels/n5.xml");
+  EXPECT_TRUE(missing.has("plays Levels/n0.xml number=0 recorded=0 CurrentLevel=2"))
+      << testing::PrintToString(missing.lines);
 }
 
 TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {

@@ -674,10 +674,9 @@ TEST_F(LevelResultTest, BestResultIsKeptAndAFirstWinIsTold) {
     SCOPED_TRACE(c.name);
     Engine::cProfiles::clearProps();
     engine().setCompletedLevel(-1);
-    Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
     if (c.stored >= 0) Engine::cProfiles::setProp<int>(L"Level1", c.stored);
     playFor(c.played);
-    CPlayState::instance().saveLevelResult();
+    CPlayState::instance().saveLevelResult(1);
     EXPECT_EQ(Engine::cProfiles::getProp<int>(L"Level1"), c.result);
     EXPECT_EQ(engine().getCompletedLevel(), c.completed);
   }
@@ -686,25 +685,32 @@ TEST_F(LevelResultTest, BestResultIsKeptAndAFirstWinIsTold) {
 TEST_F(LevelResultTest, AdvancingMovesOnOrFlagsTheGameFinished) {
   cTutorial& tutorial = cTutorial::instance();
   // Not the last level: the next one, saved, the tutorial reset.
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", 1);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
   tutorial.update(1.0f);
-  CPlayState::instance().advanceLevel();
+  CPlayState::instance().advanceLevel(1);
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
   EXPECT_FALSE(CMapState::instance()->isGameFinished());
   EXPECT_FLOAT_EQ(tutorial.getTime(), 0.0f);
   level_.rig.startProfile(L"Ann");  // read back from the files
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
 
-  // The last level: the map is told, the level stays.
-  CPlayState::instance().advanceLevel();
+  // The last level won before the others: the level stays, nothing finished.
+  Engine::cProfiles::setProp<int>(L"Level2", 1);
+  CPlayState::instance().advanceLevel(2);
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
+  EXPECT_FALSE(CMapState::instance()->isGameFinished());
+
+  // The game is finished when every level is won, whichever comes last.
+  Engine::cProfiles::setProp<int>(L"Level1", 0);
+  Engine::cProfiles::setProp<int>(L"Level0", 2);
+  CPlayState::instance().advanceLevel(0);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
   EXPECT_TRUE(CMapState::instance()->isGameFinished());
 
-  // A command-line start has no profile store: nothing is written.
-  level_.rig.stopProfile();  // its last save holds level 2
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
-  EXPECT_NO_THROW(CPlayState::instance().advanceLevel());
-  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1);
+  // Without a profile store nothing is written.
+  level_.rig.stopProfile();  // its last save holds level 1
+  EXPECT_NO_THROW(CPlayState::instance().advanceLevel(1));
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
   level_.rig.startProfile(L"Ann");
-  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2) << "the file still holds the last save";
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 1) << "the file still holds the last save";
 }

@@ -10,6 +10,7 @@
 #include "game/scene/TooltipManager.h"
 #include "game/scene/UnitViewDescCache.h"
 #include "game/states/MapState.h"
+#include "game/states/PlayedLevel.h"
 #include "game/states/PlayState.h"
 #include "support/game/MapLayout.h"
 
@@ -48,6 +49,7 @@ GameDataFiles withLevelLayouts(GameDataFiles files) {
 LevelRig::LevelRig(const GameDataFiles& files, const std::string& settingsXml)
     : rig(files, settingsXml), config(rig.build()) {
   CMapState::instance()->setGameFinished(false);
+  cPlayedLevel::instance().reset();
   cTutorial::instance().reset();
   CPlayState::instance().makeRootView();
   levelView = CPlayState::instance().getLevelView();

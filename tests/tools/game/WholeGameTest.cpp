@@ -1445,3 +1445,217 @@ TEST_F(WholeGame, SerialDamagedSaveOfferedClosedByEscapeThenContinued) {
 }
 
 } // namespace
+
+namespace {
+
+// An order of a level's efficient play: a click on the first unit of the type
+// once the condition holds.
+struct ClickOrder {
+  const wchar_t* type;
+  std::function<bool()> ready;
+};
+
+} // namespace
+
+// A level named on the command line for a player who has one, won; then the
+// map's own level after it, left, continued and won: each plays its own field
+// and keeps its own result and save.
+TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
+  QM_REQUIRE_DISPLAY();
+  CGameEngine& engine = CGameEngine::instance();
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
+  std::atexit([] {
+    if (!finishedRun) std::_Exit(1);
+  });
+  engine.init(0, L"", std::move(backends));
+  ASSERT_NE(engine.getApplication(), nullptr);
+  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  attach(*injector);
+  const size_t errorsBefore = test::errorLogText().size();
+  // The folder's player, made by an earlier run.
+  delete new Engine::cProfiles(kName);
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setContinueGame(false);
+  startFromCommandLine(Engine::getFileSystem()->getRoot() + L"Levels/n0.xml", &CPlayState::instance());
+
+  const auto yes = [this] {
+    using Question = CDialogState<cYesNoPanel>;
+    if (!top(Question::instance()) || !Question::instance()->getDialog()->isVisible()) return false;
+    click("yes_no.yes");
+    return true;
+  };
+  const std::function<bool()> passBriefing = [this] {
+    if (!briefingShown()) return true;
+    const cBriefing* view = BriefState::instance()->getView();
+    if (view->isWaiting() || view->isFinished()) stroke(host::hid::Space);
+    return false;
+  };
+  const auto onMap = [this](const std::string& point) {
+    return [this, point] {
+      const cMap* map = CMapState::instance()->getMap();
+      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+      click(point);
+      return true;
+    };
+  };
+  // A level's orders given by clicks on what the field shows, each once its
+  // condition holds, again a little later when a click was refused.
+  const auto playToTheFinish = [this](const std::string& name, std::vector<ClickOrder> list) {
+    const auto orders = std::make_shared<std::vector<ClickOrder>>(std::move(list));
+    const auto given = std::make_shared<size_t>(0);
+    const auto waited = std::make_shared<int>(0);
+    const auto taken = [] {
+      return std::make_tuple(getGame()->getController().getGoals().size(), getGame()->getStock().getAmounts());
+    };
+    const auto before = std::make_shared<decltype(taken())>();
+    playStep(name, 60 * 120, [this, orders, given, waited, taken, before] {
+      Engine::cTimer::getInstance()->setTimeScale(4.0f);
+      if (finishShown()) {
+        Engine::cTimer::getInstance()->setTimeScale(1.0f);
+        return true;
+      }
+      if (!top(&CPlayState::instance()) || getGame() == nullptr || *given >= orders->size()) return false;
+      if (*waited > 0) {
+        if (taken() != *before) {
+          ++*given;
+          *waited = 0;
+        } else {
+          --*waited;
+        }
+        return false;
+      }
+      const ClickOrder& order = (*orders)[*given];
+      if (!order.ready()) return false;
+      const auto point = pointOf(firstOfType(order.type), false);
+      if (!point) return false;
+      *before = taken();
+      *waited = 30;
+      click(*point);
+      return false;
+    });
+  };
+  const auto goalsBelow = [](size_t count) {
+    return [count] { return getGame()->getController().getGoals().size() < count; };
+  };
+  const auto now = [] { return true; };
+
+  std::wstring firstField, chosenField, continuedField;
+  step("the command line's level 0 and its briefing", 600, [&firstField] {
+    if (getGame() == nullptr || !briefingShown()) return false;
+    firstField = getGame()->getLevelPath();
+    return true;
+  });
+  step("level 0 briefing passed", 60 * 120, passBriefing);
+  playToTheFinish("level 0 played to its finish",
+                  {{L"Money", now}, {L"Rocks", [] { return getGame()->getStock().getAmount(0) >= 20; }}});
+  step("level 0's finish panel OK", 600, [this] {
+    picture("30_command_line_level0_won", 30);
+    click("level_finish.ok");
+    return true;
+  });
+  int levelZero = -2, selectedAfterFirst = -2;
+  step("the player's map after it, node 1 chosen", 600, [this, &levelZero, &selectedAfterFirst] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+    levelZero = Engine::cProfiles::getProp<int>(L"Level0");
+    selectedAfterFirst = Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel");
+    picture("31_map_after_command_line_level", 60);
+    click("map.node1");
+    return true;
+  });
+  step("start question for level 1, Yes", 600, yes);
+  step("level 1 briefing", 600, [&chosenField] {
+    if (getGame() == nullptr || !briefingShown()) return false;
+    chosenField = getGame()->getLevelPath();
+    return true;
+  });
+  step("level 1 briefing passed", 60 * 120, passBriefing);
+  playStep("level 1 played a few seconds", 60 * 60, [] {
+    return top(&CPlayState::instance()) && getGame() != nullptr && getGame()->getElapsed() >= 3.0f;
+  });
+  step("in-game menu, Map", 600, [this] {
+    using MenuState = CDialogState<cGameMenu>;
+    if (top(&CPlayState::instance())) {
+      stroke(host::hid::Escape);
+      return false;
+    }
+    if (!top(MenuState::instance()) || !MenuState::instance()->getDialog()->isVisible()) return false;
+    click("game_menu.map");
+    return true;
+  });
+  step("leave question, Yes", 600, yes);
+  int savedLevel = -2;
+  step("map after leaving level 1, node 1 chosen", 600, [this, &savedLevel, onMap] {
+    if (!onMap("map.node1")()) return false;
+    savedLevel = getGameConfig().savedGameExists() ? getGameConfig().getSavedLevel() : -1;
+    return true;
+  });
+  step("continue question, Yes", 600, yes);
+  float resumedAt = -1.0f;
+  playStep("level 1 continued", 600, [&continuedField, &resumedAt] {
+    if (getGame() == nullptr || !top(&CPlayState::instance())) return false;
+    continuedField = getGame()->getLevelPath();
+    resumedAt = getGame()->getElapsed();
+    return true;
+  });
+  playToTheFinish("level 1 played to its finish",
+                  {{L"Road", now},
+                   {L"Mill", [] {
+                      const UnitPtr road = firstOfType(L"Road");
+                      return !road || road->getLevel() >= 1;
+                    }},
+                   {L"House", goalsBelow(2)},
+                   {L"Puppy", goalsBelow(2)}});
+  step("level 1's finish panel OK", 600, [this] {
+    picture("32_continued_level1_won", 30);
+    click("level_finish.ok");
+    return true;
+  });
+  int levelOne = -2, currentLevel = -2;
+  bool saveLeft = true;
+  step("map after level 1", 600, [&] {
+    const cMap* map = CMapState::instance()->getMap();
+    if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+    levelOne = Engine::cProfiles::getProp<int>(L"Level1");
+    currentLevel = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+    saveLeft = getGameConfig().savedGameExists();
+    return true;
+  });
+
+  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
+    engine.update();
+    next();
+  });
+  engine.getApplication()->run();
+  finishedRun = true;
+  std::string path;
+  for (const std::string& name : reached()) path += name + "; ";
+  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
+  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  EXPECT_EQ(Engine::toNarrow(firstField), "levels/n0.xml");
+  EXPECT_GE(levelZero, 0) << "the command line's level won for the player";
+  EXPECT_EQ(selectedAfterFirst, 1);
+  EXPECT_EQ(Engine::toNarrow(chosenField), "Levels/n1.xml") << "the map's choice plays its own field";
+  EXPECT_EQ(savedLevel, 1);
+  EXPECT_EQ(Engine::toNarrow(continuedField), "Levels/n1.xml");
+  EXPECT_GE(resumedAt, 3.0f) << "from the save";
+  EXPECT_GE(levelOne, 0);
+  EXPECT_EQ(currentLevel, 2);
+  EXPECT_FALSE(saveLeft);
+  engine.shutdown();
+  EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
+  const std::filesystem::path folder = QM_PICTURE_DIR;
+  std::filesystem::create_directories(folder);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() == ".jpg" && std::find(pictures.begin(), pictures.end(), name) != pictures.end()) {
+      for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << name << ": " << fault;
+      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  EXPECT_EQ(pictures.size(), 3u);
+}

@@ -1,0 +1,49 @@
+// The level in play and how it was come to; see PlayedLevel.h.
+#include "game/states/PlayedLevel.h"
+
+#include "engine/core/Profiles.h"
+#include "game/model/Game.h"
+#include "game/model/GameConfig.h"
+
+cPlayedLevel& cPlayedLevel::instance() {
+  static cPlayedLevel played;
+  return played;
+}
+
+void cPlayedLevel::nameOnCommandLine(const Level& level) {
+  named_ = level;
+  named_->way = Way::CommandLine;
+  again_ = false;
+}
+
+void cPlayedLevel::restart() { again_ = true; }
+
+const cPlayedLevel::Level& cPlayedLevel::startFresh() {
+  if (named_) {
+    current_ = *named_;
+    named_.reset();
+  } else if (again_) {
+    current_.way = Way::Restart;
+  } else {
+    int number = Engine::cProfiles::getProp<int>(L"CurrentLevel");
+    // A profile's value that names no level plays the first one, and the
+    // results and saves follow it.
+    if (number < 0 || number >= getGameConfig().LevelsCount) number = 0;
+    current_ = Level{::getLevelPath(number), number, true, Way::Map};
+  }
+  again_ = false;
+  if (current_.recorded) Engine::cProfiles::setProp<int>(L"CurrentLevel", current_.number);
+  return current_;
+}
+
+void cPlayedLevel::resume(int number) {
+  current_ = Level{::getLevelPath(number), number, true, Way::Continue};
+  again_ = false;
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", number);
+}
+
+void cPlayedLevel::reset() {
+  current_ = Level();
+  named_.reset();
+  again_ = false;
+}

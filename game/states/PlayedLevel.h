@@ -1,0 +1,54 @@
+#pragma once
+// cPlayedLevel: the level the play state plays, decided in one place for every
+// way into a level (a map choice or the main menu's offer, Continue, the
+// in-game Restart, the command line): its file, its number on the map, whether
+// the current player's store records it, and the way the player came to it.
+// The play state starts what it says, the level model saves and records by it.
+
+#include <optional>
+#include <string>
+
+class cPlayedLevel {
+public:
+  enum class Way { Map, Continue, Restart, CommandLine };
+
+  struct Level {
+    // Relative to the data root.
+    std::wstring file;
+    // Its number on the map; -1 for a file that is none of the map's levels.
+    int number = 0;
+    // The current player's store keeps its result, their next level and its save.
+    bool recorded = true;
+    Way way = Way::Map;
+  };
+
+  // The one record of the run.
+  static cPlayedLevel& instance();
+
+  // The level in play, or the last one played.
+  const Level& get() const { return current_; }
+
+  // The level the command line named: the next fresh start plays it, once (and
+  // its own Restart); later starts are the map's.
+  void nameOnCommandLine(const Level& level);
+  // The in-game Restart: the next fresh start plays the same level again, and
+  // the attempt being left keeps no save.
+  void restart();
+  bool isRestarting() const { return again_; }
+  // What a fresh start plays: the command line's level when one waits, the
+  // same level after a Restart, else the map's level "CurrentLevel" (level 0
+  // when it names none). A recorded level becomes the player's "CurrentLevel".
+  const Level& startFresh();
+  // A level continued from the player's save of level number.
+  void resume(int number);
+
+  // A new run: nothing named, the map's level next.
+  void reset();
+
+private:
+  cPlayedLevel() = default;
+
+  Level current_;
+  std::optional<Level> named_;
+  bool again_ = false;
+};
