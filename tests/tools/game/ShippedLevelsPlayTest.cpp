@@ -443,8 +443,8 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
     writeSave(bytes);
     Game& resumed = freshGame(entry.first);
     ASSERT_NO_THROW(resumed.loadSavedLevel());
-    // The save keeps the level clock in whole seconds.
-    EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(leftAt));
+    // The save keeps the seconds the level clock showed.
+    EXPECT_FLOAT_EQ(resumed.getElapsed(), std::ceil(leftAt));
     finishedAt_ = -1.0f;
     const float time = play(resumed, steps, half, steps.size());
     EXPECT_GT(time, leftAt);
@@ -459,7 +459,7 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
 // the unbroken play did.
 TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
   constexpr int kEveryFrames = 20;
-  // The save keeps whole seconds, and a resumed walk may take a frame more.
+  // The save keeps the seconds begun, and a resumed walk may take a frame more.
   constexpr float kSlack = 2 * kFrame;
   for (const auto& entry : readScripts()) {
     SCOPED_TRACE("level " + std::to_string(entry.first));
@@ -497,7 +497,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       writeSave(left.bytes);
       Game& resumed = freshGame(entry.first);
       ASSERT_NO_THROW(resumed.loadSavedLevel());
-      EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(left.at));
+      EXPECT_FLOAT_EQ(resumed.getElapsed(), std::ceil(left.at));
       EXPECT_TRUE(pathFlags(resumed) == left.grid) << "cells changed:" << differingCells(resumed, left.grid);
       EXPECT_EQ(resumed.getStock().getAmounts(), left.stock);
       EXPECT_EQ(unitsSeen(resumed), left.units);
@@ -506,7 +506,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       // A play that is never won fails in play.
       const float resumedWin = play(resumed, steps, left.next, steps.size());
       if (resumedWin > 0.0f) {
-        EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
+        EXPECT_GE(resumedWin - std::ceil(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
       }
     }
   }
