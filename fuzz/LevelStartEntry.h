@@ -30,7 +30,8 @@ inline std::vector<std::pair<std::string, std::string>> levelStartFiles() {
       {"Resources/Resources.xml", "<Resources><R Name=\"Money\"/><R Name=\"Steel\"/><R Name=\"Brick\"/></Resources>"},
       {"Units/Units.xml",
        "<Units>"
-       "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L/><L/><L/></Upgrades></Unit>"
+       "<Unit Name=\"Base\" Category=\"base\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"0\"/><L FreeCell=\"0\"/>"
+       "</Upgrades></Unit>"
        "<Unit Name=\"hero\" Category=\"hero\"/>"
        "<Unit Name=\"Mill\" Category=\"mill\" Attach=\"Axe\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"1\"/>"
        "</Upgrades></Unit>"

@@ -448,6 +448,51 @@ class GameRules:
                 self.fail(hpath, work, 'the hero\'s work state has no sub-state for "%s" (%s)' % (name, path))
         if len(used) > slots:
             self.fail(path, level, "%d goal categories, the status panel has %d slots" % (len(used), slots))
+        self.check_resumable(path, child["Buildings"].children if "Buildings" in child else [])
+
+    def check_resumable(self, path, buildings):
+        """A resumed level takes its buildings' cells and goals from the level file and the
+        save together (the loader refuses the same): what it could not bring back as it was
+        left, the level may not hold."""
+        owners, flood = {}, None
+        for b in buildings:
+            name = b.attrs.get("Type", "")
+            if name not in self.types:
+                continue
+            cells = [pair_of(c.attrs.get("Pos")) for f in b.children if f.name == "FreeCells" for c in f.children]
+            for cell in [c for c in cells if c is not None]:
+                other = owners.setdefault(cell, b)
+                if other is not b:
+                    self.fail(path, b, "%s shares the cell %g %g with the %s on line %d: a cell one of them "
+                                       "freed would come back blocked" % (name, cell[0], cell[1],
+                                                                          other.attrs.get("Type"), other.line))
+            if cells:
+                self.check_kept_cells(path, b, name)
+            delay, goal = number(b.attrs.get("FallingDelay", "")), number(b.attrs.get("TargetType", ""))
+            if delay and delay > 0 and goal:
+                self.fail(path, b, "%s falls again (FallingDelay %g) and has a goal (TargetType %g): each pile "
+                                   "that fell again would come back as a goal of its own" % (name, delay, goal))
+            if name == "BarrierFlood":
+                if flood is not None:
+                    self.fail(path, b, "a second flood barrier (the first on line %d): a level has one" % flood.line)
+                flood = flood or b
+
+    def check_kept_cells(self, path, building, name):
+        """The levels a building with own cells can stand at (its Level up to its MaxLevel) each say
+        whether the cells are free (FreeCell 1) or blocked (0); any other value keeps them as they
+        were, which a resumed level cannot tell."""
+        levels = self.types[name][1]
+        first = max(int(number(building.attrs.get("Level", "")) or 0), 0)
+        top = number(building.attrs.get("MaxLevel", ""))
+        # Never raised past its MaxLevel, but it stands at its Level.
+        last = min(len(levels) - 1 if top is None or top == -1 else max(int(top), first), len(levels) - 1)
+        for i in range(first, last + 1):
+            free = number(levels[i].attrs.get("FreeCell", "")) if levels[i] is not None else None
+            if free not in (0, 1):
+                self.fail(path, building, "%s has own cells and may stand at level %d, whose FreeCell is %g "
+                                          "(the cells kept as they were): give it 0 or 1"
+                          % (name, i, 2 if free is None else free))
+                return
 
     def check_repair_price(self, path, building, name, levels):
         """A damaged building's repair is paid from its record in force (its own Upgrades at its

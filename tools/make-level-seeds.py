@@ -191,6 +191,12 @@ def start_seeds():
         "falling-delay-of-days.xml": level('<B Type="Mill" FallingDelay="100000"/>'),
         "production-offset-far-off.xml": level('<B Type="Mill" ProductionOffset="0 20000"/>'),
         "cheat-point-far-off.xml": b'<Level><CheatPoints><P Pos="5000 3"/></CheatPoints></Level>',
+        # Buildings a resume could not bring back as they were left.
+        "cell-shared.xml": level('<B Type="Mill"><FreeCells><C Pos="3 3"/></FreeCells></B>'
+                                 '<B Type="Mill"><FreeCells><C Pos="3 4"/><C Pos="3 3"/></FreeCells></B>'),
+        "cells-kept-as-they-were.xml": level('<B Type="Road"><FreeCells><C Pos="3 3"/></FreeCells></B>'),
+        "goal-that-falls-again.xml": level('<B Type="Pile" TargetType="3" FallingTime="1" FallingDelay="2"/>'),
+        "second-flood-barrier.xml": level('<B Type="BarrierFlood"/><B Type="BarrierFlood"/>'),
     }
 
 

@@ -288,6 +288,11 @@ private:
   void runFinishSequence(float dt);
   void connectUnit(const UnitPtr& unit, cUnitView* view, const std::wstring& kind);
   void loadBuilding(const Engine::XmlNodePtr& entry);
+  // A resumed level takes its buildings' cells and goals from the level file
+  // and the save together: refuses buildings it could not bring back as they
+  // were left, naming the first such building.
+  void refuseUnresumable(const Engine::XmlNodeList& entries) const;
+  void refuseKeptCells(const Engine::XmlNodePtr& entry, const std::wstring& type, const std::string& name) const;
   // A data error of the level file: text, then the file's name.
   [[noreturn]] void refuseLevel(const std::string& text) const;
   // refuseLevel(why + what it means) unless why (cLevelLimits::whyOutside) is empty.

@@ -1,6 +1,11 @@
 // The level file: its root and the buildings it places.
 #include "game/model/Game.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+
 #include <boost/make_shared.hpp>
 
 #include "engine/core/String.h"
@@ -149,7 +154,9 @@ void Game::loadBriefData(const Engine::XmlNodePtr& root) {
 // Buildings
 
 void Game::loadBuildings(const Engine::XmlNodePtr& root, int) {
-  for (const Engine::XmlNodePtr& entry : Engine::childrenOf(child(root, L"Buildings"))) {
+  const Engine::XmlNodeList entries = Engine::childrenOf(child(root, L"Buildings"));
+  refuseUnresumable(entries);
+  for (const Engine::XmlNodePtr& entry : entries) {
     try {
       loadBuilding(entry);
     } catch (const cSaveFormatError&) {
@@ -284,6 +291,72 @@ void Game::loadBuilding(const Engine::XmlNodePtr& entry) {
   if (kind == L"base" && !unit->getCameOffsetPoints().empty()) {
     baseExitPoint_ = position + unit->getCameOffsetPoints().front().point - cellToScreen(unit->getCell());
     refuseOutside(cLevelLimits::whyLevelOutside(cLevelLimits::Field::BaseExitPoint, baseExitPoint_, named));
+  }
+}
+
+namespace {
+
+// Entries counted from 1, skipped ones too, as they stand in the file.
+std::string buildingName(const Engine::XmlNodeList& entries, size_t index) {
+  return "building " + std::to_string(index + 1) + " of Buildings (type \"" +
+         Engine::toNarrow(attribute(entries[index], L"Type", std::wstring())) + "\")";
+}
+
+} // namespace
+
+void Game::refuseUnresumable(const Engine::XmlNodeList& entries) const {
+  std::map<std::pair<int, int>, size_t> owners;
+  size_t flood = entries.size();  // none yet
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Engine::XmlNodePtr& entry = entries[i];
+    const std::wstring type = attribute(entry, L"Type", std::wstring());
+    if (type.empty() || type == L"BackGroundTree") continue;
+    const std::string name = buildingName(entries, i);
+    // A resume frees the cells of a building gone only where no building
+    // still there holds them.
+    const Engine::XmlNodeList cells = Engine::childrenOf(child(entry, L"FreeCells"));
+    for (const Engine::XmlNodePtr& cellEntry : cells) {
+      const cPoint cell = cellAttribute(cellEntry, L"Pos");
+      const auto owner = owners.emplace(std::make_pair(cell.x, cell.y), i).first;
+      if (owner->second == i) continue;
+      refuseLevel(name + " shares the cell (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ") with " +
+                  buildingName(entries, owner->second) + ": a cell one of them freed would come back blocked");
+    }
+    if (!cells.empty()) refuseKeptCells(entry, type, name);
+    // The copy that falls again carries the goal, and a resume cannot tell it
+    // from the building the goal was made for.
+    const int delay = attribute(entry, L"FallingDelay", 0);
+    const int goal = attribute(entry, L"TargetType", 0);
+    if (delay > 0 && goal != 0) {
+      refuseLevel(name + " falls again (FallingDelay " + std::to_string(delay) + ") and has a goal (TargetType " +
+                  std::to_string(goal) + "): each pile that fell again would come back as a goal of its own");
+    }
+    // Only the last one rises in play; a resume would raise a hidden first one.
+    if (type != L"BarrierFlood") continue;
+    if (flood != entries.size()) {
+      refuseLevel(name + " is a second flood barrier (the first is " + buildingName(entries, flood) +
+                  "): a level has one");
+    }
+    flood = i;
+  }
+}
+
+// A FreeCell other than 0 or 1 keeps the cells as the level before, or the
+// unit's last hiding, left them: a resumed unit only knows its level.
+void Game::refuseKeptCells(const Engine::XmlNodePtr& entry, const std::wstring& type, const std::string& name) const {
+  GameConfig& config = getGameConfig();
+  const UnitTypeRecordPtr record = config.getUnitType(config.getUnitTypeId(type));
+  if (!record) return;  // refused with its type
+  const int levels = static_cast<int>(record->Upgrades.size());
+  const int first = std::max(attribute(entry, L"Level", 0), 0);
+  const int maxLevel = attribute(entry, L"MaxLevel", -1);
+  // A building is never raised past its MaxLevel, but stands at its Level.
+  const int last = std::min(maxLevel == -1 ? levels - 1 : std::max(maxLevel, first), levels - 1);
+  for (int level = first; level <= last; ++level) {
+    const int mode = record->Upgrades[static_cast<size_t>(level)]->FreeCell;
+    if (mode == 0 || mode == 1) continue;
+    refuseLevel(name + " has own cells and may stand at level " + std::to_string(level) + ", whose FreeCell is " +
+                std::to_string(mode) + " (the cells kept as they were): give it 0 or 1");
   }
 }
 

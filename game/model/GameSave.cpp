@@ -2,6 +2,7 @@
 #include "game/model/Game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/ErrorReport.h"
@@ -68,9 +69,10 @@ void Game::saveLevel() {
   }
   // The number of the field played, whatever way the player came to it.
   cSaveStream::writeInt(*stream, levelNumber_);
-  // Whole seconds; a clock beyond the int range (a resumed save may hold its
-  // maximum) stays at the maximum.
-  cSaveStream::writeInt(*stream, static_cast<int32_t>(std::min<double>(elapsed_, INT32_MAX)));
+  // The seconds begun, as the clock shows them: a Continue shows the clock as
+  // it was left and never gives time back. A clock beyond the int range (a
+  // resumed save may hold its maximum) stays at the maximum.
+  cSaveStream::writeInt(*stream, static_cast<int32_t>(std::min<double>(std::ceil(elapsed_), INT32_MAX)));
   std::map<UnitPtr, int> unitIds;
   for (const auto& entry : typeIndex_) unitIds.emplace(entry.second, static_cast<int>(unitIds.size()));
   cSaveStream::writeInt(*stream, static_cast<int32_t>(typeIndex_.size()));

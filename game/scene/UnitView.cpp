@@ -65,6 +65,8 @@ void cUnitView::setUnit(const UnitPtr& unit) {
   positionConnection_ = unit->connectMoved([this](const UnitPtr& u) { updatePlacement(u); });
   disappearConnection_ = unit->connectDisappeared([this](const UnitPtr& u) { onUnitRemoved(u); });
   levelConnection_ = unit->connectLevelChanged([this](const UnitPtr& u) { onUpgradesChanged(u); });
+  attachedConnection_ = unit->connectAttached([this](const UnitPtr& u) { updateCarriedLook(*u); });
+  detachedConnection_ = unit->connectDetached([this](const UnitPtr& u) { updateCarriedLook(*u); });
   onUpgradesChanged(unit);
   updatePlacement(unit);
   unit->setView(this);

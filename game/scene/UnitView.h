@@ -1,6 +1,6 @@
 #pragma once
 // cUnitView: the on-screen button of one unit of the running level. It follows
-// its unit through the unit's six change signals and copies, state by state,
+// its unit through the unit's change signals and copies, state by state,
 // the look of the prototype that the type's view description holds for the
 // unit's level, state, angle and state argument; it carries the upgrade button,
 // the upgrade indicator and the goal tick as children. It never keeps its unit
@@ -41,7 +41,7 @@ public:
   // the composite parts it carries back to their view states.
   ~cUnitView() override;
 
-  // Binds the view to its unit (six connections, each replacing the former),
+  // Binds the view to its unit (its connections each replacing the former),
   // then shows the state for the unit's level, places the view and becomes the
   // unit's view.
   void setUnit(const UnitPtr& unit);
@@ -139,6 +139,10 @@ private:
   boost::signals2::scoped_connection levelConnection_;
   boost::signals2::scoped_connection disappearConnection_;
   boost::signals2::scoped_connection startConnection_;
+  // What the unit carries changes its look too: a resumed carrier gets its
+  // animal only after its state was set.
+  boost::signals2::scoped_connection attachedConnection_;
+  boost::signals2::scoped_connection detachedConnection_;
   // The stock outlives a view whose unit left the level: the view must not.
   boost::signals2::scoped_connection stockConnection_;
   boost::weak_ptr<cUnit> unit_;

@@ -216,6 +216,20 @@ class GameRulesTest(SeededTreeTest):
              replaced("sys/strings.xml", "<translation>Play now</translation>",
                       "<translation>Start playing the level</translation>"),
              "UI/BreafPanel.xml: <FwdButton", 'the label "Start playing the level"'),
+            # What a resume could not bring back as it was left.
+            ("buildings sharing a cell", replaced("Levels/n2.xml", '<B Type="Cart"',
+                                                  '<B Type="Road" Position="720 432"><FreeCells><C Pos="22 12"/>'
+                                                  '</FreeCells></B><B Type="Cart"'),
+             "Levels/n2.xml: <B> line", "Road shares the cell 22 12 with the Well on line"),
+            ("cells kept as they were by a level a building reaches",
+             replaced("Units/Units.xml", '<L FreeCell="1"/>', '<L/>'),
+             "Levels/n0.xml: <B> line", "Rocks has own cells and may stand at level 1, whose FreeCell is 2"),
+            ("pile with a goal that falls again", replaced("Levels/n2.xml", 'FallingDelay="1"/>',
+                                                            'FallingDelay="1" TargetType="3"/>'),
+             "Levels/n2.xml: <B> line", "Money falls again (FallingDelay 1) and has a goal (TargetType 3)"),
+            ("second flood barrier", replaced("Levels/n6.xml", '<B Type="Puppy"',
+                                              '<B Type="BarrierFlood" Position="688 384"/><B Type="Puppy"'),
+             "Levels/n6.xml: <B> line", "a second flood barrier"),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
 

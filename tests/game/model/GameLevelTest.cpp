@@ -67,6 +67,9 @@ const char* const kUnits =
     "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"4\"/></Upgrades></Unit>"
     "<Unit Name=\"FakeDamagedUnit\" Category=\"barrier\"><Upgrades><L UpgradeTime=\"5\"/></Upgrades></Unit>"
     "<Unit Name=\"Sign\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
+    // Open, then shut; its last level keeps the cells as they were.
+    "<Unit Name=\"Gate\" Category=\"service\"><Upgrades><L FreeCell=\"1\"/><L FreeCell=\"0\"/><L/></Upgrades>"
+    "</Unit>"
     "</Units>";
 
 // The text of a counter of the panel's "Resources".
@@ -474,6 +477,24 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
        "<Level><Buildings><B Type=\"House\"><Upgrades><L><UpIn><R Name=\"Money\" Count=\"2147483647\"/></UpIn></L><L/>"
        "</Upgrades></B></Buildings></Level>"},
       {"Levels/n33.xml", "<Level><Buildings><B Type=\"House\" DisappearOnCataclysm=\"-5\"/></Buildings></Level>"},
+      // What a resume could not bring back.
+      {"Levels/n40.xml", "<Level><Buildings><B Type=\"House\"><FreeCells><C Pos=\"5 5\"/><C Pos=\"6 6\"/></FreeCells></B>"
+                         "<B Type=\"Tree\"/><B Type=\"House\"><FreeCells><C Pos=\"6 6\"/></FreeCells></B>"
+                         "</Buildings></Level>"},
+      {"Levels/n41.xml", "<Level><Buildings><B Type=\"Gate\"><FreeCells><C Pos=\"5 5\"/></FreeCells></B>"
+                         "</Buildings></Level>"},
+      {"Levels/n42.xml", "<Level><Buildings><B Type=\"Pile\" TargetType=\"3\" FallingTime=\"0\" "
+                         "FallingDelay=\"4\"/></Buildings></Level>"},
+      {"Levels/n43.xml", "<Level><Buildings><B Type=\"BarrierFlood\"/><B Type=\"Tree\"/><B Type=\"BarrierFlood\"/>"
+                         "</Buildings></Level>"},
+      {"Levels/n45.xml", "<Level><Buildings><B Type=\"Gate\" Level=\"2\" MaxLevel=\"1\"><FreeCells><C Pos=\"5 5\"/>"
+                         "</FreeCells></B></Buildings></Level>"},
+      // A gate never raised to its last level, a goal that falls once, a pile
+      // that falls again without a goal: all come back.
+      {"Levels/n44.xml", "<Level><Buildings>"
+                         "<B Type=\"Gate\" Level=\"0\" MaxLevel=\"1\"><FreeCells><C Pos=\"7 7\"/></FreeCells></B>"
+                         "<B Type=\"Pile\" TargetType=\"3\" FallingTime=\"2\"/><B Type=\"Pile\" FallingDelay=\"4\"/>"
+                         "</Buildings></Level>"},
       {"Levels/n39.xml", "<Level><Buildings><B Type=\"House\"><CameOffsetPoints><R Pos=\"0 0\"><W Pos=\"0 0\" "
                          "Angle=\"1e30\"/></R></CameOffsetPoints></B></Buildings></Level>"},
       // The sign's look is picked by its view state id.
@@ -637,6 +658,36 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
     EXPECT_EQ(text.rfind("Levels/n" + std::to_string(c.first) + ".xml", 0), 0u) << text;
     EXPECT_NE(text.find(c.second), std::string::npos) << text;
   }
+}
+
+// A resumed level takes its buildings' cells and goals from the level file and
+// the save together; data that a resume could not bring back as it was left
+// is refused at the start, naming the building.
+TEST_F(GameLevelTest, LevelsAResumeCouldNotBringBackAreRefused) {
+  const std::pair<int, const char*> cases[] = {
+      // A cell freed by one of them would come back blocked by the other.
+      {40, "building 3 of Buildings (type \"House\") shares the cell (6, 6) with building 1"},
+      // Shut at level 1, the gate stays shut at level 2; a resume cannot tell.
+      {41, "building 1 of Buildings (type \"Gate\") has own cells and may stand at level 2, whose FreeCell is 2"},
+      // Never raised past its MaxLevel, it still stands at its Level.
+      {45, "building 1 of Buildings (type \"Gate\") has own cells and may stand at level 2"},
+      // Every pile that fell again would come back as a goal of its own.
+      {42, "building 1 of Buildings (type \"Pile\") falls again (FallingDelay 4) and has a goal (TargetType 3)"},
+      // Only the last is the level's; the first would rise after a resume.
+      {43, "building 3 of Buildings (type \"BarrierFlood\") is a second flood barrier"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    level_.stop();
+    Game& game = level_.start();
+    const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(c.first); });
+    EXPECT_EQ(text.rfind("Levels/n" + std::to_string(c.first) + ".xml: ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.second), std::string::npos) << text;
+  }
+  level_.stop();
+  Game& game = level_.start();
+  game.startLevel(44);
+  EXPECT_EQ(game.getUnitsByType().size(), 3u);
 }
 
 namespace {

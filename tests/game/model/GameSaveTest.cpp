@@ -4,6 +4,7 @@
 #include "game/model/Game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -189,7 +190,7 @@ TEST_F(GameSaveTest, SaveFileFollowsTheLayoutFieldByField) {
   game_.saveLevel();
 
   Bytes expected;
-  expected.i(3).i(12).i(3);
+  expected.i(3).i(13).i(3);  // 12.9 s: the thirteenth second begun
   // the base, index 0
   expected.i(0).i(0).i(-1).i(0).wide(u"").f(0).v(50, 70).f(0).v(0, 0).p(2, 3).i(0).i(0).i(-1).i(0).v(0, 0).i(-1)
       .i(-1).i(-1).i(-1).i(0).i(-1).b(false).i(0).f(0).b(false).b(false).b(false).i(0).v(0, 0).i(0).narrow("")
@@ -335,6 +336,63 @@ TEST_F(GameSaveTest, FailedWriteKeepsThePreviousSave) {
 
 // --- resuming ------------------------------------------------------------------
 
+// The clock shows the seconds begun; a Continue brings back the clock it
+// showed, never less time than was played.
+TEST_F(GameSaveTest, AContinueShowsTheClockAsItWasLeft) {
+  struct Case {
+    const char* name;
+    float played;
+    float resumed;
+  };
+  const Case cases[] = {
+      {"a tenth of the first second", 0.1f, 1.0f},
+      {"just into a second", 37.05f, 38.0f},
+      {"late in a second", 12.9f, 13.0f},
+      {"on a whole second", 38.0f, 38.0f},
+      {"a long play", 4000.5f, 4001.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_.stop();
+    level_.rig.startProfile(L"Ann");
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
+    Game& left = level_.start();
+    timer_.step = c.played;
+    left.update();
+    const float played = left.getElapsed();
+    left.saveLevel();
+    level_.stop();
+    Game& game = level_.start();
+    game.loadSavedLevel();
+    EXPECT_EQ(game.getElapsed(), c.resumed);
+    EXPECT_GE(game.getElapsed(), played) << "no time given back";
+    EXPECT_EQ(std::ceil(game.getElapsed()), std::ceil(played)) << "the clock shows what it showed";
+  }
+}
+
+// Leaving and continuing over and over gives no time back: after each
+// Continue the clock stands at least at the time played, and a Continue
+// costs less than a second.
+TEST_F(GameSaveTest, LeavingAndContinuingAgainGivesNoTimeBack) {
+  level_.stop();
+  level_.rig.startProfile(L"Ann");
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
+  timer_.step = 1.5f;
+  float played = 0.0f;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    Game& game = level_.start();
+    game.loadSavedLevel();
+    EXPECT_GE(game.getElapsed(), played);
+    EXPECT_LT(game.getElapsed(), played + static_cast<float>(round) + 0.001f);
+    game.update();
+    played += 1.5f;
+    game.leave();
+    ASSERT_TRUE(level_.config.savedGameExists());
+    level_.stop();
+  }
+}
+
 namespace {
 
 // The saved bytes of the small level, written through the level itself.
@@ -386,7 +444,7 @@ TEST_F(GameResumeTest, SaveResumeSaveGivesTheSameBytes) {
   game.loadSavedLevel();
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 3);
   EXPECT_EQ(game.getLevelPath(), L"Levels/n3.xml");
-  EXPECT_FLOAT_EQ(game.getElapsed(), 12.0f);
+  EXPECT_FLOAT_EQ(game.getElapsed(), 13.0f);
   EXPECT_EQ(stockSignals, 1);
   EXPECT_EQ(game.getCheatPoints(), (std::vector<cPoint>{cPoint(1, 2)})) << "the save's, not the level file's";
   EXPECT_EQ(game.getUnitsByType().size(), 3u) << "the level file's buildings are not read";

@@ -74,6 +74,11 @@ TEST(LevelSeeds, EachLevelFileSeedReachesTheCheckItWasMadeFor) {
       {"falling-delay-of-days.xml", "building type \"Mill\": FallingDelay of 100000"},
       {"production-offset-far-off.xml", "building type \"Mill\": ProductionOffset of 20000"},
       {"cheat-point-far-off.xml", "CheatPoints Pos (5000, 3) lies far off the field"},
+      // Buildings a resume could not bring back as they were left.
+      {"cell-shared.xml", "building 2 of Buildings (type \"Mill\") shares the cell (3, 3) with building 1"},
+      {"cells-kept-as-they-were.xml", "(type \"Road\") has own cells and may stand at level 0, whose FreeCell is 2"},
+      {"goal-that-falls-again.xml", "(type \"Pile\") falls again (FallingDelay 2) and has a goal (TargetType 3)"},
+      {"second-flood-barrier.xml", "building 2 of Buildings (type \"BarrierFlood\") is a second flood barrier"},
   };
   test::LevelRig level(test::withLevelLayouts(test::dataFilesFrom(fuzz::levelStartFiles())));
   replaySeeds(level, "levelstartfuzz", expected, fuzz::startLevelFrom);

@@ -24,7 +24,7 @@ GameDataFiles demoLevelFiles(int width, int height) {
       "<Unit Name=\"hero\" Category=\"hero\"/>"
       "<Unit Name=\"Sawmill\" Category=\"mill\" Attach=\"Axe\"><Upgrades>"
       "<L FreeCell=\"0\"><UpIn><R Name=\"Money\" Count=\"20\"/></UpIn></L>"
-      "<L FreeCell=\"2\"><ResOut><R Name=\"Money\" Count=\"15\"/></ResOut></L></Upgrades></Unit>"
+      "<L FreeCell=\"0\"><ResOut><R Name=\"Money\" Count=\"15\"/></ResOut></L></Upgrades></Unit>"
       "<Unit Name=\"Cottage\" Category=\"service\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"0\"/></Upgrades></Unit>"
       "<Unit Name=\"Boulder\" Category=\"barrier\" Attach=\"Axe\"><Upgrades><L FreeCell=\"0\"/><L FreeCell=\"1\"/>"
       "</Upgrades></Unit>"

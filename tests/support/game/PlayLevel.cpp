@@ -34,7 +34,7 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
       "<Unit Name=\"House\" Category=\"service\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"Mill\" Category=\"mill\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"BarrierFlood\" Category=\"barrier\"/>"
-      "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L/></Upgrades></Unit></Units>";
+      "<Unit Name=\"FakeFireBarrier\" Category=\"barrier\"><Upgrades><L FreeCell=\"0\"/></Upgrades></Unit></Units>";
   files.extra = {
       {"Levels/n0.xml",
        "<Level><Buildings><B Type=\"Base\" Position=\"200 200\" BreafId=\"intro\"/></Buildings>"

@@ -380,8 +380,8 @@ TEST_F(GameDataApplication, LevelLeftForTheMapResumesFromItsSaveWithoutABriefing
   engine.changeState(&CPlayState::instance());
   // The first frame with the level: at most one frame of it has run.
   ASSERT_TRUE(playUntil(60, points, [] { return getGame() != nullptr; }));
-  EXPECT_GE(getGame()->getElapsed(), std::floor(elapsed));
-  EXPECT_LE(getGame()->getElapsed(), std::floor(elapsed) + 0.017f);
+  EXPECT_GE(getGame()->getElapsed(), std::ceil(elapsed));
+  EXPECT_LE(getGame()->getElapsed(), std::ceil(elapsed) + 0.017f);
   EXPECT_EQ(getGame()->getStock().getAmount(0), money);
   frames(10);
   EXPECT_EQ(engine.getStateCount(), 1u) << "no briefing";

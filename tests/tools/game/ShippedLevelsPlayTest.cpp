@@ -29,6 +29,7 @@
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/ui/Picture.h"
 #include "fuzz/LevelResumeEntry.h"
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/CataclysmActionItem.h"
@@ -443,8 +444,8 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
     writeSave(bytes);
     Game& resumed = freshGame(entry.first);
     ASSERT_NO_THROW(resumed.loadSavedLevel());
-    // The save keeps the level clock in whole seconds.
-    EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(leftAt));
+    // The save keeps the seconds the level clock showed.
+    EXPECT_FLOAT_EQ(resumed.getElapsed(), std::ceil(leftAt));
     finishedAt_ = -1.0f;
     const float time = play(resumed, steps, half, steps.size());
     EXPECT_GT(time, leftAt);
@@ -459,7 +460,7 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
 // the unbroken play did.
 TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
   constexpr int kEveryFrames = 20;
-  // The save keeps whole seconds, and a resumed walk may take a frame more.
+  // The save keeps the seconds begun, and a resumed walk may take a frame more.
   constexpr float kSlack = 2 * kFrame;
   for (const auto& entry : readScripts()) {
     SCOPED_TRACE("level " + std::to_string(entry.first));
@@ -497,7 +498,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       writeSave(left.bytes);
       Game& resumed = freshGame(entry.first);
       ASSERT_NO_THROW(resumed.loadSavedLevel());
-      EXPECT_FLOAT_EQ(resumed.getElapsed(), std::floor(left.at));
+      EXPECT_FLOAT_EQ(resumed.getElapsed(), std::ceil(left.at));
       EXPECT_TRUE(pathFlags(resumed) == left.grid) << "cells changed:" << differingCells(resumed, left.grid);
       EXPECT_EQ(resumed.getStock().getAmounts(), left.stock);
       EXPECT_EQ(unitsSeen(resumed), left.units);
@@ -506,9 +507,50 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       // A play that is never won fails in play.
       const float resumedWin = play(resumed, steps, left.next, steps.size());
       if (resumedWin > 0.0f) {
-        EXPECT_GE(resumedWin - std::floor(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
+        EXPECT_GE(resumedWin - std::ceil(left.at), wonAt - left.at - kSlack) << "won at " << wonAt << " s unbroken";
       }
     }
+  }
+}
+
+// A level left while a hero carries a rescued animal comes back with the
+// animal over the hero's head at once, the animal itself hidden, in each level
+// with an animal to rescue.
+TEST_F(ShippedLevels, AContinueWithAnAnimalCarriedShowsItOverTheCarrier) {
+  const auto carrier = [](Game& game) {
+    const auto heroes = game.getUnitsByKind().equal_range(getGameConfig().getKindNames().getId(L"hero"));
+    for (auto it = heroes.first; it != heroes.second; ++it) {
+      if (it->second->getState() != USTATE_CARRY) continue;
+      for (const UnitPtr& attached : it->second->getAttaches()) {
+        if (attached->isKind(L"animal")) return std::make_pair(it->second, attached);
+      }
+    }
+    return std::make_pair(UnitPtr(), UnitPtr());
+  };
+  const std::map<int, std::vector<Step>> scripts = readScripts();
+  for (int n : {1, 6, 7}) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const std::vector<Step>& steps = scripts.at(n);
+    std::vector<uint8_t> bytes;
+    Game& game = startedLevel(n);
+    play(game, steps, 0, steps.size(), [&](size_t) {
+      if (!bytes.empty() || !carrier(game).first) return;
+      game.saveLevel();
+      bytes = saved();
+    });
+    ASSERT_FALSE(bytes.empty()) << "no hero carried an animal";
+
+    writeSave(bytes);
+    Game& resumed = freshGame(n);
+    ASSERT_NO_THROW(resumed.loadSavedLevel());
+    const auto carried = carrier(resumed);
+    ASSERT_TRUE(carried.first) << "the hero carries the animal again";
+    const cUnitView* view = carried.first->getView();
+    ASSERT_NE(view, nullptr);
+    const Engine::cPicture* look = view->getCarriedLook();
+    EXPECT_TRUE(look != nullptr && look->isVisible()) << "no animal over the resumed carrier";
+    ASSERT_NE(carried.second->getView(), nullptr);
+    EXPECT_FALSE(carried.second->getView()->isVisible()) << "the animal itself stays hidden";
   }
 }
 
