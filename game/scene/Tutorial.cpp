@@ -59,10 +59,14 @@ void cTutorial::addTip(TutorialTip* tip) {
 }
 
 void cTutorial::removeTip(TutorialTip* tip) {
+  forgetTip(tip);
+  if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
+}
+
+void cTutorial::forgetTip(TutorialTip* tip) {
   timed_.remove(tip);
   unitEvents_.remove(tip);
   held_.remove(tip);
-  if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
 }
 
 bool cTutorial::showTip(TutorialTip* tip) {
