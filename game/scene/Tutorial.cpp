@@ -166,6 +166,10 @@ void cTutorial::disableView(bool disable) {
   }
 }
 
+void cTutorial::showWhereTipPoints() {
+  if (Game* game = getGame()) game->showObstacleArrow(getTipView().getPoint());
+}
+
 cTutorTipView& cTutorial::getTipView() {
   if (tipView_ == nullptr) {
     auto view = std::make_unique<cTutorTipView>(nullptr);

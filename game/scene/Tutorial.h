@@ -55,6 +55,9 @@ public:
   void reset();
   // A disabled tip view stands still.
   void disableView(bool disable);
+  // The level's obstacle arrow where the pointer tip points: how every click the
+  // tip holds back is answered, so the player sees what to click instead.
+  void showWhereTipPoints();
 
   // The unit whose pointer tip is up; empty when none (or the unit is gone).
   boost::shared_ptr<cUnit> getTipUnit() const { return tipUnit_.lock(); }
