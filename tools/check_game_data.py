@@ -86,6 +86,12 @@ TOOLTIPS = "UI/Tooltip.xml"
 COUNTER_TIP = "StatusResourceTip"
 # A word with a capital after a small letter ("PipeStation") is an id, not a player's word.
 ID_WORD = re.compile(r"[a-z][A-Z]")
+# The tip types whose panel points at something: the modal screen and the pointer tip.
+POINTING_TIPS = ("1", "2")
+# The words a level's texts call a unit type by, where they are not the type's own
+# name (lower case; a trailing "s" makes the plural).
+TIP_WORDS = {"PipeStation": ("pumps", "pump station"), "BonusSpeedHero": ("bonus",), "Road": ("bridge",),
+             "Money": ("coin",), "House": ("house", "fire"), "Puppy": ("puppy", "animal")}
 
 
 def wrap_words(paragraph, box, width_of):
@@ -136,6 +142,20 @@ def pair_of(text):
 
 def first_word(text):
     return text.split()[0] if text and text.split() else ""
+
+
+def names_type(text, type_name):
+    """Whether a level text speaks of a unit of the type, by one of its words (TIP_WORDS, else the
+    type's own name), singular or plural."""
+    if not type_name or type_name == "BackGroundTree":
+        return False
+    words = TIP_WORDS.get(type_name, (type_name.lower(),))
+    return any(re.search(r"\b%ss?\b" % re.escape(w), text, re.IGNORECASE) for w in words)
+
+
+def near(a, b):
+    """Whether point a lies on the building whose point is b."""
+    return a is not None and b is not None and abs(a[0] - b[0]) <= BUILDING_HALF and abs(a[1] - b[1]) <= BUILDING_HALF
 
 
 class GameRules:
@@ -437,6 +457,7 @@ class GameRules:
                     self.fail(path, o, "%d levels where %s has %d" % (len(o.children), template,
                                                                        len(self.types[template][1])))
             self.check_tips(path, b)
+            self.check_tip_arrows(path, b, child["Buildings"].children)
             self.check_repair_price(path, b, name, levels)
             alternatives = self.by_id_alternatives(name)
             if alternatives is not None and (b.attrs.get("ViewStateId") or "default") not in alternatives:
@@ -554,6 +575,26 @@ class GameRules:
             self.check_level_text(path, t)
             if tip in TIP_BANNERS:
                 self.check_tip_fits(path, t, TIP_BANNERS[tip], tip == "2")
+
+    def check_tip_arrows(self, path, building, buildings):
+        """A tip that points (a modal screen or a pointer tip) points at what it speaks of: at a unit its
+        text names, or at its own unit when the text names none. It points at its "target", or at its own
+        unit when that is 0 0 (an event-4 tip at its own unit's upgrade arrow)."""
+        tips = next((c for c in building.children if c.name == "Tutorial"), None)
+        own = pair_of(building.attrs.get("Position"))
+        for t in tips.children if tips is not None and own is not None else []:
+            if t.attrs.get("tip_type", "0") not in POINTING_TIPS:
+                continue
+            target = pair_of(t.attrs.get("target")) or (0.0, 0.0)
+            at = own if target == (0.0, 0.0) or t.attrs.get("event_type") == "4" else target
+            named = [b for b in buildings if names_type(t.attrs.get("text", ""), b.attrs.get("Type", ""))]
+            meant = named or [building]
+            if any(near(at, pair_of(b.attrs.get("Position"))) for b in meant):
+                continue
+            pointed = [b.attrs.get("Type", "") for b in buildings if near(at, pair_of(b.attrs.get("Position")))]
+            self.fail(path, t, "the tip's arrow points at %g %g (%s) where its text speaks of %s" % (
+                at[0], at[1], ", ".join(pointed) or "no unit",
+                ", ".join(sorted({b.attrs.get("Type", "") for b in meant}))))
 
     def text_lines(self, node, text):
         """The lines the multi-line text of layout node makes of text; None when its font is unknown."""

@@ -69,7 +69,7 @@ bool carriesGoods(const UnitPtr& hero) {
 // hides it. A click held back shows the obstacle arrow where the tip points:
 // the player sees the click refused, and what to click instead.
 bool heldBackByTip() {
-  if (Game* game = getGame()) game->showObstacleArrow(cTutorial::instance().getTipView().getPoint());
+  cTutorial::instance().showWhereTipPoints();
   return false;
 }
 
@@ -197,16 +197,16 @@ void GameController::onUpgradeClicked(Engine::cView* view) {
   cPoint cell;
   const UnitProblem verdict = getUpgradeProblem(unit, cost, false, &cell);
   if (!isLetThrough(verdict)) {
-    upgradeProblemSignal(unit, verdict);
+    refuseUpgrade(unit, verdict);
     return;
   }
   if (unit->getState() != USTATE_IDLE && unit->getState() != USTATE_PRODUCE) {
-    upgradeProblemSignal(unit, UnitProblem::Busy);
+    refuseUpgrade(unit, UnitProblem::Busy);
     return;
   }
   // A plant reserved for its supply may still be ordered to upgrade.
   if (unit->isReserved() && unit->getReservation() != 2) {
-    upgradeProblemSignal(unit, UnitProblem::Reserved);
+    refuseUpgrade(unit, UnitProblem::Reserved);
     return;
   }
   const size_t before = goals.size();
@@ -217,17 +217,28 @@ void GameController::onUpgradeClicked(Engine::cView* view) {
   unitView->setInactiveLook(true);
 }
 
+void GameController::refuseUpgrade(const UnitPtr& unit, UnitProblem problem) {
+  // An upgrade click passes a pointer tip that does not block; refused then, it
+  // answers as the clicks the tip holds back do, not with a reason that has
+  // nothing to do with the tip.
+  if (cTutorial::instance().getTipUnit()) {
+    heldBackByTip();
+    return;
+  }
+  upgradeProblemSignal(unit, problem);
+}
+
 void GameController::upgradeBase(const UnitPtr& base) {
   Game* game = getGame();
   const cGameResources cost = base->getCurrentUpgrade()->UpIn;
   cPoint cell;
   const UnitProblem verdict = getUpgradeProblem(base, cost, true, &cell);
   if (!isLetThrough(verdict)) {
-    upgradeProblemSignal(base, verdict);
+    refuseUpgrade(base, verdict);
     return;
   }
   if (!game->getStock().isEnough(cost)) {
-    upgradeProblemSignal(base, UnitProblem::NotEnoughResources);
+    refuseUpgrade(base, UnitProblem::NotEnoughResources);
     return;
   }
   game->spendResources(cost);

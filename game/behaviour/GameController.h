@@ -223,6 +223,9 @@ private:
   // obstacle arrow for 1 and 3); true when the order may go on.
   bool acceptVerdict(const UnitPtr& unit, UnitProblem verdict);
   void upgradeBase(const UnitPtr& base);
+  // Signals why an upgrade click makes no order; under a pointer tip the
+  // obstacle arrow shows where the tip points instead.
+  void refuseUpgrade(const UnitPtr& unit, UnitProblem problem);
   bool isFreeFor(const UnitPtr& hero, const GoalPtr& goal) const;
   // The reservations an order put on its target (and on a mill's piles).
   void releaseTarget(const UnitPtr& target);

@@ -293,6 +293,7 @@ bool cUnit::showTutorialTip(int eventType) {
 }
 
 void cUnit::removeTutorialTip(TutorialTip* tip) {
+  cTutorial::instance().forgetTip(tip);
   tutorialTips_.erase(std::remove_if(tutorialTips_.begin(), tutorialTips_.end(),
                                      [tip](const std::unique_ptr<TutorialTip>& held) { return held.get() == tip; }),
                       tutorialTips_.end());

@@ -201,7 +201,8 @@ public:
   // Offers the tips of that event type in order to the tutorial; the first it
   // shows is deleted and the answer is true.
   bool showTutorialTip(int eventType);
-  // Deletes the tip (the tutorial calls this after showing a waiting tip).
+  // Deletes the tip, which the tutorial forgets first (it may still hold or
+  // queue it).
   void removeTutorialTip(TutorialTip* tip);
   // Hands every tip to the tutorial's removeTip, then deletes them all, so the
   // tutorial never reaches a deleted tip on any of its lists.

@@ -306,7 +306,11 @@ void cStatusPanel::updateAims() {
 }
 
 void cStatusPanel::onAimPressed(Engine::cView* button) {
-  if (cTutorial::instance().getTipUnit()) return;
+  cTutorial& tutorial = cTutorial::instance();
+  if (tutorial.getTipUnit()) {
+    tutorial.showWhereTipPoints();
+    return;
+  }
   auto* control = dynamic_cast<Engine::cControl*>(button);
   Game* game = getGame();
   if (control == nullptr || game == nullptr) return;

@@ -154,7 +154,9 @@ void TooltipManager::startProblemLife(cTooltipView* tip) {
 
 void TooltipManager::updateProblemLife() {
   if (!(problemTimer_ > 0.0f)) return;
-  problemTimer_ -= Engine::scaledFrameTime();
+  // A pointer tip takes the field: a refusal's answer still up would stand
+  // beside it, half under it, and say what the tip has made old news.
+  problemTimer_ = pointerTipUp() ? 0.0f : problemTimer_ - Engine::scaledFrameTime();
   if (problemTimer_ > 0.0f) return;
   problemTimer_ = 0.0f;
   if (tooltipText_ != nullptr) tooltipText_->hide();

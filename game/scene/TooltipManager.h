@@ -155,7 +155,8 @@ public:
   boost::shared_ptr<cUnit> getHoveredUnit() const { return hoveredUnit_.lock(); }
   const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
   float getSoundTimer() const { return soundTimer_; }
-  // Seconds a refused order's tip or not-enough line stays up.
+  // Seconds a refused order's tip or not-enough line stays up, unless a
+  // pointer tip comes first.
   static constexpr float PROBLEM_TIP_LIFE = 3.0f;
   float getProblemTimer() const { return problemTimer_; }
   // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.

@@ -59,10 +59,14 @@ void cTutorial::addTip(TutorialTip* tip) {
 }
 
 void cTutorial::removeTip(TutorialTip* tip) {
+  forgetTip(tip);
+  if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
+}
+
+void cTutorial::forgetTip(TutorialTip* tip) {
   timed_.remove(tip);
   unitEvents_.remove(tip);
   held_.remove(tip);
-  if (tip->tipType == 2 && tip->unit.lock() == tipUnit_.lock()) hideTip();
 }
 
 bool cTutorial::showTip(TutorialTip* tip) {
@@ -160,6 +164,10 @@ void cTutorial::disableView(bool disable) {
   } else {
     tipView_->enable();
   }
+}
+
+void cTutorial::showWhereTipPoints() {
+  if (Game* game = getGame()) game->showObstacleArrow(getTipView().getPoint());
 }
 
 cTutorTipView& cTutorial::getTipView() {

@@ -32,6 +32,9 @@ public:
   // pointer tip (type 2) of the unit whose pointer tip is up (two units that
   // are both gone count as the same).
   void removeTip(TutorialTip* tip);
+  // Forgets the tip on every list (held ones too) and nothing more: its unit
+  // deletes it now, whether or not it was just shown as the pointer tip.
+  void forgetTip(TutorialTip* tip);
   // Shows the tip now if it may be shown; true when shown. Nothing shows while
   // a pointer tip is up: a tip of event type 1, whose event comes once (the
   // base has landed, an animal is saved), is then held for the end of the
@@ -52,6 +55,9 @@ public:
   void reset();
   // A disabled tip view stands still.
   void disableView(bool disable);
+  // The level's obstacle arrow where the pointer tip points: how every click the
+  // tip holds back is answered, so the player sees what to click instead.
+  void showWhereTipPoints();
 
   // The unit whose pointer tip is up; empty when none (or the unit is gone).
   boost::shared_ptr<cUnit> getTipUnit() const { return tipUnit_.lock(); }

@@ -234,7 +234,9 @@ def level2():
     shop, well = (12, 9), (22, 12)
     root = _level(2, "A workshop turns coins into hardware.", BASE, shop, 45)
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Build the workshop, then bring it coins: it makes hardware.")]))
+    # The base's landing tip speaks of the workshop: its arrow points there.
+    b.add(base_entry(BASE, [tip(1, 1, "Build the workshop, then bring it coins: it makes hardware.",
+                                target=centre(shop))]))
     b.add(_site_of("Workshop", shop, _tips((2, 5, "Build the workshop"), (0, 0, "Click the built workshop to "
                                                                            "supply it with 10 coins", "12")),
                    width=2, ProductionOffset="16 48", MaxLevel="1"))
@@ -257,7 +259,7 @@ def level3():
     root = _level(3, "The brook cuts the valley in two.", BASE, ford, 40, blocked=blocked,
                   cataclysms=[(6, 3)])
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Lay the ford: its stones also pay bricks.")]))
+    b.add(base_entry(BASE, [tip(1, 1, "Lay the ford: its stones also pay bricks.", target=centre(ford))]))
     b.add(building("Ford", ford, cells(ford), E("CameOffsetPoints", E("R", Pos=pair((-CELL, 0)))),
                    _tips((2, 5, "Lay the ford across the brook")), TargetType="1", TargetLevel="1",
                    GoalCategory="build"))
@@ -298,7 +300,8 @@ def level5():
     root = _level(5, "Fire in the village and a broken mill!", BASE, house, 40, stock=[("Steel", "7")],
                   cataclysms=[(-1, 2)])
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Take the bonus first: it makes every hero faster for a while.")]))
+    b.add(base_entry(BASE, [tip(1, 1, "Take the bonus first: it makes every hero faster for a while.",
+                                target=centre(bonus))]))
     b.add(building("House", house, cells(house), E("CameOffsetPoints", E("R", Pos="0 32")),
                    E("FireUpgrades", level(UpgradeTime="5")), _tips((0, 0, "Put out the fire", "4")),
                    InFire="1", TargetType="4", GoalCategory="fire"))
@@ -322,7 +325,7 @@ def level6():
     # One flood unit over the whole column: the pumps drain the level's one flood.
     root = _level(6, "The river has flooded the east meadow.", BASE, (20, 12), 45, blocked=set(flood))
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Hardware from the workshop starts the pumps.")]))
+    b.add(base_entry(BASE, [tip(1, 1, "Hardware from the workshop starts the pumps.", target=centre(shop))]))
     b.add(_site_of("Workshop", shop, width=2, ProductionOffset="16 48", MaxLevel="1"))
     b.add(_site_of("PipeStation", pipes, _tips((0, 0, "Start the pump station to drain the flood", "10")),
                    arrive=(0, -CELL), TargetType="1", TargetLevel="1", GoalCategory="build"))

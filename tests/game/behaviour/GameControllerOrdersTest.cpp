@@ -380,6 +380,58 @@ TEST_F(GameControllerOrdersTest, TutorialPointerTipGatesClicks) {
   EXPECT_EQ(lastGoal()->getTarget(), road);
 }
 
+// Under a pointer tip that does not block, an upgrade click that cannot make an
+// order answers as every click the tip holds back does: the obstacle arrow where
+// the tip points, and no reason of its own drawn over the field and the tip.
+TEST_F(GameControllerOrdersTest, RefusedUpgradeUnderAPointerTipShowsWhereTheTipPoints) {
+  const UnitPtr mill = level_.add(L"Mill", 1, cPoint(9, 9));
+  const UnitPtr road = level_.add(L"Road", 0, cPoint(14, 9));
+  const struct {
+    const char* name;
+    UnitPtr unit;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"base short of money", level_.base, [this] { level_.game.getStock() = level_.money(5); }},
+      {"base busy", level_.base,
+       [this] {
+         level_.game.getStock() = level_.money(50);
+         level_.base->setState(USTATE_UPGRADE);
+       }},
+      {"mill short of money", mill, [this] { level_.game.getStock() = level_.money(1); }},
+      {"mill reserved", mill,
+       [this, mill] {
+         level_.game.getStock() = level_.money(50);
+         mill->reserve(4);
+       }},
+  };
+  cTutorial& tutorial = cTutorial::instance();
+  auto tip = std::make_unique<TutorialTip>(road);
+  tip->tipType = 2;
+  tip->eventType = 5;
+  tip->text = L"here";
+  ASSERT_TRUE(tutorial.showTip(tip.get()));
+  cArrowHint* arrow = level_.game.getObstacleArrow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    level_.base->setState(USTATE_IDLE);
+    mill->clearReservation();
+    c.prepare();
+    level_.problems.clear();
+    arrow->hide();
+    upgradeClick(c.unit);
+    EXPECT_EQ(level_.problems, std::vector<std::string>{});
+    EXPECT_TRUE(arrow->getVisibleFlag());
+    EXPECT_EQ(arrow->getAnchor(), tutorial.getTipView().getPoint());
+    EXPECT_TRUE(level_.controller.getGoals().empty());
+    EXPECT_EQ(tutorial.getTipUnit(), road) << "still up";
+  }
+  // Without the tip the same refusal gives its reason.
+  tutorial.hideTip();
+  level_.problems.clear();
+  upgradeClick(mill);
+  EXPECT_EQ(level_.problems, std::vector<std::string>{"upgrade 4 Mill"});
+}
+
 TEST(GameControllerClicks, AnimalIsOrderedOnlyWhenItsBarnCanBeReached) {
   const struct {
     const char* name;

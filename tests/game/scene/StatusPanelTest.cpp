@@ -21,7 +21,9 @@
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
+#include "game/scene/ArrowHint.h"
 #include "game/scene/GoalArrow.h"
+#include "game/scene/TutorTipView.h"
 #include "game/scene/Tutorial.h"
 #include "host/FakeClock.h"
 #include "support/ErrorLog.h"
@@ -490,11 +492,16 @@ TEST_F(StatusPanelTest, HeldCategoryPointsArrowsAtItsOpenAims) {
   button->releaseSignal(button);
   EXPECT_TRUE(cGoalArrow::getArrows().empty());
 
-  // Under a pointer tip a press makes nothing.
+  // Under a pointer tip a press makes no goal arrow; it answers as a click the
+  // tip holds back: the obstacle arrow where the tip points.
   TutorialTip tip(open);
   tip.tipType = 2;
   ASSERT_TRUE(cTutorial::instance().showTip(&tip));
+  cArrowHint* obstacle = game.getObstacleArrow();
+  obstacle->hide();
   button->pressSignal(button);
   EXPECT_TRUE(cGoalArrow::getArrows().empty());
+  EXPECT_TRUE(obstacle->getVisibleFlag());
+  EXPECT_EQ(cTutorial::instance().getTipView().getPoint(), obstacle->getAnchor());
   cTutorial::instance().hideTip();
 }

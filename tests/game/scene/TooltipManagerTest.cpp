@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -628,6 +629,36 @@ TEST_F(TooltipManagerTest, PointerTipSilencesEveryPress) {
   EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
   tooltips.onStatusResourceReleased(mill->getView());
   EXPECT_TRUE(visibleTips().empty());
+}
+
+// A refused order's answer still up when a pointer tip comes goes in the next
+// frame: it would stand beside the tip, half under it, and say what the tip
+// has made old news.
+TEST_F(TooltipManagerTest, RefusalAnswerGoesWhenAPointerTipComes) {
+  const UnitPtr cow = add(L"Cow");
+  const UnitPtr mill = add(L"Mill");
+  game.addResources(set({{L"Money", 1}}));
+  const struct {
+    const char* name;
+    std::function<void()> refuse;
+  } cases[] = {
+      {"the not-enough box of a unit", [&] { tooltips.showProblemTip(cow, 3); }},
+      {"the not-enough line of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tooltips.reset();
+    c.refuse();
+    tooltips.update();
+    ASSERT_TRUE(!visibleTips().empty() || tooltips.getTooltipText()->getVisibleFlag()) << "up for its life";
+    TutorialTip pointer(mill);
+    pointer.tipType = 2;
+    ASSERT_TRUE(cTutorial::instance().showTip(&pointer));
+    tooltips.update();
+    EXPECT_TRUE(visibleTips().empty());
+    EXPECT_FALSE(tooltips.getTooltipText()->getVisibleFlag());
+    cTutorial::instance().hideTip();
+  }
 }
 
 TEST_F(TooltipManagerTest, StatusPanelIconsShowTheirResourceWhileHeld) {

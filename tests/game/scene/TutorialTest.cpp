@@ -234,6 +234,45 @@ TEST_F(TutorialTest, OneTimeEventTipUnderAPointerTipShowsWhenItEnds) {
   for (const auto& tip : mill->getTutorialTips()) EXPECT_NE(L"landed", tip->text) << "its unit deleted it";
 }
 
+// A tip the tutorial holds or queues and that its unit deletes by itself (shown
+// through the unit once the pointer tip has gone, or removed outright) leaves
+// every list of the tutorial: nothing later reaches the deleted record.
+TEST_F(TutorialTest, TipItsUnitDeletesLeavesTheTutorial) {
+  struct Case {
+    const char* name;
+    int eventType;
+    bool shownByItsUnit;  // else removed by its unit while still held or queued
+  };
+  const Case cases[] = {
+      {"held one-time tip shown again through its unit", 1, true},
+      {"held one-time tip removed by its unit", 1, false},
+      {"timed tip removed by its unit", 0, false},
+      {"waiting tip removed by its unit", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tutorial.reset();
+    shown.clear();
+    ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 4, L"pointer")));
+    TutorialTip* tip = addTip(mill, 1, c.eventType, L"once", 100.0f);
+    if (c.eventType == 1) EXPECT_FALSE(mill->showTutorialTip(1)) << "held under the pointer tip";
+    tutorial.hideTip();
+    if (c.shownByItsUnit) {
+      ASSERT_TRUE(mill->showTutorialTip(c.eventType));
+    } else {
+      mill->removeTutorialTip(tip);
+    }
+    EXPECT_TRUE(tutorial.getHeldTips().empty());
+    EXPECT_TRUE(tutorial.getTimedTips().empty());
+    EXPECT_TRUE(tutorial.getUnitEventTips().empty());
+    for (int frame = 0; frame < 3; ++frame) {
+      tutorial.update(0.25f);
+      modal();
+    }
+    EXPECT_EQ(c.shownByItsUnit ? Texts{L"once"} : Texts{}, modal()) << "shown once at most";
+  }
+}
+
 TEST_F(TutorialTest, PointerTipNeedsItsUnitsView) {
   TutorialTip* tip = addTip(mill, 2, 1, L"nowhere");
   mill->setView(nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "game/behaviour/ActionItem.h"
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
+#include "game/scene/ArrowHint.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/LevelFinishPanel.h"
 #include "game/scene/MiniBriefing.h"
@@ -1308,6 +1310,174 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   for (const std::string& kind : untexturedKinds) untextured += kind + "; ";
   EXPECT_EQ(untextured, "") << "drawn without a texture (a white box or point) in some frame";
   checkPictures();
+}
+
+// --- tips that point where they speak ---------------------------------------
+
+// Tips in the game's window, two levels played straight from the play state:
+// on level 0 the answer to a refused click gives way to the pointer tip that
+// follows it, and a refused raise of the base under that tip answers with the
+// tip's arrow; on level 5 the base's landing tip points at the bonus it speaks of.
+TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
+  // The engine and its window are the process's: the run above ends them.
+  if (finishedRun) GTEST_SKIP() << "one game per process: ctest runs this test alone";
+  QM_REQUIRE_DISPLAY();
+  CGameEngine& engine = CGameEngine::instance();
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
+  std::atexit([] {
+    if (!finishedRun) std::_Exit(1);
+  });
+  engine.init(0, L"", std::move(backends));
+  ASSERT_NE(engine.getApplication(), nullptr);
+  ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
+  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  attach(*injector);
+  const size_t errorsBefore = test::errorLogText().size();
+  Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+  engine.setLevelPath(std::wstring());
+  engine.setContinueGame(false);
+  engine.changeState(&CPlayState::instance());
+
+  const std::function<bool()> passBriefing = [this] {
+    if (!briefingShown()) return true;
+    const cBriefing* view = BriefState::instance()->getView();
+    if (view->isWaiting() || view->isFinished()) stroke(host::hid::Space);
+    return false;
+  };
+  const auto rectOf = [](const Engine::cControl& control) {
+    const Engine::cVector2 p = control.getPosition(), half = control.getSize() * 0.5f;
+    return Box{p.x - half.x, p.y - half.y, p.x + half.x, p.y + half.y};
+  };
+  const auto overlap = [](const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  step("level 0 briefing", 600, [] { return getGame() != nullptr && briefingShown(); });
+  step("level 0 briefing passed", 60 * 120, passBriefing);
+  step("coins clicked", 600, [this] {
+    if (::getStatusPanel() == nullptr || !::getStatusPanel()->isVisible()) return false;
+    click("level0.coins");
+    return true;
+  });
+  // The rocks clicked while the stock cannot pay them, until their pointer tip
+  // comes: the last refusal's answer is still up then. A click the stock could
+  // pay would order the rocks, and their tip would never come: such a press is
+  // released off the rocks.
+  const int money = getGameConfig().getResourceNames().getId(L"Money");
+  bool refusalSeen = false;
+  const auto sinceClick = std::make_shared<int>(0);
+  step("rocks refused until their pointer tip comes", 60 * 30, [this, money, sinceClick, &refusalSeen] {
+    if (cTutorial::instance().getTipUnit()) return true;
+    if (++*sinceClick < 40) return false;
+    *sinceClick = 0;
+    moveTo("level0.rocks");
+    later([this] { injector->mouseButton(1, true); });
+    later([this, money] {
+      if (getGame()->getStock().getAmount(money) >= 20) injector->mouseMove(40, 700);
+      injector->mouseButton(1, false);
+    });
+    idle(2);
+    later([&refusalSeen] {
+      refusalSeen = refusalSeen || TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip)->isVisible();
+    });
+    return false;
+  });
+  // Looked at as the tip comes, and in the picture once the coins' label has
+  // flown (the last refusal's box would still be up then).
+  std::string refusalBeside;  // the refusal's answer on the pointer tip, "" when apart
+  const auto lookForRefusal = [&refusalBeside, rectOf, overlap] {
+    const cTooltipView* box = TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip);
+    const cTutorTipView& tip = cTutorial::instance().getTipView();
+    if (box->isVisible() && overlap(rectOf(*box), rectOf(tip))) {
+      refusalBeside += "the not-enough box at " + rectOf(*box).text() + " on the tip at " + rectOf(tip).text() + "; ";
+    }
+  };
+  step("the pointer tip alone", 60, [this, lookForRefusal] {
+    idle(2);
+    later(lookForRefusal);
+    picture("tips1_level0_pointer_tip_after_a_refusal", 75);
+    later(lookForRefusal);
+    return true;
+  });
+  // The base's raise, which the stock cannot pay, clicked under the tip.
+  bool raiseAnsweredByTheTip = false;
+  std::wstring raiseLine;
+  step("the base's raise clicked under the pointer tip", 600, [this, &raiseAnsweredByTheTip, &raiseLine] {
+    const auto point = pointOf(getGame()->getBase(), true);
+    if (!point) return false;
+    click(*point);
+    idle(5);
+    later([&raiseAnsweredByTheTip, &raiseLine] {
+      const cArrowHint* arrow = getGame()->getObstacleArrow();
+      raiseAnsweredByTheTip = arrow->isVisible() && cTutorial::instance().getTipUnit() &&
+                              arrow->getAnchor() == cTutorial::instance().getTipView().getPoint();
+      const Engine::cMultiText* line = TooltipManager::instance()->getTooltipText();
+      if (line->isVisible()) raiseLine = line->getText();
+    });
+    picture("tips2_level0_raise_refused_under_the_pointer_tip", 0);
+    return true;
+  });
+  step("level 5 started", 600, [] {
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 5);
+    CGameEngine::instance().changeState(&CPlayState::instance());
+    return true;
+  });
+  step("level 5 briefing", 600, [] {
+    return getGame() != nullptr && getGame()->getBase() && briefingShown() && firstOfType(L"BonusSpeedHero");
+  });
+  step("level 5 briefing passed", 60 * 120, passBriefing);
+  float pointToBonus = -1.0f, pointerToBonus = -1.0f;
+  step("the base's landing tip", 60 * 10, [this, &pointToBonus, &pointerToBonus] {
+    if (!modalTipShown()) return false;
+    picture("tips3_level5_modal_tip_at_the_bonus", 30);
+    later([&pointToBonus, &pointerToBonus] {
+      const cModalTutorStateView* view = ModalTutorState::instance()->getView();
+      const Engine::cVector2 bonus = firstOfType(L"BonusSpeedHero")->getView()->getPosition();
+      const auto distance = [bonus](const Engine::cVector2& p) { return std::hypot(p.x - bonus.x, p.y - bonus.y); };
+      pointToBonus = distance(view->getPoint());
+      pointerToBonus = distance(view->getPointer().getPosition());
+    });
+    later([this] { closeModalTip(); });
+    idle(10);
+    return true;
+  });
+
+  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
+    engine.update();
+    next();
+  });
+  engine.getApplication()->run();
+  finishedRun = true;
+  std::string path;
+  for (const std::string& name : reached()) path += name + "; ";
+  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
+  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  EXPECT_TRUE(refusalSeen) << "the rocks refused while the stock could not pay";
+  EXPECT_EQ(refusalBeside, "");
+  EXPECT_TRUE(raiseAnsweredByTheTip) << "the tip's arrow, where the tip points";
+  EXPECT_EQ(Engine::toNarrow(raiseLine), "") << "a reason that has nothing to do with the tip";
+  EXPECT_GE(pointToBonus, 0.0f) << "the tip was looked at";
+  EXPECT_LE(pointToBonus, 24.0f) << "the tip's point is the bonus";
+  EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
+  engine.shutdown();
+  EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
+  const std::filesystem::path folder = QM_PICTURE_DIR;
+  std::filesystem::create_directories(folder);
+  std::map<std::string, std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    if (entry.path().extension() == ".jpg") found[entry.path().stem().string()] = entry.path();
+  }
+  EXPECT_EQ(pictures.size(), 3u);
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
+    const auto file = found.find(name);
+    ASSERT_NE(file, found.end()) << "no picture written";
+    std::filesystem::copy_file(file->second, folder / (name + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 } // namespace
