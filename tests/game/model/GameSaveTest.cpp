@@ -355,8 +355,8 @@ TEST_F(GameSaveTest, AContinueShowsTheClockAsItWasLeft) {
     SCOPED_TRACE(c.name);
     level_.stop();
     level_.rig.startProfile(L"Ann");
-    Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
     Game& left = level_.start();
+    left.setLevelNumber(3);  // the number a start of level 3 gives it
     timer_.step = c.played;
     left.update();
     const float played = left.getElapsed();
@@ -376,12 +376,12 @@ TEST_F(GameSaveTest, AContinueShowsTheClockAsItWasLeft) {
 TEST_F(GameSaveTest, LeavingAndContinuingAgainGivesNoTimeBack) {
   level_.stop();
   level_.rig.startProfile(L"Ann");
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
   timer_.step = 1.5f;
   float played = 0.0f;
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
     Game& game = level_.start();
+    game.setLevelNumber(3);  // the number a start of level 3 gives it
     game.loadSavedLevel();
     EXPECT_GE(game.getElapsed(), played);
     EXPECT_LT(game.getElapsed(), played + static_cast<float>(round) + 0.001f);

@@ -255,7 +255,9 @@ TEST_F(TutorialTest, TipItsUnitDeletesLeavesTheTutorial) {
     shown.clear();
     ASSERT_TRUE(tutorial.showTip(addTip(mill, 2, 4, L"pointer")));
     TutorialTip* tip = addTip(mill, 1, c.eventType, L"once", 100.0f);
-    if (c.eventType == 1) EXPECT_FALSE(mill->showTutorialTip(1)) << "held under the pointer tip";
+    if (c.eventType == 1) {
+      EXPECT_FALSE(mill->showTutorialTip(1)) << "held under the pointer tip";
+    }
     tutorial.hideTip();
     if (c.shownByItsUnit) {
       ASSERT_TRUE(mill->showTutorialTip(c.eventType));
