@@ -102,7 +102,10 @@ void playStateRound(bool resume) {
 
 void rigRound(bool resume) {
   // The rig's level view, which the play state's rounds let go.
-  if (CPlayState::instance().getLevelView() == nullptr) CPlayState::instance().makeRootView();
+  if (CPlayState::instance().getLevelView() == nullptr) {
+    CPlayState::instance().makeRootView();
+    surroundings->level.levelView = CPlayState::instance().getLevelView();
+  }
   Engine::cProfiles::setProp<int>(L"CurrentLevel", kLevel);
   surroundings->level.stop();
   cTutorial::instance().reset();
