@@ -1,6 +1,7 @@
 // The engine heap against the C library's operator new and delete (glibc malloc):
-// small-block churn over 10,000 live blocks and a string-and-map workload. The
-// engine heap always takes its lock. Ends with the time ratios.
+// small-block churn over 10,000 live blocks, a string-and-map workload, and
+// allocate/free pairs while many freed small blocks wait between blocks in use
+// (where the release rule keeps firing). Ends with the time ratios.
 #include "engine/core/Heap.h"
 #include "bench/RatioReporter.h"
 
@@ -31,6 +32,15 @@ struct EngineHeap {
   }
   void* allocate(std::size_t n) { return heap->allocate(n); }
   void release(void* p) { heap->free(p); }
+};
+
+// A heap made without thread caches, as every engine heap but the one behind
+// operator new: each free takes the lock and counts towards the release rule.
+struct LockedEngineHeap {
+  static constexpr const char* kName = "engine heap, no thread caches";
+  Engine::cHeap heap;
+  void* allocate(std::size_t n) { return heap.allocate(n); }
+  void release(void* p) { heap.free(p); }
 };
 
 // glibc's operator new and delete are malloc and free (this program's own
@@ -134,10 +144,35 @@ void StringAndMap(benchmark::State& state) {
   state.SetLabel(Source::kName);
 }
 
+// 200,000 blocks of 64 bytes, every other one freed: 100,000 small blocks wait
+// between blocks in use, 6 MB beyond what is used. Then allocate/free pairs of
+// the same size, each freeing what it took.
+template <class Source>
+void PairsAmidWaitingSmallBlocks(benchmark::State& state) {
+  constexpr std::size_t kHeld = 200000, kPairs = 1 << 16, kSize = 64;
+  Source source;
+  std::vector<void*> held(kHeld);
+  for (void*& p : held) p = source.allocate(kSize);
+  for (std::size_t i = 0; i < kHeld; i += 2) source.release(held[i]);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      auto* p = static_cast<unsigned char*>(source.allocate(kSize));
+      p[0] = p[kSize - 1] = static_cast<unsigned char>(i);
+      benchmark::DoNotOptimize(p);
+      source.release(p);
+    }
+  }
+  for (std::size_t i = 1; i < kHeld; i += 2) source.release(held[i]);
+  state.SetItemsProcessed(state.iterations() * kPairs);
+  state.SetLabel(Source::kName);
+}
+
 BENCHMARK_TEMPLATE(SmallBlockChurn, EngineHeap);
 BENCHMARK_TEMPLATE(SmallBlockChurn, GlibcMalloc);
 BENCHMARK_TEMPLATE(StringAndMap, EngineHeap);
 BENCHMARK_TEMPLATE(StringAndMap, GlibcMalloc);
+BENCHMARK_TEMPLATE(PairsAmidWaitingSmallBlocks, LockedEngineHeap);
+BENCHMARK_TEMPLATE(PairsAmidWaitingSmallBlocks, GlibcMalloc);
 
 } // namespace
 
@@ -150,6 +185,8 @@ int main(int argc, char** argv) {
                  "SmallBlockChurn<GlibcMalloc>");
   reporter.ratio("StringAndMap: engine heap / glibc operator new:", "StringAndMap<EngineHeap>",
                  "StringAndMap<GlibcMalloc>");
+  reporter.ratio("PairsAmidWaitingSmallBlocks: engine heap / glibc:", "PairsAmidWaitingSmallBlocks<LockedEngineHeap>",
+                 "PairsAmidWaitingSmallBlocks<GlibcMalloc>");
   benchmark::Shutdown();
   return 0;
 }

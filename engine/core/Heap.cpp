@@ -234,9 +234,8 @@ void* cHeap::lockedAllocate(std::size_t size) {
   if (block == nullptr) {
     block = takeFromBins(size);
     // Before growing, the waiting small blocks merge with their free neighbours,
-    // when they could add up to the request at all and enough of them are new:
-    // blocks that stayed apart last time mostly still do.
-    if (block == nullptr && mSmallBytes >= size && mFreshSmallBytes * 4 >= mSmallBytes) {
+    // when they could add up to the request at all and enough of them are new.
+    if (block == nullptr && mSmallBytes >= size && consolidationDue()) {
       consolidate();
       if (size < kSmallLimit) block = takeSmall(size);
       if (block == nullptr) block = takeFromBins(size);
@@ -391,7 +390,7 @@ void cHeap::free(void* p) {
           flushCacheClass(index);
           trimDue = releaseDue();
         }
-        if (trimDue) trim();
+        if (trimDue) releaseTrim();
       }
       block->nextFree = tCache.head[index];
       if (tCache.head[index] == nullptr) tCache.tail[index] = block;
@@ -426,7 +425,7 @@ void cHeap::lockedFree(Block* block) {
 
     trimDue = releaseDue();
   }
-  if (trimDue) trim();
+  if (trimDue) releaseTrim();
 }
 
 // Release rule: while the heap holds more than the margin beyond what is in use,
@@ -458,6 +457,12 @@ void cHeap::mergeFree(Block* block) {
   next->sizeFlags &= ~kBelowInUse;
   next->prevSize = sizeOf(block);
   binInsert(block);
+}
+
+// Blocks that stayed apart at the last merge mostly still do: a merge is worth its
+// walk over every waiting block once a quarter of them were freed since.
+bool cHeap::consolidationDue() const {
+  return mFreshSmallBytes * 4 >= mSmallBytes;
 }
 
 // Merges every waiting small block with its free neighbours. First each becomes an
@@ -590,6 +595,16 @@ void cHeap::binUnlink(Block* block) {
 void cHeap::trim() {
   ScopedLock lock(*this);
   consolidate();
+  returnFreeRegions();
+}
+
+void cHeap::releaseTrim() {
+  ScopedLock lock(*this);
+  if (consolidationDue()) consolidate();
+  returnFreeRegions();
+}
+
+void cHeap::returnFreeRegions() {
   Region* region = mRegions;
   while (region != nullptr) {
     Region* next = region->next;

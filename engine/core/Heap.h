@@ -39,11 +39,11 @@ namespace Engine {
 // the head of its own size class; otherwise the smallest non-empty class above it
 // (found through a bitmap), then the medium bins, then the large list. The waiting
 // small blocks are merged with their free neighbours only when the heap would
-// otherwise grow by a region (and they add up to the request) and at every trim,
-// so memory still goes back to the system. Before growing, a merge runs only once
-// blocks freed since the last one make up a quarter of those waiting, so its work
-// stays in proportion to the frees; a trim always merges, so no wholly free region
-// stays.
+// otherwise grow by a region (and they add up to the request) and at trims, so
+// memory still goes back to the system. Before growing and at the release rule's
+// trims, a merge runs only once blocks freed since the last one make up a quarter
+// of those waiting, so its work stays in proportion to the frees; a trim called
+// outright always merges, so no wholly free region stays.
 //
 // A heap made with thread caches (the one behind operator new) also keeps, per
 // thread, up to kCacheBlocks freed small blocks of each size class, handed out
@@ -87,8 +87,8 @@ public:
   // is not validated.
   void free(void* p);
 
-  // Gives every wholly free ordinary region back to the system allocator. Takes the
-  // lock; the release rule calls it after free has dropped the lock.
+  // Merges every waiting small block and gives every wholly free ordinary region back
+  // to the system allocator. Takes the lock.
   virtual void trim();
 
   // Bytes currently taken from the system allocator (whole regions).
@@ -109,6 +109,10 @@ protected:
   // not call back into this heap.
   virtual void* systemAlloc(std::size_t size);
   virtual void systemFree(void* p, std::size_t size);
+  // The release rule's trim, called after free has dropped the lock: as trim, but the
+  // waiting small blocks merge only when a quarter of them are new since the last
+  // merge.
+  virtual void releaseTrim();
 
 private:
   Block* takeFromBins(std::size_t size);
@@ -121,7 +125,9 @@ private:
   friend struct ThreadCacheFlusher;
   Block* takeSmall(std::size_t size);
   void cacheSmall(Block* block);
+  bool consolidationDue() const;
   void consolidate();
+  void returnFreeRegions();
   void mergeFree(Block* block);
   void lock() const;
   void unlock() const;

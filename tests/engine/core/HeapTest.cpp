@@ -22,17 +22,12 @@ constexpr std::size_t kRegion = 69632;         // 66,560 rounded up to whole pag
 constexpr std::size_t kUsable = kRegion - 64;  // minus descriptor and end sentinel
 
 // A heap whose system allocator can be made to fail, and which records the regions
-// it holds and every trim.
+// it holds and every trim of the release rule.
 class TestHeap : public cHeap {
 public:
   bool failSystem = false;
-  int trims = 0;
+  int trims = 0;  // by the release rule
   std::map<const void*, std::size_t> regions;  // start -> size, as systemAlloc gave it
-
-  void trim() override {
-    ++trims;
-    cHeap::trim();
-  }
 
   std::uint64_t regionBytes() const {
     std::uint64_t sum = 0;
@@ -55,6 +50,10 @@ protected:
       regions.erase(it);
     }
     cHeap::systemFree(p, size);
+  }
+  void releaseTrim() override {
+    ++trims;
+    cHeap::releaseTrim();
   }
 };
 
@@ -286,6 +285,74 @@ TEST(Heap, TrimReturnsARegionFreedAsSmallBlocksSinceTheLastMerge) {
   EXPECT_EQ(heap.bytesInUse(), 0u);
   heap.trim();
   EXPECT_EQ(heap.systemBytes(), 0u);
+}
+
+// 100 full regions of 208-byte blocks with every other block freed: 3.5 MB of
+// small blocks wait between blocks in use, far beyond the release margin, and a
+// trim has just merged them. Then the first region's other half is freed: that
+// region is wholly free, as small blocks a tenth the size of what waits.
+struct WaitingBlocks {
+  explicit WaitingBlocks(TestHeap& heap) {
+    for (;;) {
+      const std::size_t before = heap.regions.size();
+      void* block = heap.allocate(200);
+      if (heap.regions.size() != before) {
+        if (before == 100) {
+          heap.free(block);
+          break;
+        }
+        regions.emplace_back();
+      }
+      regions.back().push_back(block);
+    }
+    for (const auto& region : regions)
+      for (std::size_t i = 0; i < region.size(); i += 2) heap.free(region[i]);
+    heap.trim();
+    EXPECT_EQ(heap.systemBytes(), 100 * kRegion);
+    for (std::size_t i = 1; i < regions[0].size(); i += 2) heap.free(regions[0][i]);
+  }
+  void releaseAll(TestHeap& heap) {
+    for (std::size_t r = 1; r < regions.size(); ++r)
+      for (std::size_t i = 1; i < regions[r].size(); i += 2) heap.free(regions[r][i]);
+  }
+  std::vector<std::vector<void*>> regions;  // their blocks in address order
+};
+
+// The release rule's trims merge the waiting small blocks only once a quarter of
+// them were freed since the last merge, so pairs of allocate and free amid many
+// waiting blocks do not walk them all at every trim; the wholly free region still
+// goes back by the rule alone once enough was freed, and at once by a trim called
+// outright.
+TEST(Heap, ReleaseRuleMergesWaitingSmallBlocksOnlyOnceAQuarterAreNew) {
+  for (const bool trimOutright : {false, true}) {
+    SCOPED_TRACE(trimOutright ? "trim called outright" : "release rule alone");
+    TestHeap heap;
+    WaitingBlocks waiting(heap);
+    const int trimsBefore = heap.trims;
+    int pairs = 0;
+    // At most 1,025 qualifying frees to the rule's first trim: at most 213 KB
+    // newly freed beside the 870 KB a quarter of the waiting blocks make.
+    while (heap.trims == trimsBefore) {
+      heap.free(heap.allocate(200));
+      ++pairs;
+    }
+    EXPECT_LE(pairs, 1025);
+    EXPECT_EQ(heap.systemBytes(), 100 * kRegion) << "the rule's first trim merged";
+    if (trimOutright) {
+      heap.trim();
+      EXPECT_EQ(heap.systemBytes(), 99 * kRegion);
+    } else {
+      while (heap.systemBytes() == 100 * kRegion && heap.trims - trimsBefore < 20) heap.free(heap.allocate(200));
+      EXPECT_EQ(heap.systemBytes(), 99 * kRegion);
+      // A quarter is reached in the rule's fourth or fifth period.
+      EXPECT_GE(heap.trims - trimsBefore, 4);
+      EXPECT_LE(heap.trims - trimsBefore, 5);
+    }
+    waiting.releaseAll(heap);
+    EXPECT_EQ(heap.bytesInUse(), 0u);
+    heap.trim();
+    EXPECT_EQ(heap.systemBytes(), 0u);
+  }
 }
 
 TEST(Heap, TrimKeepsRegionsThatHoldABlock) {

@@ -1,6 +1,9 @@
 // The level's surroundings for Game's tests.
 #include "support/game/LevelRig.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <boost/make_shared.hpp>
 
 #include "engine/ui/View.h"
@@ -71,13 +74,23 @@ LevelRig::~LevelRig() {
 }
 
 Game& LevelRig::start() {
-  game.reset();
+  stop();
+  const Engine::cView::Children& children = levelView->getChildren();
+  before_.assign(children.begin(), children.end());
   game = std::make_unique<Game>();
   return *game;
 }
 
 void LevelRig::stop() {
-  game.reset();
+  if (game) {
+    game.reset();
+    // The views the level made go with it, as they go with the play state's
+    // root view when a level ends.
+    const std::vector<Engine::cView*> children(levelView->getChildren().begin(), levelView->getChildren().end());
+    for (Engine::cView* child : children) {
+      if (std::find(before_.begin(), before_.end(), child) == before_.end()) Engine::cView::deleteLater(child);
+    }
+  }
   Engine::cView::processDeferredDeletes();
 }
 

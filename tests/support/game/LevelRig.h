@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Vector2.h"
 #include "game/model/Point.h"
@@ -34,9 +35,10 @@ public:
   LevelRig(const LevelRig&) = delete;
   LevelRig& operator=(const LevelRig&) = delete;
 
-  // Makes the level (a fresh Game).
+  // Makes the level (a fresh Game), after stop.
   Game& start();
-  // Releases the level (no leave) and deletes the views queued for deletion.
+  // Releases the level (no leave) with the views it made on the level view, and
+  // deletes the views queued for deletion.
   void stop();
 
   int typeId(const wchar_t* name);
@@ -49,6 +51,9 @@ public:
   GameConfig& config;
   Engine::cView* levelView = nullptr;
   std::unique_ptr<Game> game;
+
+private:
+  std::vector<Engine::cView*> before_;  // the level view's children before the level
 };
 
 } // namespace test
