@@ -193,7 +193,7 @@ class GameRulesTest(SeededTreeTest):
             ("one word wider than the banner", replaced("Levels/n0.xml", "Now clear the rocks", "W" * 40),
              "Levels/n0.xml: <T> line", "wider than the text: " + "W" * 40),
             ("modal tip pointing at its base while it speaks of the ford",
-             replaced("Levels/n3.xml", 'bricks." target="528 400"', 'bricks."'),
+             replaced("Levels/n3.xml", 'laid." target="528 400"', 'laid."'),
              "Levels/n3.xml: <T> line", "points at 144 400 (Base) where its text speaks of Brick, Ford"),
             ("pointer tip pointing away from the unit it names",
              replaced("Levels/n0.xml", 'text="Now clear the rocks"', 'text="Now clear the rocks" target="144 400"'),

@@ -234,8 +234,9 @@ def level2():
     shop, well = (12, 9), (22, 12)
     root = _level(2, "A workshop turns coins into hardware.", BASE, shop, 45)
     b = E("Buildings")
-    # The base's landing tip speaks of the workshop: its arrow points there.
-    b.add(base_entry(BASE, [tip(1, 1, "Build the workshop, then bring it coins: it makes hardware.",
+    # The base's landing tip speaks of the workshop: its arrow points there. It
+    # waits behind the workshop's pointer tip, so it reads well once that is done.
+    b.add(base_entry(BASE, [tip(1, 1, "The workshop turns coins into hardware: once it stands, bring it coins.",
                                 target=centre(shop))]))
     b.add(_site_of("Workshop", shop, _tips((2, 5, "Build the workshop"), (0, 0, "Click the built workshop to "
                                                                            "supply it with 10 coins", "12")),
@@ -259,7 +260,8 @@ def level3():
     root = _level(3, "The brook cuts the valley in two.", BASE, ford, 40, blocked=blocked,
                   cataclysms=[(6, 3)])
     b = E("Buildings")
-    b.add(base_entry(BASE, [tip(1, 1, "Lay the ford: its stones also pay bricks.", target=centre(ford))]))
+    # Waits behind the ford's pointer tip: it speaks of the ford as ordered.
+    b.add(base_entry(BASE, [tip(1, 1, "The ford's stones also pay bricks once it is laid.", target=centre(ford))]))
     b.add(building("Ford", ford, cells(ford), E("CameOffsetPoints", E("R", Pos=pair((-CELL, 0)))),
                    _tips((2, 5, "Lay the ford across the brook")), TargetType="1", TargetLevel="1",
                    GoalCategory="build"))
