@@ -317,6 +317,29 @@ std::vector<WayIn> PlayedLevelWalk::wayIns() {
          t.answer(true);
        },
        {L"Levels/n1.xml", 1, true}},
+      {"continue, Escape, then yes",
+       {firstWon, 1},
+       [](PlayedLevelTest& t) {
+         t.chooseOnMap(1);
+         t.key(Engine::KEY_ESCAPE);
+         EXPECT_FALSE(t.questionUp());
+         EXPECT_EQ(t.engine().getTopState(), CMapState::instance()) << "the map stays";
+         EXPECT_TRUE(getGameConfig().savedGameExists()) << "Escape keeps the save";
+         t.chooseOnMap(1);
+         t.answer(true);
+       },
+       {L"Levels/n1.xml", 1, true}},
+      {"the main menu's offer, Escape, then the map's continue",
+       {firstWon, 1},
+       [](PlayedLevelTest& t) {
+         t.enterMap(true);
+         t.key(Engine::KEY_ESCAPE);
+         EXPECT_FALSE(t.questionUp());
+         EXPECT_TRUE(getGameConfig().savedGameExists()) << "Escape keeps the save";
+         t.chooseOnMap(1);
+         t.answer(true);
+       },
+       {L"Levels/n1.xml", 1, true}},
       {"the main menu's offer",
        {firstWon, 1},
        [](PlayedLevelTest& t) {
