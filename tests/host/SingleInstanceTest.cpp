@@ -67,20 +67,24 @@ TEST(SingleInstance, OverlongNamesAreCutToWhatTheSystemHolds) {
 // holder has let the name go, however long the copy lives on.
 TEST(SingleInstance, ForkedCopyOfTheHolderHoldsNothing) {
   const std::string name = uniqueName("forked");
-  int release[2];
+  int release[2], started[2];
   ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(started), 0);
   pid_t copy = -1;
   {
     SingleInstance first;
     ASSERT_EQ(first.claim(name), Claim::First) << first.errorText();
     copy = fork();
     if (copy == 0) {
-      // Lives until the test lets it go.
+      // Says it runs, then lives until the test lets it go.
+      (void)!write(started[1], "s", 1);
       char done = 0;
       (void)!read(release[0], &done, 1);
       _exit(0);
     }
     ASSERT_GT(copy, 0);
+    char running = 0;
+    ASSERT_EQ(read(started[0], &running, 1), 1);
     SingleInstance later;
     EXPECT_EQ(later.claim(name), Claim::OtherRunning) << "the holder keeps the name while its copy runs";
     EXPECT_TRUE(first.takeRaiseRequests());
@@ -89,6 +93,5 @@ TEST(SingleInstance, ForkedCopyOfTheHolderHoldsNothing) {
   EXPECT_EQ(next.claim(name), Claim::First) << next.errorText();
   (void)!write(release[1], "x", 1);
   waitpid(copy, nullptr, 0);
-  close(release[0]);
-  close(release[1]);
+  for (int fd : {release[0], release[1], started[0], started[1]}) close(fd);
 }
