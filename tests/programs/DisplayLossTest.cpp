@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -109,12 +110,12 @@ private:
   std::string number_;
 };
 
-// The probe under a name of this test process's own: the single-instance name
-// follows the executable's file name.
+// The probe under a name of its own: the single-instance name follows the
+// executable's file name.
 class Installation {
 public:
   Installation() {
-    executable_ = folder_.file("bin/DisplayLoss-" + std::to_string(getpid()) + ".bin");
+    executable_ = folder_.file("bin/DisplayLoss-" + std::to_string(getpid()) + "-" + std::to_string(++made_) + ".bin");
     std::filesystem::create_directories(folder_.file("bin"));
     std::error_code linked;
     std::filesystem::create_hard_link(QM_DISPLAY_LOSS_PROBE, executable_, linked);
@@ -139,6 +140,7 @@ public:
   }
 
 private:
+  static inline int made_ = 0;
   test::TempDir folder_;
   std::string executable_;
 };
@@ -228,18 +230,29 @@ struct Loss {
   std::function<void(PrivateDisplay&)> happen;
 };
 
-TEST(DisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) {
+TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) {
   const Loss losses[] = {
       {"the X server ends", [](PrivateDisplay& display) { display.end(); }},
       {"another client closes the game's connection",
        [](PrivateDisplay& display) { ASSERT_TRUE(display.killFirstWindowsClient()); }},
   };
-  for (const Loss& loss : losses) {
-    SCOPED_TRACE(loss.name);
+  // The games start side by side, each on its own server, under a name of its own.
+  struct Run {
     Installation installation;
-    PrivateDisplay display(installation.folder());
-    ASSERT_TRUE(display.ready());
-    std::unique_ptr<test::ChildProcess> game = installation.start(display, "level");
+    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<test::ChildProcess> game;
+  };
+  Run runs[std::size(losses)];
+  for (Run& run : runs) {
+    run.display = std::make_unique<PrivateDisplay>(run.installation.folder());
+    ASSERT_TRUE(run.display->ready());
+    run.game = run.installation.start(*run.display, "level");
+  }
+  for (size_t i = 0; i < std::size(losses); ++i) {
+    const Loss& loss = losses[i];
+    SCOPED_TRACE(loss.name);
+    PrivateDisplay& display = *runs[i].display;
+    test::ChildProcess* game = runs[i].game.get();
     std::string seen;
     const std::string folder = waitForRunningLevel(*game, seen);
     ASSERT_FALSE(folder.empty()) << seen;
@@ -269,7 +282,7 @@ TEST(DisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) {
   }
 }
 
-TEST(DisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
+TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
   Installation installation;
   KillAtEnd leftovers;
   {
