@@ -1,6 +1,9 @@
 // The single-instance name over an abstract UNIX datagram socket; see SingleInstance.h.
 #include "host/SingleInstance.h"
 
+#include <pthread.h>     // pthread_atfork
+
+#include <atomic>
 #include <cerrno>
 #include <cstddef>       // offsetof
 #include <cstring>
@@ -28,9 +31,41 @@ std::string systemText(const char* call) {
   return std::string(call) + ": " + std::strerror(errno);
 }
 
+// The sockets of the names held in this process. A forked copy of the process
+// (SDL shows its message box in one) is no running program: it lets go of
+// them at once, so that only the process that claimed a name holds it.
+constexpr int kHolders = 8;
+std::atomic<int*> holders[kHolders];
+
+extern "C" void releaseInForkedCopy() {
+  for (std::atomic<int*>& slot : holders) {
+    int* fd = slot.exchange(nullptr);
+    if (fd == nullptr || *fd < 0) continue;
+    ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void addHolder(int* fd) {
+  static const bool hooked = pthread_atfork(nullptr, nullptr, releaseInForkedCopy) == 0;
+  (void)hooked;
+  for (std::atomic<int*>& slot : holders) {
+    int* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, fd)) return;
+  }
+}
+
+void removeHolder(int* fd) {
+  for (std::atomic<int*>& slot : holders) {
+    int* held = fd;
+    slot.compare_exchange_strong(held, nullptr);
+  }
+}
+
 } // namespace
 
 SingleInstance::~SingleInstance() {
+  removeHolder(&fd_);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -52,6 +87,7 @@ SingleInstance::Claim SingleInstance::claim(const std::string& name) {
       const int on = 1;
       ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
       fd_ = fd;
+      addHolder(&fd_);
       return Claim::First;
     }
     if (errno != EADDRINUSE) {

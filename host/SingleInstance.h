@@ -3,7 +3,9 @@
 // UNIX datagram socket named after the program; a later copy finds the name
 // taken, sends the first copy a request to bring its window forward, and is
 // told to end. Abstract sockets leave nothing on disk and vanish with the
-// process, so a crashed copy never blocks the next start.
+// process, so a crashed copy never blocks the next start. A forked copy of a
+// holder (SDL's message box runs in one) lets go of the name at once (for the
+// first 8 names held in the process): only the claiming process holds it.
 
 #include <string>
 

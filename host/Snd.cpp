@@ -71,9 +71,11 @@ struct Kit {
   std::string lastError;
 };
 
+// Never destroyed: SDL_mixer's audio thread goes on mixing the voices while a
+// program ending by exit() runs its exit-time destructors.
 Kit& kit() {
-  static Kit k;
-  return k;
+  static Kit* const k = new Kit();
+  return *k;
 }
 
 int fail(int result, std::string text) {

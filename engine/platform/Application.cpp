@@ -22,6 +22,7 @@
 #include "engine/platform/WindowIcon.h"
 #include "engine/ui/TextureFrameSource.h"
 #include "host/Clock.h"
+#include "host/DisplayLoss.h"
 #include "host/MessageBox.h"
 #include "host/QuitSignal.h"
 #include "host/SdlInputBackend.h"
@@ -95,6 +96,7 @@ cApplication::cApplication(cApplicationParams& params, Backends backends)
       window_(static_cast<host::Window*>(params.window)),
       backends_(std::move(backends)) {
   host::catchQuitSignals();
+  host::catchDisplayLoss();
   const std::string exe = backends_.executablePath.empty() ? host::exePath() : backends_.executablePath;
   const std::string folder = folderOf(exe);
   // A path without a folder part gives no name; the window class then takes
@@ -327,6 +329,9 @@ void cApplication::toggleFullscreen() {
 
 void showFatalError(const char* text) {
   try {
+    // What failed may be half built: a display lost from here on ends the
+    // program without saving anything.
+    host::setDisplayLossSaver(nullptr);
     logError(text != nullptr ? text : "");
     const std::string& last = lastErrorMessage();
     host::showMessageBox("Error", !last.empty() ? last : std::string(text != nullptr ? text : ""));

@@ -93,8 +93,10 @@ public:
   bool windowProc(const host::WinMsg& msg);
 
 protected:
-  // Start-up, in this order: the single-instance check (a second copy of the
-  // program asks the first to come forward and exits with code 0 here), then
+  // Start-up, in this order: the handlers of the quit signals and of a lost
+  // display (host/QuitSignal.h, host/DisplayLoss.h), the single-instance check
+  // (a second copy of the program asks the first to come forward and exits
+  // with code 0 here), then
   // the file system over the data root, resources, constants
   // ("sys/constants.xml"), settings ("sys/settings.xml"), the window unless
   // params.window holds one (written back into params.window), graphics,
@@ -137,7 +139,8 @@ constexpr const char* RESTART_LINE = "Restart the game please.";
 // opened is passed over), shows the last-error text (text itself when that is
 // empty) in a message box titled "Error" (stderr without a display or when
 // QUILLMOOR_HEADLESS is set), then posts the quit and pumps the application's
-// window until it arrives, when there is an application. Never throws.
+// window until it arrives, when there is an application. A display lost from
+// the report on ends the program without the display-loss saver. Never throws.
 void showFatalError(const char* text);
 
 // For the entry point's catch (...) block, and only there: makes the last-error

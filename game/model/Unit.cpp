@@ -300,7 +300,10 @@ void cUnit::removeTutorialTip(TutorialTip* tip) {
 }
 
 void cUnit::clearTutorialTips() {
-  for (const auto& tip : tutorialTips_) cTutorial::instance().removeTip(tip.get());
+  // A level outliving the tutorial at the program's exit has nobody to tell.
+  if (cTutorial* tutorial = cTutorial::existing()) {
+    for (const auto& tip : tutorialTips_) tutorial->removeTip(tip.get());
+  }
   tutorialTips_.clear();
 }
 

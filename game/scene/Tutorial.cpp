@@ -20,6 +20,9 @@
 
 namespace {
 
+// Set when the tutorial has gone at the program's exit.
+bool tutorialGone = false;
+
 // Whether the tutorial may show the waiting tip of unit now.
 bool canServe(const UnitPtr& unit) {
   if (unit->isBurningOrDamaged()) return false;
@@ -46,7 +49,10 @@ cTutorial& cTutorial::instance() {
   return tutorial;
 }
 
-cTutorial::~cTutorial() = default;  // the view belongs to the view tree by then
+cTutorial* cTutorial::existing() { return tutorialGone ? nullptr : &instance(); }
+
+// The view belongs to the view tree by then.
+cTutorial::~cTutorial() { tutorialGone = true; }
 
 void cTutorial::addTip(TutorialTip* tip) {
   if (tip->eventType == 0) {

@@ -24,6 +24,10 @@ public:
   static constexpr float CHECK_INTERVAL = 0.2f;
 
   static cTutorial& instance();
+  // The tutorial while it exists; null once it has gone at the program's
+  // exit, where a level still in play may outlive it (its units then have no
+  // tips to hand back).
+  static cTutorial* existing();
 
   // Queues a tip of event type 0 (before the first queued one starting at the
   // same time or later) or 5 (at the end); ignores the others.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "engine/core/ErrorReport.h"
 #include "engine/core/Profiles.h"
 #include "engine/platform/Logic.h"
 #include "engine/ui/View.h"
 #include "game/states/GameState.h"
+#include "host/DisplayLoss.h"
 
 CGameEngine& CGameEngine::instance() {
   static CGameEngine engine;
@@ -24,6 +26,7 @@ void CGameEngine::init(intptr_t instanceHandle, const std::wstring& commandLine,
   params.packFilter = nullptr;
   application_ = Engine::cApplication::create(params, std::move(backends));
   running_ = true;
+  host::setDisplayLossSaver([this] { leaveWithoutDisplay(); });
 }
 
 void CGameEngine::run(std::function<void()> afterUpdate) {
@@ -38,11 +41,10 @@ void CGameEngine::run(std::function<void()> afterUpdate) {
 }
 
 void CGameEngine::shutdown() {
+  // Once the states go, a lost display has nothing left to save.
+  host::setDisplayLossSaver(nullptr);
   setTearingDown(true);
-  while (!states_.empty()) {
-    states_.back()->Cleanup();
-    states_.pop_back();
-  }
+  cleanupAll();
   // Newest first: a later owner may hold on to what an earlier one provides.
   std::vector<std::function<void()>> hooks;
   hooks.swap(releaseHooks_);
@@ -57,6 +59,25 @@ void CGameEngine::shutdown() {
   delete application_;
   application_ = nullptr;
   running_ = false;
+}
+
+void CGameEngine::leaveWithoutDisplay() {
+  Engine::logError("The connection to the display was lost: the game saves what it can and ends.");
+  setTearingDown(true);
+  try {
+    cleanupAll();
+  } catch (...) {
+    // The profiles are saved all the same.
+    Engine::logError("A state could not be left: " + Engine::currentExceptionText());
+  }
+  delete Engine::getProfiles();
+}
+
+void CGameEngine::cleanupAll() {
+  while (!states_.empty()) {
+    states_.back()->Cleanup();
+    states_.pop_back();
+  }
 }
 
 void CGameEngine::quit() {

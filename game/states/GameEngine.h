@@ -31,6 +31,13 @@ public:
   // runs the release hooks (newest first), deletes the views queued so far
   // while the services still stand, then deletes the application.
   void shutdown();
+  // What a display that went away still lets the program write (see
+  // host/DisplayLoss.h): with the tear-down flag raised, every state is
+  // cleaned up from the top as shutdown does (the level in play saved, or its
+  // result recorded), and the profile store is saved and closed. Nothing of
+  // the window, the devices or the views is touched; the process ends right
+  // after. From init to shutdown the display-loss handler runs it.
+  void leaveWithoutDisplay();
   // Asks the frame core to quit (closing the window ends the loop).
   void quit();
   // True from init until quit or the end of run.
@@ -95,6 +102,8 @@ protected:
 private:
   // Cleanup of state with the tear-down flag raised, then the flag as it was.
   void cleanup(CGameState* state);
+  // Cleans up and removes every state, the top first.
+  void cleanupAll();
 
   std::vector<CGameState*> states_;
   std::vector<std::function<void()>> releaseHooks_;

@@ -380,7 +380,7 @@ TEST(RecordingDevice, CreatesTexturesAndBuffersAndLogsThem) {
   const SurfaceDesc desc = texture->levelDesc();
   EXPECT_EQ(desc.width, 64u);
   EXPECT_EQ(desc.height, 32u);
-  EXPECT_EQ(desc.format, Format::A8R8G8B8);
+  EXPECT_EQ(desc.format, host::gfx::Format::A8R8G8B8);
   EXPECT_EQ(desc.pool, Pool::Managed);
 
   LockedRect rect;

@@ -1,12 +1,13 @@
 // The single-instance name within one process: the first claim holds it, a
 // later claim of the same name asks the holder to come forward, other names
-// are free, and a name given back can be taken again. (Two processes: see the
-// application's tests.)
+// are free, a name given back can be taken again, and a forked copy of the
+// process holds nothing. (Two programs: see the application's tests.)
 #include "host/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -60,3 +61,37 @@ TEST(SingleInstance, OverlongNamesAreCutToWhatTheSystemHolds) {
 }
 
 } // namespace
+
+// SDL shows its message box in a forked copy of the process: the copy is no
+// running program, and a later start must not take it for one once the
+// holder has let the name go, however long the copy lives on.
+TEST(SingleInstance, ForkedCopyOfTheHolderHoldsNothing) {
+  const std::string name = uniqueName("forked");
+  int release[2], started[2];
+  ASSERT_EQ(pipe(release), 0);
+  ASSERT_EQ(pipe(started), 0);
+  pid_t copy = -1;
+  {
+    SingleInstance first;
+    ASSERT_EQ(first.claim(name), Claim::First) << first.errorText();
+    copy = fork();
+    if (copy == 0) {
+      // Says it runs, then lives until the test lets it go.
+      (void)!write(started[1], "s", 1);
+      char done = 0;
+      (void)!read(release[0], &done, 1);
+      _exit(0);
+    }
+    ASSERT_GT(copy, 0);
+    char running = 0;
+    ASSERT_EQ(read(started[0], &running, 1), 1);
+    SingleInstance later;
+    EXPECT_EQ(later.claim(name), Claim::OtherRunning) << "the holder keeps the name while its copy runs";
+    EXPECT_TRUE(first.takeRaiseRequests());
+  }
+  SingleInstance next;
+  EXPECT_EQ(next.claim(name), Claim::First) << next.errorText();
+  (void)!write(release[1], "x", 1);
+  waitpid(copy, nullptr, 0);
+  for (int fd : {release[0], release[1], started[0], started[1]}) close(fd);
+}

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>  // alarm
+
 namespace snd = host::snd;
 
 namespace {
@@ -445,6 +447,32 @@ TEST_F(SndStreamed, LoopingTrackIsHeardAsDecodedAndFollowsVolumePanAndPause) {
   const Peaks side = listen();
   EXPECT_GT(side.left, peak / 2);
   EXPECT_EQ(side.right, 0);
+}
+
+// Made before the kit, so it goes after it at the program's exit: its
+// destructor gives the audio thread time for several mixes while everything
+// made later has gone already.
+struct MixesOnAtTheExit {
+  ~MixesOnAtTheExit() {
+    if (armed) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  bool armed = false;
+} mixesOnAtTheExit;
+
+// A program ending by exit() while a track streams: the audio thread goes on
+// mixing through the exit-time destructors.
+TEST_F(SndStreamed, TrackStreamingAtTheExitLetsTheProgramEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        const int streamed = load("streamed.ogg", ogg_);
+        if (play(streamed, true, 2) < 0) std::_Exit(3);
+        waitMixes(2);
+        mixesOnAtTheExit.armed = true;
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SndStreamed, TrackPlayedOnceEndsAndItsVoiceIsFreeAgain) {

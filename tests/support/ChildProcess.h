@@ -34,6 +34,8 @@ public:
   bool running() const;
   // Sends sig to the process; false once it has been reaped.
   bool signal(int sig);
+  // The process id (-1 when it could not be started).
+  pid_t pid() const { return pid_; }
 
 private:
   pid_t pid_ = -1;

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // alarm
+
+#include <boost/make_shared.hpp>
 
 #include "engine/platform/Logic.h"
 #include "game/model/Aim.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
+#include "game/model/Unit.h"
 #include "game/scene/GoalArrow.h"
 #include "game/scene/MiniBriefing.h"
 #include "game/scene/TutorTipView.h"
@@ -88,7 +94,32 @@ protected:
   Texts shown;
 };
 
+// Made before every function-local static, so it goes after them all.
+UnitPtr unitKeptToTheEnd;
+
 } // namespace
+
+// A program ended by exit() with a level in play (Xlib's own handler of a lost
+// display does that): the tutorial, a function-local static, goes before the
+// level, whose units then hand their tips back.
+TEST(TutorialDeathTest, UnitsThatOutliveTheTutorialLetTheProgramEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // A walk through a list freed already may never end.
+        alarm(5);
+        unitKeptToTheEnd = boost::make_shared<cUnit>(0);
+        for (int eventType : {0, 5}) {
+          auto tip = std::make_unique<TutorialTip>(unitKeptToTheEnd);
+          tip->tipType = 2;
+          tip->eventType = eventType;
+          cTutorial::instance().addTip(tip.get());
+          unitKeptToTheEnd->getTutorialTips().push_back(std::move(tip));
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 TEST_F(TutorialTest, TimedTipsShowOnePerFrameTheLaterFiledFirst) {
   addTip(mill, 1, 0, L"a", 1.0f);

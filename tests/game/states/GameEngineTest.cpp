@@ -312,6 +312,31 @@ TEST_F(GameEngineApplication, ShutdownSavesAndClosesTheProfileStore) {
   Engine::cProfiles::clearProps();
 }
 
+// A lost display (host/DisplayLoss.h) still writes what a quit writes: every
+// state is left from the top, and the profile store is saved and closed.
+// Nothing of the application goes: the process ends right after.
+TEST_F(GameEngineApplication, LeavingWithoutDisplayLeavesEveryStateAndClosesTheProfileStore) {
+  engine.init(0, L"", rig.backends(clock));
+  new Engine::cProfiles(L"Ann");
+  engine.changeState(&a);
+  engine.pushState(&b);
+  Engine::cProfiles::setProp(L"Marker", 7);
+  const std::string folder = home.dataFolder(test::kRigAppDirectory) + Engine::cProfiles::getProfilesFolder();
+  const std::string props = folder + Engine::getProfiles()->getCurrentId() + ".xml";
+  journal.clear();
+  engine.leaveWithoutDisplay();
+  EXPECT_EQ(journal, (Journal{"B Cleanup down", "A Cleanup down"}));
+  EXPECT_EQ(engine.getStateCount(), 0u);
+  EXPECT_EQ(Engine::getProfiles(), nullptr);
+  EXPECT_NE(test::readUtf16File(props).find(L"Name=\"Marker\" Val=\"7\""), std::wstring::npos)
+      << test::readUtf16File(props);
+  EXPECT_NE(test::readUtf16File(folder + "profiles.xml").find(L"NowPlaying=\"0\""), std::wstring::npos)
+      << test::readUtf16File(folder + "profiles.xml");
+  EXPECT_NE(engine.getApplication(), nullptr);
+  EXPECT_NE(test::liveServices(), "");
+  Engine::cProfiles::clearProps();
+}
+
 TEST_F(GameEngineApplication, RunCallsTheTopStateEachFrameUntilQuit) {
   engine.init(0, L"", rig.backends(clock));
   int updates = 0;

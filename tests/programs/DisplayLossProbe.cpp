@@ -1,0 +1,99 @@
+// The game's entry on the real window and devices, for the tests of a display
+// that goes away under the game. Usage:
+//   display_loss_probe <mode>
+// Modes: "level" creates the player "Ann" at the intro's first frame, plays
+// level 0 for her, passes its briefing by keys and prints "level running" and
+// "folder <per-user data folder>" once the level's clock runs; then it plays on.
+// "level-fatal" does the same, then throws: the fatal report shows its box.
+// "start" prints "started" at the intro's first frame and quits.
+// Game time runs on a fake clock, so frames follow each other at once. The
+// data root is QUILLMOOR_DATA_ROOT; standard error goes to standard output.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/core/FileSystem.h"
+#include "engine/core/Profiles.h"
+#include "engine/core/String.h"
+#include "game/model/Game.h"
+#include "game/scene/Briefing.h"
+#include "game/states/BriefState.h"
+#include "game/states/GameEngine.h"
+#include "game/states/GameEntry.h"
+#include "game/states/IntroState.h"
+#include "game/states/PlayState.h"
+#include "host/FakeClock.h"
+#include "host/SdlEventInjector.h"
+
+namespace {
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+class Script {
+public:
+  explicit Script(std::string mode) : mode_(std::move(mode)) {}
+
+  void next() {
+    CGameEngine& engine = CGameEngine::instance();
+    ++frame_;
+    if (frame_ == 1) {
+      injector_ = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+      // Input is taken only while the window has the focus.
+      injector_->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained);
+      if (mode_ == "start") {
+        say("started");
+        engine.quit();
+        return;
+      }
+      new Engine::cProfiles(L"Ann");
+      Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
+      engine.changeState(&CPlayState::instance());
+      return;
+    }
+    if (running_) return;
+    Game* game = getGame();
+    if (game == nullptr) return;
+    const cBriefing* briefing = BriefState::instance()->getView();
+    if (briefing != nullptr && briefing->isVisible()) {
+      if ((briefing->isWaiting() || briefing->isFinished()) && frame_ % 4 == 0) injector_->keyDown(host::hid::Space);
+      if ((briefing->isWaiting() || briefing->isFinished()) && frame_ % 4 == 2) injector_->keyUp(host::hid::Space);
+      return;
+    }
+    if (game->getElapsed() <= 0.0f) return;
+    running_ = true;
+    say("level running");
+    say("folder " + Engine::toNarrow(Engine::getFileSystem()->getDataFolder()));
+    if (mode_ == "level-fatal") throw "The probe's level broke.";
+  }
+
+private:
+  std::string mode_;
+  std::unique_ptr<host::SdlEventInjector> injector_;
+  int frame_ = 0;
+  bool running_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <level|level-fatal|start>\n", argv[0]);
+    return 2;
+  }
+  dup2(1, 2);
+  Script script(argv[1]);
+  host::FakeClock clock{0};
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  cFirstStates first;
+  first.intro = CIntroState::instance();
+  first.play = &CPlayState::instance();
+  const int code = runGame(L"", first, std::move(backends), [&script] { script.next(); });
+  say("returned " + std::to_string(code));
+  return code;
+}

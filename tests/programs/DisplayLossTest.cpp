@@ -1,0 +1,317 @@
+// The display going away under the game: the probe (the game's entry on the
+// real window, see DisplayLossProbe.cpp) plays a level for a player on an X
+// server of its own, and then the server ends, or another client closes the
+// game's connection as a window manager's force quit does. The game must end
+// at once by its own exit (no signal), with the player's profile files whole
+// and the level saved. With the fatal-error box up when the server goes, the
+// box (a forked copy of the game) must end too, and a later start must not
+// take it for a running copy.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/DisplayLoss.h"
+#include "host/Sys.h"
+#include "support/ChildProcess.h"
+#include "support/FoundationServices.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Slower machines and the sanitizer build start the game slowly.
+constexpr int kStartMs = 120000;
+// A game whose display went away ends within this.
+constexpr int kEndMs = 10000;
+
+std::string programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "/usr/bin/" + name;
+}
+
+// A bitmap font of the size SDL's message box asks the X server for: without
+// one the box is not shown at all (it falls back to standard error).
+void writeBoxFont(const std::string& folder) {
+  const std::string name = "-misc-probe-medium-r-normal--12-120-75-75-c-60-iso8859-1";
+  std::ostringstream bdf;
+  bdf << "STARTFONT 2.1\nFONT " << name << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 6 12 0 -2\n"
+      << "STARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n";
+  for (int c = 32; c < 127; ++c) {
+    bdf << "STARTCHAR c" << c << "\nENCODING " << c << "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 6 12 0 -2\nBITMAP\n";
+    for (int row = 0; row < 12; ++row) bdf << (c != 32 && row >= 2 && row < 10 ? "78\n" : "00\n");
+    bdf << "ENDCHAR\n";
+  }
+  bdf << "ENDFONT\n";
+  test::TempDir::writeFile(folder + "/probe.bdf", bdf.str());
+  test::TempDir::writeFile(folder + "/fonts.dir", "1\nprobe.bdf " + name + "\n");
+}
+
+// An X server of the test's own (Xvfb), with the message box's font.
+class PrivateDisplay {
+public:
+  explicit PrivateDisplay(const test::TempDir& folder) {
+    const std::string fonts = folder.file("fonts-" + std::to_string(++made_));
+    std::filesystem::create_directories(fonts);
+    writeBoxFont(fonts);
+    server_ = std::make_unique<test::ChildProcess>(
+        programOnPath("Xvfb"),
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                                 "-fp", fonts + ",built-ins"});
+    number_ = server_->readLine(20000);
+  }
+
+  bool ready() const { return !number_.empty(); }
+  std::string name() const { return ":" + number_; }
+  // The server ends (as at a logout or a crash of the server), closing every connection.
+  void end() {
+    server_->signal(SIGTERM);
+    server_->wait(10000);
+  }
+  // Another client closes the connection of the client that made the first
+  // top-level window, as a window manager's force quit (xkill) does.
+  bool killFirstWindowsClient() const {
+    Display* display = XOpenDisplay(name().c_str());
+    if (display == nullptr) return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool killed = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0 && count > 0) {
+      XKillClient(display, children[0]);
+      XSync(display, False);
+      killed = true;
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return killed;
+  }
+
+private:
+  static inline int made_ = 0;
+  std::unique_ptr<test::ChildProcess> server_;
+  std::string number_;
+};
+
+// The probe under a name of its own: the single-instance name follows the
+// executable's file name.
+class Installation {
+public:
+  Installation() {
+    executable_ = folder_.file("bin/DisplayLoss-" + std::to_string(getpid()) + "-" + std::to_string(++made_) + ".bin");
+    std::filesystem::create_directories(folder_.file("bin"));
+    std::error_code linked;
+    std::filesystem::create_hard_link(QM_DISPLAY_LOSS_PROBE, executable_, linked);
+    if (linked) std::filesystem::copy_file(QM_DISPLAY_LOSS_PROBE, executable_);
+  }
+
+  const test::TempDir& folder() const { return folder_; }
+
+  std::unique_ptr<test::ChildProcess> start(const PrivateDisplay& display, const std::string& mode,
+                                            bool headless = true) const {
+    return std::make_unique<test::ChildProcess>(
+        executable_, std::vector<std::string>{mode},
+        std::map<std::string, std::optional<std::string>>{
+            {"DISPLAY", display.name()},
+            {"HOME", folder_.file("home")},
+            {"XDG_DATA_HOME", folder_.file("home/data")},
+            {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+            {"QUILLMOOR_HEADLESS", headless ? std::optional<std::string>("1") : std::nullopt},
+            {"QUILLMOOR_FRAME_LIMIT", std::nullopt},
+            {"SDL_AUDIODRIVER", std::string("dummy")},
+            {"LIBGL_ALWAYS_SOFTWARE", std::string("1")}});
+  }
+
+private:
+  static inline int made_ = 0;
+  test::TempDir folder_;
+  std::string executable_;
+};
+
+// Reads the probe's lines up to "level running"; then its per-user data folder.
+std::string waitForRunningLevel(test::ChildProcess& game, std::string& seen) {
+  for (std::string line = game.readLine(kStartMs); !line.empty(); line = game.readLine(kStartMs)) {
+    seen += line + "\n";
+    if (line == "level running") {
+      const std::string folder = game.readLine(kStartMs);
+      seen += folder + "\n";
+      return folder.rfind("folder ", 0) == 0 ? folder.substr(7) : std::string();
+    }
+  }
+  return std::string();
+}
+
+std::vector<std::string> filesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, failed)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  return files;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == pid) found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// True while pid is a process that has not ended (a zombie has).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+bool waitUntil(int timeoutMs, const std::function<bool()>& done) {
+  const uint32_t start = host::clockMs();
+  while (!done()) {
+    if (static_cast<int>(host::clockMs() - start) > timeoutMs) return false;
+    ::usleep(20000);
+  }
+  return true;
+}
+
+// Kills what a failed run leaves behind.
+struct KillAtEnd {
+  std::vector<pid_t> pids;
+  ~KillAtEnd() {
+    for (pid_t pid : pids) {
+      if (alive(pid)) ::kill(pid, SIGKILL);
+    }
+  }
+};
+
+// Reads lines until wanted; false when the output ends or stays silent first.
+bool readUntil(test::ChildProcess& program, const std::string& wanted, std::string& seen) {
+  for (std::string line = program.readLine(kStartMs); !line.empty(); line = program.readLine(kStartMs)) {
+    seen += line + "\n";
+    if (line == wanted) return true;
+  }
+  return false;
+}
+
+struct Loss {
+  const char* name;
+  std::function<void(PrivateDisplay&)> happen;
+};
+
+TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) {
+  const Loss losses[] = {
+      {"the X server ends", [](PrivateDisplay& display) { display.end(); }},
+      {"another client closes the game's connection",
+       [](PrivateDisplay& display) { ASSERT_TRUE(display.killFirstWindowsClient()); }},
+  };
+  // The games start side by side, each on its own server, under a name of its own.
+  struct Run {
+    Installation installation;
+    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<test::ChildProcess> game;
+  };
+  Run runs[std::size(losses)];
+  for (Run& run : runs) {
+    run.display = std::make_unique<PrivateDisplay>(run.installation.folder());
+    ASSERT_TRUE(run.display->ready());
+    run.game = run.installation.start(*run.display, "level");
+  }
+  for (size_t i = 0; i < std::size(losses); ++i) {
+    const Loss& loss = losses[i];
+    SCOPED_TRACE(loss.name);
+    PrivateDisplay& display = *runs[i].display;
+    test::ChildProcess* game = runs[i].game.get();
+    std::string seen;
+    const std::string folder = waitForRunningLevel(*game, seen);
+    ASSERT_FALSE(folder.empty()) << seen;
+
+    loss.happen(display);
+    // -1 for a death by a signal and for a game still running.
+    EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
+
+    std::string save, profiles, props;
+    for (const std::string& file : filesBelow(folder)) {
+      EXPECT_EQ(file.find(".qm-partial."), std::string::npos) << "half-written " << file;
+      if (endsWith(file, ".save")) save = file;
+      if (endsWith(file, "/profiles.xml")) profiles = file;
+      if (endsWith(file, "0001.xml")) props = file;
+    }
+    ASSERT_FALSE(save.empty()) << "no level save in " << folder;
+    const std::string bytes = test::TempDir::read(save);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string(4, '\0')) << "the save's level is level 0";
+    const std::wstring list = test::readUtf16File(profiles);
+    EXPECT_NE(list.find(L"Name=\"Ann\""), std::wstring::npos) << profiles;
+    EXPECT_NE(list.find(L"NowPlaying=\"0\""), std::wstring::npos) << "the store was closed";
+    EXPECT_NE(list.find(L"</Profiles>"), std::wstring::npos) << "whole";
+    const std::wstring own = test::readUtf16File(props);
+    EXPECT_NE(own.find(L"CurrentLevel"), std::wstring::npos) << props;
+    EXPECT_NE(own.find(L"</Props>"), std::wstring::npos) << "whole";
+  }
+}
+
+TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
+  Installation installation;
+  KillAtEnd leftovers;
+  {
+    PrivateDisplay display(installation.folder());
+    ASSERT_TRUE(display.ready());
+    std::unique_ptr<test::ChildProcess> game = installation.start(display, "level-fatal", false);
+    std::string seen;
+    ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
+    // SDL shows the box in a forked copy of the game, which the game waits for.
+    std::vector<pid_t> box;
+    ASSERT_TRUE(waitUntil(kStartMs, [&] {
+      box = childrenOf(game->pid());
+      return !box.empty();
+    })) << "no box came up";
+    leftovers.pids = box;
+    ::usleep(300000);
+    ASSERT_TRUE(alive(box[0])) << "the box ended by itself";
+
+    display.end();
+    EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE);
+    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !alive(box[0]); })) << "the box outlived its display";
+  }
+  // A later start is a first copy again: it gets as far as its first frame.
+  PrivateDisplay next(installation.folder());
+  ASSERT_TRUE(next.ready());
+  std::unique_ptr<test::ChildProcess> later = installation.start(next, "start");
+  std::string seen;
+  EXPECT_TRUE(readUntil(*later, "started", seen)) << seen;
+  EXPECT_EQ(later->wait(kStartMs), 0);
+}
+
+} // namespace
