@@ -392,6 +392,20 @@ std::vector<WayOut> PlayedLevelWalk::wayOuts() {
       {"menu, map", [](PlayedLevelTest& t) { t.leaveBy(&cGameMenu::onMap); }, saved},
       {"menu, main menu", [](PlayedLevelTest& t) { t.leaveBy(&cGameMenu::onMainMenu); }, saved},
       {"SIGTERM", [](PlayedLevelTest& t) { t.endRun(); }, saved},
+      // What the display-loss handler runs before the process ends; the next
+      // run reads the player's files back.
+      {"a lost display",
+       [](PlayedLevelTest& t) {
+         const Engine::cProfiles* store = Engine::getProfiles();
+         const std::wstring user = store != nullptr ? store->getCurrentUser() : std::wstring();
+         t.engine().leaveWithoutDisplay();
+         ASSERT_EQ(Engine::getProfiles(), nullptr) << "the store closed";
+         CGameEngine::setTearingDown(false);
+         if (store == nullptr) return;
+         t.level_.rig.forgetProfile();
+         t.level_.rig.startProfile(user);
+       },
+       saved},
       // The attempt given up keeps no save, even when the program ends before
       // the new one's clock moves.
       {"menu, restart, then SIGTERM",

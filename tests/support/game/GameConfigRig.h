@@ -52,6 +52,8 @@ public:
   Engine::cProfiles& startProfile(const std::wstring& user);
   // No profile store any more.
   void stopProfile();
+  // The store was closed and deleted by the program's own end path: forgotten, not deleted again.
+  void forgetProfile() { (void)profiles_.release(); }
   // The per-user data folder the file system writes to.
   std::string dataFolder() const { return home_.dataFolder(); }
 
