@@ -341,6 +341,14 @@ protected:
   // Copies each picture from the data home into the build tree's folder and
   // checks a few of its pixels.
   void checkPictures();
+  // The engine started on its window, as the program starts, the pointer and
+  // keys coming through the injector; a failed start is a fatal failure.
+  void startTheGame(CGameEngine& engine);
+  // Runs the steps to their end: none stuck, every one reached.
+  void runTheSteps(CGameEngine& engine);
+  // Each picture taken is found, free of screen faults, and kept in the
+  // pictures folder; count pictures in all.
+  void keepPictures(size_t count);
 
   // The base's raise on level 0, before the stock can pay it: held, its tip
   // lists the coins and the steel; clicked, the line says what is missing.
@@ -650,6 +658,55 @@ void WholeGame::lookAtProductionBar(const std::string& name) {
                               "the production bar's caption"});
 }
 
+void WholeGame::startTheGame(CGameEngine& engine) {
+  Engine::cApplication::Backends backends;
+  backends.clock = &clock;
+  // The program's name claims the single instance: another copy of this test
+  // binary running beside this one (by hand) would end this one at once, with
+  // exit code 0. The process id keeps the name its own.
+  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
+  std::atexit([] {
+    if (!finishedRun) std::_Exit(1);
+  });
+  engine.init(0, L"", std::move(backends));
+  ASSERT_NE(engine.getApplication(), nullptr);
+  ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
+  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
+  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
+  attach(*injector);
+}
+
+void WholeGame::runTheSteps(CGameEngine& engine) {
+  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
+    engine.update();
+    next();
+  });
+  engine.getApplication()->run();
+  finishedRun = true;
+  std::string path;
+  for (const std::string& name : reached()) path += name + "; ";
+  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
+  EXPECT_EQ(stepIndex(), stepCount()) << path;
+}
+
+void WholeGame::keepPictures(size_t count) {
+  const std::filesystem::path folder = QM_PICTURE_DIR;
+  std::filesystem::create_directories(folder);
+  std::map<std::string, std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    if (entry.path().extension() == ".jpg") found[entry.path().stem().string()] = entry.path();
+  }
+  EXPECT_EQ(pictures.size(), count);
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
+    const auto file = found.find(name);
+    ASSERT_NE(file, found.end()) << "no picture written";
+    std::filesystem::copy_file(file->second, folder / (name + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 void WholeGame::checkPictures() {
   const std::filesystem::path folder = QM_PICTURE_DIR;
   std::filesystem::create_directories(folder);
@@ -894,22 +951,9 @@ void WholeGame::expectPageTwoRun(const PageTwoRun& run) {
 TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   QM_REQUIRE_DISPLAY();
   CGameEngine& engine = CGameEngine::instance();
-  Engine::cApplication::Backends backends;
-  backends.clock = &clock;
-  // The program's name claims the single instance: another copy of this test
-  // binary running beside this one (by hand) would end this one at once, with
-  // exit code 0. The process id keeps the name its own.
-  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
-  std::atexit([] {
-    if (!finishedRun) std::_Exit(1);
-  });
-  engine.init(0, L"", std::move(backends));
-  ASSERT_NE(engine.getApplication(), nullptr);
-  ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
+  startTheGame(engine);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(outside.ready()) << outside.why();
-  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
-  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
-  attach(*injector);
   const size_t errorsBefore = test::errorLogText().size();
   Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
   engine.setLevelPath(std::wstring());
@@ -1228,16 +1272,7 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     return true;
   });
 
-  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
-    engine.update();
-    next();
-  });
-  engine.getApplication()->run();
-  finishedRun = true;
-  std::string path;
-  for (const std::string& name : reached()) path += name + "; ";
-  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
-  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  runTheSteps(engine);
   EXPECT_EQ(medal, 0) << "gold";
   EXPECT_TRUE(nodeZeroGold);
   // The shelf after one gold win of eight levels on two pages.
@@ -1323,18 +1358,8 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   if (finishedRun) GTEST_SKIP() << "one game per process: ctest runs this test alone";
   QM_REQUIRE_DISPLAY();
   CGameEngine& engine = CGameEngine::instance();
-  Engine::cApplication::Backends backends;
-  backends.clock = &clock;
-  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
-  std::atexit([] {
-    if (!finishedRun) std::_Exit(1);
-  });
-  engine.init(0, L"", std::move(backends));
-  ASSERT_NE(engine.getApplication(), nullptr);
-  ASSERT_NE(engine.getApplication()->getWindow(), nullptr);
-  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
-  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
-  attach(*injector);
+  startTheGame(engine);
+  if (HasFatalFailure()) return;
   const size_t errorsBefore = test::errorLogText().size();
   Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
   engine.setLevelPath(std::wstring());
@@ -1444,16 +1469,7 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
     return true;
   });
 
-  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
-    engine.update();
-    next();
-  });
-  engine.getApplication()->run();
-  finishedRun = true;
-  std::string path;
-  for (const std::string& name : reached()) path += name + "; ";
-  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
-  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  runTheSteps(engine);
   EXPECT_TRUE(refusalSeen) << "the rocks refused while the stock could not pay";
   EXPECT_EQ(refusalBeside, "");
   EXPECT_TRUE(raiseAnsweredByTheTip) << "the tip's arrow, where the tip points";
@@ -1463,21 +1479,7 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
   engine.shutdown();
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
-  const std::filesystem::path folder = QM_PICTURE_DIR;
-  std::filesystem::create_directories(folder);
-  std::map<std::string, std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-    if (entry.path().extension() == ".jpg") found[entry.path().stem().string()] = entry.path();
-  }
-  EXPECT_EQ(pictures.size(), 3u);
-  for (const std::string& name : pictures) {
-    SCOPED_TRACE(name);
-    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
-    const auto file = found.find(name);
-    ASSERT_NE(file, found.end()) << "no picture written";
-    std::filesystem::copy_file(file->second, folder / (name + ".jpg"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
+  keepPictures(3);
 }
 
 } // namespace
@@ -1491,17 +1493,8 @@ namespace {
 TEST_F(WholeGame, SerialDamagedSaveOfferedClosedByEscapeThenContinued) {
   QM_REQUIRE_DISPLAY();
   CGameEngine& engine = CGameEngine::instance();
-  Engine::cApplication::Backends backends;
-  backends.clock = &clock;
-  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
-  std::atexit([] {
-    if (!finishedRun) std::_Exit(1);
-  });
-  engine.init(0, L"", std::move(backends));
-  ASSERT_NE(engine.getApplication(), nullptr);
-  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
-  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
-  attach(*injector);
+  startTheGame(engine);
+  if (HasFatalFailure()) return;
   const size_t errorsBefore = test::errorLogText().size();
   new Engine::cProfiles(L"Ann");
   Engine::cProfiles::setProp<int>(L"Level0", 0);
@@ -1577,16 +1570,7 @@ TEST_F(WholeGame, SerialDamagedSaveOfferedClosedByEscapeThenContinued) {
     return false;
   });
 
-  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
-    engine.update();
-    next();
-  });
-  engine.getApplication()->run();
-  finishedRun = true;
-  std::string path;
-  for (const std::string& name : reached()) path += name + "; ";
-  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
-  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  runTheSteps(engine);
   const std::wstring question =
       L"You have a saved game of level 2 (page 1). Carry on where you left it? No deletes the saved game.";
   EXPECT_EQ(Engine::toNarrow(offered), Engine::toNarrow(question));
@@ -1599,19 +1583,7 @@ TEST_F(WholeGame, SerialDamagedSaveOfferedClosedByEscapeThenContinued) {
   EXPECT_EQ(level, 1);
   EXPECT_NE(test::errorLogText().substr(errorsBefore).find("the level save is damaged"), std::string::npos);
   engine.shutdown();
-  const std::filesystem::path folder = QM_PICTURE_DIR;
-  std::filesystem::create_directories(folder);
-  EXPECT_EQ(pictures.size(), 2u);
-  for (const std::string& name : pictures) {
-    SCOPED_TRACE(name);
-    for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << fault;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-      if (entry.path().filename() != name + ".jpg") continue;
-      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-    EXPECT_TRUE(std::filesystem::exists(folder / (name + ".jpg")));
-  }
+  keepPictures(2);
 }
 
 } // namespace
@@ -1633,17 +1605,8 @@ struct ClickOrder {
 TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
   QM_REQUIRE_DISPLAY();
   CGameEngine& engine = CGameEngine::instance();
-  Engine::cApplication::Backends backends;
-  backends.clock = &clock;
-  backends.executablePath = host::exePath() + "-" + std::to_string(getpid());
-  std::atexit([] {
-    if (!finishedRun) std::_Exit(1);
-  });
-  engine.init(0, L"", std::move(backends));
-  ASSERT_NE(engine.getApplication(), nullptr);
-  injector = std::make_unique<host::SdlEventInjector>(*engine.getApplication()->getWindow());
-  ASSERT_TRUE(injector->windowEvent(host::SdlEventInjector::WindowEvent::FocusGained));
-  attach(*injector);
+  startTheGame(engine);
+  if (HasFatalFailure()) return;
   const size_t errorsBefore = test::errorLogText().size();
   // The folder's player, made by an earlier run.
   delete new Engine::cProfiles(kName);
@@ -1795,16 +1758,7 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
     return true;
   });
 
-  Engine::cLogic::getInstance()->setFrameCallback([this, &engine] {
-    engine.update();
-    next();
-  });
-  engine.getApplication()->run();
-  finishedRun = true;
-  std::string path;
-  for (const std::string& name : reached()) path += name + "; ";
-  EXPECT_TRUE(failed.empty()) << "stuck at \"" << failed << "\" in frame " << frame << " after " << path;
-  EXPECT_EQ(stepIndex(), stepCount()) << path;
+  runTheSteps(engine);
   EXPECT_EQ(Engine::toNarrow(firstField), "levels/n0.xml");
   EXPECT_GE(levelZero, 0) << "the command line's level won for the player";
   EXPECT_EQ(selectedAfterFirst, 1);
@@ -1817,15 +1771,5 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
   EXPECT_FALSE(saveLeft);
   engine.shutdown();
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
-  const std::filesystem::path folder = QM_PICTURE_DIR;
-  std::filesystem::create_directories(folder);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-    const std::string name = entry.path().stem().string();
-    if (entry.path().extension() == ".jpg" && std::find(pictures.begin(), pictures.end(), name) != pictures.end()) {
-      for (const std::string& fault : screenFaults[name]) ADD_FAILURE() << name << ": " << fault;
-      std::filesystem::copy_file(entry.path(), folder / (name + ".jpg"),
-                                 std::filesystem::copy_options::overwrite_existing);
-    }
-  }
-  EXPECT_EQ(pictures.size(), 3u);
+  keepPictures(3);
 }
