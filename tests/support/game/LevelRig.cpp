@@ -75,8 +75,11 @@ LevelRig::~LevelRig() {
 
 Game& LevelRig::start() {
   stop();
-  const Engine::cView::Children& children = levelView->getChildren();
-  before_.assign(children.begin(), children.end());
+  before_.clear();
+  if (CPlayState::instance().getLevelView() == levelView) {
+    const Engine::cView::Children& children = levelView->getChildren();
+    before_.assign(children.begin(), children.end());
+  }
   game = std::make_unique<Game>();
   return *game;
 }
@@ -85,10 +88,14 @@ void LevelRig::stop() {
   if (game) {
     game.reset();
     // The views the level made go with it, as they go with the play state's
-    // root view when a level ends.
-    const std::vector<Engine::cView*> children(levelView->getChildren().begin(), levelView->getChildren().end());
-    for (Engine::cView* child : children) {
-      if (std::find(before_.begin(), before_.end(), child) == before_.end()) Engine::cView::deleteLater(child);
+    // root view when a level ends. A test that ran the play state's Cleanup
+    // has released that view, and with it those views, already.
+    Engine::cView* view = CPlayState::instance().getLevelView();
+    if (view != nullptr && view == levelView) {
+      const std::vector<Engine::cView*> children(view->getChildren().begin(), view->getChildren().end());
+      for (Engine::cView* child : children) {
+        if (std::find(before_.begin(), before_.end(), child) == before_.end()) Engine::cView::deleteLater(child);
+      }
     }
   }
   Engine::cView::processDeferredDeletes();
