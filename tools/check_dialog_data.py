@@ -169,27 +169,17 @@ def lines_block(rules, text_node, words):
     """(top, bottom, lines) of the block of lines the text node makes of words, placed as its
     VerticalAlign places them; None when its font is unknown."""
     made = rules.text_lines(text_node, words)
-    box = box_of(text_node)
-    if made is None or box is None:
+    area = box(text_node)
+    if made is None or area is None:
         return None
     lines = made[0]
     step = number(text_node.attrs.get("Interlinear", "")) or 0.0
-    y, height = (box[1] + box[3]) / 2, box[3] - box[1]
+    y, height = (area[1] + area[3]) / 2, area[3] - area[1]
     n = len(lines)
     align = int(number(text_node.attrs.get("VerticalAlign", str(FIRST_LINE_ON_POSITION))) or 0)
     first = {0: y + (step - n * step) / 2, 1: y - height / 2 + step / 2,
              2: y + height / 2 - n * step + step / 2}.get(align, y)
     return first - step / 2, first + (n - 1) * step + step / 2, lines
-
-
-def box_of(node):
-    """box() of a merged element."""
-    try:
-        x, y = (float(v) for v in node.attrs["position"].split()[:2])
-        w, h = (float(v) for v in node.attrs["size"].split()[:2])
-    except (KeyError, ValueError):
-        return None
-    return x - w / 2, y - h / 2, x + w / 2, y + h / 2
 
 
 def check_questions(rules):
@@ -198,15 +188,15 @@ def check_questions(rules):
         return
     merged = effective(rules, path, d)
     text = merged.children.get("Text")
-    buttons = [box_of(merged.children[b]) for b in ("YesButton", "NoButton") if b in merged.children]
+    buttons = [box(merged.children[b]) for b in ("YesButton", "NoButton") if b in merged.children]
     buttons = [b for b in buttons if b is not None]
-    box = box_of(text) if text is not None else None
-    if box is None or not buttons:
+    area = box(text) if text is not None else None
+    if area is None or not buttons:
         return
     top_of_buttons = min(b[1] for b in buttons)
-    if box[3] > top_of_buttons:
+    if area[3] > top_of_buttons:
         rules.fail(path, text, "the question's text box ends at %g, under the top of its buttons (%g)"
-                   % (box[3], top_of_buttons))
+                   % (area[3], top_of_buttons))
     table = rules.translations()
     asked = [(path, text, text.attrs.get("String", ""))] + question_texts(rules)
     for where, node, words in asked:
@@ -218,9 +208,9 @@ def check_questions(rules):
         if block is None:
             continue
         top, bottom, lines = block
-        if top < box[1] or bottom > box[3]:
+        if top < area[1] or bottom > area[3]:
             rules.fail(where, node, "the question's %d lines run from %g to %g, out of its text box in %s "
-                                    "(%g to %g)%s" % (len(lines), top, bottom, path, box[1], box[3],
+                                    "(%g to %g)%s" % (len(lines), top, bottom, path, area[1], area[3],
                                                       ": its buttons start at %g" % top_of_buttons
                                                       if bottom > top_of_buttons else ""))
 
