@@ -349,6 +349,15 @@ protected:
   // Each picture taken is found, free of screen faults, and kept in the
   // pictures folder; count pictures in all.
   void keepPictures(size_t count);
+  // A step that clicks the map at a named point, once the map stands still.
+  std::function<bool()> onMap(const std::string& point) {
+    return [this, point] {
+      const cMap* map = CMapState::instance()->getMap();
+      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
+      click(point);
+      return true;
+    };
+  }
 
   // The base's raise on level 0, before the stock can pay it: held, its tip
   // lists the coins and the steel; clicked, the line says what is missing.
@@ -825,15 +834,6 @@ void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& y
     click("yes_no.no");
     return true;
   });
-  // A click on the map at a named point, once the map stands still.
-  const auto onMap = [this](const std::string& point) {
-    return [this, point] {
-      const cMap* map = CMapState::instance()->getMap();
-      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
-      click(point);
-      return true;
-    };
-  };
   step("map, the arrow to page 2", 600, onMap("map.next"));
   step("map, page 2 and its first stone", 600, [this, &run] {
     const cMap* map = CMapState::instance()->getMap();
@@ -1626,14 +1626,6 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
     if (view->isWaiting() || view->isFinished()) stroke(host::hid::Space);
     return false;
   };
-  const auto onMap = [this](const std::string& point) {
-    return [this, point] {
-      const cMap* map = CMapState::instance()->getMap();
-      if (!top(CMapState::instance()) || map == nullptr || !map->isIdle()) return false;
-      click(point);
-      return true;
-    };
-  };
   // A level's orders given by clicks on what the field shows, each once its
   // condition holds, again a little later when a click was refused.
   const auto playToTheFinish = [this](const std::string& name, std::vector<ClickOrder> list) {
@@ -1721,7 +1713,7 @@ TEST_F(WholeGame, SerialCommandLineLevelThenAMapLevelLeftContinuedAndWon) {
   });
   step("leave question, Yes", 600, yes);
   int savedLevel = -2;
-  step("map after leaving level 1, node 1 chosen", 600, [this, &savedLevel, onMap] {
+  step("map after leaving level 1, node 1 chosen", 600, [this, &savedLevel] {
     if (!onMap("map.node1")()) return false;
     savedLevel = getGameConfig().savedGameExists() ? getGameConfig().getSavedLevel() : -1;
     return true;
