@@ -18,6 +18,7 @@
 #include "game/behaviour/BaseActionsItem.h"
 #include "game/behaviour/DeliverAnimalActionItem.h"
 #include "game/behaviour/Goal.h"
+#include "game/behaviour/MoveActionItem.h"
 #include "game/behaviour/ParkActionItem.h"
 #include "game/behaviour/ProduceActionItem.h"
 #include "game/behaviour/ReleaseTargetActionItem.h"
@@ -53,6 +54,30 @@ UnitPtr unitOf(Engine::cView* view) {
 void showTick(const UnitPtr& unit, bool show) {
   if (!unit || unit->isDisappeared() || unit->getView() == nullptr) return;
   unit->getView()->showGoalTick(show);
+}
+
+// Whether the composite still has its walk ahead: the walk's end takes the
+// order's tick away.
+bool walkAhead(const GameController::ItemPtr& item) {
+  const auto* composite = dynamic_cast<const BaseActionsItem*>(item.get());
+  if (composite == nullptr) return false;
+  const auto isWalk = [](const GameController::ItemPtr& step) {
+    return step && step->getKindId() == MoveActionItem::kKind;
+  };
+  const std::deque<GameController::ItemPtr>& queue = composite->getQueue();
+  return isWalk(composite->getCurrent()) || std::any_of(queue.begin(), queue.end(), isWalk);
+}
+
+// A collect order at a mill that has produce puts its ticks on the piles, and
+// they stand until the order lets the mill go.
+bool ticksPiles(const UnitPtr& target, bool upgrade) {
+  return target->getKindName() == L"mill" && !upgrade && !target->getAttaches().empty();
+}
+
+void showPileTicks(const UnitPtr& mill, bool show) {
+  for (const UnitPtr& attached : mill->getAttaches()) {
+    if (attached->getKindName() == L"resource") showTick(attached, show);
+  }
 }
 
 bool isLetThrough(UnitProblem verdict) { return verdict == UnitProblem::None || verdict == UnitProblem::NoFreeHero; }
@@ -285,13 +310,12 @@ void GameController::enqueueGoal(const UnitPtr& target, cGameResources cost, boo
   if (kind == L"mill" && upgrade && target->getLevel() > 0) attach = attachOf(config.getFakeDamagedUnit());
   goal->setAttachType(attach);
   game->spendResources(cost);
-  if (kind == L"mill" && !upgrade && !target->getAttaches().empty()) {
+  if (ticksPiles(target, upgrade)) {
     // The order collects the mill's produce: the ticks go on the piles.
     for (const UnitPtr& attached : target->getAttaches()) {
-      if (attached->getKindName() != L"resource") continue;
-      showTick(attached, true);
-      goal->setAttachType(-1);
+      if (attached->getKindName() == L"resource") goal->setAttachType(-1);
     }
+    showPileTicks(target, true);
   } else {
     showTick(target, true);
   }
@@ -710,7 +734,16 @@ void GameController::restoreTrips() {
 void GameController::restoreGoal(const GoalPtr& goal) {
   goals.push_back(goal);
   if (const UnitPtr worker = goal->getWorker()) worker->setGoal(goal);
-  if (goal->getState() == Goal::Waiting) showTick(goal->getTarget(), true);
+  const UnitPtr target = goal->getTarget();
+  if (!target || target->isDisappeared()) return;
+  if (ticksPiles(target, goal->getUpgrade())) {
+    showPileTicks(target, true);
+    return;
+  }
+  // Any other tick stands from the order's click until its hero has walked to it.
+  if (goal->getState() == Goal::Waiting || (goal->getState() == Goal::Assigned && walkAhead(goal->getItem()))) {
+    showTick(target, true);
+  }
 }
 
 // --- unit problems --------------------------------------------------------------

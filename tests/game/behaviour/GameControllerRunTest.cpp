@@ -267,8 +267,10 @@ TEST_F(GameControllerRunTest, SaveAndLoadKeepItemsGoalsAndTheirLinks) {
   EXPECT_EQ(hero->getGoal(), again[0]);
   EXPECT_FALSE(worker->getGoal());
   EXPECT_EQ(worker->getHomewardItem(), loaded.getRunningItems().rbegin()->second);
-  EXPECT_FALSE(level_.tickShown(again[0]->getTarget()));
-  EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "only waiting goals get their tick back";
+  // Ticks stand from the click until the hero has walked to the target: the
+  // given goal's walk is still ahead.
+  EXPECT_TRUE(level_.tickShown(again[0]->getTarget())) << "a goal whose hero walks to it gets its tick back";
+  EXPECT_TRUE(level_.tickShown(again[1]->getTarget())) << "a waiting goal gets its tick back";
 
   // The given goal holds its loaded walk again: withdrawing it ends the walk,
   // and nothing of the walk reaches the hero's goal later.
