@@ -36,7 +36,10 @@ float readFinite(Engine::cStream& stream, const char* what) {
 
 FallActionItem::FallActionItem() : ActionItem(kKind) {}
 
-FallActionItem::FallActionItem(const UnitPtr& unit) : ActionItem(kKind), unit_(unit) { readConfiguration(); }
+FallActionItem::FallActionItem(const UnitPtr& unit) : ActionItem(kKind), unit_(unit) {
+  readConfiguration();
+  unit_->setAttachedViewVisible(false);
+}
 
 bool FallActionItem::isBase() const {
   return unit_->isKind(L"base");
@@ -56,7 +59,6 @@ void FallActionItem::readConfiguration() {
   shadow_ = new Engine::cPicture(levelView);
   Engine::loadChildControl(shadow_, root, base ? L"BaseShadow" : L"Shadow");
   shadow_->hide();
-  unit_->setAttachedViewVisible(false);
   parachute_ = new Engine::cPicture(levelView);
   Engine::loadChildControl(parachute_, root, L"Parachute");
   parachuteOffset_ = parachute_->getPosition();
@@ -87,6 +89,8 @@ void FallActionItem::load(Engine::cStream& stream, const Units& units) {
   // A record read outside a level (checked on its own) has nothing to show.
   Game* game = getGame();
   if (game == nullptr) return;
+  // The attached unit's view stays as its own record left it: a hero parked
+  // in the base after its fall began was shown.
   readConfiguration();
   shadow_->setPosition(game->getUnitPosition(unit_));
   shadow_->setAlpha(shadowAlpha_);

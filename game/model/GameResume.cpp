@@ -25,6 +25,7 @@
 #include "game/model/TutorialTip.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/Tutorial.h"
+#include "game/scene/UnitView.h"
 #include "game/states/PlayedLevel.h"
 
 using GameInternals::child;
@@ -365,6 +366,9 @@ int Game::loadUnit(Engine::cStream& stream, UnitPtr& out) {
       cTutorial::instance().addTip(filed);
     }
   }
+  // The view took its look when the unit was made, before the state argument
+  // (a hero's work look), the damage (no upgrade button) and the rest were read.
+  if (cUnitView* view = unit->getView()) view->onStateChanged(unit);
   if (unit->getTypeName() == L"BarrierFlood") {
     barrierFlood_ = unit;
     unit->notifyStart();

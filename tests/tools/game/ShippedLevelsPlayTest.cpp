@@ -29,6 +29,7 @@
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/ui/LightButton.h"
 #include "engine/ui/Picture.h"
 #include "fuzz/LevelResumeEntry.h"
 #include "game/behaviour/BaseActionsItem.h"
@@ -40,8 +41,12 @@
 #include "game/model/GameConfig.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
+#include "game/scene/UnitViewDesc.h"
+#include "game/scene/UnitViewDescCache.h"
+#include "game/scene/ViewState.h"
 #include "game/states/GameEngine.h"
 #include "host/FakeClock.h"
+#include "support/FakeFrameSource.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
 #include "support/SourceTree.h"
@@ -283,6 +288,100 @@ std::vector<std::string> aimsSeen(Game& game) {
   return seen;
 }
 
+// Every picture name is a frame of its own, so that the look a view took is
+// told by the names of its frames.
+class EveryPictureFrames : public test::FakeFrameSource {
+public:
+  Engine::TextureFramePtr findFrame(const std::string& name) override {
+    Engine::TextureFramePtr frame = FakeFrameSource::findFrame(name);
+    if (frame) return frame;
+    frame = add(name);
+    names_[frame.get()] = name;
+    return frame;
+  }
+  std::string namesOf(const std::vector<Engine::TextureFramePtr>& frames) const {
+    std::string text;
+    for (const Engine::TextureFramePtr& frame : frames) {
+      const auto found = names_.find(frame.get());
+      text += (text.empty() ? "" : ",") + (found != names_.end() ? found->second : std::string("?"));
+    }
+    return text;
+  }
+
+private:
+  std::map<const Engine::cResource*, std::string> names_;
+};
+
+// The view state a unit's view shows now, when it is one that picks among its
+// sub-states by a timer or at random: the moment of that pick is not saved.
+ViewStatePtr pickingState(const cUnitView& view, const cUnit& unit) {
+  const UnitViewDescPtr description = view.getDescription();
+  if (!description) return ViewStatePtr();
+  const ViewStatePtr state = description->getUpState(static_cast<unsigned>(std::max(0, unit.getLevel())), unit.getState());
+  return state && (state->isRotate() || state->isPlayCycles()) ? state : ViewStatePtr();
+}
+
+// What the player sees of each registered unit, in the registry's order: its
+// view shown or hidden, the pictures of its look (for a state that picks among
+// sub-states, which of them it may show), mirrored or not, and the marks over
+// it: the order tick, the upgrade button and the carried animal.
+std::vector<std::string> viewsSeen(Game& game, const EveryPictureFrames& frames) {
+  std::vector<std::string> seen;
+  for (const auto& entry : game.getUnitsByType()) {
+    const cUnit& unit = *entry.second;
+    std::string text = Engine::toNarrow(unit.getTypeName()) + " in state " + std::to_string(unit.getState()) + "/" +
+                       std::to_string(unit.getStateArgument()) + ": ";
+    const cUnitView* view = unit.getView();
+    if (view == nullptr) {
+      seen.push_back(text + "no view");
+      continue;
+    }
+    text += view->isVisible() ? "shown" : "hidden";
+    if (const ViewStatePtr state = pickingState(*view, unit)) {
+      std::string among;
+      for (const auto& sub : state->getSubStates()) {
+        const ViewState::ButtonPtr look = sub.second->getControlForAngle(unit.getAngle());
+        if (look && look->getFrames() == view->getFrames()) among = "one of its sub-states";
+      }
+      text += ", " + (among.empty() ? "a look none of its sub-states has" : among);
+    } else {
+      text += ", look " + frames.namesOf(view->getFrames());
+    }
+    if (view->isInverceX()) text += " mirrored";
+    const auto up = [](const Engine::cView* mark) { return mark != nullptr && mark->getVisibleFlag(); };
+    if (up(view->getGoalTick())) text += ", order tick";
+    if (up(view->getUpgradeButton())) text += ", upgrade button";
+    if (up(view->getCarriedLook())) text += ", carried animal";
+    seen.push_back(text);
+  }
+  return seen;
+}
+
+// The units that are not hidden but whose view is missing, hidden or shows no
+// picture, for a failure message.
+std::string unseenUnits(Game& game) {
+  std::string text;
+  for (const auto& entry : game.getUnitsByType()) {
+    const cUnit& unit = *entry.second;
+    if (unit.getState() == USTATE_HIDDEN) continue;
+    const cUnitView* view = unit.getView();
+    if (view != nullptr && view->isVisible() && !view->getFrames().empty()) continue;
+    text += " " + Engine::toNarrow(unit.getTypeName()) + " in state " + std::to_string(unit.getState()) + "/" +
+            std::to_string(unit.getStateArgument());
+  }
+  return text;
+}
+
+// The lines of was that now differs in, for a failure message.
+std::string differingLines(const std::vector<std::string>& was, const std::vector<std::string>& now) {
+  if (was.size() != now.size()) return " the number of units changed";
+  std::string text;
+  for (size_t i = 0; i < was.size(); ++i) {
+    if (was[i] != now[i]) text += "\n  was " + was[i] + "\n  now " + now[i];
+  }
+  return text;
+}
+
 bool quakeRunning(const GameController& controller) {
   for (const auto& entry : controller.getRunningItems()) {
     const ActionItemPtr& item = entry.second;
@@ -305,6 +404,7 @@ struct LeftLevel {
   cGameResources::Amounts stock;
   std::vector<std::string> units;
   std::vector<std::string> aims;
+  std::vector<std::string> views;
 };
 
 // The shipped-level resume fuzz target's seeds: of each level, the save in the
@@ -456,12 +556,16 @@ TEST_F(ShippedLevels, EachLeftHalfWayResumesFromItsSaveAndIsWon) {
 // Each level left at many moments of its scripted play (every few seconds, and
 // on the frame the path grid changes, a barrier goes, or a quake starts or
 // ends) comes back from its save in a fresh Game as it was: the same path grid,
-// stock and units; and the script, played on from there, wins no sooner than
-// the unbroken play did.
+// stock and units, every unit drawn with the look it had and the marks over it
+// (order ticks, upgrade buttons); and the script, played on from there, wins no
+// sooner than the unbroken play did.
 TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
   constexpr int kEveryFrames = 20;
   // The save keeps the seconds begun, and a resumed walk may take a frame more.
   constexpr float kSlack = 2 * kFrame;
+  EveryPictureFrames frames;
+  // The views' prototypes take their frames from the source installed now.
+  UnitViewDescCache::instance().clear();
   for (const auto& entry : readScripts()) {
     SCOPED_TRACE("level " + std::to_string(entry.first));
     const std::vector<Step>& steps = entry.second;
@@ -488,7 +592,7 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       if (when.empty() || game.isFinished() || game.isFinishPending()) return;
       game.saveLevel();
       saves.push_back(LeftLevel{when, game.getElapsed(), next, saved(), nowGrid, game.getStock().getAmounts(),
-                                unitsSeen(game), aimsSeen(game)});
+                                unitsSeen(game), aimsSeen(game), viewsSeen(game, frames)});
     });
     ASSERT_GT(wonAt, 0.0f);
     std::printf("level %d: %zu saves resumed\n", entry.first, saves.size());
@@ -503,6 +607,9 @@ TEST_F(ShippedLevels, EachSavedAllThroughItsPlayResumesAsItWasLeft) {
       EXPECT_EQ(resumed.getStock().getAmounts(), left.stock);
       EXPECT_EQ(unitsSeen(resumed), left.units);
       EXPECT_EQ(aimsSeen(resumed), left.aims) << "the goal slots show what they showed when the level was left";
+      const std::vector<std::string> views = viewsSeen(resumed, frames);
+      EXPECT_TRUE(views == left.views) << "the field does not look as it was left:" << differingLines(left.views, views);
+      EXPECT_EQ(unseenUnits(resumed), "") << "units not drawn";
       finishedAt_ = -1.0f;
       // A play that is never won fails in play.
       const float resumedWin = play(resumed, steps, left.next, steps.size());
