@@ -17,6 +17,10 @@ RESERVED_TYPE_NAMES = ("units", "startpoint", "icons")
 RESOURCE_SETS = ("UpIn", "ResIn", "ResOut", "AutoResOut", "RepairRes", "InitialResources")
 STATE_NAMES = ["idle", "upgrade", "produce", "move", "carry", "harvest", "destroy", "falling", "hidden", "prepare",
                "moveTo", "moveBack", "fireIdle", "fireDestroy", "afterFire", "damageIdle", "damageRepair"]
+# The states of a building on fire or damaged: the player must still find it and know it
+# for what it is, so its look there draws at least this share of its idle look's area.
+TROUBLE_STATES = ("fireIdle", "fireDestroy", "afterFire", "damageIdle", "damageRepair")
+TROUBLE_SHARE = 0.75
 # Named elements of forms that are read as data, not made into controls.
 DATA_ELEMENTS = ("Aim", "GoalCategories", "PyroEffect", "Prizes")
 # Layout file: (required elements, found as a child element name or a Tag).
@@ -317,6 +321,8 @@ class GameRules:
                 for attr, value in row.attrs.items():
                     if attr in STATE_NAMES and value not in states:
                         self.fail(path, row, '%s="%s": the description has no such state' % (attr, value))
+            if matrix is not None:
+                self.check_looks_by_level(path, states, matrix.children)
             selection = next((c for c in d.children if c.name == "Selection"), None)
             for s in selection.children if selection is not None else []:
                 if (number(s.attrs.get("number", "0")) or 0) > self.selection_sets:
@@ -327,6 +333,46 @@ class GameRules:
                 ref = n.attrs.get("copy")
                 if ref is not None:
                     self.check_copy(p, n, ref)
+
+    @staticmethod
+    def look_area(state):
+        """The area a view state draws: its own size, else its largest child's; None when none is given."""
+        areas = []
+        for n in [state] + state.children:
+            size = pair_of(n.attrs.get("size", ""))
+            if size is not None:
+                areas.append(size[0] * size[1])
+            if areas and n is state:
+                break
+        return max(areas) if areas else None
+
+    @staticmethod
+    def part_pictures(state):
+        """The pictures of a composite look's parts; empty for any other look."""
+        if state is None or state.attrs.get("Complex") != "1":
+            return set()
+        return {c.attrs.get("Picture", "") for c in state.children if c.attrs.get("Picture")}
+
+    def check_looks_by_level(self, path, states, rows):
+        """A unit stays recognisable through its levels and troubles: a look on fire or damaged is
+        drawn about as large as the idle look of its level, and a raised unit keeps the parts (a
+        mill's wheel) of the level below it."""
+        for row in rows:
+            idle = states.get(row.attrs.get("idle", ""))
+            whole = self.look_area(idle) if idle is not None else None
+            for attr in TROUBLE_STATES:
+                look = states.get(row.attrs.get(attr, ""))
+                area = self.look_area(look) if look is not None else None
+                if whole and area is not None and area < TROUBLE_SHARE * whole:
+                    self.fail(path, row, '%s="%s" draws %d%% of the idle look "%s": the unit no longer reads as '
+                                         'itself' % (attr, row.attrs[attr], round(100 * area / whole),
+                                                     row.attrs["idle"]))
+        for below, above in zip(rows, rows[1:]):
+            lost = self.part_pictures(states.get(below.attrs.get("idle", ""))) - \
+                self.part_pictures(states.get(above.attrs.get("idle", "")))
+            if lost and above.attrs.get("idle"):
+                self.fail(path, above, 'idle="%s" drops the part %s of the level below: a raised unit keeps its '
+                                       'parts' % (above.attrs["idle"], ", ".join(sorted(lost))))
 
     def check_copy(self, path, node, ref):
         file, bar, inner = ref.partition("|")

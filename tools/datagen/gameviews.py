@@ -102,6 +102,52 @@ def wheel(turn):
     return c.finish()
 
 
+def broken_wheel():
+    """The mill's wheel stopped askew: a third of its rim gone, spokes snapped, a piece hanging loose."""
+    c = Canvas(32, 32)
+    rim = [(16 + 13 * math.cos(math.radians(d)), 16 + 13 * math.sin(math.radians(d))) for d in range(-30, 220, 10)]
+    c.line(rim, 3, "5E4428")
+    for d, reach in ((20, 13), (65, 13), (110, 7), (155, 13)):
+        a = math.radians(d)
+        c.line([(16, 16), (16 + reach * math.cos(a), 16 + reach * math.sin(a))], 2, "5E4428")
+    c.line([(5, 18), (3, 30)], 2, "5E4428")
+    c.ellipse(13, 13, 19, 19, "3A2A18")
+    return c.finish()
+
+
+def broken_mill():
+    """The mill's house (mill_body.png's shape) broken: darker, cracked, its roof holed, a plank
+    nailed across and one fallen at its foot."""
+    c = Canvas(48, 48)
+    c.rect(4, 12, 44, 46, "8E8266")
+    c.outline("rect", 4, 12, 44, 46, 2, "3A2A14")
+    c.polygon([(1, 13), (24, 1), (47, 13)], "4E3220")
+    c.polygon([(7, 10), (14, 6), (16, 11), (10, 13)], "1E1810")
+    c.line([(9, 16), (13, 23), (10, 29), (14, 36)], 2, "2A2014")
+    c.line([(39, 18), (35, 26), (38, 31)], 2, "2A2014")
+    c.line([(6, 30), (42, 24)], 3, "6A5232")
+    c.line([(30, 46), (41, 43)], 2, "6A5232")
+    return c.finish()
+
+
+def raised_mill():
+    """The raised mill's house: the mill's timber house on a stone floor, a loft hatch and sacks
+    at the door, roofed in the mill's brown where the base's roofs are red."""
+    c = Canvas(48, 48)
+    c.rect(3, 28, 45, 47, "9A948A")
+    for y in (33, 38, 43):
+        c.line([(3, y), (45, y)], 1, "6E6A62")
+    c.outline("rect", 3, 28, 45, 47, 2, "4E4A42")
+    c.rect(7, 12, 41, 29, "C8B890")
+    c.outline("rect", 7, 12, 41, 29, 2, "5A4020")
+    c.polygon([(3, 13), (24, 0), (45, 13)], "7A4A2A")
+    c.rect(19, 35, 29, 47, "5A4020")
+    c.rect(32, 16, 38, 23, "3A2A18")
+    c.ellipse(5, 40, 13, 47, "E8E0C8")
+    c.ellipse(35, 40, 43, 47, "E8E0C8")
+    return c.finish()
+
+
 def puppy(spots):
     c = Canvas(32, 24)
     c.ellipse(4, 8, 24, 20, "E8D8B8")
@@ -156,9 +202,11 @@ def unit_pictures():
     site.line([(4, 38), (44, 8)], 2, "8A6A40")
     p["mill_site.png"] = site.finish()
     p["mill_body.png"] = block("C8B890", "5A4020", w=48, h=48, roof="7A4A2A")
-    p["mill_big.png"] = block("D8C8A0", "5A4020", w=48, h=48, roof="9A3A2A", door="4A3A2A")
+    p["mill_broken.png"] = broken_mill()
+    p["mill_big.png"] = raised_mill()
     for f in range(4):
         p["mill_wheel#%d.png" % f] = wheel(f)
+    p["mill_wheel_broken.png"] = broken_wheel()
     p["house.png"] = block("E0D0B0", "5A4020", roof="3A6AA0", door="6A4A2A")
     p["house_burnt.png"] = block("4A4038", "202020", roof="2A2420")
     fire = Canvas(32, 32)
@@ -294,11 +342,20 @@ def road_desc():
 
 
 def mill_desc():
-    # The body is the composite's own look (the view draws it); the wheel turns on top as its part.
-    turning = E("S", E("P", size="32 32", posoffset="0 -14", deep_offset="1", **anim("mill_wheel", 4, "0.8")),
-                Name="turning", Complex="1", Picture=sprite("mill_body.png"), size="48 48", sound_id="mill_turn")
-    states = E("ViewStates", single("site", "mill_site.png", "48 40"), turning, single("big", "mill_big.png", "48 48"),
-               single("broken", "damaged.png", "32 32"))
+    # Every look of the built mill is its house with the wheel on top as a part (the view draws the
+    # house, the part the wheel): broken, the same house and wheel damaged; raised, a bigger house
+    # with a bigger wheel.
+    def mill(name, house, wheel, **more):
+        return E("S", wheel, Name=name, Complex="1", Picture=sprite(house), size="48 48", **more)
+
+    turning = mill("turning", "mill_body.png",
+                   E("P", size="32 32", posoffset="0 -14", deep_offset="1", **anim("mill_wheel", 4, "0.8")),
+                   sound_id="mill_turn")
+    broken = mill("broken", "mill_broken.png",
+                  E("P", Picture=sprite("mill_wheel_broken.png"), size="32 32", posoffset="3 -11", deep_offset="1"))
+    big = mill("big", "mill_big.png",
+               E("P", size="40 40", posoffset="0 -20", deep_offset="1", **anim("mill_wheel", 4, "0.8")))
+    states = E("ViewStates", single("site", "mill_site.png", "48 40"), turning, big, broken)
     return E("Mill", E("UpgradeButtons", E("P", pos="0 -44"), E("P", pos="0 -44"), E("P", pos="0 -44")),
              E("UpgradeIndicators", E("P", pos="-28 -36"), E("P", pos="-28 -36"), E("P", pos="-28 -36")),
              E("Selection", E("S", number="2", pos="0 8")), states,
