@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ErrorReport.h"
 #include "engine/core/Profiles.h"
 #include "game/model/GameConfig.h"
 #include "game/states/Map.h"
@@ -25,5 +26,11 @@ void updateCurrentMap(int won) {
   // From the level played, not the stored selection: a level continued from
   // the main menu's offer or named on the command line may be another one.
   const int level = cMap::setCurrentSelectedLevel(std::min(won + 1, getGameConfig().LevelsCount - 1));
+  try {
+    cMap::readPageTable();
+  } catch (...) {
+    // The result is saved all the same; the page stays as the table had it.
+    Engine::logError("updateCurrentMap: the map's pages could not be read: " + Engine::currentExceptionText());
+  }
   setCurrentMap(getMapPageOfLevel(level));
 }

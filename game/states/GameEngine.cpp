@@ -8,6 +8,7 @@
 #include "engine/platform/Logic.h"
 #include "engine/ui/View.h"
 #include "game/states/GameState.h"
+#include "game/states/PlayedLevel.h"
 #include "host/DisplayLoss.h"
 
 CGameEngine& CGameEngine::instance() {
@@ -153,8 +154,10 @@ CGameEngine& CGameEngine::setCompletedLevel(const int& level) {
   return *this;
 }
 
+const bool& CGameEngine::getContinueGame() const { return cPlayedLevel::instance().isContinuing(); }
+
 CGameEngine& CGameEngine::setContinueGame(const bool& continueGame) {
-  continueGame_ = continueGame;
+  cPlayedLevel::instance().setContinuing(continueGame);
   return *this;
 }
 
@@ -166,6 +169,19 @@ CGameEngine& CGameEngine::setFromMainMenu(const bool& fromMainMenu) {
 CGameEngine& CGameEngine::setLevelPath(const std::wstring& path) {
   levelPath_ = path;
   return *this;
+}
+
+bool CGameEngine::takeFromMainMenu() {
+  const bool fromMainMenu = fromMainMenu_;
+  fromMainMenu_ = false;
+  return fromMainMenu;
+}
+
+void CGameEngine::resetCrossState() {
+  completedLevel_ = -1;
+  setContinueGame(false);
+  fromMainMenu_ = false;
+  levelPath_.clear();
 }
 
 bool CGameEngine::onApplicationInit() { return true; }

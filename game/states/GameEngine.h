@@ -77,10 +77,19 @@ public:
   // Cross-state information. Setters return the engine.
   virtual const int& getCompletedLevel() const { return completedLevel_; }
   virtual CGameEngine& setCompletedLevel(const int& level);
-  virtual const bool& getContinueGame() const { return continueGame_; }
+  // Whether the next start of the play state resumes the player's save: the
+  // played-level record's (cPlayedLevel), which decides every start.
+  virtual const bool& getContinueGame() const;
   virtual CGameEngine& setContinueGame(const bool& continueGame);
+  // Set by the main menu's Play; the map's entry takes it (and lowers it), so
+  // that only that entry offers the player's save at once.
   virtual const bool& getFromMainMenu() const { return fromMainMenu_; }
   virtual CGameEngine& setFromMainMenu(const bool& fromMainMenu);
+  // Takes the from-main-menu flag: its value, lowered from here on.
+  bool takeFromMainMenu();
+  // The cross-state information as a run starts: no level completed, no
+  // Continue waiting, not from the main menu, no level file.
+  void resetCrossState();
   // The level file named on the command line, relative to the data root; empty
   // in a normal start. What a start plays is cPlayedLevel's to decide.
   virtual const std::wstring& getLevelPath() const { return levelPath_; }
@@ -108,8 +117,7 @@ private:
   std::vector<CGameState*> states_;
   std::vector<std::function<void()>> releaseHooks_;
   int completedLevel_ = -1;
-  bool continueGame_ = false;
-  bool fromMainMenu_ = true;
+  bool fromMainMenu_ = false;
   std::wstring levelPath_;
   Engine::cApplication* application_ = nullptr;
   bool running_ = false;

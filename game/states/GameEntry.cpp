@@ -198,7 +198,7 @@ int runGame(const std::wstring& commandLine, const cFirstStates& first,
       if (cGameSounds* sounds = getGameSounds()) sounds->release();
     });
     Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
-    engine.setContinueGame(false);
+    engine.resetCrossState();
     cPlayedLevel::instance().reset();
     if (commandLine.empty()) {
       engine.setLevelPath(std::wstring());

@@ -76,6 +76,23 @@ std::array<MapPageRecord, 6>& getMapPageTable() {
   return table;
 }
 
+namespace {
+
+// The table from a layout's "Maps" element, every row of its last reading gone.
+void fillPageTable(const Engine::XmlNodePtr& maps) {
+  auto& table = getMapPageTable();
+  table = {};
+  const uint32_t rows = std::min<uint32_t>(maps->getChildCount(), cMap::PAGE_COUNT);
+  for (uint32_t i = 0; i < rows; ++i) {
+    Engine::XmlNodePtr row;
+    if (!maps->getChildAt(i, row)) continue;
+    Engine::fromString(table[i].StartIndex, row->getAttribute(L"StartIndex"));
+    Engine::fromString(table[i].EndIndex, row->getAttribute(L"EndIndex"));
+  }
+}
+
+} // namespace
+
 cMap::cMap(Engine::cView* parent)
     : Engine::cForm(parent),
       cloudRoot_(new Engine::cView()),
@@ -100,6 +117,7 @@ cMap::cMap(Engine::cView* parent)
   nodeEffect_ = new Engine::cPyro(this);
   nodeEffect_->loadXML(Engine::requireDocument(NODE_EFFECT_FILE, "cMap"));
   loadLevelResults();
+  settleSelection();
   refresh();
   if (cGameSounds* sounds = getGameSounds()) sounds->playMusic(MUSIC, false);
   next_->connectClick([this] { nextPage(); });
@@ -175,6 +193,25 @@ bool cMap::isLevelOpen(int level) {
   return false;
 }
 
+bool cMap::isEveryLevelWon() {
+  for (int i = 0; i < levelsCount(); ++i) {
+    int result = -1;
+    Engine::cProfiles::tryGetProp<int>((L"Level" + std::to_wstring(i)).c_str(), result);
+    if (result < 0) return false;
+  }
+  return true;
+}
+
+void cMap::readPageTable() { fillPageTable(required(Engine::requireDocument(LAYOUT_FILE, "cMap"), L"Maps")); }
+
+void cMap::settleSelection() {
+  if (isLevelOpen(getSelectedLevel())) return;
+  int open = getLevelCount() - 1;
+  while (open > 0 && !isLevelOpen(open)) --open;
+  setCurrentSelectedLevel(std::max(open, 0));
+  setCurrentMap(pageOfLevel(std::max(open, 0)));
+}
+
 // --- the layout --------------------------------------------------------------
 
 void cMap::loadXML(const Engine::XmlNodePtr& node) {
@@ -229,17 +266,13 @@ void cMap::readPages(const Engine::XmlNodePtr& node) {
   for (uint32_t i = rows; i < PAGE_COUNT; ++i) {
     if (!pages_[i].records.empty()) throw layoutError("Maps has no row for page " + std::to_string(i));
   }
-  auto& table = getMapPageTable();
+  fillPageTable(maps);
   unsigned level = 0;
   for (uint32_t i = 0; i < PAGE_COUNT; ++i) {
     MapPage& page = pages_[i];
     page.background = new Engine::cPicture(this);
     Engine::XmlNodePtr row;
-    if (i < rows && maps->getChildAt(i, row)) {
-      Engine::fromString(table[i].StartIndex, row->getAttribute(L"StartIndex"));
-      Engine::fromString(table[i].EndIndex, row->getAttribute(L"EndIndex"));
-      Engine::loadChildControl(page.background, row, L"Back");
-    }
+    if (i < rows && maps->getChildAt(i, row)) Engine::loadChildControl(page.background, row, L"Back");
     page.home = page.background->getPosition();
     // The refresh shows the current page's background and nodes.
     page.background->hide();

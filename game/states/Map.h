@@ -34,7 +34,8 @@ struct MapPageRecord {
   int EndIndex = 0;
 };
 
-// The six pages as the level-map screen read them; unread rows hold 0 and 0.
+// The six pages as the layout's "Maps" rows give them, read at each map build
+// and at each won level (cMap::readPageTable); rows it lacks hold 0 and 0.
 std::array<MapPageRecord, 6>& getMapPageTable();
 
 // Where a level node sits on its page.
@@ -86,6 +87,12 @@ public:
   // level before they have won. Read from the layout's pages, so that it holds
   // before any map is built; false for a number without a node.
   static bool isLevelOpen(int level);
+  // Whether the current player has a result on every level of the game.
+  static bool isEveryLevelWon();
+  // The page table filled anew from the layout's "Maps" rows, without a map:
+  // a run started on the command line has built none before its first win.
+  // Throws as the map's build does for a layout it cannot read.
+  static void readPageTable();
 
   boost::signals2::connection connectLevelChosen(const LevelChosenSignal::slot_type& slot);
 
@@ -186,6 +193,9 @@ private:
   };
 
   void readPages(const Engine::XmlNodePtr& node);
+  // A selection on a locked level (an older build's profile) moves to the
+  // last open level, and the page to its page.
+  void settleSelection();
   void readNodePictures(const Engine::XmlNodePtr& nodeButton);
   void loadLevelResults();
   void startTransition(int from, int to);

@@ -17,6 +17,7 @@
 #include "game/states/MainMenuState.h"
 #include "game/states/Map.h"
 #include "game/states/PlayState.h"
+#include "game/states/PlayedLevel.h"
 #include "game/states/YesNoPanel.h"
 #include "host/Sys.h"
 
@@ -41,7 +42,9 @@ void CMapState::Init() {
     button->connectClick([this] { onMainMenu(); });
   }
   map_->connectLevelChosen([this](unsigned level) { onLevelChosen(level); });
-  if (CGameEngine::instance().getFromMainMenu() && getGameConfig().savedGameExists()) {
+  // Only the entry from the main menu's Play offers the save at once; any
+  // later entry (after a level, from the in-game menu) leaves it to the map.
+  if (CGameEngine::instance().takeFromMainMenu() && getGameConfig().savedGameExists()) {
     map_->show();
     confirmContinue();
   } else {
@@ -84,7 +87,7 @@ void CMapState::Update(CGameEngine&) {}
 void CMapState::onMainMenu() { CGameEngine::instance().changeState(CMainMenuState::instance()); }
 
 void CMapState::onLevelChosen(unsigned level) {
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", static_cast<int>(level));
+  cPlayedLevel::instance().choose(static_cast<int>(level));
   const GameConfig& config = getGameConfig();
   if (config.savedGameExists() && config.getSavedLevel() == static_cast<int>(level)) {
     confirmContinue();
@@ -111,7 +114,7 @@ void CMapState::startLevel() {
 }
 
 void CMapState::continueSavedGame() {
-  CGameEngine::instance().setContinueGame(true);
+  cPlayedLevel::instance().setContinuing(true);
   if (map_) map_->disable();
   CGameEngine::instance().changeState(&CPlayState::instance());
 }

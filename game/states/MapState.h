@@ -23,7 +23,8 @@ public:
   static CMapState* instance();
 
   // The developer listener, a fresh map and its handlers; entered from the main
-  // menu with a saved game it asks at once whether to continue it.
+  // menu's Play with a saved game it asks at once whether to continue it (the
+  // engine's flag is taken: no later entry asks).
   void Init() override;
   // Lets the map go (deleted at the next delete pass).
   void Cleanup() override;

@@ -32,6 +32,7 @@
 #include "game/states/GameEngine.h"
 #include "game/states/GameMenu.h"
 #include "game/states/LoadScreen.h"
+#include "game/states/Map.h"
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "game/states/ModalTutorStateView.h"
@@ -119,14 +120,11 @@ void CPlayState::buildLevel() {
   statusPanel_->enable();
   levelOver_ = false;
   saveRefused_ = false;
-  CGameEngine& engine = CGameEngine::instance();
-  const bool continueGame = engine.getContinueGame();
   game_->connectLevelFinished([this] { onLevelFinished(); });
-  if (!continueGame) {
+  if (!cPlayedLevel::instance().takeContinuing()) {
     startFresh();
     return;
   }
-  engine.setContinueGame(false);
   freshLevel_ = false;
   try {
     game_->loadSavedLevel();
@@ -306,22 +304,18 @@ void CPlayState::saveLevelResult(int level) {
   int medal = panel != nullptr ? panel->getMedal() : 2;
   if (medal < 0 || medal > 2) medal = 2;
   if (stored <= -1 || stored > medal) Engine::cProfiles::setProp<int>(key, medal);
+  // The first result that completes the set finishes the game now: a mark an
+  // older build left after a last level won out of turn is no end seen.
+  if (stored <= -1 && cMap::isEveryLevelWon()) Engine::cProfiles::setProp<int>(L"GameFinished", 0);
 }
 
 void CPlayState::advanceLevel(int level) {
-  const int count = getGameConfig().LevelsCount;
   // Every level won, whichever came last: a last level won before the others
   // finishes nothing.
-  bool everyLevelWon = true;
-  for (int i = 0; i < count && everyLevelWon; ++i) {
-    int result = -1;
-    Engine::cProfiles::tryGetProp<int>((L"Level" + std::to_wstring(i)).c_str(), result);
-    everyLevelWon = result >= 0;
-  }
-  CMapState::instance()->setGameFinished(everyLevelWon);
+  CMapState::instance()->setGameFinished(cMap::isEveryLevelWon());
   const int next = level + 1;
-  if (next >= count) return;
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", next);
+  if (next >= getGameConfig().LevelsCount) return;
+  cPlayedLevel::instance().choose(next);
   // Without a profile store (no player in the folder) nothing is written.
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
   cTutorial::instance().reset();

@@ -90,7 +90,9 @@ public:
   void onLevelFinished();
   void showLevelFinish();
   // Stores the medal of the won level in the profile ("Level" + level) unless
-  // a better or equal one is there; the first win is told the engine.
+  // a better or equal one is there; the first win is told the engine. A first
+  // win that gives every level a result clears "GameFinished", so that the
+  // end-of-game dialog comes.
   void saveLevelResult(int level);
   // Moves the profile on to the level after the won one (none after the last)
   // and flags the map's game finished once every level has a result. Profiles

@@ -14,9 +14,13 @@ void cPlayedLevel::nameOnCommandLine(const Level& level) {
   named_ = level;
   named_->way = Way::CommandLine;
   again_ = false;
+  continuing_ = false;
 }
 
-void cPlayedLevel::restart() { again_ = true; }
+void cPlayedLevel::restart() {
+  again_ = true;
+  continuing_ = false;
+}
 
 const cPlayedLevel::Level& cPlayedLevel::startFresh() {
   if (named_) {
@@ -32,18 +36,27 @@ const cPlayedLevel::Level& cPlayedLevel::startFresh() {
     current_ = Level{::getLevelPath(number), number, true, Way::Map};
   }
   again_ = false;
-  if (current_.recorded) Engine::cProfiles::setProp<int>(L"CurrentLevel", current_.number);
+  if (current_.recorded) choose(current_.number);
   return current_;
 }
 
 void cPlayedLevel::resume(int number) {
   current_ = Level{::getLevelPath(number), number, true, Way::Continue};
   again_ = false;
-  Engine::cProfiles::setProp<int>(L"CurrentLevel", number);
+  choose(number);
+}
+
+void cPlayedLevel::choose(int number) { Engine::cProfiles::setProp<int>(L"CurrentLevel", number); }
+
+bool cPlayedLevel::takeContinuing() {
+  const bool continuing = continuing_;
+  continuing_ = false;
+  return continuing;
 }
 
 void cPlayedLevel::reset() {
   current_ = Level();
   named_.reset();
   again_ = false;
+  continuing_ = false;
 }

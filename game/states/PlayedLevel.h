@@ -41,8 +41,17 @@ public:
   const Level& startFresh();
   // A level continued from the player's save of level number.
   void resume(int number);
+  // The map's choice, and the level after a won one: the player's
+  // "CurrentLevel", which the next fresh start plays.
+  void choose(int number);
+  // The map's Yes to its continue question: the next start of the play state
+  // resumes the player's save (taken by that start, see takeContinuing).
+  void setContinuing(bool continuing) { continuing_ = continuing; }
+  const bool& isContinuing() const { return continuing_; }
+  // Whether this start resumes the save; no later start does.
+  bool takeContinuing();
 
-  // A new run: nothing named, the map's level next.
+  // A new run: nothing named, no Continue waiting, the map's level next.
   void reset();
 
 private:
@@ -51,4 +60,5 @@ private:
   Level current_;
   std::optional<Level> named_;
   bool again_ = false;
+  bool continuing_ = false;
 };

@@ -36,6 +36,7 @@
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
 #include "support/game/LevelRig.h"
+#include "support/game/MapLayout.h"
 #include "game/scene/TooltipManager.h"
 #include "game/scene/StatusPanel.h"
 #include "support/game/StatusPanelLayout.h"
@@ -79,6 +80,10 @@ test::GameDataFiles clockFiles(const std::string& game) {
   files.extra.emplace_back("s.wav", test::squareWav(8000, 0.05, 0));
   // A file of its own: one resource per path, and the finish sound is counted.
   files.extra.emplace_back("f.wav", test::squareWav(8000, 0.05, 0));
+  // The map of the thirty levels: three pages of ten.
+  test::MapLayout map;
+  map.nodes = {{10, 10, 10, 0, 0, 0}};
+  for (const auto& file : map.files()) files.extra.push_back(file);
   return test::withLevelLayouts(files);
 }
 
@@ -398,9 +403,9 @@ TEST_F(GameClockTest, ObstacleArrowShowsForItsTime) {
 
 TEST_F(GameClockTest, WonLevelMovesTheMapToTheNextLevelsPage) {
   level_.rig.startProfile(L"Ann");
-  getMapPageTable()[0] = {0, 9};
-  getMapPageTable()[1] = {10, 19};
-  getMapPageTable()[2] = {20, 29};
+  // The page table comes from the layout, with no map built in the run: an
+  // earlier reading's row (one page of every level) does not stay.
+  getMapPageTable()[0] = {0, 29};
   // The selection follows the level won, not the one selected before it.
   Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 2);
   updateCurrentMap(9);

@@ -140,7 +140,7 @@ TEST_F(GameEngine, CleanupInsideADeletionPassKeepsTheFlagRaised) {
 TEST_F(GameEngine, AccessorsStartAsTheGameExpectsAndChain) {
   EXPECT_EQ(engine.getCompletedLevel(), -1);
   EXPECT_FALSE(engine.getContinueGame());
-  EXPECT_TRUE(engine.getFromMainMenu());
+  EXPECT_FALSE(engine.getFromMainMenu());
   EXPECT_EQ(engine.getLevelPath(), L"");
   EXPECT_EQ(&engine.setCompletedLevel(3).setContinueGame(true).setFromMainMenu(false).setLevelPath(L"levels/n7.xml"),
             &engine);
@@ -148,7 +148,16 @@ TEST_F(GameEngine, AccessorsStartAsTheGameExpectsAndChain) {
   EXPECT_TRUE(engine.getContinueGame());
   EXPECT_FALSE(engine.getFromMainMenu());
   EXPECT_EQ(engine.getLevelPath(), L"levels/n7.xml");
-  engine.setCompletedLevel(-1).setContinueGame(false).setFromMainMenu(true).setLevelPath(L"");
+  engine.setFromMainMenu(true);
+  EXPECT_TRUE(engine.takeFromMainMenu());
+  EXPECT_FALSE(engine.takeFromMainMenu()) << "taken once";
+  engine.setFromMainMenu(true).setContinueGame(true).setCompletedLevel(3);
+  // One reset puts back what a run starts with.
+  engine.resetCrossState();
+  EXPECT_EQ(engine.getCompletedLevel(), -1);
+  EXPECT_FALSE(engine.getContinueGame());
+  EXPECT_FALSE(engine.getFromMainMenu());
+  EXPECT_EQ(engine.getLevelPath(), L"");
 }
 
 // A profile store over a data root of its own.

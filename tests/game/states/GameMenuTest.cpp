@@ -71,6 +71,7 @@ public:  // the cases' actions press keys
     while (engine().getStateCount() > 0) engine().popState();
     BriefState::instance()->Destroy();
     ModalTutorState::instance()->Destroy();
+    engine().resetCrossState();
     ui_.frame();
     sounds_.reset();
     sound_.reset();

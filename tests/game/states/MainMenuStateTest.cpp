@@ -259,7 +259,7 @@ TEST_F(MainMenuStateTest, PlayGoesToTheMapAndCreditsOpenOverTheMenu) {
   rig.engine().setFromMainMenu(false);
   EXPECT_EQ(test::thrownText([&] { test::fireClick(screen().getPlayButton()); }), "(no exception)");
   ASSERT_NE(CMapState::instance()->getMap(), nullptr) << "the map state runs";
-  EXPECT_TRUE(rig.engine().getFromMainMenu());
+  EXPECT_FALSE(rig.engine().getFromMainMenu()) << "the map's entry took it";
   EXPECT_FALSE(menu().getMainScreen());
 }
 

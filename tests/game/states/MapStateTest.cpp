@@ -77,8 +77,7 @@ protected:
     while (engine().getStateCount() > 0) engine().popState();
     BriefState::instance()->Destroy();
     ModalTutorState::instance()->Destroy();
-    engine().setFromMainMenu(true);
-    engine().setContinueGame(false);
+    engine().resetCrossState();
     ui_.frame();
     sounds_.reset();
     sound_.reset();
@@ -158,6 +157,12 @@ TEST_F(MapStateTest, AsksToContinueOnlyOnEntryFromTheMainMenuWithASave) {
       EXPECT_EQ(kContinueLevel1, question());
     }
     EXPECT_EQ(sounds_->getSound("map_music"), sounds_->getMusicSound());
+    leaveMap();
+    // A later entry that is no Play of the main menu (the way from a finished
+    // level) never asks.
+    engine().changeState(CMapState::instance());
+    ui_.frame();
+    EXPECT_FALSE(questionUp()) << "a later entry";
     leaveMap();
     getGameConfig().deleteSavedGame();
   }

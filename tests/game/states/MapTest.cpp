@@ -147,10 +147,17 @@ TEST_F(MapTest, OpensLevelsByTheProfile) {
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 0}, {L"Level1", 1}, {L"Level2", 2}, {L"CurrentSelectedLevel", 3}},
        0, "GVC", false, true, false, true, "2345", 3, 1},
+      // Level 4 is locked: the selection moves to level 1, the last open one.
       {"a result the game never writes",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 5}, {L"CurrentSelectedLevel", 4}},
-       0, "-ND", false, false, false, true, "12345", 1, 0},
+       0, "-SD", false, false, false, true, "12345", 1, 0},
+      // An older build's profile: level 2 won before level 1, the selection on
+      // locked level 4 of page 1. It moves to level 2 and the map to its page.
+      {"a selection on a locked level",
+       {{3, 2, 0, 0, 0, 0}},
+       {{L"Level0", 2}, {L"Level2", 0}, {L"CurrentMap", 1}, {L"CurrentSelectedLevel", 4}},
+       0, "CNg", false, true, false, true, "2345", 2, 1},
       {"page 1 after page 0 is complete",
        {{3, 2, 0, 0, 0, 0}},
        {{L"Level0", 2}, {L"Level1", 2}, {L"Level2", 2}, {L"CurrentMap", 1}},

@@ -30,6 +30,8 @@
 #include "game/states/GameEngine.h"
 #include "game/states/GameEntry.h"
 #include "game/states/GameMenu.h"
+#include "game/states/LevelNodeButton.h"
+#include "game/states/MainMenuState.h"
 #include "game/states/Map.h"
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
@@ -102,7 +104,7 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 // The ways in and out below drive it through its steps.
 class PlayedLevelTest : public testing::Test {
 public:
-  PlayedLevelTest() : level_(walkFiles()) {
+  explicit PlayedLevelTest(const test::GameDataFiles& files = walkFiles()) : level_(files) {
     test::writePlayPanel();
     sound_ = std::make_unique<Engine::cSound>();
     sounds_ = std::make_unique<cGameSounds>();
@@ -115,10 +117,7 @@ public:
     BriefState::instance()->Destroy();
     ModalTutorState::instance()->Destroy();
     // What the engine holds for the next test, as it starts.
-    engine().setFromMainMenu(true);
-    engine().setContinueGame(false);
-    engine().setCompletedLevel(-1);
-    engine().setLevelPath(L"");
+    engine().resetCrossState();
     cPlayedLevel::instance().reset();
     ui_.frame();
     sounds_.reset();
@@ -135,9 +134,7 @@ public:
   void newRun() {
     cPlayedLevel::instance().reset();
     mapState().setGameFinished(false);
-    engine().setContinueGame(false);
-    engine().setFromMainMenu(false);
-    engine().setLevelPath(L"");
+    engine().resetCrossState();
   }
   // The program's end as SIGTERM brings it: every state's Cleanup from the top.
   void endRun() {
@@ -492,4 +489,106 @@ TEST_F(PlayedLevelWalk, MapAfterACommandLineLevelFollowsTheLevelPlayed) {
   Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 1);
   mapState().getMap()->onPlay();
   EXPECT_TRUE(questionUp());
+}
+
+namespace {
+
+// The walk's data over a map of two pages: levels 0 and 1 on the first, level 2 on the second.
+test::GameDataFiles twoPageFiles() {
+  test::GameDataFiles data = walkFiles();
+  test::MapLayout map;
+  map.nodes = {{2, 1, 0, 0, 0, 0}};
+  for (const auto& file : map.files()) {
+    const auto same = std::find_if(data.extra.begin(), data.extra.end(),
+                                   [&file](const auto& entry) { return entry.first == file.first; });
+    if (same != data.extra.end()) {
+      *same = file;
+    } else {
+      data.extra.push_back(file);
+    }
+  }
+  return data;
+}
+
+} // namespace
+
+// The map as a player finds it after a level named on the command line, on
+// its first visit of the run and again through the main menu's Play.
+class MapVisitsAfterACommandLineLevel : public PlayedLevelTest {
+public:
+  MapVisitsAfterACommandLineLevel() : PlayedLevelTest(twoPageFiles()) {}
+
+  // The page shown, the level whose node carries the selection's effect on it
+  // (-1 for none) and the selection stored.
+  struct Seen {
+    int page;
+    int ringed;
+    int selected;
+    bool question;
+    bool operator==(const Seen& o) const {
+      return page == o.page && ringed == o.ringed && selected == o.selected && question == o.question;
+    }
+  };
+  Seen seen() const {
+    const cMap* map = mapState().getMap();
+    if (map == nullptr) return {-1, -1, -1, questionUp()};
+    Seen s{map->getPage(), -1, cMap::getSelectedLevel(), questionUp()};
+    for (const cLevelNodeButton* node : map->getNodes(s.page)) {
+      if (node->getEffect() != nullptr && node->getVisibleFlag()) s.ringed = static_cast<int>(node->getLevelIndex());
+    }
+    return s;
+  }
+};
+
+void PrintTo(const MapVisitsAfterACommandLineLevel::Seen& s, std::ostream* out) {
+  *out << "page " << s.page << ", ring on " << s.ringed << ", selected " << s.selected << ", question "
+       << s.question;
+}
+
+TEST_F(MapVisitsAfterACommandLineLevel, OpenOnTheSelectedLevelsPageAndAskOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    Progress progress;
+    const wchar_t* file;
+    Seen first;   // after the finish panel's OK
+    Seen second;  // main menu, then its Play
+  } cases[] = {
+      // First in the process: no map has been built before the win.
+      {"a win whose next level is on page 2", {{1, -1, -1}}, L"Levels/n1.xml", {1, 2, 2, false}, {1, 2, 2, false}},
+      {"a win on page 1", {{-1, -1, -1}}, L"Levels/n0.xml", {0, 1, 1, false}, {0, 1, 1, false}},
+      // Not kept for the player: the map is as they left it, and their save
+      // is offered only by the main menu's Play.
+      {"a level played beside a save", {{1, -1, -1}, 0}, L"Levels/n1.xml", {0, 0, 0, false}, {0, 0, 0, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startPlayer(c.progress);
+    startFromCommandLine(Engine::getFileSystem()->getRoot() + c.file, &play());
+    runLevel();
+    win();
+    ASSERT_TRUE(engine().hasState(CMapState::instance()));
+    EXPECT_EQ(seen(), c.first);
+    if (questionUp()) key(Engine::KEY_ESCAPE);
+    mapState().onMainMenu();
+    ui_.frame();
+    ASSERT_EQ(engine().getTopState(), CMainMenuState::instance());
+    CMainMenuState::instance()->onPlay();
+    ui_.frame();
+    EXPECT_EQ(seen(), c.second);
+    endRun();
+  }
+}
+
+// A profile an older build wrote: the end-of-game mark it left after the last
+// level was won before another is no end seen, and the real end shows it.
+TEST_F(PlayedLevelWalk, TheEndComesWhenEveryLevelHasAResult) {
+  startPlayer({{0, -1, 0}});
+  Engine::cProfiles::setProp<int>(L"GameFinished", 1);
+  chooseOnMap(1);
+  answer(true);
+  runLevel();
+  win();
+  ASSERT_EQ(engine().getTopState(), CMapState::instance());
+  EXPECT_NE(mapState().getEndPanel(), nullptr);
+  EXPECT_EQ(Engine::cProfiles::getProp<int>(L"GameFinished"), 1);
 }
