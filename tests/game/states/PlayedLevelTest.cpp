@@ -32,6 +32,7 @@
 #include "game/states/GameEntry.h"
 #include "game/states/GameMenu.h"
 #include "game/states/Map.h"
+#include "game/states/MainMenuState.h"
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "game/states/PlayState.h"
@@ -506,4 +507,23 @@ TEST_F(PlayedLevelWalk, MapAfterACommandLineLevelFollowsTheLevelPlayed) {
   Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 1);
   mapState().getMap()->onPlay();
   EXPECT_TRUE(questionUp());
+}
+
+// Escape on the finish panel of the game's last level closes the panel only:
+// the end-of-game dialog that follows stays up until its own OK or Escape.
+TEST_F(PlayedLevelWalk, EscapeOnTheLastFinishPanelLeavesTheEndDialogUp) {
+  startPlayer({{0, 0, -1}});
+  chooseOnMap(2);
+  answer(true);
+  runLevel();
+  ASSERT_TRUE(getGame()->updateAims());
+  getGame()->fireLevelFinished();
+  ASSERT_TRUE(CDialogState<cLevelFinishPanel>::instance()->getDialog());
+  key(Engine::KEY_ESCAPE);
+  ui_.frame();
+  ASSERT_EQ(engine().getTopState(), CMapState::instance());
+  ASSERT_NE(mapState().getEndPanel(), nullptr) << "the end-of-game dialog is up";
+  key(Engine::KEY_ESCAPE);
+  EXPECT_EQ(mapState().getEndPanel(), nullptr);
+  EXPECT_TRUE(CMainMenuState::instance()->getMainScreen()) << "the main menu runs";
 }
