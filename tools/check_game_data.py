@@ -28,7 +28,7 @@ REQUIRED = {
     "UI/PanelStatus.xml": ["Aim", "Resources", "MenuButton"],
     "UI/BreafPanel.xml": ["Lips"],
     "UI/Tooltip.xml": ["Strings"],
-    "UI/PanelLevelFinish.xml": ["OkButton", "PrizeProto", "PrizeText"],
+    "UI/PanelLevelFinish.xml": ["OkButton", "PrizeProto", "PrizeText", "NotKeptText"],
 }
 # (file, element or None for the root, attribute): values the game divides by.
 POSITIVE = [
@@ -65,6 +65,13 @@ TOOLTIP_BAND = (9000, 9999)
 # The panel that closes a level stands over the field it closes: the player sees
 # what was built beside it. A building's place counts this far around its point.
 FINISH_PANEL = "UI/PanelLevelFinish.xml"
+# The string table's keys of the finish panel's line for a level whose result is not kept, as the program
+# names them (cLevelFinishPanel::notKeptKey); the panel's frame keeps this much clear at each side.
+NOT_KEPT_KEYS = ("Result not kept: no player", "Result not kept: saved game", "Result not kept: level locked",
+                 "Result not kept: not a map level", "Result not kept: level not found")
+FINISH_FRAME = 8.0
+# Points a line of the main font takes at multiplier 1, as the layouts space its lines.
+MAIN_LINE = 20.0
 BUILDING_HALF = 24
 # The load screen is a root view, no dialog state: above the tooltips, under the dialogs.
 LOAD_SCREEN_BAND = ("UI/Load.xml", 9001, 11999)
@@ -769,6 +776,35 @@ class GameRules:
                         self.fail(p, n, 'the label "%s" is %g points wide, the button has room for %g'
                                   % (words, made[2](words), room))
 
+    def check_not_kept_lines(self):
+        """Each reason's line of the finish panel has the player's words in the string table and fits, on its
+        one line, inside the panel's frame: no wider than the panel, its glyphs between its top and bottom."""
+        path, panel = self.doc(FINISH_PANEL)
+        line = next((n for n in panel.walk() if n.attrs.get("Tag") == "NotKeptText"), None) if panel else None
+        rect = self.finish_panel_rect()
+        if line is None or rect is None:
+            return
+        spath = self.doc(STRINGS)[0]
+        table = self.translations()
+        left, top, right, bottom = rect
+        at = pair_of(line.attrs.get("position"))
+        multiplier = number(line.attrs.get("Multiplier", "1")) or 1.0
+        for key in NOT_KEPT_KEYS:
+            words = table.get(key, "")
+            if not words.strip():
+                self.fail(spath, None, '"%s" has no player\'s words: the finish panel shows the key' % key)
+                continue
+            made = self.text_lines(line, words)
+            if made is None or at is None:
+                continue
+            room = right - left - 2 * FINISH_FRAME
+            if made[2](words) > room:
+                self.fail(path, line, '"%s" is %g points wide, the finish panel has room for %g'
+                          % (words, made[2](words), room))
+            half = MAIN_LINE * multiplier / 2
+            if at[1] - half < top or at[1] + half > bottom - FINISH_FRAME / 2:
+                self.fail(path, line, '"%s" reaches past the finish panel\'s frame' % words)
+
     # --- screens --------------------------------------------------------------
 
     def check_screens(self):
@@ -915,6 +951,7 @@ class GameRules:
         self.check_resource_log()
         self.check_player_names()
         self.check_button_labels()
+        self.check_not_kept_lines()
         check_dialog_data.check(self)
         check_menu_data.check(self)
         check_map_data.check(self)

@@ -36,6 +36,7 @@ void cLevelFinishPanel::loadXML(const Engine::XmlNodePtr& node) {
   okButton_ = requiredControl<Engine::cButtonPrototype>(*this, L"OkButton");
   prizeProto_ = requiredControl<Engine::cControl>(*this, L"PrizeProto");
   prizeText_ = requiredControl<Engine::cText>(*this, L"PrizeText");
+  notKeptText_ = requiredControl<Engine::cText>(*this, L"NotKeptText");
   Engine::XmlNodePtr prizes;
   if (!node->getChild(L"Prizes", prizes) || !prizes) return;
   for (uint32_t i = 0; i < static_cast<uint32_t>(PRIZE_COUNT) && i < prizes->getChildCount(); ++i) {
@@ -58,6 +59,7 @@ void cLevelFinishPanel::show() {
     sounds->play(medal_ == 0 ? "gold_fanfars" : medal_ == 1 ? "silver_fanfars" : "simple_fanfars");
   }
   showPrizes();
+  showNotKept(cPlayedLevel::instance().get());
 }
 
 void cLevelFinishPanel::showPrizes() {
@@ -78,3 +80,34 @@ void cLevelFinishPanel::showPrizes() {
 }
 
 void cLevelFinishPanel::onOk(Engine::cView*) { hide(); }
+
+const wchar_t* cLevelFinishPanel::notKeptKey(cPlayedLevel::Unrecorded why) {
+  using Unrecorded = cPlayedLevel::Unrecorded;
+  switch (why) {
+    case Unrecorded::None:
+      return nullptr;
+    case Unrecorded::NoPlayer:
+      return L"Result not kept: no player";
+    case Unrecorded::SavedGame:
+      return L"Result not kept: saved game";
+    case Unrecorded::Locked:
+      return L"Result not kept: level locked";
+    case Unrecorded::NotOnMap:
+      return L"Result not kept: not a map level";
+    case Unrecorded::NotFound:
+      return L"Result not kept: level not found";
+  }
+  return nullptr;
+}
+
+void cLevelFinishPanel::showNotKept(const cPlayedLevel::Level& played) {
+  const wchar_t* key = played.recorded ? nullptr : notKeptKey(played.why);
+  if (key == nullptr) {
+    notKeptText_->setText(std::wstring());
+    notKeptText_->hide();
+    return;
+  }
+  notKeptText_->setText(key);
+  notKeptText_->show();
+  notKeptText_->enable();
+}

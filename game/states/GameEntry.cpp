@@ -63,7 +63,8 @@ void loadCurrentPlayer() {
 cPlayedLevel::Level levelZeroFor(const std::wstring& commandLine, const char* why) {
   std::fprintf(stderr, "Level file \"%s\" %s; playing level 0.\n", Engine::toNarrow(commandLine).c_str(), why);
   std::fflush(stderr);
-  return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine};
+  return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine,
+                             cPlayedLevel::Unrecorded::NotFound};
 }
 
 // Draws this frame now, where the frame core would draw it right after the
@@ -163,7 +164,8 @@ cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std:
   if (files == nullptr || !files->exists(Engine::toNarrow(levelPath))) {
     return levelZeroFor(commandLine, "was not found");
   }
-  cPlayedLevel::Level level{levelPath, -1, false, cPlayedLevel::Way::CommandLine};
+  using Unrecorded = cPlayedLevel::Unrecorded;
+  cPlayedLevel::Level level{levelPath, -1, false, cPlayedLevel::Way::CommandLine, Unrecorded::NotOnMap};
   // Only a name of the map's pattern needs the game's configuration.
   if (numberedLevel(levelPath, std::numeric_limits<int>::max()) < 0) return level;
   level.number = numberedLevel(levelPath, getGameConfig().LevelsCount);
@@ -171,8 +173,16 @@ cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std:
   // It counts for the player as the map would start it: a level their map
   // offers them. A save of theirs (of this level or another) would need the
   // map's questions; the level is played then without touching it.
-  level.recorded = !getGameConfig().findSavePath().empty() && cMap::isLevelOpen(level.number) &&
-                   !getGameConfig().savedGameExists();
+  if (getGameConfig().findSavePath().empty()) {
+    level.why = Unrecorded::NoPlayer;
+  } else if (!cMap::isLevelOpen(level.number)) {
+    level.why = Unrecorded::Locked;
+  } else if (getGameConfig().savedGameExists()) {
+    level.why = Unrecorded::SavedGame;
+  } else {
+    level.why = Unrecorded::None;
+  }
+  level.recorded = level.why == Unrecorded::None;
   return level;
 }
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Panel.h"
@@ -133,6 +135,9 @@ void CMapState::showEndGameDialog() {
   Engine::loadChildControl(endMedal_, layout, L"Medal");
   showGameMedal();
   okButton_->connectClick([this] { onEndGameOk(); });
+  if (Engine::cInput* input = Engine::getInput()) {
+    endEscape_ = input->connectKey(Engine::keyReleased(Engine::KEY_ESCAPE), [this] { onEndGameOk(); });
+  }
   endPanel_->show();
   Engine::cProfiles::setProp<int>(L"GameFinished", 1);
   saveProfiles();
@@ -150,6 +155,7 @@ void CMapState::showGameMedal() {
 
 void CMapState::releaseEndGameDialog() {
   if (endPanel_ == nullptr) return;
+  endEscape_.disconnect();
   endPanel_->hide();
   Engine::cView::deleteLater(endPanel_);
   endPanel_ = nullptr;

@@ -5,6 +5,7 @@
 // end-of-game dialog once per player.
 
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "game/states/GameState.h"
 
@@ -53,9 +54,9 @@ public:
   void continueSavedGame();
   // No to continue: the saved game deleted, the map stays.
   void discardSavedGame();
-  // The dialog of "UI/EndGameDlg.xml": its OK, its text, and its medallion
-  // ("Medal"), which shows the map's picture of what the player won on every
-  // level (gold only for gold on each).
+  // The dialog of "UI/EndGameDlg.xml": its OK (or Escape), its text, and its
+  // medallion ("Medal"), which shows the map's picture of what the player won
+  // on every level (gold only for gold on each).
   void showEndGameDialog();
   // Page 0, level 0 selected, the main menu.
   void onEndGameOk();
@@ -82,4 +83,6 @@ private:
   Engine::cTextAnimButton* okButton_ = nullptr;
   Engine::cMultiText* endText_ = nullptr;
   Engine::cPicture* endMedal_ = nullptr;
+  // Escape while the end-of-game dialog is up: OK.
+  boost::signals2::scoped_connection endEscape_;
 };

@@ -11,6 +11,8 @@
 class cPlayedLevel {
 public:
   enum class Way { Map, Continue, Restart, CommandLine };
+  // Why the store does not keep a level's result; None for a recorded level.
+  enum class Unrecorded { None, NoPlayer, SavedGame, Locked, NotOnMap, NotFound };
 
   struct Level {
     // Relative to the data root.
@@ -20,6 +22,8 @@ public:
     // The current player's store keeps its result, their next level and its save.
     bool recorded = true;
     Way way = Way::Map;
+    // Set with recorded false: what the finish panel tells the player.
+    Unrecorded why = Unrecorded::None;
   };
 
   // The one record of the run.

@@ -234,6 +234,18 @@ class GameRulesTest(SeededTreeTest):
              replaced("sys/strings.xml", "<translation>Play now</translation>",
                       "<translation>Start playing the level</translation>"),
              "UI/BreafPanel.xml: <FwdButton", 'the label "Start playing the level"'),
+            ("a not-kept line wider than the finish panel",
+             replaced("sys/strings.xml", "<translation>Result not kept: you have a saved game.</translation>",
+                      "<translation>Result not kept: you have a saved game, which the map asks about first."
+                      "</translation>"),
+             'UI/PanelLevelFinish.xml: <NotKeptText', "the finish panel has room for 464"),
+            ("a not-kept line the string table leaves empty",
+             replaced("sys/strings.xml", "<translation>Result not kept: no player is chosen.</translation>",
+                      "<translation></translation>"),
+             "sys/strings.xml: (file)", '"Result not kept: no player" has no player\'s words'),
+            ("a not-kept line on the finish panel's frame",
+             replaced("UI/PanelLevelFinish.xml", 'position="512 751"', 'position="512 758"'),
+             'UI/PanelLevelFinish.xml: <NotKeptText', "reaches past the finish panel's frame"),
             # What a resume could not bring back as it was left.
             ("buildings sharing a cell", replaced("Levels/n2.xml", '<B Type="Cart"',
                                                   '<B Type="Road" Position="720 432"><FreeCells><C Pos="22 12"/>'

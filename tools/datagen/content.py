@@ -34,11 +34,18 @@ TRANSLATIONS = [
 ]
 # The game's own phrases whose keys are the program's literals: a refused
 # upgrade's line says what the stock lacks; a level continued from a save that
-# could not be read starts with a tip saying so.
+# could not be read starts with a tip saying so; a won level whose result is
+# not kept says why.
 GAME_TRANSLATIONS = [
     ("\u041d\u0435 \u0445\u0432\u0430\u0442\u0430\u0435\u0442: ", "Not enough: "),
     ("\u041d\u0435\u043e\u0431\u0445\u043e\u0434\u0438\u043c\u043e: ", "Needed: "),
     ("Saved game unreadable", "Your saved game could not be read: the level starts afresh."),
+    # A won level the player's store does not record: the finish panel's line, by its reason.
+    ("Result not kept: no player", "Result not kept: no player is chosen."),
+    ("Result not kept: saved game", "Result not kept: you have a saved game."),
+    ("Result not kept: level locked", "Result not kept: this level is not open to you yet."),
+    ("Result not kept: not a map level", "Result not kept: not one of the map's levels."),
+    ("Result not kept: level not found", "Result not kept: the level named was not found."),
 ]
 
 

@@ -377,6 +377,10 @@ def finish_panel():
     root.add(item("PrizeProto", "Picture", Visible="1", position=pair((x - w // 2 + 52, y)), size="64 64",
                   deep="12001", Picture=L("prize0")))
     root.add(item("PrizeText", "TextLine", position=pair((x - 26, y + 24)), deep="12001", **text("")))
+    # Under the prize and OK, across the panel: why a level the player's store does not record keeps no
+    # result. Hidden until the panel knows the level is such a one.
+    root.add(item("NotKeptText", "TextLine", position=pair((x, y + 43)), deep="12001",
+                  **text("", Visible="0", Multiplier="0.7", Color="E8D9A8")))
     root.add(item("OkButton", "TextButton", E("Text", **text("OK")), SOUNDS, Visible="1", Enable="1",
                   position=pair(FINISH_OK), size="128 44", deep="12001", Picture=L("ok_button")))
     root.add(E("Prizes", *[E("Prize", Picture=L("prize%d" % i), Color=c, Name=n) for i, (c, n) in

@@ -1,7 +1,8 @@
 // The won level's panel as its dialog state shows it, over a recording sound
 // system and the stand-in status panel's medal: fanfare, prize slot, caption
-// and bonus effects per medal; the "Prizes" list of five, one and no entries;
-// closing by OK and by Escape; one panel at a time; a layout without a
+// and bonus effects per medal; the line of a level whose result is not kept,
+// by its reason; the "Prizes" list of five, one and no entries; closing by OK
+// and by Escape; one panel at a time; a layout without a
 // required control.
 #include "game/scene/LevelFinishPanel.h"
 
@@ -22,6 +23,7 @@
 #include "game/scene/StatusPanel.h"
 #include "game/states/DialogState.h"
 #include "game/states/GameEngine.h"
+#include "game/states/PlayedLevel.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundFixtures.h"
 #include "support/UiInputRig.h"
@@ -68,7 +70,8 @@ test::GameDataFiles panelFiles(const std::string& prizes, const std::string& con
 
 const char* const kControls =
     "<OkButton Class=\"btn\" Tag=\"OkButton\" Visible=\"1\" Enable=\"1\"/>"
-    "<PrizeProto Class=\"p\" Tag=\"PrizeProto\" deep=\"40\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/>";
+    "<PrizeProto Class=\"p\" Tag=\"PrizeProto\" deep=\"40\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/>"
+    "<NotKeptText Class=\"t\" Tag=\"NotKeptText\"/>";
 
 class LevelFinishPanelTest : public testing::Test {
 protected:
@@ -160,6 +163,37 @@ TEST_F(LevelFinishPanelTest, MedalChoosesFanfarePrizeCaptionAndBonusEffects) {
   }
 }
 
+// The played level's record decides the line: none for a recorded level, its
+// reason's for any other; a recorded level after one that was not shows none.
+TEST_F(LevelFinishPanelTest, UnrecordedLevelSaysWhyItsResultIsNotKept) {
+  using Why = cPlayedLevel::Unrecorded;
+  const struct {
+    const char* name;
+    Why why;
+    const wchar_t* line;
+  } cases[] = {{"recorded", Why::None, nullptr},
+               {"no player", Why::NoPlayer, L"Result not kept: no player"},
+               {"a saved game", Why::SavedGame, L"Result not kept: saved game"},
+               {"a locked level", Why::Locked, L"Result not kept: level locked"},
+               {"no map level", Why::NotOnMap, L"Result not kept: not a map level"},
+               {"a file not found", Why::NotFound, L"Result not kept: level not found"},
+               {"recorded again", Why::None, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool recorded = c.why == Why::None;
+    cPlayedLevel::instance().nameOnCommandLine(
+        {L"Levels/n1.xml", recorded ? 1 : -1, recorded, cPlayedLevel::Way::CommandLine, c.why});
+    cPlayedLevel::instance().startFresh();
+    cLevelFinishPanel& panel = open(-1);
+    EXPECT_EQ(panel.getNotKeptText()->getVisibleFlag(), c.line != nullptr);
+    EXPECT_EQ(panel.getNotKeptText()->getText(), c.line != nullptr ? c.line : L"");
+    EXPECT_EQ(panel.getPrizeText()->getText(), L"None") << "the prize as for any level";
+    engine().popState();
+    ui_.frame();
+  }
+  cPlayedLevel::instance().reset();
+}
+
 TEST_F(LevelFinishPanelTest, OkAndEscapeBothCloseAndPop) {
   cLevelFinishPanel& panel = open(1);
   panel.getOkButton()->clickSignal(panel.getOkButton());
@@ -205,7 +239,7 @@ TEST(LevelFinishPanelPrizesTest, FirstThreeEntriesAreReadAndMissingOnesStayEmpty
 }
 
 TEST(LevelFinishPanelLayoutTest, MissingControlNamesItAndTheFile) {
-  for (const char* missing : {"OkButton", "PrizeProto", "PrizeText"}) {
+  for (const char* missing : {"OkButton", "PrizeProto", "PrizeText", "NotKeptText"}) {
     SCOPED_TRACE(missing);
     std::string controls = kControls;
     const std::string tag = std::string("Tag=\"") + missing + "\"";

@@ -294,6 +294,37 @@ TEST_F(MapStateTest, EndOfGameDialogOnceForThePlayerWhoWon) {
   EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"GameFinished"));
 }
 
+// OK and Escape close the end dialog alike: the dialog gone, page 0 with level 0
+// selected, the main menu running with nothing over it (the key's release
+// reaches no question of the menu's).
+TEST_F(MapStateTest, EndOfGameDialogClosesByOkAndByEscapeAlike) {
+  for (const char* how : {"OK", "Escape"}) {
+    SCOPED_TRACE(how);
+    level_.rig.startProfile(std::wstring(L"Player") + (how[0] == 'O' ? L"Ok" : L"Esc"));
+    Engine::cProfiles::setProp<int>(L"CurrentMap", 1);
+    Engine::cProfiles::setProp<int>(L"CurrentSelectedLevel", 2);
+    mapState().setGameFinished(true);
+    enterMap(false);
+    Engine::cPanel* panel = mapState().getEndPanel();
+    ASSERT_NE(nullptr, panel);
+    if (how[0] == 'O') {
+      mapState().getOkButton()->clickSignal(mapState().getOkButton());
+      ui_.frame();
+    } else {
+      key(Engine::KEY_ESCAPE);
+    }
+    EXPECT_EQ(nullptr, mapState().getEndPanel());
+    EXPECT_FALSE(Engine::cView::isLive(panel));
+    EXPECT_EQ(nullptr, mapState().getMap());
+    EXPECT_TRUE(CMainMenuState::instance()->getMainScreen()) << "the main menu runs";
+    EXPECT_EQ(1u, engine().getStateCount()) << "nothing stands over the main menu";
+    EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"CurrentMap"));
+    EXPECT_EQ(0, Engine::cProfiles::getProp<int>(L"CurrentSelectedLevel"));
+    EXPECT_EQ(1, Engine::cProfiles::getProp<int>(L"GameFinished"));
+    leaveMap();
+  }
+}
+
 // The end dialog's medallion (a gold stone in the layout) shows the map's
 // picture of what the player won on every level of the game.
 TEST_F(MapStateTest, EndOfGameMedallionFollowsThePlayersMedals) {

@@ -1,6 +1,7 @@
 // Every way into a level against every way out, on the real state stack over
 // three small levels on a one-page map: which file is played, what the
-// player's profile and save hold afterwards, and what the next map choice, its
+// player's profile and save hold afterwards (and the finish panel's line for a
+// result not kept), and what the next map choice, its
 // Restart and its Continue play. A way in is one row of wayIns(), a way out one
 // of wayOuts(); every pair is walked.
 #include "game/states/PlayedLevel.h"
@@ -33,6 +34,7 @@
 #include "game/states/LevelNodeButton.h"
 #include "game/states/MainMenuState.h"
 #include "game/states/Map.h"
+#include "game/states/MainMenuState.h"
 #include "game/states/MapState.h"
 #include "game/states/ModalTutorState.h"
 #include "game/states/PlayState.h"
@@ -79,6 +81,8 @@ struct Played {
   std::wstring file;
   int number;  // -1: none of the map's levels
   bool recorded;
+  // The finish panel's line for a level not recorded (the string table's key).
+  const wchar_t* notKept = nullptr;
 };
 
 // The profile and the save as a player would find them.
@@ -227,6 +231,8 @@ public:
     getGame()->fireLevelFinished();
     auto panel = CDialogState<cLevelFinishPanel>::instance()->getDialog();
     ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->getNotKeptText()->getVisibleFlag(), notKept_ != nullptr);
+    EXPECT_EQ(panel->getNotKeptText()->getText(), notKept_ != nullptr ? notKept_ : L"");
     panel->onOk(panel->getOkButton());
     ui_.frame();
   }
@@ -253,6 +259,8 @@ public:
   std::unique_ptr<cGameSounds> sounds_;
   int players_ = 0;
   std::wstring played_;
+  // What the finish panel of the level in play says of its result.
+  const wchar_t* notKept_ = nullptr;
 };
 
 // A way into a level: the player's progress before, how they come in, and
@@ -354,14 +362,20 @@ std::vector<WayIn> PlayedLevelWalk::wayIns() {
        },
        {L"Levels/n1.xml", 1, true}},
       {"command line, a level reached", {firstWon}, line(L"Levels/n1.xml"), {L"levels/n1.xml", 1, true}},
-      {"command line, a level not reached", {firstWon}, line(L"Levels/n2.xml"), {L"levels/n2.xml", 2, false}},
-      {"command line, a level with a save", {firstWon, 1}, line(L"Levels/n1.xml"), {L"levels/n1.xml", 1, false}},
+      {"command line, a level not reached", {firstWon}, line(L"Levels/n2.xml"),
+       {L"levels/n2.xml", 2, false, L"Result not kept: level locked"}},
+      {"command line, a level with a save", {firstWon, 1}, line(L"Levels/n1.xml"),
+       {L"levels/n1.xml", 1, false, L"Result not kept: saved game"}},
       {"command line, a level with a save of another", {firstWon, 0}, line(L"Levels/n1.xml"),
-       {L"levels/n1.xml", 1, false}},
-      {"command line, no player", {firstWon, -1, false}, line(L"Levels/n1.xml"), {L"levels/n1.xml", 1, false}},
-      {"command line, a number beyond the map", {firstWon}, line(L"Levels/n3.xml"), {L"levels/n3.xml", -1, false}},
-      {"command line, another file", {firstWon}, line(L"Levels/custom.xml"), {L"levels/custom.xml", -1, false}},
-      {"command line, a file not there", {firstWon}, line(L"Levels/zz.xml"), {L"Levels/n0.xml", 0, false}},
+       {L"levels/n1.xml", 1, false, L"Result not kept: saved game"}},
+      {"command line, no player", {firstWon, -1, false}, line(L"Levels/n1.xml"),
+       {L"levels/n1.xml", 1, false, L"Result not kept: no player"}},
+      {"command line, a number beyond the map", {firstWon}, line(L"Levels/n3.xml"),
+       {L"levels/n3.xml", -1, false, L"Result not kept: not a map level"}},
+      {"command line, another file", {firstWon}, line(L"Levels/custom.xml"),
+       {L"levels/custom.xml", -1, false, L"Result not kept: not a map level"}},
+      {"command line, a file not there", {firstWon}, line(L"Levels/zz.xml"),
+       {L"Levels/n0.xml", 0, false, L"Result not kept: level not found"}},
   };
 }
 
@@ -423,6 +437,7 @@ void PlayedLevelWalk::walk(const WayIn& in, const WayOut& out) {
   startPlayer(in.progress);
   const bool player = Engine::getProfiles() != nullptr;
   const Outcome before = player ? outcome() : Outcome();
+  notKept_ = in.played.notKept;
   in.enter(*this);
   runLevel();
   EXPECT_EQ(Engine::toNarrow(played_), Engine::toNarrow(in.played.file)) << "the file played";
@@ -591,4 +606,23 @@ TEST_F(PlayedLevelWalk, TheEndComesWhenEveryLevelHasAResult) {
   ASSERT_EQ(engine().getTopState(), CMapState::instance());
   EXPECT_NE(mapState().getEndPanel(), nullptr);
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"GameFinished"), 1);
+}
+
+// Escape on the finish panel of the game's last level closes the panel only:
+// the end-of-game dialog that follows stays up until its own OK or Escape.
+TEST_F(PlayedLevelWalk, EscapeOnTheLastFinishPanelLeavesTheEndDialogUp) {
+  startPlayer({{0, 0, -1}});
+  chooseOnMap(2);
+  answer(true);
+  runLevel();
+  ASSERT_TRUE(getGame()->updateAims());
+  getGame()->fireLevelFinished();
+  ASSERT_TRUE(CDialogState<cLevelFinishPanel>::instance()->getDialog());
+  key(Engine::KEY_ESCAPE);
+  ui_.frame();
+  ASSERT_EQ(engine().getTopState(), CMapState::instance());
+  ASSERT_NE(mapState().getEndPanel(), nullptr) << "the end-of-game dialog is up";
+  key(Engine::KEY_ESCAPE);
+  EXPECT_EQ(mapState().getEndPanel(), nullptr);
+  EXPECT_TRUE(CMainMenuState::instance()->getMainScreen()) << "the main menu runs";
 }

@@ -57,7 +57,8 @@ GameDataFiles playLevelFiles(const std::string& loadLayout) {
       {"MainMenu/MainScreen.xml", "<MainScreen/>"},
       {"UI/PanelLevelFinish.xml",
        "<Panel Visible=\"1\" Enable=\"1\"><OkButton Class=\"btn\" Tag=\"OkButton\" Visible=\"1\" Enable=\"1\"/>"
-       "<PrizeProto Class=\"p\" Tag=\"PrizeProto\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/></Panel>"},
+       "<PrizeProto Class=\"p\" Tag=\"PrizeProto\"/><PrizeText Class=\"t\" Tag=\"PrizeText\"/>"
+       "<NotKeptText Class=\"t\" Tag=\"NotKeptText\"/></Panel>"},
       {"UI/Load.xml", loadLayout},
       {"res_log.xml", "<ResourceLog>"
                       "<Tag Path=\"Notes/Base1.xml\"/><Tag Path=\"Notes/Base2.xml\"/><Tag Path=\"Notes/Mill1.xml\"/>"

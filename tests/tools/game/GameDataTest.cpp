@@ -312,7 +312,7 @@ TEST_F(GameData, LayoutsLoadIntoTheControlsThatReadThem) {
   }
   Engine::cForm finish(&root);
   finish.loadXML(layout("UI/PanelLevelFinish.xml"));
-  for (const wchar_t* name : {L"OkButton", L"PrizeProto", L"PrizeText"}) {
+  for (const wchar_t* name : {L"OkButton", L"PrizeProto", L"PrizeText", L"NotKeptText"}) {
     EXPECT_NE(finish.findSubView(name), nullptr) << Engine::toNarrow(name);
   }
   Engine::cLightButton upgrade(&root);
