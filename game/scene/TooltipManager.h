@@ -156,7 +156,7 @@ public:
   const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
   float getSoundTimer() const { return soundTimer_; }
   // Seconds a refused order's tip or not-enough line stays up, unless a
-  // pointer tip comes first.
+  // pointer tip comes after it (one standing when it came does not count).
   static constexpr float PROBLEM_TIP_LIFE = 3.0f;
   float getProblemTimer() const { return problemTimer_; }
   // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.
@@ -180,6 +180,8 @@ private:
   void placeTextLineAbove(const cUnitView& unitView);
   void startProblemLife(cTooltipView* tip);
   void updateProblemLife();
+  // Forgets the refusal's answer (its views are left as they are).
+  void endProblemLife();
 
   std::array<std::wstring, 6> strings_;
   boost::weak_ptr<cUnit> hoveredUnit_;
@@ -195,6 +197,9 @@ private:
   // that hides tips: it goes by itself after its life, or with the next tip.
   cTooltipView* problemTip_ = nullptr;
   float problemTimer_ = 0.0f;
+  // The unit of the pointer tip that stood when the refusal came, while it
+  // stands: only another tip ends the answer early.
+  boost::weak_ptr<cUnit> problemUnderTip_;
   bool loaded_ = false;
 
   // The unit's title: its view description's name, else its type name.

@@ -661,6 +661,48 @@ TEST_F(TooltipManagerTest, RefusalAnswerGoesWhenAPointerTipComes) {
   }
 }
 
+// A refusal answered under a pointer tip that already stands answers that very
+// click: it stays its whole life. Only a pointer tip that comes after it, here
+// one the player's click on the tip's unit made way for, ends it early.
+TEST_F(TooltipManagerTest, RefusalUnderAStandingPointerTipStaysItsLife) {
+  const UnitPtr cow = add(L"Cow");
+  const UnitPtr mill = add(L"Mill");
+  game.addResources(set({{L"Money", 1}}));
+  const auto up = [this] { return !visibleTips().empty() || tooltips.getTooltipText()->getVisibleFlag(); };
+  const struct {
+    const char* name;
+    std::function<void()> refuse;
+  } refusals[] = {
+      {"not enough", [&] { tooltips.showProblemTip(cow, 3); }},
+      {"no way", [&] { tooltips.showProblemTip(cow, 1); }},
+      {"every hero is busy", [&] { tooltips.showProblemTip(mill, 2); }},
+      {"the not-enough line of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
+  };
+  // Frames of the answer's life at the timer's 0.25 s.
+  const int life = static_cast<int>(TooltipManager::PROBLEM_TIP_LIFE / 0.25f);
+  for (const auto& refusal : refusals) {
+    for (bool anotherTipComes : {false, true}) {
+      SCOPED_TRACE(std::string(refusal.name) + (anotherTipComes ? ", then another tip" : ""));
+      tooltips.reset();
+      TutorialTip standing(mill), next(cow);
+      standing.tipType = next.tipType = 2;
+      ASSERT_TRUE(cTutorial::instance().showTip(&standing));
+      refusal.refuse();
+      // Up for its life under the tip, or until the next tip comes two frames on.
+      const int upFor = anotherTipComes ? 2 : life - 1;
+      for (int frame = 0; frame < upFor; ++frame) tooltips.update();
+      ASSERT_TRUE(up());
+      if (anotherTipComes) {
+        cTutorial::instance().hideTip();
+        ASSERT_TRUE(cTutorial::instance().showTip(&next));
+      }
+      tooltips.update();
+      EXPECT_FALSE(up());
+      cTutorial::instance().hideTip();
+    }
+  }
+}
+
 TEST_F(TooltipManagerTest, StatusPanelIconsShowTheirResourceWhileHeld) {
   // Icons of Money and Steel, and one of a name the configuration has no resource of.
   std::string layout = test::statusPanelLayout();
