@@ -275,8 +275,9 @@ void TooltipManager::onUpgradeButtonReleased(Engine::cView*) {
 }
 
 void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::wstring& name) {
+  // Reading a counter orders nothing: a pointer tip does not hold it back.
   auto* control = dynamic_cast<Engine::cControl*>(counter);
-  if (pointerTipUp() || control == nullptr) return;
+  if (control == nullptr) return;
   showStatusResourceTip(resourceTitle(name), control->getPosition());
 }
 

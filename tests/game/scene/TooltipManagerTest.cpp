@@ -608,27 +608,32 @@ TEST_F(TooltipManagerTest, UpgradeTipIsNotTheActiveTip) {
   EXPECT_TRUE(tip(TooltipManager::SaveTip).getVisibleFlag());
 }
 
-TEST_F(TooltipManagerTest, PointerTipSilencesEveryPress) {
+// A pointer tip holds back what would order: a unit's press and an upgrade
+// button's show nothing. A resource counter orders nothing: it shows its tip.
+TEST_F(TooltipManagerTest, PointerTipSilencesOrdersButNotTheCounters) {
   const UnitPtr mill = add(L"Mill");
   TutorialTip pointer(mill);
   pointer.tipType = 2;
   ASSERT_TRUE(cTutorial::instance().showTip(&pointer));
   mill->getView()->pressSignal(mill->getView());
   tooltips.onUpgradeButtonPressed(mill->getView());
-  Engine::cView counter;
-  tooltips.onStatusResourcePressed(mill->getView(), L"Money");
   EXPECT_TRUE(visibleTips().empty());
   EXPECT_EQ(nullptr, tooltips.getHighlight());
-  cTutorial::instance().hideTip();
   // A counter press: the ResourceTip titled by the description of the type of
   // that name, else by the name itself.
-  tooltips.onStatusResourcePressed(mill->getView(), L"Steel");
-  EXPECT_EQ(L"The Steel", text(tip(TooltipManager::ResourceTip), L"UnitName"));
-  EXPECT_FALSE(shown(tip(TooltipManager::ResourceTip), L"out"));
-  tooltips.onStatusResourcePressed(mill->getView(), L"Brick");
-  EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
-  tooltips.onStatusResourceReleased(mill->getView());
-  EXPECT_TRUE(visibleTips().empty());
+  for (bool underTip : {true, false}) {
+    SCOPED_TRACE(underTip ? "under the pointer tip" : "without one");
+    if (!underTip) cTutorial::instance().hideTip();
+    tooltips.onStatusResourcePressed(mill->getView(), L"Steel");
+    ASSERT_EQ(visibleTips(), std::vector<Tip>{TooltipManager::ResourceTip});
+    EXPECT_EQ(L"The Steel", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+    EXPECT_FALSE(shown(tip(TooltipManager::ResourceTip), L"out"));
+    tooltips.onStatusResourcePressed(mill->getView(), L"Brick");
+    EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+    tooltips.onStatusResourceReleased(mill->getView());
+    EXPECT_TRUE(visibleTips().empty());
+    EXPECT_EQ(underTip, static_cast<bool>(cTutorial::instance().getTipUnit())) << "the tip stands on";
+  }
 }
 
 // A refused order's answer still up when a pointer tip comes goes in the next

@@ -1426,6 +1426,9 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
     later(lookForRefusal);
     return true;
   });
+  // Reading a counter orders nothing: its tip shows under the pointer tip.
+  CounterTip counterUnderTip;
+  holdCounter(L"Money", "tips1b_level0_counter_held_under_the_pointer_tip", counterUnderTip);
   // The base's raise, which the stock cannot pay, clicked under the tip.
   bool raiseAnsweredByTheTip = false;
   std::wstring raiseLine;
@@ -1471,6 +1474,8 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
 
   runTheSteps(engine);
   EXPECT_TRUE(refusalSeen) << "the rocks refused while the stock could not pay";
+  EXPECT_TRUE(counterUnderTip.shown) << "the coins' counter held under the pointer tip";
+  EXPECT_EQ(Engine::toNarrow(counterUnderTip.title), "Coins");
   EXPECT_EQ(refusalBeside, "");
   EXPECT_TRUE(raiseAnsweredByTheTip) << "the tip's arrow, where the tip points";
   EXPECT_EQ(Engine::toNarrow(raiseLine), "") << "a reason that has nothing to do with the tip";
@@ -1479,7 +1484,7 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
   engine.shutdown();
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
-  keepPictures(3);
+  keepPictures(4);
 }
 
 } // namespace
