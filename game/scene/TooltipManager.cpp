@@ -319,5 +319,6 @@ void TooltipManager::reset() {
   hideTips();
   hideSelection();
   hoveredUnit_.reset();
+  soundTimer_ = 0.0f;
   activeTip_ = nullptr;
 }

@@ -100,7 +100,8 @@ public:
   void hideTips();
   // The highlight and the held unit's tooltip again, after the field changed.
   void refresh();
-  // Hides everything and forgets the held unit and the active tip.
+  // Puts the manager back as a level first finds it: everything hidden, no
+  // held, selected or sounding unit, no active tip, no refusal's answer.
   void reset();
   // Deletes the panels, the text line and the highlights of the manager, when
   // it has any (the program's shutdown; the next instance() loads them again).
