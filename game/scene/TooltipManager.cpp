@@ -140,8 +140,7 @@ void TooltipManager::release() {
   selectedUnit_.reset();
   hoveredUnit_.reset();
   soundTimer_ = 0.0f;
-  problemTip_ = nullptr;
-  problemTimer_ = 0.0f;
+  endProblemLife();
   loaded_ = false;
 }
 
@@ -150,18 +149,28 @@ bool TooltipManager::pointerTipUp() const { return static_cast<bool>(cTutorial::
 void TooltipManager::startProblemLife(cTooltipView* tip) {
   problemTip_ = tip;
   problemTimer_ = PROBLEM_TIP_LIFE;
+  problemUnderTip_ = cTutorial::instance().getTipUnit();
 }
 
 void TooltipManager::updateProblemLife() {
   if (!(problemTimer_ > 0.0f)) return;
-  // A pointer tip takes the field: a refusal's answer still up would stand
-  // beside it, half under it, and say what the tip has made old news.
-  problemTimer_ = pointerTipUp() ? 0.0f : problemTimer_ - Engine::scaledFrameTime();
+  // A pointer tip that comes takes the field: a refusal's answer still up would
+  // stand beside it, half under it, and say what the tip has made old news. An
+  // answer given under a tip already standing answers that very click.
+  const UnitPtr tipUnit = cTutorial::instance().getTipUnit();
+  if (!tipUnit) problemUnderTip_.reset();
+  const bool tipCame = tipUnit && tipUnit != problemUnderTip_.lock();
+  problemTimer_ = tipCame ? 0.0f : problemTimer_ - Engine::scaledFrameTime();
   if (problemTimer_ > 0.0f) return;
-  problemTimer_ = 0.0f;
   if (tooltipText_ != nullptr) tooltipText_->hide();
   if (problemTip_ != nullptr) problemTip_->hideTip();
+  endProblemLife();
+}
+
+void TooltipManager::endProblemLife() {
   problemTip_ = nullptr;
+  problemTimer_ = 0.0f;
+  problemUnderTip_.reset();
 }
 
 void TooltipManager::update() {
@@ -226,8 +235,7 @@ void TooltipManager::setActiveTip(cTooltipView* tip) {
 }
 
 void TooltipManager::hideTips() {
-  problemTip_ = nullptr;
-  problemTimer_ = 0.0f;
+  endProblemLife();
   if (tooltipText_ != nullptr) tooltipText_->hide();
   for (cTooltipView* tip : tips_) {
     if (tip != nullptr) tip->hideTip();
@@ -267,8 +275,9 @@ void TooltipManager::onUpgradeButtonReleased(Engine::cView*) {
 }
 
 void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::wstring& name) {
+  // Reading a counter orders nothing: a pointer tip does not hold it back.
   auto* control = dynamic_cast<Engine::cControl*>(counter);
-  if (pointerTipUp() || control == nullptr) return;
+  if (control == nullptr) return;
   showStatusResourceTip(resourceTitle(name), control->getPosition());
 }
 
@@ -310,5 +319,6 @@ void TooltipManager::reset() {
   hideTips();
   hideSelection();
   hoveredUnit_.reset();
+  soundTimer_ = 0.0f;
   activeTip_ = nullptr;
 }

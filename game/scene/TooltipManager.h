@@ -100,7 +100,8 @@ public:
   void hideTips();
   // The highlight and the held unit's tooltip again, after the field changed.
   void refresh();
-  // Hides everything and forgets the held unit and the active tip.
+  // Puts the manager back as a level first finds it: everything hidden, no
+  // held, selected or sounding unit, no active tip, no refusal's answer.
   void reset();
   // Deletes the panels, the text line and the highlights of the manager, when
   // it has any (the program's shutdown; the next instance() loads them again).
@@ -156,7 +157,7 @@ public:
   const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
   float getSoundTimer() const { return soundTimer_; }
   // Seconds a refused order's tip or not-enough line stays up, unless a
-  // pointer tip comes first.
+  // pointer tip comes after it (one standing when it came does not count).
   static constexpr float PROBLEM_TIP_LIFE = 3.0f;
   float getProblemTimer() const { return problemTimer_; }
   // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.
@@ -180,6 +181,8 @@ private:
   void placeTextLineAbove(const cUnitView& unitView);
   void startProblemLife(cTooltipView* tip);
   void updateProblemLife();
+  // Forgets the refusal's answer (its views are left as they are).
+  void endProblemLife();
 
   std::array<std::wstring, 6> strings_;
   boost::weak_ptr<cUnit> hoveredUnit_;
@@ -195,6 +198,9 @@ private:
   // that hides tips: it goes by itself after its life, or with the next tip.
   cTooltipView* problemTip_ = nullptr;
   float problemTimer_ = 0.0f;
+  // The unit of the pointer tip that stood when the refusal came, while it
+  // stands: only another tip ends the answer early.
+  boost::weak_ptr<cUnit> problemUnderTip_;
   bool loaded_ = false;
 
   // The unit's title: its view description's name, else its type name.

@@ -99,7 +99,7 @@ void CPlayState::dropStatusPanel() {
 
 void CPlayState::makeLevel() {
   game_.reset(new Game());
-  cTutorial::instance().reset();
+  resetTips();
   dropStatusPanel();
   statusPanel_ = new cStatusPanel(rootView_.get());
   auto* menuButton = dynamic_cast<Engine::cButtonPrototype*>(statusPanel_->findSubView(L"MenuButton"));
@@ -242,8 +242,8 @@ void CPlayState::Cleanup() {
   if (game_) game_->leave();
   // What leaving wrote is no save a fatal error of the resumed level met.
   noteResumedSave(std::string());
+  resetTips();
   game_.reset();
-  cTutorial::instance().reset();
   stopMusic();
   releaseRootView();
   UnitViewDescCache::instance().clear();
@@ -318,5 +318,12 @@ void CPlayState::advanceLevel(int level) {
   cPlayedLevel::instance().choose(next);
   // Without a profile store (no player in the folder) nothing is written.
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
+  resetTips();
+}
+
+void CPlayState::resetTips() {
   cTutorial::instance().reset();
+  // A level made the manager (its Game's first act): without one there is
+  // nothing of a level in it, and nothing to load for a reset.
+  if (game_) TooltipManager::instance()->reset();
 }

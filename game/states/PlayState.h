@@ -108,8 +108,11 @@ private:
   // panel in this same frame.
   void dropStatusPanel();
 
-  // The level object, reset tutorial, HUD and menu button (steps 1 to 4).
+  // The level object, reset tips, HUD and menu button (steps 1 to 4).
   void makeLevel();
+  // The tutorial and the tooltip manager serve every level of the run: each
+  // is put back as the first level found it.
+  void resetTips();
   // The level cPlayedLevel names for a fresh start, from its level file.
   void startFresh();
   // Resume's last step: the refused save's tip (once), aims, Escape and music.

@@ -472,6 +472,13 @@ TIPS_GIVING = ("ProduceTip", "BarrierTip", "SaveTip", "DamagedTip", "InFireTip",
                "MillTip", "BaseTip")
 
 
+# A refusal's box as tall as what it holds, so that it covers as little of the field as it can: the
+# panel's height and its reason's y, and for the not-enough box the y of the missing amounts' row
+# under the reason.
+REFUSAL_LAYOUT = {"NoWayTip": (40, 0), "NoFreeHeroesTip": (40, 0), "NoBringToTooltipTip": (40, 0),
+                  "NotEnoughTip": (60, -12, 12)}
+
+
 def tooltip():
     root = E("Tooltip")
     root.add(E("Strings", Income="Income", Place="Build", NotEnough="Not enough", NoWay="No way",
@@ -488,7 +495,7 @@ def tooltip():
         # The title inside the panel, clear of its rounded border.
         texts = [E("M", Tag="UnitName", position="0 -30", size="200 20", deep="9001", **text(""))]
         if name in reasons:
-            texts.append(E("M", position="0 -30" if name == "NotEnoughTip" else "0 0", size="200 20", deep="9001",
+            texts.append(E("M", position="0 %d" % REFUSAL_LAYOUT[name][1], size="200 20", deep="9001",
                            **text(reasons[name])))
         pics = []
         # A caption only beside a list the tip fills: the mill and base tips fill only what they give,
@@ -513,10 +520,14 @@ def tooltip():
                               deep="9001", Picture=L("p_spark")))
             pics.append(E("Q", Tag="What", Visible="1", position="80 30", size="16 16", deep="9001",
                           Picture="Units/Icons/Money.jpg"))
-        tipnode = E(name, E("Panel", copy="PanelStyle"), E("Texts", *texts), ShowDelayTime="0.3")
+        panel = E("Panel", copy="PanelStyle")
+        if name in REFUSAL_LAYOUT:
+            panel = E("Panel", copy="PanelStyle", size="220 %d" % REFUSAL_LAYOUT[name][0])
+        tipnode = E(name, panel, E("Texts", *texts), ShowDelayTime="0.3")
         if pics:
             tipnode.add(E("Pics", *pics))
-        for tag, y in (("in_res", -10), ("out_res", 20)):
+        needs_y = REFUSAL_LAYOUT[name][2] if name == "NotEnoughTip" else -10
+        for tag, y in (("in_res", needs_y), ("out_res", 20)):
             tipnode.add(E(tag, E("ItemProto", E("Icon", Visible="1", position="-12 0", size="16 16", deep="9002",
                                                 Picture="Units/Icons/Money.jpg"),
                                  position="0 0", deep="9002", Align="1", **text("0")), **icon_list(y)))

@@ -608,27 +608,32 @@ TEST_F(TooltipManagerTest, UpgradeTipIsNotTheActiveTip) {
   EXPECT_TRUE(tip(TooltipManager::SaveTip).getVisibleFlag());
 }
 
-TEST_F(TooltipManagerTest, PointerTipSilencesEveryPress) {
+// A pointer tip holds back what would order: a unit's press and an upgrade
+// button's show nothing. A resource counter orders nothing: it shows its tip.
+TEST_F(TooltipManagerTest, PointerTipSilencesOrdersButNotTheCounters) {
   const UnitPtr mill = add(L"Mill");
   TutorialTip pointer(mill);
   pointer.tipType = 2;
   ASSERT_TRUE(cTutorial::instance().showTip(&pointer));
   mill->getView()->pressSignal(mill->getView());
   tooltips.onUpgradeButtonPressed(mill->getView());
-  Engine::cView counter;
-  tooltips.onStatusResourcePressed(mill->getView(), L"Money");
   EXPECT_TRUE(visibleTips().empty());
   EXPECT_EQ(nullptr, tooltips.getHighlight());
-  cTutorial::instance().hideTip();
   // A counter press: the ResourceTip titled by the description of the type of
   // that name, else by the name itself.
-  tooltips.onStatusResourcePressed(mill->getView(), L"Steel");
-  EXPECT_EQ(L"The Steel", text(tip(TooltipManager::ResourceTip), L"UnitName"));
-  EXPECT_FALSE(shown(tip(TooltipManager::ResourceTip), L"out"));
-  tooltips.onStatusResourcePressed(mill->getView(), L"Brick");
-  EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
-  tooltips.onStatusResourceReleased(mill->getView());
-  EXPECT_TRUE(visibleTips().empty());
+  for (bool underTip : {true, false}) {
+    SCOPED_TRACE(underTip ? "under the pointer tip" : "without one");
+    if (!underTip) cTutorial::instance().hideTip();
+    tooltips.onStatusResourcePressed(mill->getView(), L"Steel");
+    ASSERT_EQ(visibleTips(), std::vector<Tip>{TooltipManager::ResourceTip});
+    EXPECT_EQ(L"The Steel", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+    EXPECT_FALSE(shown(tip(TooltipManager::ResourceTip), L"out"));
+    tooltips.onStatusResourcePressed(mill->getView(), L"Brick");
+    EXPECT_EQ(L"Brick", text(tip(TooltipManager::ResourceTip), L"UnitName"));
+    tooltips.onStatusResourceReleased(mill->getView());
+    EXPECT_TRUE(visibleTips().empty());
+    EXPECT_EQ(underTip, static_cast<bool>(cTutorial::instance().getTipUnit())) << "the tip stands on";
+  }
 }
 
 // A refused order's answer still up when a pointer tip comes goes in the next
@@ -658,6 +663,48 @@ TEST_F(TooltipManagerTest, RefusalAnswerGoesWhenAPointerTipComes) {
     EXPECT_TRUE(visibleTips().empty());
     EXPECT_FALSE(tooltips.getTooltipText()->getVisibleFlag());
     cTutorial::instance().hideTip();
+  }
+}
+
+// A refusal answered under a pointer tip that already stands answers that very
+// click: it stays its whole life. Only a pointer tip that comes after it, here
+// one the player's click on the tip's unit made way for, ends it early.
+TEST_F(TooltipManagerTest, RefusalUnderAStandingPointerTipStaysItsLife) {
+  const UnitPtr cow = add(L"Cow");
+  const UnitPtr mill = add(L"Mill");
+  game.addResources(set({{L"Money", 1}}));
+  const auto up = [this] { return !visibleTips().empty() || tooltips.getTooltipText()->getVisibleFlag(); };
+  const struct {
+    const char* name;
+    std::function<void()> refuse;
+  } refusals[] = {
+      {"not enough", [&] { tooltips.showProblemTip(cow, 3); }},
+      {"no way", [&] { tooltips.showProblemTip(cow, 1); }},
+      {"every hero is busy", [&] { tooltips.showProblemTip(mill, 2); }},
+      {"the not-enough line of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
+  };
+  // Frames of the answer's life at the timer's 0.25 s.
+  const int life = static_cast<int>(TooltipManager::PROBLEM_TIP_LIFE / 0.25f);
+  for (const auto& refusal : refusals) {
+    for (bool anotherTipComes : {false, true}) {
+      SCOPED_TRACE(std::string(refusal.name) + (anotherTipComes ? ", then another tip" : ""));
+      tooltips.reset();
+      TutorialTip standing(mill), next(cow);
+      standing.tipType = next.tipType = 2;
+      ASSERT_TRUE(cTutorial::instance().showTip(&standing));
+      refusal.refuse();
+      // Up for its life under the tip, or until the next tip comes two frames on.
+      const int upFor = anotherTipComes ? 2 : life - 1;
+      for (int frame = 0; frame < upFor; ++frame) tooltips.update();
+      ASSERT_TRUE(up());
+      if (anotherTipComes) {
+        cTutorial::instance().hideTip();
+        ASSERT_TRUE(cTutorial::instance().showTip(&next));
+      }
+      tooltips.update();
+      EXPECT_FALSE(up());
+      cTutorial::instance().hideTip();
+    }
   }
 }
 

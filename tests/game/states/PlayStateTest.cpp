@@ -28,11 +28,14 @@
 #include "game/behaviour/GameController.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/model/TutorialTip.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/GameSounds.h"
 #include "game/scene/LevelFinishPanel.h"
 #include "game/scene/MiniBriefing.h"
 #include "game/scene/StatusPanel.h"
+#include "game/scene/TooltipManager.h"
+#include "game/scene/TooltipView.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 #include "game/scene/UnitViewDesc.h"
@@ -621,6 +624,51 @@ TEST_F(PlayStateTest, RestartInOneFrameBuildsANewStatusPanel) {
   EXPECT_NO_THROW(for (int frame = 0; frame < 20 && !play().isLevelRunning(); ++frame) ui_.frame());
   EXPECT_TRUE(play().isLevelRunning());
   EXPECT_NE(getStatusPanel(), nullptr);
+}
+
+// The tutorial and the tooltip manager serve level after level: a level left
+// with its base held, a pointer tip standing, a tip held for its end and a
+// refusal's answer up hands the next level nothing of it.
+TEST_F(PlayStateTest, TipsStartEveryLevelAsTheFirstFoundThem) {
+  TooltipManager& tooltips = *TooltipManager::instance();
+  cTutorial& tutorial = cTutorial::instance();
+  // What the tips show and hold as a level starts.
+  const auto looked = [&] {
+    std::string seen;
+    for (int i = 0; i < TooltipManager::TIP_COUNT; ++i) {
+      if (tooltips.getTip(static_cast<TooltipManager::Tip>(i))->getVisibleFlag()) seen += "tip " + std::to_string(i) + "; ";
+    }
+    if (tooltips.getTooltipText()->getVisibleFlag()) seen += "text line; ";
+    if (tooltips.getHoveredUnit()) seen += "held unit; ";
+    if (tooltips.getSelectedUnit() || tooltips.getHighlight() != nullptr) seen += "highlight; ";
+    if (tooltips.getActiveTip() != nullptr) seen += "active tip; ";
+    if (tooltips.getSoundTimer() > 0.0f) seen += "sound due; ";
+    if (tooltips.getProblemTimer() > 0.0f) seen += "refusal timed; ";
+    if (tutorial.getTipUnit() || tutorial.getTipView().getVisibleFlag()) seen += "pointer tip; ";
+    if (tutorial.isBlocking()) seen += "blocking; ";
+    if (!tutorial.getHeldTips().empty()) seen += "held tips; ";
+    return seen;
+  };
+  std::vector<std::string> starts;
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE("level " + std::to_string(use + 1));
+    enter(1);
+    starts.push_back(looked());
+    const UnitPtr base = getGame()->getBase();
+    cUnitView* view = base->getView();
+    view->pressSignal(view);
+    TutorialTip pointer(base), held(base);
+    pointer.tipType = 2;
+    pointer.eventType = 4;
+    held.eventType = 1;
+    ASSERT_TRUE(tutorial.showTip(&pointer));
+    EXPECT_FALSE(tutorial.showTip(&held)) << "held for the pointer tip's end";
+    tooltips.showProblemTip(base, 2);
+    ASSERT_EQ(looked(), "tip 6; held unit; active tip; sound due; refusal timed; pointer tip; blocking; held tips; ");
+    engine().changeState(&other_);
+  }
+  EXPECT_EQ(starts[0], "");
+  EXPECT_EQ(starts[1], starts[0]);
 }
 
 // --- results ---------------------------------------------------------------------

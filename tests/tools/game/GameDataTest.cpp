@@ -297,7 +297,9 @@ TEST_F(GameData, LayoutsLoadIntoTheControlsThatReadThem) {
     ASSERT_TRUE(tooltips->getChild(tip, node));
     cTooltipView view(&root);
     view.loadXML(node);
-    EXPECT_EQ(view.getSize(), Engine::cVector2(220.0f, 110.0f)) << "the shared panel style";
+    // A refusal's box has a height of its own (the refusal tests see it fit).
+    EXPECT_EQ(view.getSize().x, 220.0f) << "the shared panel style";
+    EXPECT_GT(view.getSize().y, 0.0f);
   }
   Engine::cForm status(&root);
   status.loadXML(layout("UI/PanelStatus.xml"));
@@ -402,6 +404,67 @@ TEST_F(GameData, BaseRaiseTipListsBothPricesApart) {
       << "the two icons overlap: " << icons[0].first.x << " to " << icons[0].second.x << " and " << icons[1].first.x
       << " to " << icons[1].second.x;
   tips->onUpgradeButtonReleased(base->getView());
+  tips->reset();
+  Engine::cView::processDeferredDeletes();
+}
+
+// What a tip shows, top and bottom relative to the panel's centre: its texts
+// that say something and the icons of its lists' items.
+std::pair<float, float> shownHeight(const cTooltipView& tip) {
+  float top = 1e9f, bottom = -1e9f;
+  const auto add = [&](const Engine::cVector2& at, float height) {
+    const float y = at.y - tip.getPosition().y;
+    top = std::min(top, y - height * 0.5f);
+    bottom = std::max(bottom, y + height * 0.5f);
+  };
+  for (const Engine::cView* child : tip.getChildren()) {
+    if (!child->getVisibleFlag()) continue;
+    if (const auto* text = dynamic_cast<const Engine::cMultiText*>(child)) {
+      // This rig lays out no glyphs: a line of the main font is 20 points.
+      const std::wstring& words = text->getText();
+      if (!words.empty()) add(text->getPosition(), 20.0f * (1 + std::count(words.begin(), words.end(), L'\n')));
+    } else if (const auto* list = dynamic_cast<const cResourceIconList*>(child)) {
+      for (unsigned i = 0; i < list->getUsedItems(); ++i) {
+        const Engine::cPicture& icon = list->getItems()[i]->getIcon();
+        if (list->getItems()[i]->getVisibleFlag()) add(icon.getPosition(), icon.getSize().y);
+      }
+    }
+  }
+  return {top, bottom};
+}
+
+// Level 0's base refused for each reason: each box holds its reason (and the
+// missing amounts under it) and is no taller than that and a margin.
+TEST_F(GameData, RefusalBoxesFitWhatTheyHold) {
+  test::FakeGraphics graphics;
+  Game& game = level.start();
+  game.startLevel(0);
+  game.initLevelView();
+  const UnitPtr base = game.getBase();
+  ASSERT_TRUE(base);
+  TooltipManager* tips = TooltipManager::instance();
+  const struct {
+    int problem;
+    TooltipManager::Tip tip;
+    float lines;  // rows of text or icons it shows
+  } cases[] = {{1, TooltipManager::NoWayTip, 1},
+               {2, TooltipManager::NoFreeHeroesTip, 1},
+               {3, TooltipManager::NotEnoughTip, 2},
+               {6, TooltipManager::NoBringToTooltipTip, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("problem " + std::to_string(c.problem));
+    tips->reset();
+    tips->showProblemTip(base, c.problem);
+    const cTooltipView* tip = tips->getTip(c.tip);
+    ASSERT_TRUE(tip->isVisible());
+    const std::pair<float, float> shown = shownHeight(*tip);
+    const float half = tip->getSize().y * 0.5f;
+    EXPECT_GE(shown.first, -half) << "inside the panel";
+    EXPECT_LE(shown.second, half) << "inside the panel";
+    EXPECT_GE(shown.second - shown.first, c.lines * 16.0f) << "what it says";
+    EXPECT_LE(tip->getSize().y, shown.second - shown.first + 24.0f)
+        << "a box " << tip->getSize().y << " tall for " << shown.first << " to " << shown.second;
+  }
   tips->reset();
   Engine::cView::processDeferredDeletes();
 }

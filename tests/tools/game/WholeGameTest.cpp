@@ -118,10 +118,16 @@ protected:
   // A picture of the screen as it stands after settle frames: the render flag
   // raised for one frame (the timer skips some at the fake clock's step), the
   // capture in the next, before that frame draws.
-  void picture(const std::string& name, int settle = 20) {
+  // With when: only if it answers true as the settling ends.
+  void picture(const std::string& name, int settle = 20, std::function<bool()> when = {}) {
     idle(settle);
-    later([] { Engine::cTimer::getInstance()->setRenderFlag(true); });
-    later([this, name] {
+    const auto taken = std::make_shared<bool>(false);
+    later([when, taken] {
+      *taken = !when || when();
+      if (*taken) Engine::cTimer::getInstance()->setRenderFlag(true);
+    });
+    later([this, name, taken] {
+      if (!*taken) return;
       Engine::cGraphics::getInstance()->captureScreen(Engine::toWide(name + ".jpg"), 0.0f, 0.0f, 0.0f, 0.0f);
       pictures.push_back(name);
       lookAtScreen(name);
@@ -1393,7 +1399,9 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   const int money = getGameConfig().getResourceNames().getId(L"Money");
   bool refusalSeen = false;
   const auto sinceClick = std::make_shared<int>(0);
-  step("rocks refused until their pointer tip comes", 60 * 30, [this, money, sinceClick, &refusalSeen] {
+  bool refusalPictured = false;
+  step("rocks refused until their pointer tip comes", 60 * 30,
+       [this, money, sinceClick, &refusalSeen, &refusalPictured] {
     if (cTutorial::instance().getTipUnit()) return true;
     if (++*sinceClick < 40) return false;
     *sinceClick = 0;
@@ -1406,6 +1414,13 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
     idle(2);
     later([&refusalSeen] {
       refusalSeen = refusalSeen || TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip)->isVisible();
+    });
+    // The first refusal's box as the player reads it.
+    picture("tips0_level0_not_enough_box", 0, [&refusalPictured] {
+      if (refusalPictured || !TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip)->isVisible()) {
+        return false;
+      }
+      return refusalPictured = true;
     });
     return false;
   });
@@ -1426,6 +1441,9 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
     later(lookForRefusal);
     return true;
   });
+  // Reading a counter orders nothing: its tip shows under the pointer tip.
+  CounterTip counterUnderTip;
+  holdCounter(L"Money", "tips1b_level0_counter_held_under_the_pointer_tip", counterUnderTip);
   // The base's raise, which the stock cannot pay, clicked under the tip.
   bool raiseAnsweredByTheTip = false;
   std::wstring raiseLine;
@@ -1471,6 +1489,8 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
 
   runTheSteps(engine);
   EXPECT_TRUE(refusalSeen) << "the rocks refused while the stock could not pay";
+  EXPECT_TRUE(counterUnderTip.shown) << "the coins' counter held under the pointer tip";
+  EXPECT_EQ(Engine::toNarrow(counterUnderTip.title), "Coins");
   EXPECT_EQ(refusalBeside, "");
   EXPECT_TRUE(raiseAnsweredByTheTip) << "the tip's arrow, where the tip points";
   EXPECT_EQ(Engine::toNarrow(raiseLine), "") << "a reason that has nothing to do with the tip";
@@ -1479,7 +1499,7 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
   engine.shutdown();
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
-  keepPictures(3);
+  keepPictures(5);
 }
 
 } // namespace
