@@ -757,6 +757,9 @@ void WholeGame::checkPictures() {
       {"15_map_after_win", {{225, 470, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
+      // The right reporter's eyes, open before the first blink.
+      {"25_level1_second_briefing", {{934, 646, 0x202020}, {954, 646, 0x202020}}},
+      {"26_level4_briefing", {{934, 646, 0x202020}, {954, 646, 0x202020}}},
   };
   EXPECT_EQ(pictures.size(), 26u);
   // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
@@ -975,7 +978,9 @@ void WholeGame::openBriefing(const std::string& name, const std::string& picture
                                                                     : nullptr;
     if (text == nullptr || text->getText().empty()) return false;
     if (opening.sentence.empty()) opening.sentence = Engine::toNarrow(text->getText());
-    // Pictured once its first letters show.
+    // Pictured once its first letters show: a little under a second in, and
+    // before the reporter's first blink (1.5 s in; a frame counts 0.1 s at most),
+    // so the eyes stand open in the picture.
     size_t shown = 0;
     for (const Engine::cText* line : text->getLines()) shown += line->getText().size();
     if (shown < 3) return false;
