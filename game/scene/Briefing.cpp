@@ -83,11 +83,9 @@ void cBriefing::loadXML(const Engine::XmlNodePtr& node) {
   Engine::loadChildControl(reporterRight_, node, L"ReporterRight");
   Engine::loadChildControl(reporterLipsLeft_, node, L"ReporterLipsLeft");
   Engine::loadChildControl(reporterLipsRight_, node, L"ReporterLipsRight");
-  for (Engine::cPicture* eye : {reporterEyeLeft_, reporterEyeRight_}) {
-    Engine::loadChildControl(eye, node, eye == reporterEyeLeft_ ? L"ReporterEyeLeft" : L"ReporterEyeRight");
-    // Eyes rest open on their last frame until a blink restarts them.
-    eye->setAnimTime(eye->getAnimLength());
-  }
+  Engine::loadChildControl(reporterEyeLeft_, node, L"ReporterEyeLeft");
+  Engine::loadChildControl(reporterEyeRight_, node, L"ReporterEyeRight");
+  restEyes();
   Engine::fromString(eyePlayTime_, node->getAttribute(L"EyePlayTime"));
   blinkCountdown_ = Engine::randomFloat(eyePlayTime_.x, eyePlayTime_.y);
   Engine::fromString(lipTime_, node->getAttribute(L"LipTime"));
@@ -118,8 +116,23 @@ void cBriefing::loadXML(const Engine::XmlNodePtr& node) {
     Engine::XmlNodePtr shape;
     if (lips->getChildAt(i, shape)) lipShapes_[i].loadXML(shape);
   }
+  fwdLabel_ = fwdButton_->getLabel().getText();
+  pressAnyKeyColor_ = pressAnyKey_->getColor();
+  cameraHome_ = camera_->getPosition();
   pressAnyKey_->hide();
   pointer_->hide();
+}
+
+void cBriefing::restEyes() {
+  // Eyes rest open on their last frame until a blink restarts them.
+  for (Engine::cPicture* eye : {reporterEyeLeft_, reporterEyeRight_}) eye->setAnimTime(eye->getAnimLength());
+}
+
+void cBriefing::closeLips() {
+  for (Engine::cPicture* lips : {reporterLipsLeft_, reporterLipsRight_}) {
+    lips->assign(lipShapes_[0]);
+    lips->invalidate();
+  }
 }
 
 void cBriefing::loadBriefData(const Engine::XmlNodePtr& node, const std::string& source) {
@@ -176,16 +189,49 @@ void cBriefing::connectAnyInput(void (cBriefing::*handler)()) {
   }
 }
 
+void cBriefing::reset() {
+  running_.fill(nullptr);
+  clock_ = 0.0f;
+  nextAction_ = 0;
+  waiting_ = false;
+  // The last briefing may have ended between a press and its release (Escape's
+  // release ends it before this view hears it): a new briefing pairs strokes
+  // afresh, and a key still held from before is no stroke of its own.
+  inputToggle_ = true;
+  if (Engine::cInput* input = Engine::getInput()) input->dropReleasesOfHeld();
+  focus_ = Engine::cVector2();
+  camera_->setPosition(cameraHome_);
+  chooseReporter(focus_);
+  for (cBriefingText* text : {textDown_, textUp_}) {
+    text->setText(L"");
+    text->reveal(0);
+  }
+  bubleDown_->hide();
+  bubleUp_->hide();
+  closeLips();
+  restEyes();
+  blinkCountdown_ = Engine::randomFloat(eyePlayTime_.x, eyePlayTime_.y);
+  pointer_->hide();
+  pointerTime_ = 0.0f;
+  swingEnd1_ = pointerLeftUp_;
+  swingEnd2_ = pointerRightDown_;
+  colorCountdown_ = 0.0f;
+  pressAnyKey_->hide();
+  pressAnyKey_->setColor(pressAnyKeyColor_);
+  Engine::cButtonLabel& label = fwdButton_->getLabel();
+  label.setText(fwdLabel_);
+  // The pulse of the end gives way to the look of the button's state.
+  const int state = fwdButton_->getState();
+  if (state >= 0 && state < Engine::cButtonLabel::STATE_COUNT) label.setColor(label.getStateColor(state));
+}
+
 void cBriefing::start(const std::string& id, FinishCallback callback) {
   currentId_ = id;
   finishCallback_ = callback;
+  reset();
   connectAnyInput(&cBriefing::onAnyKey);
-  running_.fill(nullptr);
   show();
   if (cStatusPanel* panel = getStatusPanel()) panel->hide();
-  clock_ = 0.0f;
-  pointerTime_ = 0.0f;
-  nextAction_ = 0;
   update();
 }
 
@@ -347,10 +393,7 @@ void cBriefing::endAction(BriefAction& action) {
       cBriefingText* text = visibleText();
       text->setText(action.text);
       text->reveal(cBriefingText::unitLength(action.text));
-      for (Engine::cPicture* lips : {reporterLipsLeft_, reporterLipsRight_}) {
-        lips->assign(lipShapes_[0]);
-        lips->invalidate();
-      }
+      closeLips();
       break;
     }
     case BriefAction::PAN: {

@@ -57,7 +57,8 @@ public:
   // no known type are skipped with one error line naming source and briefing.
   virtual void loadBriefData(const Engine::XmlNodePtr& node, const std::string& source = std::string());
 
-  // Plays the briefing id from its start; shows the view, hides the status panel.
+  // Plays the briefing id from its start, from the look the layout gave the
+  // view (see reset); shows the view, hides the status panel.
   void start(const std::string& id, FinishCallback callback = nullptr);
   // Stops listening to input, hides the view, shows the status panel, calls back.
   void finish();
@@ -109,6 +110,12 @@ public:
   const Engine::cPictureContent& getLipShape(int shape) const { return lipShapes_[shape]; }
 
 private:
+  // The view serves every briefing of a run: puts back all a briefing changes
+  // (clock, actions, waiting, the key strokes' pairing, focus, camera, reporter,
+  // bubbles and texts, lips, eyes, pointer, the prompt and the button's label).
+  void reset();
+  void closeLips();
+  void restEyes();
   void chooseReporter(const Engine::cVector2& point);
   void chooseBubble(const Engine::cVector2& point);
   cBriefingText* visibleText() const;
@@ -124,6 +131,11 @@ private:
   float clock_ = 0.0f;
   Engine::cVector2 focus_;
   bool waiting_ = false;
+  // As the layout gave them: the button's label until the end, the prompt's
+  // colour before its first pulse, the camera's place before the first focus.
+  std::wstring fwdLabel_;
+  Engine::cColor pressAnyKeyColor_;
+  Engine::cVector2 cameraHome_;
   Engine::cTextAnimButton* fwdButton_;
   Engine::cPicture* reporterLeft_;
   Engine::cPicture* reporterRight_;

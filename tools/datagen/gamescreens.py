@@ -256,9 +256,10 @@ def level_pictures():
         c.ellipse(4, 40, 44, 80, shirt)
         c.ellipse(9, 3, 39, 43, body)
         p[name] = c.finish()
+    # A blink runs the frames once and rests on the last: shut, then open.
     for f in range(2):
         c = Canvas(40, 16)
-        h = 12 if f == 0 else 2
+        h = 2 if f == 0 else 12
         for x in (4, 24):
             c.ellipse(x, 8 - h / 2, x + 12, 8 + h / 2, "202020")
         p["eyes#%d.png" % f] = c.finish()
@@ -408,7 +409,8 @@ def brief_panel():
         root.add(E("Reporter" + side, Visible="1", position="%d 680" % x, size="96 128", deep="9901",
                    Picture=L("reporter_" + lower)))
         root.add(E("ReporterEye" + side, Visible="1", position="%d 650" % x, size="40 16", deep="9902",
-                   Picture=L("eyes.png"), frames_count="2", anim_columns="2", anim_length="0.2"))
+                   Picture=L("eyes.png"), frames_count="2", anim_columns="2", anim_length="0.2",
+                   PlayAnimation="1", anim_loop="0"))
         root.add(E("ReporterLips" + side, Visible="1", position="%d 690" % x, size="32 16", deep="9902",
                    Picture=L("mouth0")))
     root.add(E("Lips", *[E("Lip", Picture=L("mouth%d" % i)) for i in range(3)]))

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,7 +42,8 @@ const char* const kLayout =
     "<Brief Visible=\"1\" Enable=\"1\" EyePlayTime=\"1 2\" LipTime=\"0.2 0.2\" ColorParams=\"0.2 1\""
     " ColorPeriod=\"2\" ReporterLeftBound=\"0 0 400 600\" BubleDownBound=\"0 300 800 600\""
     " PointerLeftUp=\"-10 -20\" PointerRightDown=\"10 20\" PointerPeriod=\"1\" StringNext=\"Next\">"
-    "<PressAnyKey Visible=\"1\" Enable=\"1\"/><FwdButton Visible=\"1\" Enable=\"1\"/>"
+    "<PressAnyKey Visible=\"1\" Enable=\"1\" Color=\"FF8000\"/>"
+    "<FwdButton Visible=\"1\" Enable=\"1\"><Text String=\"Skip\"/></FwdButton>"
     "<ReporterLeft Visible=\"1\" Enable=\"1\"/><ReporterRight Visible=\"1\" Enable=\"1\"/>"
     "<ReporterLipsLeft Visible=\"1\" Enable=\"1\"/><ReporterLipsRight Visible=\"1\" Enable=\"1\"/>"
     "<ReporterEyeLeft Visible=\"1\" Enable=\"1\" frames_count=\"4\" anim_length=\"0.5\"/>"
@@ -90,6 +93,14 @@ protected:
   }
 
   static CGameEngine& engine() { return CGameEngine::instance(); }
+  // A new briefing view, as the first briefing of a run meets it.
+  void freshView() {
+    while (engine().getStateCount() > 1) engine().popState();
+    BriefState::instance()->Destroy();
+    ui_.frame();  // the old view goes
+    BriefState::instance()->Create();
+    briefing_ = BriefState::instance()->getView();
+  }
 
   // Loads the briefings and plays id as the play state does.
   void play(const std::string& data, const std::string& id) {
@@ -318,7 +329,9 @@ TEST_F(BriefingTest, ReporterAndBubbleAreChosenOnHalfOpenBounds) {
   }
 }
 
-TEST_F(BriefingTest, PanGlidesFromTheLastFocusAndASpeechDuringItLooksAtItsTarget) {
+// The focus the briefing before left does not carry over: every briefing
+// starts from the origin, as the first one of a run does.
+TEST_F(BriefingTest, PanGlidesFromTheBriefingsOwnFocusAndASpeechDuringItLooksAtItsTarget) {
   play(actionsXml("one", "<A type=\"0\" start=\"0\" target=\"600 100\"/>"), "one");
   briefing_->onForward();
   ASSERT_EQ(engine().getStateCount(), 1u);
@@ -326,8 +339,8 @@ TEST_F(BriefingTest, PanGlidesFromTheLastFocusAndASpeechDuringItLooksAtItsTarget
                          "<A type=\"1\" start=\"0\" duration=\"4\" text=\"look\"/><A type=\"0\" start=\"9\"/>"),
        "two");
   ui_.frame();  // clock 0.5: half way; the speech starts
-  EXPECT_EQ(briefing_->getCamera()->getPosition(), Engine::cVector2(400.0f, 300.0f));
-  EXPECT_EQ(briefing_->getFocus(), Engine::cVector2(600.0f, 100.0f));
+  EXPECT_EQ(briefing_->getCamera()->getPosition(), Engine::cVector2(100.0f, 250.0f));
+  EXPECT_EQ(briefing_->getFocus(), Engine::cVector2(0.0f, 0.0f));
   EXPECT_TRUE(briefing_->getBubleUp()->getVisibleFlag()) << "the pan's target lies in the lower bound";
   EXPECT_FALSE(briefing_->getPointer()->getVisibleFlag());
   ui_.frame(2);  // clock 1: the pan ends
@@ -345,7 +358,6 @@ TEST_F(BriefingTest, PointerFacesTheScreensMiddleAndSwingsBetweenItsEnds) {
   } cases[] = {{"0 5", true, false, {0.0f, 5.0f}}, {"0.5 -1", false, true, {0.5f, -1.0f}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    briefing_->getPointer()->hide();  // it stays shown from one briefing to the next
     play(actionsXml("m", std::string("<A type=\"2\" start=\"0\" duration=\"0\" target=\"") + c.target +
                              "\"/><A type=\"0\" start=\"5\"/>"),
          "m");
@@ -375,15 +387,18 @@ TEST_F(BriefingTest, WaitHoldsTheClockUntilEverySecondInputEvent) {
   EXPECT_FALSE(briefing_->getInputToggle());
   EXPECT_FLOAT_EQ(briefing_->getClock(), 0.5f) << "the clock runs again";
 
-  // An odd event count carries into the next briefing: its first event is the
-  // second of a pair and does nothing.
+  // A key held into the next briefing is no stroke of that one: its release
+  // does nothing there, and the next press goes on at once.
   engine().popState();
   play(actionsXml("w2", "<A type=\"3\" start=\"0\"/><A type=\"0\" start=\"1\"/>"), "w2");
   ui_.devices->key(57, false);
   ui_.frame();
   EXPECT_TRUE(briefing_->isWaiting());
-  key(28);
+  ui_.devices->key(28, true);
+  ui_.frame();
   EXPECT_FALSE(briefing_->isWaiting());
+  ui_.devices->key(28, false);
+  ui_.frame();
 }
 
 TEST_F(BriefingTest, OnceFinishedTheFirstInputEventEndsIt) {
@@ -427,6 +442,130 @@ TEST_F(BriefingTest, ForwardButtonEndsItAtAnyTime) {
   EXPECT_FALSE(briefing_->getPressAnyKey()->getVisibleFlag());
   ui_.frame(3);  // the view is hidden and disabled: nothing more happens
   EXPECT_TRUE(getGame()->getController().isStarted());
+}
+
+namespace {
+
+std::string colourText(const Engine::cColor& c) {
+  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+}
+
+std::string pointText(const Engine::cVector2& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// A briefing as the shipped levels write one: the reporter speaks, waits for
+// a key, then the camera glides on and the pointer shows the place.
+std::string shippedLike(const std::string& id, const std::string& words, const std::string& focus) {
+  return "<B id=\"" + id + "\"><A type=\"0\" start=\"0\" duration=\"1\" target=\"" + focus +
+         "\"/><A type=\"1\" start=\"0.5\" duration=\"3\" text=\"" + words +
+         "\"/><A type=\"3\" start=\"3.5\" duration=\"0.5\"/><A type=\"2\" start=\"4\" duration=\"1.5\" "
+         "target=\"300 200\"/></B>";
+}
+
+} // namespace
+
+// The one briefing view of a run plays every briefing: each one opens as the
+// first of the run did, whatever the one before it left behind.
+TEST_F(BriefingTest, EveryBriefingOpensAsTheFirstOfTheRunDid) {
+  const std::string data = "<BreafData>" + shippedLike("a", "The brook cuts the valley in two.", "600 100") +
+                           shippedLike("b", "Welcome to the valley!", "100 500") + "</BreafData>";
+  // What the player sees as the briefing comes up, then its first sentence.
+  const auto opening = [&](const std::string& id) {
+    play(data, id);
+    Engine::cTextAnimButton* button = briefing_->getFwdButton();
+    std::string seen = "label \"" + Engine::toNarrow(button->getLabel().getText()) + "\" in " +
+                       colourText(button->getLabel().getColor()) + (briefing_->isWaiting() ? "; waiting" : "") +
+                       (briefing_->getPressAnyKey()->getVisibleFlag() ? "; press any key" : "") + " in " +
+                       colourText(briefing_->getPressAnyKey()->getColor()) +
+                       (briefing_->getPointer()->getVisibleFlag() ? "; pointer" : "") +
+                       (briefing_->getReporterLeft()->getVisibleFlag() ? "; left reporter" : "") +
+                       (briefing_->getReporterRight()->getVisibleFlag() ? "; right reporter" : "") + "; camera at " +
+                       pointText(briefing_->getCamera()->getPosition()) + "; clock " +
+                       std::to_string(briefing_->getClock());
+    for (int frame = 0; frame < 8; ++frame) {
+      for (Engine::cPicture* bubble : {briefing_->getBubleUp(), briefing_->getBubleDown()}) {
+        if (!bubble->getVisibleFlag()) continue;
+        cBriefingText* text = bubble == briefing_->getBubleUp() ? briefing_->getTextUp() : briefing_->getTextDown();
+        seen += "; first sentence \"" + Engine::toNarrow(text->getText()) + "\" at clock " +
+                std::to_string(briefing_->getClock());
+        // At the prompt, a key's press goes on (its release is the same stroke).
+        for (int wait = 0; wait < 30 && !briefing_->isWaiting(); ++wait) ui_.frame();
+        ui_.devices->key(57, true);
+        ui_.frame();
+        seen += briefing_->isWaiting() ? "; a press at the prompt does nothing" : "; a press at the prompt goes on";
+        ui_.devices->key(57, false);
+        ui_.frame();
+        return seen;
+      }
+      ui_.frame();
+    }
+    return seen + "; no sentence";
+  };
+  const auto keysToTheEnd = [this] {
+    for (int frame = 0; frame < 60 && !ended(); ++frame) {
+      if (briefing_->isWaiting() || briefing_->isFinished()) {
+        key(57);
+      } else {
+        ui_.frame();
+      }
+    }
+  };
+  const auto untilWaiting = [this] {
+    for (int frame = 0; frame < 30 && !briefing_->isWaiting(); ++frame) ui_.frame();
+  };
+  const auto escapeWhileTyping = [&] {
+    play(data, "a");
+    ui_.frame(4);  // clock 1: the first sentence types
+    key(1);
+  };
+  const auto escapeAtPressAnyKey = [&] {
+    play(data, "a");
+    untilWaiting();
+    key(1);
+  };
+  const struct {
+    const char* before;
+    std::function<void()> end;
+  } cases[] = {
+      {"a briefing played to its end by keys", [&] {
+         play(data, "a");
+         keysToTheEnd();
+       }},
+      {"the forward button while the sentence types", [&] {
+         play(data, "a");
+         ui_.frame(4);
+         briefing_->getFwdButton()->clickSignal(briefing_->getFwdButton());
+       }},
+      {"Escape while the sentence types", escapeWhileTyping},
+      {"Escape at press any key", escapeAtPressAnyKey},
+      // Escape's press acts on the sentence, its release ends the briefing
+      // before the briefing's own input sees it.
+      {"Escape while the sentence types, then Escape at press any key", [&] {
+         escapeWhileTyping();
+         escapeAtPressAnyKey();
+       }},
+  };
+  std::map<std::string, std::string> first;
+  for (const char* id : {"a", "b"}) {
+    freshView();
+    first[id] = opening(id);
+    EXPECT_NE(first[id].find("label \"Skip\""), std::string::npos) << first[id];
+    EXPECT_EQ(first[id].find("waiting"), std::string::npos) << first[id];
+    EXPECT_NE(first[id].find("goes on"), std::string::npos) << first[id];
+    keysToTheEnd();
+  }
+  EXPECT_NE(first["a"].find("\"The brook cuts the valley in two.\""), std::string::npos) << first["a"];
+  EXPECT_NE(first["b"].find("\"Welcome to the valley!\""), std::string::npos) << first["b"];
+  for (const auto& c : cases) {
+    for (const char* id : {"a", "b"}) {
+      SCOPED_TRACE(std::string(c.before) + ", then briefing " + id);
+      freshView();
+      c.end();
+      ASSERT_TRUE(ended());
+      EXPECT_EQ(opening(id), first[id]);
+      keysToTheEnd();
+      EXPECT_TRUE(ended()) << "its keys play it through as the first time";
+    }
+  }
 }
 
 TEST_F(BriefingTest, UnknownIdIsFatal) {

@@ -39,6 +39,7 @@
 #include "game/model/Game.h"
 #include "game/scene/ArrowHint.h"
 #include "game/scene/Briefing.h"
+#include "game/scene/BriefingText.h"
 #include "game/scene/LevelFinishPanel.h"
 #include "game/scene/MiniBriefing.h"
 #include "game/model/Unit.h"
@@ -326,6 +327,19 @@ protected:
   // drawn where the field or a panel would show without it.
   std::map<std::string, std::vector<SameColour>> otherColours;
 
+  // A briefing as it opens, one briefing view serving every level of the run:
+  // the forward button's label and whether it waits for a key on its first
+  // frame, the first sentence its bubble shows, and its own first speech.
+  struct BriefingOpening {
+    std::string label;
+    bool waiting = true;
+    std::string sentence;
+    std::string ownSentence;
+  };
+  // Steps: the briefing comes up, then its first sentence shows (pictured).
+  void openBriefing(const std::string& name, const std::string& pictureName, BriefingOpening& opening);
+  static void expectBriefingOpening(const BriefingOpening& opening);
+
   // A level of page 2 played to its finish by its input, the profile having
   // page 1 won: the map's second page and its arrow, the level, and the
   // finish panel beside the field it closes.
@@ -336,6 +350,7 @@ protected:
     bool finished = false;     // the finish panel came up
     int millLevel = -1;        // the raised mill, as the panel shows
     bool millBeside = false;   // the mill's place lies clear of the panel
+    BriefingOpening briefing;  // the run's third briefing
   };
   void playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& yes, const std::function<bool()>& passBriefing);
   static void expectPageTwoRun(const PageTwoRun& run);
@@ -748,8 +763,11 @@ void WholeGame::checkPictures() {
       {"15_map_after_win", {{225, 470, 0xEBD659}, {300, 200, 0xC2DCF3}}},   // node 0's gold star, the sky
       {"16_continue_question", {{600, 480, 0x2C3A47}}},                     // the panel
       {"17_modal_tip", {{200, 220, 0xEDE5D0}, {528, 740, 0x3C78B4}}},       // the tip's panel, the river's foot
+      // The right reporter's eyes, open before the first blink.
+      {"25_level1_second_briefing", {{934, 646, 0x202020}, {954, 646, 0x202020}}},
+      {"26_level4_briefing", {{934, 646, 0x202020}, {954, 646, 0x202020}}},
   };
-  EXPECT_EQ(pictures.size(), 24u);
+  EXPECT_EQ(pictures.size(), 26u);
   // The level's first pictures come early in the gold time: the time bar is looked at on both levels.
   EXPECT_FALSE(sameColours["11_level0_tooltip"].empty());
   EXPECT_FALSE(sameColours["19_level1_no_way"].empty());
@@ -853,7 +871,7 @@ void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& y
     return true;
   });
   step("start question for level 4, Yes", 600, yes);
-  step("level 4 briefing", 600, [] { return getGame() != nullptr && briefingShown(); });
+  openBriefing("level 4 briefing", "26_level4_briefing", run.briefing);
   step("level 4 briefing passed", 60 * 120, passBriefing);
   // The level's efficient play, by clicks on what the field shows: each order
   // once its condition holds, given again a little later if a click was refused.
@@ -945,6 +963,45 @@ void WholeGame::playPageTwoLevel(PageTwoRun& run, const std::function<bool()>& y
   step("map after level 4, Main menu", 600, onMap("map.main_menu"));
 }
 
+void WholeGame::openBriefing(const std::string& name, const std::string& pictureName, BriefingOpening& opening) {
+  step(name, 600, [&opening] {
+    if (getGame() == nullptr || !briefingShown()) return false;
+    const cBriefing* view = BriefState::instance()->getView();
+    opening.label = Engine::toNarrow(view->getFwdButton()->getLabel().getText());
+    opening.waiting = view->isWaiting();
+    for (const BriefAction& action : view->actions()) {
+      if (action.type != BriefAction::SPEECH) continue;
+      opening.ownSentence = Engine::toNarrow(action.text);
+      break;
+    }
+    return true;
+  });
+  step(name + ", its first sentence", 600, [this, pictureName, &opening] {
+    if (!briefingShown()) return true;  // over before any sentence showed
+    const cBriefing* view = BriefState::instance()->getView();
+    const cBriefingText* text = view->getBubleUp()->isVisible()     ? view->getTextUp()
+                                : view->getBubleDown()->isVisible() ? view->getTextDown()
+                                                                    : nullptr;
+    if (text == nullptr || text->getText().empty()) return false;
+    if (opening.sentence.empty()) opening.sentence = Engine::toNarrow(text->getText());
+    // Pictured once its first letters show: a little under a second in, and
+    // before the reporter's first blink (1.5 s in; a frame counts 0.1 s at most),
+    // so the eyes stand open in the picture.
+    size_t shown = 0;
+    for (const Engine::cText* line : text->getLines()) shown += line->getText().size();
+    if (shown < 3) return false;
+    picture(pictureName, 3);
+    return true;
+  });
+}
+
+void WholeGame::expectBriefingOpening(const BriefingOpening& opening) {
+  EXPECT_EQ(opening.label, "Skip") << "until the briefing is over";
+  EXPECT_FALSE(opening.waiting) << "no key asked for before anything was said";
+  EXPECT_FALSE(opening.ownSentence.empty());
+  EXPECT_EQ(opening.sentence, opening.ownSentence) << "the briefing opens on its own first sentence";
+}
+
 void WholeGame::expectPageTwoRun(const PageTwoRun& run) {
   EXPECT_TRUE(run.arrowOpen) << "the arrow to page 2 with page 1 won";
   EXPECT_TRUE(run.pageShown) << "page 2 with its first stone open";
@@ -952,6 +1009,8 @@ void WholeGame::expectPageTwoRun(const PageTwoRun& run) {
   EXPECT_TRUE(run.finished) << "level 4 won";
   EXPECT_EQ(run.millLevel, 2) << "the mill raised";
   EXPECT_TRUE(run.millBeside) << "the raised mill stands clear of the finish panel";
+  SCOPED_TRACE("level 4's briefing, the third of the run");
+  expectBriefingOpening(run.briefing);
 }
 
 TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
@@ -1175,7 +1234,8 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     return true;
   });
   step("start question for level 1, Yes", 600, yes);
-  step("level 1 briefing", 600, [] { return getGame() != nullptr && briefingShown(); });
+  BriefingOpening levelOneBriefing;
+  openBriefing("level 1 briefing", "25_level1_second_briefing", levelOneBriefing);
   step("level 1 briefing passed", 60 * 120, passBriefing);
   bool modalTipOnLevelOne = false;
   step("level 1 played a few seconds", 60 * 60, [this, &modalTipOnLevelOne] {
@@ -1301,6 +1361,10 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
   EXPECT_TRUE(continueAsked);
   EXPECT_GE(resumedAt, 3.0f) << "from the save";
   EXPECT_FALSE(briefingOnResume);
+  {
+    SCOPED_TRACE("level 1's briefing, the second of the run");
+    expectBriefingOpening(levelOneBriefing);
+  }
   EXPECT_TRUE(savedAgain);
   EXPECT_FALSE(firstSave.empty());
   EXPECT_NE(firstSave, secondSave) << "the second leave writes the save again";
