@@ -154,6 +154,9 @@ void Game::readSavedLevel(cSaveStream& stream, std::vector<UnitPtr>& units) {
   const Engine::XmlNodePtr root = levelDocument(levelFile);
   levelPath_ = levelFile;
   loadLevelXML(root);
+  // The buildings are not placed, but a level file a fresh start refuses
+  // (one edited since the save) cannot be brought back either.
+  refuseUnresumable(Engine::childrenOf(child(root, L"Buildings")));
   registerUnitType(0);
 
   const int32_t count = cSaveStream::readCount(stream, kUnitRecordBytes);
