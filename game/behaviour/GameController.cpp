@@ -531,6 +531,12 @@ void GameController::onUnitDisappeared(UnitPtr unit) {
   for (const GoalPtr& goal : walk) {
     if (goal->getTarget() == unit && goal->getState() != Goal::Working) withdrawGoal(goal);
   }
+  // A hero that left the level (put down by a hero parking) walks home no more.
+  // The trip is dropped first: its cancelled end must not find itself on him.
+  if (const ItemPtr trip = unit->getHomewardItem()) {
+    unit->dropHomewardItem();
+    trip->cancel();
+  }
   if (unit->getKindName() == L"barrier") triggerUnitCataclysm(unit);
 }
 
@@ -659,7 +665,7 @@ void GameController::load(Engine::cStream& stream, const std::vector<UnitPtr>& s
     restoreGoal(goal);
   }
   restoreTrips();
-  checkGoalWorkers(stream, savedUnits);
+  checkGoalWorkers(stream);
   sendIdleHeroesHome();
 }
 
@@ -677,7 +683,7 @@ GameController::ItemPtr GameController::findLoadedComposite(const UnitPtr& worke
   return acting;
 }
 
-void GameController::checkGoalWorkers(Engine::cStream& stream, const std::vector<UnitPtr>& units) {
+void GameController::checkGoalWorkers(Engine::cStream& stream) {
   // A step that ends its worker's goal needs that goal, held by the step's own
   // composite: otherwise its end finds no goal and ends the game.
   for (const auto& running : runningItems) {
@@ -686,11 +692,8 @@ void GameController::checkGoalWorkers(Engine::cStream& stream, const std::vector
     for (const UnitPtr& worker : workers) {
       const GoalPtr goal = worker->getGoal();
       if (goal && goal->getItem() == running.second) continue;
-      const std::string why = "running item " + std::to_string(running.first) + " ends a goal of its worker that " +
-                              (goal ? "another item holds" : "the save does not hold");
-      // Goals, items and units hold each other: nothing of the refused save stays.
-      releaseAll(units);
-      cSaveStream::refuse(stream, why);
+      cSaveStream::refuse(stream, "running item " + std::to_string(running.first) + " ends a goal of its worker that " +
+                                      (goal ? "another item holds" : "the save does not hold"));
     }
   }
 }
@@ -709,8 +712,12 @@ void GameController::sendIdleHeroesHome() {
   const auto range = game->getUnitsByKind().equal_range(heroKind);
   for (auto it = range.first; it != range.second; ++it) heroes.push_back(it->second);
   for (const UnitPtr& hero : heroes) {
-    // A hero some unit holds (the base keeps its parked heroes) is not left idle.
-    if (hero->getGoal() || hero->getHomewardItem() || game->isParked(hero) || hero->getOwner()) continue;
+    // A hero some unit holds (the base keeps its parked heroes) is not left idle,
+    // and one put down by an earlier hero's parking has left the level.
+    if (hero->isDisappeared() || hero->getGoal() || hero->getHomewardItem() || game->isParked(hero) ||
+        hero->getOwner()) {
+      continue;
+    }
     bool busy = false;
     for (const auto& running : runningItems) busy = busy || running.second->actsOn(hero);
     if (!busy) assignGoHomeGoal(hero);

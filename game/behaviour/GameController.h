@@ -243,7 +243,7 @@ private:
   ItemPtr findLoadedComposite(const UnitPtr& worker) const;
   // Refuses (cSaveFormatError) a running step that ends a goal of its worker
   // when the worker holds no goal, or one linked to another item.
-  void checkGoalWorkers(Engine::cStream& stream, const std::vector<UnitPtr>& units);
+  void checkGoalWorkers(Engine::cStream& stream);
 
   // Tests set up lists the game never makes through it.
   friend struct GameControllerAccess;

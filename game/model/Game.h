@@ -282,7 +282,8 @@ private:
   void keep(boost::signals2::connection connection) { unitConnections_.push_back(connection); }
   void fillFreeCellOverlay(Engine::cView* overlay);
   void dropHelp();
-  void readSavedLevel(cSaveStream& stream);
+  // units: every unit the save made, in its order, as they are made.
+  void readSavedLevel(cSaveStream& stream, std::vector<UnitPtr>& units);
   std::vector<GoneBuilding> restoreBuildingCells(const Engine::XmlNodePtr& root, const std::vector<UnitPtr>& units);
   void releaseGoals();
   void runFinishSequence(float dt);

@@ -94,10 +94,15 @@ void Game::loadSavedLevel() {
   Engine::cView* view = levelView();
   const std::set<Engine::cView*> before(view->getChildren().begin(), view->getChildren().end());
   std::unique_ptr<cSaveStream> stream;
+  std::vector<UnitPtr> units;
   try {
     stream = std::make_unique<cSaveStream>(cSaveStream::fromFile(path));
-    readSavedLevel(*stream);
+    readSavedLevel(*stream, units);
   } catch (...) {
+    // Units, goals and items hold each other. A unit that left the level
+    // during the load (put down by a hero parking) is in no index any more:
+    // only the load's own list reaches every link it made.
+    controller_.releaseAll(units);
     // Whatever a damaged save sets off on its way in (an unknown view state, a
     // data error of what it names) refuses it alike: kept in place it would end
     // every later resume the same way.
@@ -135,7 +140,7 @@ void Game::keepBadSave(const std::string& path, const std::vector<uint8_t>& byte
   }
 }
 
-void Game::readSavedLevel(cSaveStream& stream) {
+void Game::readSavedLevel(cSaveStream& stream, std::vector<UnitPtr>& units) {
   GameConfig& config = getGameConfig();
   levelTypes_.clear();
   const int32_t level = cSaveStream::readInt(stream);
@@ -150,10 +155,12 @@ void Game::readSavedLevel(cSaveStream& stream) {
   const Engine::XmlNodePtr root = levelDocument(levelFile);
   levelPath_ = levelFile;
   loadLevelXML(root);
+  // The buildings are not placed, but a level file a fresh start refuses
+  // (one edited since the save) cannot be brought back either.
+  refuseUnresumable(Engine::childrenOf(child(root, L"Buildings")));
   registerUnitType(0);
 
   const int32_t count = cSaveStream::readCount(stream, kUnitRecordBytes);
-  std::vector<UnitPtr> units;
   std::vector<int> owners;
   for (int32_t i = 0; i < count; ++i) {
     UnitPtr unit;

@@ -3,6 +3,8 @@
 #include "game/model/Game.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "fakes/FakeGameController.h"
 #include "game/scene/Tutorial.h"
 #include "game/model/GameConfig.h"
+#include "game/model/SaveFormatError.h"
 #include "game/model/TutorialTip.h"
 #include "game/scene/Briefing.h"
 #include "game/scene/FlyingIconText.h"
@@ -660,10 +663,35 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
   }
 }
 
+namespace {
+
+// The levels of the refusal tests, with room in the level list for a save of each.
+class GameLevelResumeTest : public GameLevelTest {
+protected:
+  GameLevelResumeTest() : GameLevelTest("<LevelsCount>46</LevelsCount>") { level_.rig.startProfile(L"Ann"); }
+
+  // Writes a save of level (nothing placed yet) as the player's; answers its bytes.
+  std::vector<uint8_t> saveOf(int level) {
+    level_.stop();
+    Game& game = level_.start();
+    game.setLevelNumber(level);
+    game.saveLevel();
+    level_.stop();
+    return fileBytes(level_.config.getSavePath());
+  }
+  std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream file(level_.rig.dataFolder() + "/" + path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+};
+
+} // namespace
+
 // A resumed level takes its buildings' cells and goals from the level file and
 // the save together; data that a resume could not bring back as it was left
-// is refused at the start, naming the building.
-TEST_F(GameLevelTest, LevelsAResumeCouldNotBringBackAreRefused) {
+// is refused at the start, naming the building, and so is a Continue of a save
+// of it (a save taken before the level file was edited): the save is set aside.
+TEST_F(GameLevelResumeTest, LevelsAResumeCouldNotBringBackAreRefused) {
   const std::pair<int, const char*> cases[] = {
       // A cell freed by one of them would come back blocked by the other.
       {40, "building 3 of Buildings (type \"House\") shares the cell (6, 6) with building 1"},
@@ -676,18 +704,29 @@ TEST_F(GameLevelTest, LevelsAResumeCouldNotBringBackAreRefused) {
       // Only the last is the level's; the first would rise after a resume.
       {43, "building 3 of Buildings (type \"BarrierFlood\") is a second flood barrier"},
   };
+  const std::string savePath = level_.config.getSavePath();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
+    const std::string file = "Levels/n" + std::to_string(c.first) + ".xml: ";
     level_.stop();
-    Game& game = level_.start();
-    const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(c.first); });
-    EXPECT_EQ(text.rfind("Levels/n" + std::to_string(c.first) + ".xml: ", 0), 0u) << text;
+    std::string text = test::thrownAs<Engine::cString<std::string>>([&] { level_.start().startLevel(c.first); });
+    EXPECT_EQ(text.rfind(file, 0), 0u) << text;
     EXPECT_NE(text.find(c.second), std::string::npos) << text;
+
+    const std::vector<uint8_t> save = saveOf(c.first);
+    ASSERT_FALSE(save.empty());
+    text = test::thrownAs<cSaveFormatError>([&] { level_.start().loadSavedLevel(); });
+    EXPECT_NE(text.find(file + c.second), std::string::npos) << text;
+    EXPECT_FALSE(level_.config.savedGameExists());
+    EXPECT_EQ(fileBytes(savePath + ".bad"), save) << "set aside whole";
   }
   level_.stop();
   Game& game = level_.start();
   game.startLevel(44);
   EXPECT_EQ(game.getUnitsByType().size(), 3u);
+  saveOf(44);
+  EXPECT_NO_THROW(level_.start().loadSavedLevel());
+  EXPECT_TRUE(level_.config.savedGameExists());
 }
 
 namespace {

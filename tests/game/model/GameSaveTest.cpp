@@ -581,6 +581,54 @@ TEST_F(GameResumeTest, SaveRefusedLateLeavesNothingOnTheLevel) {
   EXPECT_EQ(liveLevelViews(), views + 1);
 }
 
+// Units, goals and items hold each other, and the level lets go of them all
+// when it goes, those of a unit that left the level too. Here a hero carries
+// another; the level has no base, so the carrier's walk home, which the resume
+// gives him, ends at once and puts the carried one down: he leaves the level.
+TEST_F(GameResumeTest, NoUnitOfAResumeOutlivesItsLevel) {
+  const struct {
+    const char* name;
+    bool tripHome;  // the carried hero was on his way home when the save was taken
+    bool refused;   // a cheat point far off the field refuses the save at its end
+  } cases[] = {
+      {"resumed", false, false},
+      {"resumed, the carried hero on his way home", true, false},
+      {"refused after the heroes were sent home", false, true},
+      {"refused, the carried hero on his way home", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file;
+    file.i(3).i(5).i(2);
+    for (int owner : {-1, 0}) {
+      file.i(level_.typeId(L"hero")).i(0).i(-1).i(USTATE_IDLE).wide(u"").f(0).v(50, 70).f(0).v(0, 0).p(2, 3).i(0)
+          .i(0).i(-1).i(0).v(0, 0).i(-1).i(-1).i(-1).i(-1).i(0).i(owner).b(false).i(0).f(0).b(false).b(false)
+          .b(false).i(0).v(0, 0).i(0).narrow("").narrow("").i(0);
+    }
+    file.v(0, 0).i(0);  // exit point, stock
+    if (c.tripHome) {
+      file.i(1).i(0).b(true).b(false).i(1).i(16).b(false).b(false).i(1);  // a trip of one step: park hero 1
+    } else {
+      file.i(0);
+    }
+    file.i(0);  // no goals
+    file.i(1).p(c.refused ? INT32_MIN : 1, 1).i(0);
+    writeSave(file.bytes);
+    Game& game = level_.start();
+    const std::string text = test::thrownAs<cSaveFormatError>([&] { game.loadSavedLevel(); });
+    EXPECT_EQ(text.find("cheat point (-2147483648") != std::string::npos, c.refused) << text;
+    // The units' views (queued for deletion once their unit left) name every unit the save made.
+    std::vector<boost::weak_ptr<cUnit>> units;
+    for (Engine::cView* view : level_.levelView->getChildren()) {
+      if (auto* unitView = dynamic_cast<cUnitView*>(view)) units.push_back(unitView->getUnit());
+    }
+    ASSERT_EQ(units.size(), 2u);
+    level_.stop();
+    for (const auto& unit : units) EXPECT_TRUE(unit.expired());
+    level_.config.deleteSavedGame();
+  }
+}
+
 TEST_F(GameResumeTest, MissingSaveChangesNothing) {
   level_.config.deleteSavedGame();
   Game& game = level_.start();

@@ -92,6 +92,9 @@ TEST(LevelSeeds, EachLevelSaveSeedReachesTheCheckItWasMadeFor) {
       {"two-units.save", ""},
       {"given-and-waiting-goals.save", ""},
       {"working-goal-and-upgrade-order.save", ""},
+      // A hero carried by another, put down as the carrier's walk home ends at
+      // once (no base): he has left the level and is sent nowhere.
+      {"carried-hero-put-down-on-resume.save", ""},
       // One hostile field each, refused where it is read.
       {"owner-past-a-later-unit.save", "unit 1 names owner 7"},
       {"walk-cut-short.save", "4 bytes asked at offset 394, 2 left"},
