@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>  // getpid, _exit
 
+#include <atomic>
 #include <csignal>   // sig_atomic_t
 #include <cstdio>
 #include <cstdlib>   // _Exit
@@ -27,7 +28,74 @@ Saver& saver() {
 pid_t owner = 0;
 volatile std::sig_atomic_t ending = 0;
 
+// The game's window (0 for none), whether an error said it is gone, and the
+// other protocol errors met so far.
+std::atomic<unsigned long> gameWindow{0};
+std::atomic<bool> windowLost{false};
+std::atomic<int> errorsMet{0};
+// A fault that repeats every frame must not fill the log.
+constexpr int kErrorsShown = 20;
+
 extern "C" int onDisplayIoError(Display*) { endForLostDisplay(); }
+
+// Only an error saying that the game's own window is gone (BadWindow or
+// BadDrawable naming it) ends the game: nothing can be drawn or asked of that
+// window again, and the level is better saved than played blind. Any other
+// error is logged and passed over. The errors SDL and the GL driver expect
+// (extension probes, the fall-back from shared memory) never come here: they
+// install handlers of their own around those requests. The handler this one
+// replaces is never called: SDL's passes every error on to Xlib's default,
+// which ends the process.
+bool windowGone(const XErrorEvent& error) {
+  const unsigned long window = gameWindow.load();
+  return window != 0 && error.resourceid == window &&
+         (error.error_code == BadWindow || error.error_code == BadDrawable);
+}
+
+void logProtocolError(Display* display, const XErrorEvent& error) {
+  const int met = ++errorsMet;
+  if (met > kErrorsShown) return;
+  char text[128] = "";
+  XGetErrorText(display, error.error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx); the game goes on.\n", text,
+               int(error.request_code), int(error.minor_code), error.resourceid);
+  if (met == kErrorsShown) std::fputs("Further X errors are not shown.\n", stderr);
+}
+
+// The end does not come from here: Xlib calls the handler while it waits for
+// a reply, and a request of the saver's that waits for one too would wait for
+// ever. The window's next pump ends the game (endIfGameWindowLost).
+extern "C" int onProtocolError(Display* display, XErrorEvent* error) {
+  // Once the window is gone (or the end is under way), every request on it
+  // fails again.
+  if (ending != 0 || windowLost.load()) return 0;
+  if (windowGone(*error)) {
+    windowLost = true;
+    return 0;
+  }
+  logProtocolError(display, *error);
+  return 0;
+}
+
+[[noreturn]] void endProgram(const char* line) {
+  // A forked child holds copies of the parent's buffers and state: it writes
+  // nothing, not even what stdio still holds.
+  if (::getpid() != owner) ::_exit(DISPLAY_LOST_EXIT_CODE);
+  if (ending == 0) {
+    ending = 1;
+    std::fputs(line, stderr);
+    const Saver& now = saver();
+    if (now.save && now.thread == std::this_thread::get_id()) {
+      try {
+        now.save();
+      } catch (...) {
+        // The end comes all the same; the saver reports its own failures.
+      }
+    }
+    std::fflush(nullptr);
+  }
+  std::_Exit(DISPLAY_LOST_EXIT_CODE);
+}
 
 } // namespace
 
@@ -45,24 +113,23 @@ void setDisplayLossSaver(std::function<void()> save) {
   saver().thread = std::this_thread::get_id();
 }
 
-void endForLostDisplay() {
-  // A forked child holds copies of the parent's buffers and state: it writes
-  // nothing, not even what stdio still holds.
-  if (::getpid() != owner) ::_exit(DISPLAY_LOST_EXIT_CODE);
-  if (ending == 0) {
-    ending = 1;
-    std::fputs("The connection to the display was lost; the game ends.\n", stderr);
-    const Saver& now = saver();
-    if (now.save && now.thread == std::this_thread::get_id()) {
-      try {
-        now.save();
-      } catch (...) {
-        // The end comes all the same; the saver reports its own failures.
-      }
-    }
-    std::fflush(nullptr);
-  }
-  std::_Exit(DISPLAY_LOST_EXIT_CODE);
+void watchGameWindow(unsigned long window) {
+  if (window == 0) return;
+  gameWindow = window;
+  windowLost = false;
+  XSetErrorHandler(onProtocolError);
 }
+
+void forgetGameWindow(unsigned long window) {
+  if (window != 0) gameWindow.compare_exchange_strong(window, 0);
+}
+
+void endIfGameWindowLost() {
+  if (windowLost.load()) endForLostWindow();
+}
+
+void endForLostDisplay() { endProgram("The connection to the display was lost; the game ends.\n"); }
+
+void endForLostWindow() { endProgram("The game's window was destroyed by another program; the game ends.\n"); }
 
 } // namespace host

@@ -9,6 +9,11 @@
 // process at once with DISPLAY_LOST_EXIT_CODE, running no exit-time code.
 // A forked copy of the process (SDL shows its message box in a forked child)
 // ends at once without saving: the files are the parent's to write.
+//
+// The game's window going away while the connection stays (another client
+// destroys it) is met as an X protocol error on the window. The program ends
+// the same way, at the window's next pump: Xlib's error callback is no place
+// to save from. Other protocol errors are logged and the program goes on.
 
 #include <functional>
 
@@ -21,13 +26,25 @@ constexpr int DISPLAY_LOST_EXIT_CODE = 3;
 // no display; the handler serves every display the process opens.
 void catchDisplayLoss();
 
+// Installs the protocol error handler and takes window (an X window id) as the
+// game's own. Call it once the video has started: SDL installs a handler of
+// its own then, and ours must come after it. 0 changes nothing. The saver
+// runs only in a process that has called catchDisplayLoss.
+void watchGameWindow(unsigned long window);
+// The game destroys the window itself: errors on it end nothing any more.
+void forgetGameWindow(unsigned long window);
+// Ends the program as endForLostWindow does once an error has said that the
+// game's window is gone; else nothing. The window's pump calls it.
+void endIfGameWindowLost();
+
 // What the handler runs before the end; empty for nothing. It runs once, and
 // only on the thread that set it: a loss met on another thread, or met again
 // while the saver runs, ends the process at once.
 void setDisplayLossSaver(std::function<void()> saver);
 
-// What the handler does: a line on stderr, the saver (in the process that
+// What the handlers do: a line on stderr, the saver (in the process that
 // installed the handler), then the end with DISPLAY_LOST_EXIT_CODE.
 [[noreturn]] void endForLostDisplay();
+[[noreturn]] void endForLostWindow();
 
 } // namespace host

@@ -1,6 +1,7 @@
 // The SDL2 game window and the translation of SDL events into window messages.
 #include "host/SdlWindow.h"
 
+#include "host/DisplayLoss.h"
 #include "host/InputCharacters.h"
 #include "host/Utf.h"
 
@@ -105,6 +106,18 @@ void coverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& bounds
 #endif
 }
 
+// The X window under an SDL window; 0 on another video driver.
+unsigned long xWindowOf(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
 } // namespace
 
 namespace {
@@ -129,7 +142,9 @@ SdlWindow::SdlWindow() : s_(new State) { s_->videoOk = startVideo(s_->error); }
 
 SdlWindow::~SdlWindow() {
   s_->handler = nullptr;   // the owner may be half torn down; send nothing now
-  if (s_->window) SDL_DestroyWindow(s_->window);
+  if (!s_->window) return;
+  forgetGameWindow(xWindowOf(s_->window));
+  SDL_DestroyWindow(s_->window);
 }
 
 bool SdlWindow::videoReady() const { return s_->videoOk; }
@@ -165,6 +180,8 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
     s_->error = std::string("SDL_CreateWindow: ") + SDL_GetError();
   }
   if (!s_->window) return false;
+  // Another program destroying the window ends the game as a lost display does.
+  watchGameWindow(xWindowOf(s_->window));
   s_->error.clear();
   s_->fullscreen = false;
   s_->minimised = false;
@@ -331,6 +348,7 @@ bool SdlWindow::pump() {
   };
   if (takeQuit()) return false;
   if (!s_->videoOk) return true;
+  endIfGameWindowLost();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (s_->sink) s_->sink->onRawEvent(&e);
@@ -417,6 +435,7 @@ void SdlWindow::destroy() {
   // As on Windows, Destroy arrives while the window still exists.
   deliver(s_->handler, {WinMsgType::Destroy, 0, false});
   if (!s_->window) return;   // the handler destroyed it itself
+  forgetGameWindow(xWindowOf(s_->window));
   SDL_DestroyWindow(s_->window);
   s_->window = nullptr;
   s_->fullscreen = false;

@@ -63,7 +63,7 @@ void CGameEngine::shutdown() {
 }
 
 void CGameEngine::leaveWithoutDisplay() {
-  Engine::logError("The connection to the display was lost: the game saves what it can and ends.");
+  Engine::logError("The display or the game's window was lost: the game saves what it can and ends.");
   setTearingDown(true);
   try {
     cleanupAll();

@@ -70,8 +70,10 @@ const char* pageMusic(int page) {
 } // namespace
 
 CPlayState& CPlayState::instance() {
-  static CPlayState state;
-  return state;
+  // Never destroyed: exit() may come with a level in play, after the view
+  // deletion queue and the other statics its level and views need have gone.
+  static CPlayState* const state = new CPlayState();
+  return *state;
 }
 
 void CPlayState::Init() {

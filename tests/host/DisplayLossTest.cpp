@@ -1,11 +1,12 @@
-// The end of a program whose display went away, without a display: each case
-// runs in a forked process of its own, which installs the handler, sets a
-// saver that reports on a pipe, and meets the loss as the handler would. (The
-// real X server going away: see tests/programs/DisplayLossTest.cpp.)
+// The end of a program whose display went away: each case runs in a forked
+// process of its own, which installs the handler, sets a saver that reports on
+// a pipe, and meets the loss as the handler would, or meets X protocol errors
+// on a display. (The whole game: see tests/programs/DisplayLossTest.cpp.)
 #include "host/DisplayLoss.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "support/Display.h"
 
 namespace {
 
@@ -115,6 +119,106 @@ TEST(DisplayLoss, EndsWithItsCodeAfterTheSaverOfItsOwnProcessAndThread) {
     const ChildRun run = inChild(c.body);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.reported, c.reported);
+  }
+}
+
+// A window of a client's own, and errors on it and on others: only an error
+// saying the watched window is gone ends the program, at the next check (the
+// window's pump) and after the saver; any other is logged on standard error
+// (here the pipe) and the program goes on.
+TEST(DisplayLoss, OnlyAnErrorOnTheGoneGameWindowEndsTheProgram) {
+  QM_REQUIRE_DISPLAY();
+  struct Client {
+    Display* display;
+    Window window;
+  };
+  // The client, its window watched, its standard error on the pipe.
+  const auto client = [](int fd) {
+    dup2(fd, STDERR_FILENO);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) _exit(98);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+    XSync(display, False);
+    host::catchDisplayLoss();
+    host::watchGameWindow(window);
+    host::setDisplayLossSaver([fd] { say(fd, "saved;"); });
+    return Client{display, window};
+  };
+  const auto destroyedByAnother = [](Window window) {
+    Display* other = XOpenDisplay(nullptr);
+    XDestroyWindow(other, window);
+    XCloseDisplay(other);
+  };
+  const auto touch = [](Display* display, Window window) {
+    XClearWindow(display, window);
+    XSync(display, False);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> body;
+    int exitCode;
+    std::vector<std::string> reported;  // in this order
+  };
+  constexpr int kLost = host::DISPLAY_LOST_EXIT_CODE;
+  const Case cases[] = {
+      {"the game's window destroyed by another client",
+       [&](int fd) {
+         const Client c = client(fd);
+         destroyedByAnother(c.window);
+         touch(c.display, c.window);
+         touch(c.display, c.window);
+         say(fd, "went on;");
+         host::endIfGameWindowLost();
+       },
+       kLost, {"went on;", "window was destroyed", "saved;"}},
+      {"the saver meets the gone window again",
+       [&](int fd) {
+         const Client c = client(fd);
+         host::setDisplayLossSaver([fd, c, touch] {
+           touch(c.display, c.window);
+           say(fd, "saved;");
+         });
+         destroyedByAnother(c.window);
+         touch(c.display, c.window);
+         host::endIfGameWindowLost();
+       },
+       kLost, {"window was destroyed", "saved;"}},
+      {"another window of the client gone",
+       [&](int fd) {
+         const Client c = client(fd);
+         const Window other = XCreateSimpleWindow(c.display, DefaultRootWindow(c.display), 0, 0, 8, 8, 0, 0, 0);
+         XSync(c.display, False);
+         destroyedByAnother(other);
+         touch(c.display, other);
+         say(fd, "went on;");
+         host::endIfGameWindowLost();
+         _exit(0);
+       },
+       0, {"X error: BadWindow", "the game goes on", "went on;"}},
+      {"the game's window destroyed by the game",
+       [&](int fd) {
+         const Client c = client(fd);
+         host::forgetGameWindow(c.window);
+         XDestroyWindow(c.display, c.window);
+         touch(c.display, c.window);
+         say(fd, "went on;");
+         host::endIfGameWindowLost();
+         _exit(0);
+       },
+       0, {"X error: BadWindow", "went on;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildRun run = inChild(c.body);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.reported;
+    size_t from = 0;
+    for (const std::string& part : c.reported) {
+      from = run.reported.find(part, from);
+      if (from == std::string::npos) {
+        ADD_FAILURE() << "no \"" << part << "\" in order in: " << run.reported;
+        break;
+      }
+    }
   }
 }
 

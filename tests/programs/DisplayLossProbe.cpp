@@ -5,12 +5,14 @@
 // level 0 for her, passes its briefing by keys and prints "level running" and
 // "folder <per-user data folder>" once the level's clock runs; then it plays on.
 // "level-fatal" does the same, then throws: the fatal report shows its box.
+// "level-exit" does the same, then calls exit(0) with the level in play.
 // "start" prints "started" at the intro's first frame and quits.
 // Game time runs on a fake clock, so frames follow each other at once. The
 // data root is QUILLMOOR_DATA_ROOT; standard error goes to standard output.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,7 @@ public:
     say("level running");
     say("folder " + Engine::toNarrow(Engine::getFileSystem()->getDataFolder()));
     if (mode_ == "level-fatal") throw "The probe's level broke.";
+    if (mode_ == "level-exit") std::exit(0);
   }
 
 private:
@@ -82,7 +85,7 @@ private:
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <level|level-fatal|start>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <level|level-fatal|level-exit|start>\n", argv[0]);
     return 2;
   }
   dup2(1, 2);

@@ -1,11 +1,12 @@
 // The display going away under the game: the probe (the game's entry on the
 // real window, see DisplayLossProbe.cpp) plays a level for a player on an X
-// server of its own, and then the server ends, or another client closes the
-// game's connection as a window manager's force quit does. The game must end
-// at once by its own exit (no signal), with the player's profile files whole
-// and the level saved. With the fatal-error box up when the server goes, the
-// box (a forked copy of the game) must end too, and a later start must not
-// take it for a running copy.
+// server of its own, and then the server ends, another client closes the
+// game's connection as a window manager's force quit does, or another client
+// destroys the game's window. The game must end at once by its own exit (no
+// signal), with the player's profile files whole and the level saved. With the
+// fatal-error box up when the server goes, the box (a forked copy of the game)
+// must end too, and a later start must not take it for a running copy. And
+// exit() with a level in play must end the game cleanly.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -104,6 +105,30 @@ public:
     return killed;
   }
 
+  // Another client destroys the game's window (the first top-level window
+  // that is shown); the game's connection stays open.
+  bool destroyShownWindow() const {
+    Display* display = XOpenDisplay(name().c_str());
+    if (display == nullptr) return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool destroyed = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+      for (unsigned i = 0; i < count && !destroyed; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+        if (attributes.map_state != IsViewable) continue;
+        XDestroyWindow(display, children[i]);
+        XSync(display, False);
+        destroyed = true;
+      }
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return destroyed;
+  }
+
 private:
   static inline int made_ = 0;
   std::unique_ptr<test::ChildProcess> server_;
@@ -124,19 +149,20 @@ public:
 
   const test::TempDir& folder() const { return folder_; }
 
+  using Environment = std::map<std::string, std::optional<std::string>>;
+
+  // more: further variables (they win over the usual ones).
   std::unique_ptr<test::ChildProcess> start(const PrivateDisplay& display, const std::string& mode,
-                                            bool headless = true) const {
-    return std::make_unique<test::ChildProcess>(
-        executable_, std::vector<std::string>{mode},
-        std::map<std::string, std::optional<std::string>>{
-            {"DISPLAY", display.name()},
-            {"HOME", folder_.file("home")},
-            {"XDG_DATA_HOME", folder_.file("home/data")},
-            {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
-            {"QUILLMOOR_HEADLESS", headless ? std::optional<std::string>("1") : std::nullopt},
-            {"QUILLMOOR_FRAME_LIMIT", std::nullopt},
-            {"SDL_AUDIODRIVER", std::string("dummy")},
-            {"LIBGL_ALWAYS_SOFTWARE", std::string("1")}});
+                                            bool headless = true, Environment more = {}) const {
+    more.insert({{"DISPLAY", display.name()},
+                 {"HOME", folder_.file("home")},
+                 {"XDG_DATA_HOME", folder_.file("home/data")},
+                 {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                 {"QUILLMOOR_HEADLESS", headless ? std::optional<std::string>("1") : std::nullopt},
+                 {"QUILLMOOR_FRAME_LIMIT", std::nullopt},
+                 {"SDL_AUDIODRIVER", std::string("dummy")},
+                 {"LIBGL_ALWAYS_SOFTWARE", std::string("1")}});
+    return std::make_unique<test::ChildProcess>(executable_, std::vector<std::string>{mode}, more);
   }
 
 private:
@@ -235,6 +261,8 @@ TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) 
       {"the X server ends", [](PrivateDisplay& display) { display.end(); }},
       {"another client closes the game's connection",
        [](PrivateDisplay& display) { ASSERT_TRUE(display.killFirstWindowsClient()); }},
+      {"another client destroys the game's window",
+       [](PrivateDisplay& display) { ASSERT_TRUE(display.destroyShownWindow()); }},
   };
   // The games start side by side, each on its own server, under a name of its own.
   struct Run {
@@ -280,6 +308,25 @@ TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) 
     EXPECT_NE(own.find(L"CurrentLevel"), std::wstring::npos) << props;
     EXPECT_NE(own.find(L"</Props>"), std::wstring::npos) << "whole";
   }
+}
+
+// exit() called with a level in play (as Xlib's own handlers do) runs the
+// exit-time destructors under the level: the game must end with the code
+// given, not by a signal or a sanitizer's report.
+TEST(GameDisplayLoss, ExitWithALevelInPlayEndsWithTheCodeGiven) {
+  Installation installation;
+  PrivateDisplay display(installation.folder());
+  ASSERT_TRUE(display.ready());
+  // exit() leaves the level where it stands, unfreed by design: the leak
+  // check of the sanitizer build would take that for a fault.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+  std::unique_ptr<test::ChildProcess> game =
+      installation.start(display, "level-exit", true, {{"ASAN_OPTIONS", options}});
+  std::string seen;
+  ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
+  readUntil(*game, "(the output's end)", seen);
+  EXPECT_EQ(game->wait(kEndMs), 0) << seen;
 }
 
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
