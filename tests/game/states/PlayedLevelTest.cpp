@@ -567,16 +567,20 @@ TEST_F(MapVisitsAfterACommandLineLevel, OpenOnTheSelectedLevelsPageAndAskOnlyWhe
     const wchar_t* file;
     Seen first;   // after the finish panel's OK
     Seen second;  // main menu, then its Play
+    const wchar_t* notKept;  // the finish panel's line, when the result is not kept
   } cases[] = {
       // First in the process: no map has been built before the win.
-      {"a win whose next level is on page 2", {{1, -1, -1}}, L"Levels/n1.xml", {1, 2, 2, false}, {1, 2, 2, false}},
-      {"a win on page 1", {{-1, -1, -1}}, L"Levels/n0.xml", {0, 1, 1, false}, {0, 1, 1, false}},
+      {"a win whose next level is on page 2", {{1, -1, -1}}, L"Levels/n1.xml", {1, 2, 2, false}, {1, 2, 2, false},
+       nullptr},
+      {"a win on page 1", {{-1, -1, -1}}, L"Levels/n0.xml", {0, 1, 1, false}, {0, 1, 1, false}, nullptr},
       // Not kept for the player: the map is as they left it, and their save
       // is offered only by the main menu's Play.
-      {"a level played beside a save", {{1, -1, -1}, 0}, L"Levels/n1.xml", {0, 0, 0, false}, {0, 0, 0, true}},
+      {"a level played beside a save", {{1, -1, -1}, 0}, L"Levels/n1.xml", {0, 0, 0, false}, {0, 0, 0, true},
+       L"Result not kept: saved game"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    notKept_ = c.notKept;
     startPlayer(c.progress);
     startFromCommandLine(Engine::getFileSystem()->getRoot() + c.file, &play());
     runLevel();
