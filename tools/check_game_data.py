@@ -43,7 +43,10 @@ POSITIVE = [
 # given, a disabled mini briefing never counts its show time down.
 ENABLED = [("UI/MiniBreafing.xml", None), ("UI/MiniBreafing.xml", "Text"), ("UI/BreafPanel.xml", "BubleDown"),
            ("UI/BreafPanel.xml", "TextDown"), ("UI/BreafPanel.xml", "BubleUp"), ("UI/BreafPanel.xml", "TextUp"),
-           ("Effects/FlyingIconText.xml", None), ("UI/Tooltip.xml", "tooltiptext")]
+           ("Effects/FlyingIconText.xml", None), ("UI/Tooltip.xml", "tooltiptext"),
+           # The eyes sit on their reporter and blink by their own animation clock.
+           ("UI/BreafPanel.xml", "ReporterLeft"), ("UI/BreafPanel.xml", "ReporterRight"),
+           ("UI/BreafPanel.xml", "ReporterEyeLeft"), ("UI/BreafPanel.xml", "ReporterEyeRight")]
 # Layouts whose multi-line texts are given their text while the level runs:
 # each must be enabled, or it keeps an empty box.
 ENABLED_TEXTS_IN = ("UI/PanelStatus.xml",)

@@ -406,9 +406,9 @@ def brief_panel():
                frame_normal="0", frame_hover="1", frame_pressed="2", frame_disabled="3"))
     for side, x in (("Left", 80), ("Right", 944)):
         lower = side.lower()
-        root.add(E("Reporter" + side, Visible="1", position="%d 680" % x, size="96 128", deep="9901",
+        root.add(E("Reporter" + side, Visible="1", Enable="1", position="%d 680" % x, size="96 128", deep="9901",
                    Picture=L("reporter_" + lower)))
-        root.add(E("ReporterEye" + side, Visible="1", position="%d 650" % x, size="40 16", deep="9902",
+        root.add(E("ReporterEye" + side, Visible="1", Enable="1", position="%d 650" % x, size="40 16", deep="9902",
                    Picture=L("eyes.png"), frames_count="2", anim_columns="2", anim_length="0.2",
                    PlayAnimation="1", anim_loop="0"))
         root.add(E("ReporterLips" + side, Visible="1", position="%d 690" % x, size="32 16", deep="9902",
