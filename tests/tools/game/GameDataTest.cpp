@@ -78,6 +78,14 @@ protected:
 
   int type(const wchar_t* name) { return level.config.getUnitTypeId(name); }
 
+  // Level 0 started with its view; its base, whose tips the tooltip tests hold.
+  UnitPtr levelZeroBase() {
+    Game& game = level.start();
+    game.startLevel(0);
+    game.initLevelView();
+    return game.getBase();
+  }
+
   std::vector<UnitPtr> units(Game& game, const wchar_t* name) {
     std::vector<UnitPtr> list;
     for (auto r = game.getUnitsByType().equal_range(type(name)); r.first != r.second; ++r.first) {
@@ -376,10 +384,7 @@ TEST_F(GameData, TipsOfTheBuiltMillAndOfACounterShowEveryLineTheyFill) {
 // raise takes as two items, each icon on a spot of its own inside the panel.
 TEST_F(GameData, BaseRaiseTipListsBothPricesApart) {
   test::FakeGraphics graphics;
-  Game& game = level.start();
-  game.startLevel(0);
-  game.initLevelView();
-  const UnitPtr base = game.getBase();
+  const UnitPtr base = levelZeroBase();
   ASSERT_TRUE(base);
   TooltipManager* tips = TooltipManager::instance();
   tips->onUpgradeButtonPressed(base->getView());
@@ -437,10 +442,7 @@ std::pair<float, float> shownHeight(const cTooltipView& tip) {
 // missing amounts under it) and is no taller than that and a margin.
 TEST_F(GameData, RefusalBoxesFitWhatTheyHold) {
   test::FakeGraphics graphics;
-  Game& game = level.start();
-  game.startLevel(0);
-  game.initLevelView();
-  const UnitPtr base = game.getBase();
+  const UnitPtr base = levelZeroBase();
   ASSERT_TRUE(base);
   TooltipManager* tips = TooltipManager::instance();
   const struct {
