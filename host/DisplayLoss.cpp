@@ -28,9 +28,10 @@ Saver& saver() {
 pid_t owner = 0;
 volatile std::sig_atomic_t ending = 0;
 
-// The game's window (0 for none), whether an error said it is gone, and the
-// other protocol errors met so far.
+// The game's window (0 for none) and its display, whether the window is known
+// to be gone, and the other protocol errors met so far.
 std::atomic<unsigned long> gameWindow{0};
+std::atomic<Display*> gameDisplay{nullptr};
 std::atomic<bool> windowLost{false};
 std::atomic<int> errorsMet{0};
 // A fault that repeats every frame must not fill the log.
@@ -113,8 +114,9 @@ void setDisplayLossSaver(std::function<void()> save) {
   saver().thread = std::this_thread::get_id();
 }
 
-void watchGameWindow(unsigned long window) {
+void watchGameWindow(void* display, unsigned long window) {
   if (window == 0) return;
+  gameDisplay = static_cast<Display*>(display);
   gameWindow = window;
   windowLost = false;
   XSetErrorHandler(onProtocolError);
@@ -124,8 +126,29 @@ void forgetGameWindow(unsigned long window) {
   if (window != 0) gameWindow.compare_exchange_strong(window, 0);
 }
 
+void noteWindowEvent(const void* xevent) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  if (event == nullptr || event->type != DestroyNotify) return;
+  const unsigned long window = gameWindow.load();
+  if (window != 0 && event->xdestroywindow.window == window) windowLost = true;
+}
+
 void endIfGameWindowLost() {
   if (windowLost.load()) endForLostWindow();
+}
+
+void confirmGameWindow() {
+  Display* display = gameDisplay.load();
+  const unsigned long window = gameWindow.load();
+  if (display != nullptr && window != 0 && !windowLost.load()) {
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    // A status of 0 is an error reply: the window is gone. The error handler
+    // says so too, unless a handler of another library's stands in for it.
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) windowLost = true;
+  }
+  endIfGameWindowLost();
 }
 
 void endForLostDisplay() { endProgram("The connection to the display was lost; the game ends.\n"); }

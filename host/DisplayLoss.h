@@ -11,9 +11,11 @@
 // ends at once without saving: the files are the parent's to write.
 //
 // The game's window going away while the connection stays (another client
-// destroys it) is met as an X protocol error on the window. The program ends
-// the same way, at the window's next pump: Xlib's error callback is no place
-// to save from. Other protocol errors are logged and the program goes on.
+// destroys it) is met in the window's event stream (its DestroyNotify), by a
+// round trip that asks the server for the window before a frame's first
+// drawing, or as an X protocol error on the window. The program ends the same
+// way, from the window's pump or from that check: Xlib's error callback is no
+// place to save from. Other protocol errors are logged and the program goes on.
 
 #include <functional>
 
@@ -26,16 +28,27 @@ constexpr int DISPLAY_LOST_EXIT_CODE = 3;
 // no display; the handler serves every display the process opens.
 void catchDisplayLoss();
 
-// Installs the protocol error handler and takes window (an X window id) as the
-// game's own. Call it once the video has started: SDL installs a handler of
-// its own then, and ours must come after it. 0 changes nothing. The saver
-// runs only in a process that has called catchDisplayLoss.
-void watchGameWindow(unsigned long window);
+// Installs the protocol error handler and takes window (an X window id on
+// display, an Xlib Display*) as the game's own. Call it once the video has
+// started: SDL installs a handler of its own then, and ours must come after
+// it. A window of 0 changes nothing. The saver runs only in a process that has
+// called catchDisplayLoss.
+void watchGameWindow(void* display, unsigned long window);
 // The game destroys the window itself: errors on it end nothing any more.
 void forgetGameWindow(unsigned long window);
-// Ends the program as endForLostWindow does once an error has said that the
-// game's window is gone; else nothing. The window's pump calls it.
+// An event the window's pump read from the display (an XEvent*): the game's
+// window destroyed by another client marks it gone.
+void noteWindowEvent(const void* xevent);
+// Ends the program as endForLostWindow does once the window's event stream or
+// an error has said that the game's window is gone; else nothing. The
+// window's pump calls it.
 void endIfGameWindowLost();
+// One round trip to the server: ends the program as endIfGameWindowLost does
+// when the game's window no longer exists. The graphics device calls it
+// before a frame's first drawing: the GL driver sizes its buffers from a query
+// of the window, and a window that is gone gives it garbage sizes (gigabytes
+// of buffers, seconds of clearing them).
+void confirmGameWindow();
 
 // What the handler runs before the end; empty for nothing. It runs once, and
 // only on the thread that set it: a loss met on another thread, or met again

@@ -5,6 +5,8 @@
 #include "host/InputCharacters.h"
 #include "host/Utf.h"
 
+#include <cstdlib>   // getenv
+
 #include <SDL.h>
 #include <SDL_syswm.h>   // SDL_GetWindowWMInfo: the X11 handles for full screen without a WM
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -106,21 +108,63 @@ void coverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& bounds
 #endif
 }
 
-// The X window under an SDL window; 0 on another video driver.
-unsigned long xWindowOf(SDL_Window* window) {
+// The X display and window under an SDL window; none on another video driver.
+struct XHandles {
+  void* display = nullptr;
+  unsigned long window = 0;
+};
+
+XHandles xHandlesOf(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return {info.info.x11.display, info.info.x11.window};
 #else
   (void)window;
 #endif
-  return 0;
+  return {};
+}
+
+// An X event of the window's display, passed on to the display-loss watch.
+void noteSystemEvent(const SDL_SysWMmsg* message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message != nullptr && message->subsystem == SDL_SYSWM_X11) noteWindowEvent(&message->msg.x11.event);
+#else
+  (void)message;
+#endif
 }
 
 } // namespace
 
 namespace {
+
+// Why no display could be had: the one DISPLAY names, or that none is set.
+std::string noDisplayText() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string text = "no display: ";
+  if (x != nullptr && *x != 0)
+    text += "the X display \"" + std::string(x) + "\" (DISPLAY) cannot be opened";
+  else if (wayland != nullptr && *wayland != 0)
+    text += "the Wayland display \"" + std::string(wayland) + "\" (WAYLAND_DISPLAY) cannot be opened";
+  else
+    text += "DISPLAY is not set";
+  return text + "; the game needs a display to show its window.";
+}
+
+// SDL falls back to drivers that draw into memory when no display opens. A
+// game on one would run unseen and never end, and hold the single-instance
+// name against every later start: they serve only a run that names them.
+bool refusedFallback(std::string& error) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  if (name != "offscreen" && name != "dummy") return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && name == asked) return false;
+  error = noDisplayText();
+  return true;
+}
 
 // Starts SDL's video subsystem once and keeps it until the process ends.
 // NOTE: stopping it closes the X display, which makes Mesa unload its driver;
@@ -131,9 +175,16 @@ bool startVideo(std::string& error) {
   // Closing the window must reach the handler as Close, not end the program
   // behind the engine's back.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (!started) error = std::string("SDL video: ") + SDL_GetError();
-  return started;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL video: ") + SDL_GetError() + "; " + noDisplayText();
+    return false;
+  }
+  if (refusedFallback(error)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  started = true;
+  return true;
 }
 
 } // namespace
@@ -143,7 +194,7 @@ SdlWindow::SdlWindow() : s_(new State) { s_->videoOk = startVideo(s_->error); }
 SdlWindow::~SdlWindow() {
   s_->handler = nullptr;   // the owner may be half torn down; send nothing now
   if (!s_->window) return;
-  forgetGameWindow(xWindowOf(s_->window));
+  forgetGameWindow(xHandlesOf(s_->window).window);
   SDL_DestroyWindow(s_->window);
 }
 
@@ -180,8 +231,12 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
     s_->error = std::string("SDL_CreateWindow: ") + SDL_GetError();
   }
   if (!s_->window) return false;
-  // Another program destroying the window ends the game as a lost display does.
-  watchGameWindow(xWindowOf(s_->window));
+  // Another program destroying the window ends the game as a lost display
+  // does. The window's events of the system (its DestroyNotify among them)
+  // come through the pump for that.
+  const XHandles x = xHandlesOf(s_->window);
+  watchGameWindow(x.display, x.window);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   s_->error.clear();
   s_->fullscreen = false;
   s_->minimised = false;
@@ -353,6 +408,9 @@ bool SdlWindow::pump() {
   while (SDL_PollEvent(&e)) {
     if (s_->sink) s_->sink->onRawEvent(&e);
     switch (e.type) {
+      case SDL_SYSWMEVENT:
+        noteSystemEvent(e.syswm.msg);
+        break;
       case SDL_QUIT:
         // The system asks the program to end (a signal, the session closing):
         // treat it as a close request, or as the quit itself with no window.
@@ -422,6 +480,7 @@ bool SdlWindow::pump() {
     }
     if (takeQuit()) return false;
   }
+  endIfGameWindowLost();
   return !takeQuit();
 }
 
@@ -435,7 +494,7 @@ void SdlWindow::destroy() {
   // As on Windows, Destroy arrives while the window still exists.
   deliver(s_->handler, {WinMsgType::Destroy, 0, false});
   if (!s_->window) return;   // the handler destroyed it itself
-  forgetGameWindow(xWindowOf(s_->window));
+  forgetGameWindow(xHandlesOf(s_->window).window);
   SDL_DestroyWindow(s_->window);
   s_->window = nullptr;
   s_->fullscreen = false;

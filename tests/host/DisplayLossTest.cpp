@@ -122,11 +122,12 @@ TEST(DisplayLoss, EndsWithItsCodeAfterTheSaverOfItsOwnProcessAndThread) {
   }
 }
 
-// A window of a client's own, and errors on it and on others: only an error
-// saying the watched window is gone ends the program, at the next check (the
-// window's pump) and after the saver; any other is logged on standard error
-// (here the pipe) and the program goes on.
-TEST(DisplayLoss, OnlyAnErrorOnTheGoneGameWindowEndsTheProgram) {
+// A window of a client's own, and errors on it and on others: only the watched
+// window gone ends the program, whether an error, its DestroyNotify or the
+// round trip before drawing says so, at the next check (the window's pump or
+// the check itself) and after the saver; any other error is logged on
+// standard error (here the pipe) and the program goes on.
+TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
   QM_REQUIRE_DISPLAY();
   struct Client {
     Display* display;
@@ -138,9 +139,10 @@ TEST(DisplayLoss, OnlyAnErrorOnTheGoneGameWindowEndsTheProgram) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) _exit(98);
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, 0, 0);
+    XSelectInput(display, window, StructureNotifyMask);
     XSync(display, False);
     host::catchDisplayLoss();
-    host::watchGameWindow(window);
+    host::watchGameWindow(display, window);
     host::setDisplayLossSaver([fd] { say(fd, "saved;"); });
     return Client{display, window};
   };
@@ -171,6 +173,26 @@ TEST(DisplayLoss, OnlyAnErrorOnTheGoneGameWindowEndsTheProgram) {
          host::endIfGameWindowLost();
        },
        kLost, {"went on;", "window was destroyed", "saved;"}},
+      {"the game's window destroyed by another client, met by the check before drawing",
+       [&](int fd) {
+         const Client c = client(fd);
+         destroyedByAnother(c.window);
+         say(fd, "went on;");
+         host::confirmGameWindow();
+       },
+       kLost, {"went on;", "window was destroyed", "saved;"}},
+      {"the game's window destroyed by another client, met in its events",
+       [&](int fd) {
+         const Client c = client(fd);
+         destroyedByAnother(c.window);
+         XEvent event;
+         do XNextEvent(c.display, &event);
+         while (event.type != DestroyNotify);
+         host::noteWindowEvent(&event);
+         say(fd, "went on;");
+         host::endIfGameWindowLost();
+       },
+       kLost, {"went on;", "window was destroyed", "saved;"}},
       {"the saver meets the gone window again",
        [&](int fd) {
          const Client c = client(fd);
@@ -188,8 +210,15 @@ TEST(DisplayLoss, OnlyAnErrorOnTheGoneGameWindowEndsTheProgram) {
          const Client c = client(fd);
          const Window other = XCreateSimpleWindow(c.display, DefaultRootWindow(c.display), 0, 0, 8, 8, 0, 0, 0);
          XSync(c.display, False);
+         XSelectInput(c.display, other, StructureNotifyMask);
+         XSync(c.display, False);
          destroyedByAnother(other);
          touch(c.display, other);
+         XEvent event;
+         do XNextEvent(c.display, &event);
+         while (event.type != DestroyNotify);
+         host::noteWindowEvent(&event);
+         host::confirmGameWindow();
          say(fd, "went on;");
          host::endIfGameWindowLost();
          _exit(0);

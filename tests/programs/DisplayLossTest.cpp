@@ -29,111 +29,17 @@
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
 #include "support/FoundationServices.h"
+#include "support/PrivateDisplay.h"
 #include "support/TempDir.h"
 
 namespace {
+
+using test::PrivateDisplay;
 
 // Slower machines and the sanitizer build start the game slowly.
 constexpr int kStartMs = 120000;
 // A game whose display went away ends within this.
 constexpr int kEndMs = 10000;
-
-std::string programOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "/usr/bin/" + name;
-}
-
-// A bitmap font of the size SDL's message box asks the X server for: without
-// one the box is not shown at all (it falls back to standard error).
-void writeBoxFont(const std::string& folder) {
-  const std::string name = "-misc-probe-medium-r-normal--12-120-75-75-c-60-iso8859-1";
-  std::ostringstream bdf;
-  bdf << "STARTFONT 2.1\nFONT " << name << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 6 12 0 -2\n"
-      << "STARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n";
-  for (int c = 32; c < 127; ++c) {
-    bdf << "STARTCHAR c" << c << "\nENCODING " << c << "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 6 12 0 -2\nBITMAP\n";
-    for (int row = 0; row < 12; ++row) bdf << (c != 32 && row >= 2 && row < 10 ? "78\n" : "00\n");
-    bdf << "ENDCHAR\n";
-  }
-  bdf << "ENDFONT\n";
-  test::TempDir::writeFile(folder + "/probe.bdf", bdf.str());
-  test::TempDir::writeFile(folder + "/fonts.dir", "1\nprobe.bdf " + name + "\n");
-}
-
-// An X server of the test's own (Xvfb), with the message box's font.
-class PrivateDisplay {
-public:
-  explicit PrivateDisplay(const test::TempDir& folder) {
-    const std::string fonts = folder.file("fonts-" + std::to_string(++made_));
-    std::filesystem::create_directories(fonts);
-    writeBoxFont(fonts);
-    server_ = std::make_unique<test::ChildProcess>(
-        programOnPath("Xvfb"),
-        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                                 "-fp", fonts + ",built-ins"});
-    number_ = server_->readLine(20000);
-  }
-
-  bool ready() const { return !number_.empty(); }
-  std::string name() const { return ":" + number_; }
-  // The server ends (as at a logout or a crash of the server), closing every connection.
-  void end() {
-    server_->signal(SIGTERM);
-    server_->wait(10000);
-  }
-  // Another client closes the connection of the client that made the first
-  // top-level window, as a window manager's force quit (xkill) does.
-  bool killFirstWindowsClient() const {
-    Display* display = XOpenDisplay(name().c_str());
-    if (display == nullptr) return false;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool killed = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0 && count > 0) {
-      XKillClient(display, children[0]);
-      XSync(display, False);
-      killed = true;
-    }
-    if (children != nullptr) XFree(children);
-    XCloseDisplay(display);
-    return killed;
-  }
-
-  // Another client destroys the game's window (the first top-level window
-  // that is shown); the game's connection stays open.
-  bool destroyShownWindow() const {
-    Display* display = XOpenDisplay(name().c_str());
-    if (display == nullptr) return false;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool destroyed = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-      for (unsigned i = 0; i < count && !destroyed; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
-        if (attributes.map_state != IsViewable) continue;
-        XDestroyWindow(display, children[i]);
-        XSync(display, False);
-        destroyed = true;
-      }
-    }
-    if (children != nullptr) XFree(children);
-    XCloseDisplay(display);
-    return destroyed;
-  }
-
-private:
-  static inline int made_ = 0;
-  std::unique_ptr<test::ChildProcess> server_;
-  std::string number_;
-};
 
 // The probe under a name of its own: the single-instance name follows the
 // executable's file name.

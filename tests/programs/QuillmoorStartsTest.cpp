@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -105,5 +106,52 @@ TEST(QuillmoorStarts, StartupRunSkipsTheIntroAndQuitsAtTheMainMenu) {
     from = std::find_if(from, lines.end(),
                         [&](const std::string& line) { return line.compare(0, expected.size(), expected) == 0; });
     ASSERT_NE(from, lines.end()) << "missing \"" << expected << "\" in\n" << all;
+  }
+}
+
+// Started where no display can be opened, the program must not fall back to a
+// driver that draws into memory: it would run unseen for ever and hand every
+// later start to that copy. It says which display it tried, or that none is
+// set, and ends with a failure.
+TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
+  // A display number no server of this machine answers on.
+  int unused = 700;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+  const std::string noServer = ":" + std::to_string(unused);
+  struct Case {
+    const char* name;
+    std::optional<std::string> display;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"DISPLAY names no server", noServer, "\"" + noServer + "\" (DISPLAY) cannot be opened"},
+      {"DISPLAY unset", std::nullopt, "DISPLAY is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir home;
+    // Not headless: the player's start, whose error box finds no display either.
+    test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", QM_QUILLMOOR},
+                            {{"DISPLAY", c.display},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", std::nullopt},
+                             {"QUILLMOOR_HEADLESS", std::nullopt},
+                             {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                             {"HOME", home.file("home")},
+                             {"XDG_DATA_HOME", home.file("data")},
+                             {"XDG_RUNTIME_DIR", home.file("run")},
+                             {"SDL_AUDIODRIVER", std::string("dummy")}});
+    // The refusal comes long before this; a game that runs on is killed with the object.
+    constexpr int kRefusalMs = 60000;
+    std::string all;
+    int silent = 0;
+    for (std::string line = game.readLine(kRefusalMs); !line.empty() || (game.running() && ++silent < 2);
+         line = game.readLine(kRefusalMs)) {
+      all += line + "\n";
+    }
+    const int exitCode = game.wait(kRefusalMs);
+    EXPECT_NE(exitCode, 0) << all;
+    EXPECT_NE(exitCode, -1) << "ended by a signal or still running:\n" << all;
+    EXPECT_NE(all.find(c.said), std::string::npos) << all;
   }
 }

@@ -3,7 +3,7 @@
 
 #include "host/SdlWindow.h"
 
-#include <cstdlib>
+#include <cstdlib>   // setenv
 
 namespace test {
 
@@ -13,18 +13,11 @@ bool displayAvailable(std::string* why) {
   // many GL tests at once, and LeakSanitizer's exit-time walk of the threads
   // has crashed on the idle renderer threads under that load.
   setenv("LP_NUM_THREADS", "0", 0);
+  // With no display the window refuses SDL's drivers that draw into memory,
+  // unless SDL_VIDEODRIVER names one.
   host::SdlWindow probe;
   if (!probe.videoReady()) {
     if (why) *why = probe.errorText();
-    return false;
-  }
-  // With no display SDL falls back to drivers that draw into memory; they
-  // neither place windows nor go full screen, so they are no display here
-  // unless asked for by name.
-  const std::string driver = probe.videoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-    if (why) *why = "SDL fell back to its " + driver + " video driver";
     return false;
   }
   return true;

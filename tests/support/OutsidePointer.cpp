@@ -48,4 +48,14 @@ void OutsidePointer::button(int number, bool down) {
   XSync(xDisplay(display_), False);
 }
 
+void OutsidePointer::strokeKey(unsigned long keysym) {
+  if (display_ == nullptr) return;
+  Display* display = xDisplay(display_);
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  if (code == 0) return;
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+}
+
 } // namespace test

@@ -28,6 +28,9 @@ public:
   void warpTo(int x, int y);
   // Press or release of X button 1..3 where the pointer is.
   void button(int number, bool down);
+  // A stroke (press and release) of the key with that X key symbol, to the
+  // window with the focus.
+  void strokeKey(unsigned long keysym);
 
 private:
   void* display_ = nullptr;  // the Xlib Display

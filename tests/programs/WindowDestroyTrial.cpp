@@ -1,0 +1,167 @@
+// The game's window destroyed by another client at a random moment of a level,
+// run after run, to time how fast the game ends. Each run starts the real
+// program on an X server of its own, with the level named on the command line
+// and a player whose map offers it, so that leaving the level saves it; Escape
+// ends the briefing at a random moment, and the window is destroyed at a
+// random moment of the play. Prints a line a run (the destroy's moment after
+// the briefing,
+// the time from the destroy to the end, the exit status, whether the save was
+// written) and then the slowest. Exits 0 when every run ended with the
+// display-loss status and the save within the limit.
+//
+// Usage: window_destroy_trial [runs] [limit ms] [level] [program]
+// (50, 1000, 1 and the build's game; another build's game can be timed alike).
+// The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/DisplayLoss.h"
+#include "support/ChildProcess.h"
+#include "support/OutsidePointer.h"
+#include "support/PrivateDisplay.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void sleepMs(double ms) { std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms * 1000.0))); }
+
+// UTF-16LE with a byte-order mark, as the game writes its profile files.
+void writeUtf16(const std::string& path, const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  test::TempDir::writeFile(path, bytes);
+}
+
+// The player "Ann", level number won before this one, playing it now.
+void writePlayer(const std::string& dataHome, int level) {
+  const std::string folder = dataHome + "/Quillmoor/profiles";
+  std::filesystem::create_directories(folder);
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+  writeUtf16(folder + "/profiles.xml", declaration +
+                                           "\n<Profiles NextID=\"2\" CurrentUser=\"Ann\" NowPlaying=\"0\" >\n"
+                                           "<Profile Name=\"Ann\" ID=\"1\" />\n</Profiles>");
+  std::string props = declaration + "<Props>";
+  for (int won = 0; won < level; ++won)
+    props += "<prop Name=\"Level" + std::to_string(won) + "\" Val=\"2\" Type=\"Int\" />";
+  props += "<prop Name=\"CurrentLevel\" Val=\"" + std::to_string(level) + "\" Type=\"Int\" /></Props>";
+  writeUtf16(folder + "/00000001.xml", props);
+}
+
+struct Run {
+  double destroyAtMs = 0;   // after the briefing
+  double endMs = -1;        // from the destroy to the end; -1: did not end
+  int exitCode = -1;
+  bool saved = false;
+};
+
+// Lines of the game's output up to wanted (true), or its end or a silence.
+bool readUntil(test::ChildProcess& game, const std::string& wanted, std::string& seen) {
+  for (std::string line = game.readLine(120000); !line.empty(); line = game.readLine(120000)) {
+    seen += line + "\n";
+    if (line == wanted) return true;
+  }
+  return false;
+}
+
+Run report(const Run& run, const std::string& seen) {
+  std::printf("  the game's output:\n%s", seen.c_str());
+  return run;
+}
+
+Run runOnce(const std::string& program, const std::string& dataRoot, int level, std::mt19937& random) {
+  Run run;
+  test::TempDir home;
+  writePlayer(home.file("data"), level);
+  test::PrivateDisplay display(home);
+  if (!display.ready()) return run;
+  // Under a name of its own: the single-instance name follows the file's name,
+  // and a copy of the game started meanwhile must not take this one's place.
+  const std::string named = home.file("QuillmoorTrial-" + std::to_string(getpid()));
+  std::error_code linked;
+  std::filesystem::create_hard_link(program, named, linked);
+  if (linked) std::filesystem::copy_file(program, named);
+  // The debugger trace (state changes) on the pipe tells when the briefing is up and gone.
+  test::ChildProcess game("/bin/sh",
+                          {"-c", "exec \"$0\" \"$1\" 2>&1", named,
+                           dataRoot + "/Levels/n" + std::to_string(level) + ".xml"},
+                          {{"DISPLAY", display.name()},
+                           {"HOME", home.file("home")},
+                           {"XDG_DATA_HOME", home.file("data")},
+                           {"QUILLMOOR_DATA_ROOT", dataRoot},
+                           {"QUILLMOOR_HEADLESS", std::string("1")},
+                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+                           {"SDL_AUDIODRIVER", std::string("dummy")},
+                           {"LIBGL_ALWAYS_SOFTWARE", std::string("1")}});
+  std::string seen;
+  if (!readUntil(game, "BriefState::Resume()", seen)) return report(run, seen);
+  // Escape ends the briefing (a key goes to the window under the pointer) and
+  // the level's clock starts: leaving the level from then on saves it.
+  std::uniform_real_distribution<double> briefingMs(0.0, 2000.0);
+  sleepMs(briefingMs(random));
+  setenv("DISPLAY", display.name().c_str(), 1);
+  test::OutsidePointer outside;
+  outside.moveTo(400, 300);
+  outside.strokeKey(XK_Escape);
+  if (!readUntil(game, "BriefState::Cleanup()", seen)) return report(run, seen);
+  std::uniform_real_distribution<double> playMs(100.0, 10000.0);
+  run.destroyAtMs = playMs(random);
+  sleepMs(run.destroyAtMs);
+  if (!display.destroyShownWindow()) return report(run, seen);
+  const Clock::time_point destroyed = Clock::now();
+  run.exitCode = game.wait(20000);
+  if (run.exitCode != -1) run.endMs = msSince(destroyed);
+  run.saved = std::filesystem::exists(home.file("data/Quillmoor/profiles/00000001.save"));
+  for (std::string line = game.readLine(100); !line.empty(); line = game.readLine(100)) seen += line + "\n";
+  return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, seen);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  const double limitMs = argc > 2 ? std::atof(argv[2]) : 1000.0;
+  const int level = argc > 3 ? std::atoi(argv[3]) : 1;
+  const std::string program = argc > 4 ? argv[4] : QM_QUILLMOOR;
+  const char* root = std::getenv("QUILLMOOR_DATA_ROOT");
+  const std::string dataRoot = root != nullptr ? root : QM_DATA_TREE;
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::vector<Run> done;
+  for (int i = 0; i < runs; ++i) {
+    const Run run = runOnce(program, dataRoot, level, random);
+    std::printf("run %2d: destroyed %6.0f ms into the play, ended %s, status %d, %s\n", i + 1,
+                run.destroyAtMs, run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(),
+                run.exitCode, run.saved ? "level saved" : "NO SAVE");
+    std::fflush(stdout);
+    done.push_back(run);
+  }
+  const auto slowest = std::max_element(done.begin(), done.end(), [](const Run& a, const Run& b) {
+    return (a.endMs < 0 ? 1e12 : a.endMs) < (b.endMs < 0 ? 1e12 : b.endMs);
+  });
+  const int good = int(std::count_if(done.begin(), done.end(), [&](const Run& r) {
+    return r.exitCode == host::DISPLAY_LOST_EXIT_CODE && r.saved && r.endMs >= 0 && r.endMs <= limitMs;
+  }));
+  std::printf("slowest: %s; %d of %d runs ended with status %d and the level saved within %.0f ms\n",
+              slowest->endMs < 0 ? "never ended" : (std::to_string(int(slowest->endMs)) + " ms").c_str(), good,
+              runs, host::DISPLAY_LOST_EXIT_CODE, limitMs);
+  return good == runs ? 0 : 1;
+}

@@ -1,0 +1,119 @@
+#include "support/PrivateDisplay.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace test {
+namespace {
+
+std::string programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "/usr/bin/" + name;
+}
+
+// A bitmap font of the size SDL's message box asks the X server for: without
+// one the box is not shown at all (it falls back to standard error).
+void writeBoxFont(const std::string& folder) {
+  const std::string name = "-misc-probe-medium-r-normal--12-120-75-75-c-60-iso8859-1";
+  std::ostringstream bdf;
+  bdf << "STARTFONT 2.1\nFONT " << name << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 6 12 0 -2\n"
+      << "STARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n";
+  for (int c = 32; c < 127; ++c) {
+    bdf << "STARTCHAR c" << c << "\nENCODING " << c << "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 6 12 0 -2\nBITMAP\n";
+    for (int row = 0; row < 12; ++row) bdf << (c != 32 && row >= 2 && row < 10 ? "78\n" : "00\n");
+    bdf << "ENDCHAR\n";
+  }
+  bdf << "ENDFONT\n";
+  TempDir::writeFile(folder + "/probe.bdf", bdf.str());
+  TempDir::writeFile(folder + "/fonts.dir", "1\nprobe.bdf " + name + "\n");
+}
+
+// The top-level windows of the display, oldest first.
+std::vector<Window> topLevelWindows(Display* display) {
+  std::vector<Window> windows;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+    windows.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+Window firstShown(Display* display) {
+  for (const Window window : topLevelWindows(display)) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+      return window;
+  }
+  return 0;
+}
+
+} // namespace
+
+PrivateDisplay::PrivateDisplay(const TempDir& folder) {
+  static int made = 0;
+  const std::string fonts = folder.file("fonts-" + std::to_string(++made));
+  std::filesystem::create_directories(fonts);
+  writeBoxFont(fonts);
+  server_ = std::make_unique<ChildProcess>(
+      programOnPath("Xvfb"),
+      std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                               "-fp", fonts + ",built-ins"});
+  number_ = server_->readLine(20000);
+}
+
+PrivateDisplay::~PrivateDisplay() = default;
+
+void PrivateDisplay::end() {
+  server_->signal(SIGTERM);
+  server_->wait(10000);
+}
+
+bool PrivateDisplay::killFirstWindowsClient() const {
+  Display* display = XOpenDisplay(name().c_str());
+  if (display == nullptr) return false;
+  const std::vector<Window> windows = topLevelWindows(display);
+  if (!windows.empty()) {
+    XKillClient(display, windows.front());
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return !windows.empty();
+}
+
+unsigned long PrivateDisplay::shownWindow() const {
+  Display* display = XOpenDisplay(name().c_str());
+  if (display == nullptr) return 0;
+  const Window window = firstShown(display);
+  XCloseDisplay(display);
+  return window;
+}
+
+bool PrivateDisplay::destroyShownWindow() const {
+  Display* display = XOpenDisplay(name().c_str());
+  if (display == nullptr) return false;
+  const Window window = firstShown(display);
+  if (window != 0) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
+
+} // namespace test

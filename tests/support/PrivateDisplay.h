@@ -1,0 +1,42 @@
+#pragma once
+// An X server of a test's own (Xvfb, 1280x1024x24), with a bitmap font of the
+// size SDL's message box asks for, and what other clients do to the windows
+// of the program under test: destroy one, or close its client's connection as
+// a window manager's force quit does.
+
+#include <memory>
+#include <string>
+
+namespace test {
+
+class ChildProcess;
+class TempDir;
+
+class PrivateDisplay {
+public:
+  // The server's font folder goes below folder.
+  explicit PrivateDisplay(const TempDir& folder);
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  bool ready() const { return !number_.empty(); }
+  // The display's name for DISPLAY (":<number>").
+  std::string name() const { return ":" + number_; }
+  // The server ends (as at a logout or a crash of the server), closing every connection.
+  void end();
+  // Another client closes the connection of the client that made the first
+  // top-level window, as a window manager's force quit (xkill) does.
+  bool killFirstWindowsClient() const;
+  // The first top-level window that is shown; 0 for none.
+  unsigned long shownWindow() const;
+  // Another client destroys the first top-level window that is shown; the
+  // connection of the client that made it stays open.
+  bool destroyShownWindow() const;
+
+private:
+  std::unique_ptr<ChildProcess> server_;
+  std::string number_;
+};
+
+} // namespace test

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Destroys the game's window from another client at random moments of a level,
+# run after run, and prints the time from each destroy to the game's end and
+# the slowest (each run on an X server of its own, Mesa's software renderer).
+# Usage: tools/window-destroy-trial.sh [runs] [limit ms] [level] [program]
+# (50, 1000, 1 and build/Quillmoor)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+cmake --build build --target window_destroy_trial
+export MESA_SHADER_CACHE_DISABLE=true
+exec build/tests/window_destroy_trial "$@"
