@@ -187,6 +187,22 @@ bool startVideo(std::string& error) {
   return true;
 }
 
+// An SDL window for GL with a depth and stencil buffer, the smaller pair
+// where the larger is refused; null with error set when none is made.
+SDL_Window* createGlWindow(const std::string& title, Uint32 flags, std::string& error) {
+  const int depthStencil[2][2] = {{24, 8}, {16, 1}};
+  for (const auto& ds : depthStencil) {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, ds[0]);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, ds[1]);
+    // The initial size is a placeholder: the graphics device sizes the window.
+    if (SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                              800, 600, flags))
+      return window;
+    error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+  }
+  return nullptr;
+}
+
 } // namespace
 
 SdlWindow::SdlWindow() : s_(new State) { s_->videoOk = startVideo(s_->error); }
@@ -219,16 +235,17 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   const std::string utf8 = wideToUtf8(title);
-  // The initial size is a placeholder: the graphics device sizes the window.
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  const int depthStencil[2][2] = {{24, 8}, {16, 1}};
-  for (const auto& ds : depthStencil) {
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, ds[0]);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, ds[1]);
-    s_->window = SDL_CreateWindow(utf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  800, 600, flags);
-    if (s_->window) break;
-    s_->error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+  // On X11, GL reaches the window through EGL where the system has it, else
+  // through GLX. Once another program has destroyed the window, Mesa's GLX
+  // path sizes the frame's buffers from a failed query of it (garbage:
+  // gigabytes allocated and cleared, for seconds) before the game can end;
+  // its EGL path takes a size of 0. SDL_VIDEO_X11_FORCE_EGL=0 in the
+  // environment keeps GLX.
+  const char* const eglFirst[] = {"1", "0"};
+  for (const char* egl : eglFirst) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    if ((s_->window = createGlWindow(utf8, flags, s_->error)) != nullptr) break;
   }
   if (!s_->window) return false;
   // Another program destroying the window ends the game as a lost display

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>   // dlsym: which GL binding the device runs on
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,6 +82,26 @@ TEST(GlDevice, RefusesAWindowWithoutAGlSurface) {
 struct GlRig : test::GlWindow {
   explicit GlRig(uint32_t w = 320, uint32_t h = 240) : GlWindow(w, h, L"GlDevice test") {}
 };
+
+// On X11 the device draws through EGL, whose query of a window another program
+// has destroyed gives a size of 0 (GLX's gives garbage, and the next frame
+// clears gigabytes), unless SDL_VIDEO_X11_FORCE_EGL=0 asks for GLX.
+TEST(GlDevice, DrawsThroughEglOnX11) {
+  QM_REQUIRE_DISPLAY();
+  const char* forced = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+  if (forced != nullptr && std::string(forced) == "0") GTEST_SKIP() << "GLX asked for";
+  GlRig rig;
+  ASSERT_EQ(rig.result, Result::Ok) << rig.window.errorText();
+  if (rig.window.videoDriver() != "x11") GTEST_SKIP() << "video driver " << rig.window.videoDriver();
+  // SDL loads the EGL library on its own (not into the global namespace).
+  void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(egl, nullptr) << "no EGL in the process";
+  using CurrentContext = void* (*)();
+  const auto current = reinterpret_cast<CurrentContext>(dlsym(egl, "eglGetCurrentContext"));
+  ASSERT_NE(current, nullptr);
+  EXPECT_NE(current(), nullptr) << "the device's context is no EGL context";
+  dlclose(egl);
+}
 
 TEST(GlDevice, ClearColourReadsBackExactly) {
   QM_REQUIRE_DISPLAY();

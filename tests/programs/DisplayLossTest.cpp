@@ -30,6 +30,7 @@
 #include "support/ChildProcess.h"
 #include "support/FoundationServices.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramCopy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -45,13 +46,7 @@ constexpr int kEndMs = 10000;
 // executable's file name.
 class Installation {
 public:
-  Installation() {
-    executable_ = folder_.file("bin/DisplayLoss-" + std::to_string(getpid()) + "-" + std::to_string(++made_) + ".bin");
-    std::filesystem::create_directories(folder_.file("bin"));
-    std::error_code linked;
-    std::filesystem::create_hard_link(QM_DISPLAY_LOSS_PROBE, executable_, linked);
-    if (linked) std::filesystem::copy_file(QM_DISPLAY_LOSS_PROBE, executable_);
-  }
+  Installation() : executable_(test::programUnderOwnName(QM_DISPLAY_LOSS_PROBE, folder_)) {}
 
   const test::TempDir& folder() const { return folder_; }
 
@@ -72,7 +67,6 @@ public:
   }
 
 private:
-  static inline int made_ = 0;
   test::TempDir folder_;
   std::string executable_;
 };

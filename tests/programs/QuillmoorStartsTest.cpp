@@ -15,6 +15,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Display.h"
+#include "support/ProgramCopy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Start {
 
 // The lines of the program's output up to its end.
 std::vector<std::string> run(const Start& start, const test::TempDir& home, int* exitCode) {
-  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", QM_QUILLMOOR};
+  std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)};
   args.insert(args.end(), start.args.begin(), start.args.end());
   std::map<std::string, std::optional<std::string>> env = {
       {"QUILLMOOR_FRAME_LIMIT", std::string(start.frames)},
@@ -131,7 +132,7 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
     SCOPED_TRACE(c.name);
     test::TempDir home;
     // Not headless: the player's start, whose error box finds no display either.
-    test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", QM_QUILLMOOR},
+    test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
                             {{"DISPLAY", c.display},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"SDL_VIDEODRIVER", std::nullopt},

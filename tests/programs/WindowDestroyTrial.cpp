@@ -29,6 +29,7 @@
 #include "support/ChildProcess.h"
 #include "support/OutsidePointer.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramCopy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -82,6 +83,17 @@ bool readUntil(test::ChildProcess& game, const std::string& wanted, std::string&
   return false;
 }
 
+// Where a game that did not end stands: its threads' stacks, by gdb where
+// there is one, and its memory.
+void showStacks(pid_t pid) {
+  const std::string command = "grep -E 'VmSize|VmRSS' /proc/" + std::to_string(pid) +
+                              "/status; command -v gdb >/dev/null && gdb -batch -p " + std::to_string(pid) +
+                              " -ex 'thread apply all bt' 2>/dev/null | grep -E '^(#|Thread)'";
+  std::printf("  the game still runs:\n");
+  std::fflush(stdout);
+  (void)!std::system(command.c_str());
+}
+
 Run report(const Run& run, const std::string& seen) {
   std::printf("  the game's output:\n%s", seen.c_str());
   return run;
@@ -93,12 +105,8 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   writePlayer(home.file("data"), level);
   test::PrivateDisplay display(home);
   if (!display.ready()) return run;
-  // Under a name of its own: the single-instance name follows the file's name,
-  // and a copy of the game started meanwhile must not take this one's place.
-  const std::string named = home.file("QuillmoorTrial-" + std::to_string(getpid()));
-  std::error_code linked;
-  std::filesystem::create_hard_link(program, named, linked);
-  if (linked) std::filesystem::copy_file(program, named);
+  // Under a name of its own: a game started meanwhile must not take its place.
+  const std::string named = test::programUnderOwnName(program, home);
   // The debugger trace (state changes) on the pipe tells when the briefing is up and gone.
   test::ChildProcess game("/bin/sh",
                           {"-c", "exec \"$0\" \"$1\" 2>&1", named,
@@ -129,6 +137,7 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   const Clock::time_point destroyed = Clock::now();
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
+  if (game.running()) showStacks(game.pid());
   run.saved = std::filesystem::exists(home.file("data/Quillmoor/profiles/00000001.save"));
   for (std::string line = game.readLine(100); !line.empty(); line = game.readLine(100)) seen += line + "\n";
   return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, seen);
