@@ -12,7 +12,7 @@ class cPlayedLevel {
 public:
   enum class Way { Map, Continue, Restart, CommandLine };
   // Why the store does not keep a level's result; None for a recorded level.
-  enum class Unrecorded { None, NoPlayer, SavedGame, Locked, NotOnMap, NotFound };
+  enum class Unrecorded { None, NoPlayer, SavedGame, Locked, NotOnMap, NotFound, OutsideData };
 
   struct Level {
     // Relative to the data root.

@@ -376,6 +376,9 @@ std::vector<WayIn> PlayedLevelWalk::wayIns() {
        {L"levels/custom.xml", -1, false, L"Result not kept: not a map level"}},
       {"command line, a file not there", {firstWon}, line(L"Levels/zz.xml"),
        {L"Levels/n0.xml", 0, false, L"Result not kept: level not found"}},
+      {"command line, a file outside the data folder", {firstWon},
+       [](PlayedLevelTest&) { startFromCommandLine(L"/tmp/Levels/N1.XML", &play()); },
+       {L"Levels/n0.xml", 0, false, L"Result not kept: level outside data"}},
   };
 }
 
