@@ -320,7 +320,6 @@ void CPlayState::advanceLevel(int level) {
   cPlayedLevel::instance().choose(next);
   // Without a profile store (no player in the folder) nothing is written.
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
-  resetTips();
 }
 
 void CPlayState::resetTips() {
