@@ -73,10 +73,11 @@ public:
 
   // A fresh start of the level file (getLevelPath(level) when empty), its units
   // and its initial stock, as level number level of the map (-1: a file that is
-  // none of the map's levels), the number its save carries.
+  // none of the map's levels), the number its save carries. Not recorded, its
+  // leave writes nothing for the player (see leave).
   // The resource manager's errors pass out; data errors of the file are narrow
   // engine strings naming it, wrong upgrade counts wide strings.
-  void startLevel(int level, const std::wstring& file = std::wstring());
+  void startLevel(int level, const std::wstring& file = std::wstring(), bool recorded = true);
   // The base's level + 1 heroes, parked; none without a base.
   void spawnHeroes();
 
@@ -159,7 +160,8 @@ public:
 
   // Leaving the level: drops the secondary-button binding; after some play either
   // records the won level (medal, next level, map page; the save deleted) or
-  // writes the level save. Without a profile store or current profile neither.
+  // writes the level save. Without a profile store or current profile neither,
+  // nor for a level started as not recorded or numbered -1.
   // Then the running items are stopped and every goal and item let go (so does
   // the destructor).
   void leave();
@@ -330,6 +332,8 @@ private:
   bool finished_ = false;
   std::wstring levelPath_;
   int levelNumber_ = -1;
+  // Whether leaving writes the player's result or save (a resumed level is).
+  bool recorded_ = true;
   bool bonusSpeedHero_ = false;
   bool bonusSpeedMan_ = false;
   bool bonusSpeedMills_ = false;

@@ -150,6 +150,7 @@ void Game::readSavedLevel(cSaveStream& stream, std::vector<UnitPtr>& units) {
   check(elapsed >= 0, "elapsed time " + std::to_string(elapsed) + " is negative");
   cPlayedLevel::instance().resume(level);
   levelNumber_ = level;
+  recorded_ = true;
   elapsed_ = static_cast<float>(elapsed);
   const std::wstring levelFile = ::getLevelPath(level);
   const Engine::XmlNodePtr root = levelDocument(levelFile);

@@ -166,7 +166,7 @@ void CPlayState::setAsideResumedSave() {
 
 void CPlayState::startFresh() {
   const cPlayedLevel::Level& level = cPlayedLevel::instance().startFresh();
-  game_->startLevel(level.number, level.file);
+  game_->startLevel(level.number, level.file, level.recorded);
   freshLevel_ = true;
 }
 
