@@ -173,7 +173,8 @@ public:
   void saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map<UnitPtr, int>& unitIds);
 
   // Resumes the current profile's level save (nothing when there is none). A
-  // damaged save is refused: one "error" line, the file moved aside as
+  // damaged save, or one its level file refuses, is refused: one "error" line
+  // naming which of the two refused it, the file moved aside as
   // "<save>.bad", the views made so far queued for deletion, and the
   // cSaveFormatError thrown; this Game must then be dropped without leave.
   void loadSavedLevel();
