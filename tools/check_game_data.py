@@ -71,7 +71,8 @@ FINISH_PANEL = "UI/PanelLevelFinish.xml"
 # The string table's keys of the finish panel's line for a level whose result is not kept, as the program
 # names them (cLevelFinishPanel::notKeptKey); the panel's frame keeps this much clear at each side.
 NOT_KEPT_KEYS = ("Result not kept: no player", "Result not kept: saved game", "Result not kept: level locked",
-                 "Result not kept: not a map level", "Result not kept: level not found")
+                 "Result not kept: not a map level", "Result not kept: level not found",
+                 "Result not kept: level outside data")
 FINISH_FRAME = 8.0
 # Points a line of the main font takes at multiplier 1, as the layouts space its lines.
 MAIN_LINE = 20.0

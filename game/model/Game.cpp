@@ -52,11 +52,12 @@ std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(leve
 // ---------------------------------------------------------------------------
 // Fresh start
 
-void Game::startLevel(int level, const std::wstring& file) {
+void Game::startLevel(int level, const std::wstring& file, bool recorded) {
   const std::wstring path = file.empty() ? ::getLevelPath(level) : file;
   const Engine::XmlNodePtr root = levelDocument(path);
   levelPath_ = path;
   levelNumber_ = level;
+  recorded_ = recorded;
   loadLevelXML(root);
   levelTypes_.clear();
   registerUnitType(0);

@@ -73,10 +73,11 @@ public:
 
   // A fresh start of the level file (getLevelPath(level) when empty), its units
   // and its initial stock, as level number level of the map (-1: a file that is
-  // none of the map's levels), the number its save carries.
+  // none of the map's levels), the number its save carries. Not recorded, its
+  // leave writes nothing for the player (see leave).
   // The resource manager's errors pass out; data errors of the file are narrow
   // engine strings naming it, wrong upgrade counts wide strings.
-  void startLevel(int level, const std::wstring& file = std::wstring());
+  void startLevel(int level, const std::wstring& file = std::wstring(), bool recorded = true);
   // The base's level + 1 heroes, parked; none without a base.
   void spawnHeroes();
 
@@ -159,7 +160,8 @@ public:
 
   // Leaving the level: drops the secondary-button binding; after some play either
   // records the won level (medal, next level, map page; the save deleted) or
-  // writes the level save. Without a profile store or current profile neither.
+  // writes the level save. Without a profile store or current profile neither,
+  // nor for a level started as not recorded or numbered -1.
   // Then the running items are stopped and every goal and item let go (so does
   // the destructor).
   void leave();
@@ -171,7 +173,8 @@ public:
   void saveUnit(Engine::cStream& stream, const UnitPtr& unit, const std::map<UnitPtr, int>& unitIds);
 
   // Resumes the current profile's level save (nothing when there is none). A
-  // damaged save is refused: one "error" line, the file moved aside as
+  // damaged save, or one its level file refuses, is refused: one "error" line
+  // naming which of the two refused it, the file moved aside as
   // "<save>.bad", the views made so far queued for deletion, and the
   // cSaveFormatError thrown; this Game must then be dropped without leave.
   void loadSavedLevel();
@@ -330,6 +333,8 @@ private:
   bool finished_ = false;
   std::wstring levelPath_;
   int levelNumber_ = -1;
+  // Whether leaving writes the player's result or save (a resumed level is).
+  bool recorded_ = true;
   bool bonusSpeedHero_ = false;
   bool bonusSpeedMan_ = false;
   bool bonusSpeedMills_ = false;

@@ -19,6 +19,7 @@
 #include "engine/ui/View.h"
 #include "game/model/GameConfig.h"
 #include "game/model/GameInternals.h"
+#include "game/model/LevelFileRefusal.h"
 #include "game/model/LevelLimits.h"
 #include "game/model/SaveFormatError.h"
 #include "game/model/SaveStream.h"
@@ -85,6 +86,17 @@ constexpr uint32_t kUpgradeRecordBytes = 40;
 constexpr uint32_t kRouteBytes = 12;
 constexpr uint32_t kTipBytes = 33;
 
+// What refused a resume, from within its handler: the level file, or the save.
+std::string resumeRefusal() {
+  try {
+    throw;
+  } catch (const cLevelFileRefusal& refusal) {
+    return "its level file refuses a resume (" + refusal + ")";
+  } catch (...) {
+    return "the level save is damaged (" + Engine::currentExceptionText() + ")";
+  }
+}
+
 } // namespace
 
 void Game::loadSavedLevel() {
@@ -108,8 +120,7 @@ void Game::loadSavedLevel() {
     // every later resume the same way.
     // A file that could not be read whole stays where it is: a copy would be short.
     const std::string where = stream ? "it is moved aside to " + path + ".bad" : "it stays in place";
-    const std::string reason = path + ": the level save is damaged (" + Engine::currentExceptionText() + "); " +
-                               where + " and the level starts afresh";
+    const std::string reason = path + ": " + resumeRefusal() + "; " + where + " and the level starts afresh";
     Engine::logError("Game::loadSavedLevel(): " + reason);
     if (stream) keepBadSave(path, stream->bytes());
     // Nothing of the dropped level may be clicked or drawn any more, nor stay
@@ -150,14 +161,20 @@ void Game::readSavedLevel(cSaveStream& stream, std::vector<UnitPtr>& units) {
   check(elapsed >= 0, "elapsed time " + std::to_string(elapsed) + " is negative");
   cPlayedLevel::instance().resume(level);
   levelNumber_ = level;
+  recorded_ = true;
   elapsed_ = static_cast<float>(elapsed);
   const std::wstring levelFile = ::getLevelPath(level);
-  const Engine::XmlNodePtr root = levelDocument(levelFile);
-  levelPath_ = levelFile;
-  loadLevelXML(root);
-  // The buildings are not placed, but a level file a fresh start refuses
-  // (one edited since the save) cannot be brought back either.
-  refuseUnresumable(Engine::childrenOf(child(root, L"Buildings")));
+  Engine::XmlNodePtr root;
+  try {
+    root = levelDocument(levelFile);
+    levelPath_ = levelFile;
+    loadLevelXML(root);
+    // The buildings are not placed, but a level file a fresh start refuses
+    // (one edited since the save) cannot be brought back either.
+    refuseUnresumable(Engine::childrenOf(child(root, L"Buildings")));
+  } catch (...) {
+    throw cLevelFileRefusal(Engine::currentExceptionText());
+  }
   registerUnitType(0);
 
   const int32_t count = cSaveStream::readCount(stream, kUnitRecordBytes);

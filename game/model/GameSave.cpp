@@ -25,10 +25,9 @@ int getSavedId(const std::map<UnitPtr, int>& unitIds, const UnitPtr& unit) {
 
 void Game::leave() {
   inputConnection_.disconnect();
-  const cPlayedLevel& played = cPlayedLevel::instance();
   // A level played with nothing written (a file named on the command line that
   // the player's map would not offer them) leaves their result and save alone.
-  const bool kept = played.get().recorded && levelNumber_ >= 0 && !getGameConfig().findSavePath().empty();
+  const bool kept = recorded_ && levelNumber_ >= 0 && !getGameConfig().findSavePath().empty();
   const bool won = finished_ || finishPending_;
   if (kept && elapsed_ > 0.0f && won) {
     getGameConfig().deleteSavedGame();
@@ -37,7 +36,7 @@ void Game::leave() {
     play.advanceLevel(levelNumber_);
     updateCurrentMap(levelNumber_);
     Engine::cProfiles::getInstance()->saveAll();
-  } else if (kept && played.isRestarting()) {
+  } else if (kept && cPlayedLevel::instance().isRestarting()) {
     // Restart plays the level again from its start: Continue must never bring
     // back the attempt given up, even before the new one's clock moves.
     getGameConfig().deleteSavedGame();

@@ -96,6 +96,8 @@ const wchar_t* cLevelFinishPanel::notKeptKey(cPlayedLevel::Unrecorded why) {
       return L"Result not kept: not a map level";
     case Unrecorded::NotFound:
       return L"Result not kept: level not found";
+    case Unrecorded::OutsideData:
+      return L"Result not kept: level outside data";
   }
   return nullptr;
 }

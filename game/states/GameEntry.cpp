@@ -59,12 +59,12 @@ void loadCurrentPlayer() {
 }
 
 // Level 0 in place of a file that cannot be played, said on stderr: nothing
-// is written for it.
-cPlayedLevel::Level levelZeroFor(const std::wstring& commandLine, const char* why) {
-  std::fprintf(stderr, "Level file \"%s\" %s; playing level 0.\n", Engine::toNarrow(commandLine).c_str(), why);
+// is written for it, and the finish panel tells the same reason.
+cPlayedLevel::Level levelZeroFor(const std::wstring& commandLine, cPlayedLevel::Unrecorded why) {
+  const char* said = why == cPlayedLevel::Unrecorded::OutsideData ? "is not inside the data folder" : "was not found";
+  std::fprintf(stderr, "Level file \"%s\" %s; playing level 0.\n", Engine::toNarrow(commandLine).c_str(), said);
   std::fflush(stderr);
-  return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine,
-                             cPlayedLevel::Unrecorded::NotFound};
+  return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine, why};
 }
 
 // Draws this frame now, where the frame core would draw it right after the
@@ -159,12 +159,12 @@ int numberedLevel(const std::wstring& levelPath, int levelCount) {
 }
 
 cPlayedLevel::Level commandLineLevel(const std::wstring& commandLine, const std::wstring& levelPath) {
-  if (levelPath.empty()) return levelZeroFor(commandLine, "is not inside the data folder");
+  using Unrecorded = cPlayedLevel::Unrecorded;
+  if (levelPath.empty()) return levelZeroFor(commandLine, Unrecorded::OutsideData);
   const Engine::cFileSystem* files = Engine::getFileSystem();
   if (files == nullptr || !files->exists(Engine::toNarrow(levelPath))) {
-    return levelZeroFor(commandLine, "was not found");
+    return levelZeroFor(commandLine, Unrecorded::NotFound);
   }
-  using Unrecorded = cPlayedLevel::Unrecorded;
   cPlayedLevel::Level level{levelPath, -1, false, cPlayedLevel::Way::CommandLine, Unrecorded::NotOnMap};
   // Only a name of the map's pattern needs the game's configuration.
   if (numberedLevel(levelPath, std::numeric_limits<int>::max()) < 0) return level;

@@ -166,7 +166,7 @@ void CPlayState::setAsideResumedSave() {
 
 void CPlayState::startFresh() {
   const cPlayedLevel::Level& level = cPlayedLevel::instance().startFresh();
-  game_->startLevel(level.number, level.file);
+  game_->startLevel(level.number, level.file, level.recorded);
   freshLevel_ = true;
 }
 
@@ -320,7 +320,6 @@ void CPlayState::advanceLevel(int level) {
   cPlayedLevel::instance().choose(next);
   // Without a profile store (no player in the folder) nothing is written.
   if (Engine::cProfiles* profiles = Engine::getProfiles()) profiles->saveAll();
-  resetTips();
 }
 
 void CPlayState::resetTips() {

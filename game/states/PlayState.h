@@ -96,7 +96,8 @@ public:
   void saveLevelResult(int level);
   // Moves the profile on to the level after the won one (none after the last)
   // and flags the map's game finished once every level has a result. Profiles
-  // are saved only when a profile store exists.
+  // are saved only when a profile store exists. The tips are left to the
+  // Cleanup whose leave calls it, which resets them for every way out.
   void advanceLevel(int level);
   // Takes the controls of every unit type's view states off the root view.
   void releaseUnitViews();

@@ -34,6 +34,11 @@ const cPlayedLevel::Level& cPlayedLevel::startFresh() {
     // results and saves follow it.
     if (number < 0 || number >= getGameConfig().LevelsCount) number = 0;
     current_ = Level{::getLevelPath(number), number, true, Way::Map};
+    // The map a command-line level leads to without a player keeps nothing either.
+    if (getGameConfig().findSavePath().empty()) {
+      current_.recorded = false;
+      current_.why = Unrecorded::NoPlayer;
+    }
   }
   again_ = false;
   if (current_.recorded) choose(current_.number);

@@ -12,7 +12,7 @@ class cPlayedLevel {
 public:
   enum class Way { Map, Continue, Restart, CommandLine };
   // Why the store does not keep a level's result; None for a recorded level.
-  enum class Unrecorded { None, NoPlayer, SavedGame, Locked, NotOnMap, NotFound };
+  enum class Unrecorded { None, NoPlayer, SavedGame, Locked, NotOnMap, NotFound, OutsideData };
 
   struct Level {
     // Relative to the data root.
@@ -41,7 +41,8 @@ public:
   bool isRestarting() const { return again_; }
   // What a fresh start plays: the command line's level when one waits, the
   // same level after a Restart, else the map's level "CurrentLevel" (level 0
-  // when it names none). A recorded level becomes the player's "CurrentLevel".
+  // when it names none), recorded only for a player. A recorded level becomes
+  // the player's "CurrentLevel".
   const Level& startFresh();
   // A level continued from the player's save of level number.
   void resume(int number);

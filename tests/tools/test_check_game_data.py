@@ -3,6 +3,7 @@ generated game data: the data passes as generated, and each seeded mistake
 (one per rule group) fails naming its file and element. Also the generator's
 guard against two parts writing one path."""
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -12,6 +13,7 @@ CHECKOUT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 sys.path.insert(0, os.path.join(CHECKOUT, "tools"))
 
 import check_data  # noqa: E402
+import check_game_data  # noqa: E402
 import gen_data  # noqa: E402
 from datagen import content  # noqa: E402
 
@@ -265,6 +267,14 @@ class GameRulesTest(SeededTreeTest):
              "Levels/n6.xml: <B> line", "a second flood barrier"),
         ]
         self.assertEachCaseFails([(name, changes, (), where, problem) for name, changes, where, problem in cases])
+
+    def testEveryNotKeptReasonOfTheProgramIsChecked(self):
+        """The finish panel's keys as the program names them: a reason the
+        validator does not know would go unchecked for words and width."""
+        with open(os.path.join(CHECKOUT, "game", "scene", "LevelFinishPanel.cpp"), encoding="utf-8") as f:
+            program = set(re.findall(r'L"(Result not kept: [^"]*)"', f.read()))
+        self.assertTrue(program)
+        self.assertEqual(set(check_game_data.NOT_KEPT_KEYS), program)
 
 
 class GeneratorPartsTest(unittest.TestCase):

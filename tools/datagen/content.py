@@ -46,6 +46,7 @@ GAME_TRANSLATIONS = [
     ("Result not kept: level locked", "Result not kept: this level is not open to you yet."),
     ("Result not kept: not a map level", "Result not kept: not one of the map's levels."),
     ("Result not kept: level not found", "Result not kept: the level named was not found."),
+    ("Result not kept: level outside data", "Result not kept: the level named is not inside the data folder."),
 ]
 
 

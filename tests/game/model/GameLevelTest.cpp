@@ -715,8 +715,14 @@ TEST_F(GameLevelResumeTest, LevelsAResumeCouldNotBringBackAreRefused) {
 
     const std::vector<uint8_t> save = saveOf(c.first);
     ASSERT_FALSE(save.empty());
+    // The log says what refused the Continue: the level file, not the save.
+    const std::string logged = savePath + ": its level file refuses a resume (" + file + c.second;
+    const size_t refusals = test::errorLogLines(logged);
+    const size_t damaged = test::errorLogLines("the level save is damaged");
     text = test::thrownAs<cSaveFormatError>([&] { level_.start().loadSavedLevel(); });
     EXPECT_NE(text.find(file + c.second), std::string::npos) << text;
+    EXPECT_EQ(test::errorLogLines(logged), refusals + 1) << test::errorLogText();
+    EXPECT_EQ(test::errorLogLines("the level save is damaged"), damaged);
     EXPECT_FALSE(level_.config.savedGameExists());
     EXPECT_EQ(fileBytes(savePath + ".bad"), save) << "set aside whole";
   }

@@ -241,6 +241,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     bool won;
     bool saveAfter;  // whether a save exists afterwards (one exists before)
     int results;
+    bool recorded = true;  // as the level was started
   };
   const Case cases[] = {
       {"unfinished", L"Ann", 2.0f, false, true, 0},
@@ -248,6 +249,9 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
       {"not played", L"Ann", 0.0f, false, true, 0},
       {"no profile store", nullptr, 2.0f, true, true, 0},
       {"no current profile", L"", 2.0f, false, true, 0},
+      // Started as kept for no one: the player's save and results stay as they were.
+      {"unfinished, not recorded", L"Ann", 2.0f, false, true, 0, false},
+      {"won, not recorded", L"Ann", 2.0f, true, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,7 +266,7 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
       level_.rig.startProfile(L"");
     }
     Game& game = level_.start();
-    game.setLevelNumber(Engine::cProfiles::getProp<int>(L"CurrentLevel"));
+    game.startLevel(Engine::cProfiles::getProp<int>(L"CurrentLevel"), L"Levels/n3.xml", c.recorded);
     timer_.step = c.played;
     if (c.played > 0.0f) game.update();
     if (c.won) {
@@ -284,7 +288,9 @@ TEST_F(GameSaveTest, LeavingRecordsWritesOrLeavesAlone) {
     EXPECT_EQ(CMapState::instance()->isGameFinished(), c.results == 0);
     level_.rig.startProfile(L"Ann");
     EXPECT_EQ(level_.config.savedGameExists(), c.saveAfter);
-    if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) { EXPECT_GT(saved().size(), 4u); }
+    if (c.saveAfter && c.played > 0.0f && c.user != nullptr && *c.user != 0) {
+      EXPECT_EQ(saved().size() > 4u, c.recorded) << "written anew, or the old one left";
+    }
   }
 }
 

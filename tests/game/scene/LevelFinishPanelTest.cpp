@@ -177,6 +177,7 @@ TEST_F(LevelFinishPanelTest, UnrecordedLevelSaysWhyItsResultIsNotKept) {
                {"a locked level", Why::Locked, L"Result not kept: level locked"},
                {"no map level", Why::NotOnMap, L"Result not kept: not a map level"},
                {"a file not found", Why::NotFound, L"Result not kept: level not found"},
+               {"a file outside the data folder", Why::OutsideData, L"Result not kept: level outside data"},
                {"recorded again", Why::None, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -732,13 +732,14 @@ TEST_F(LevelResultTest, BestResultIsKeptAndAFirstWinIsTold) {
 
 TEST_F(LevelResultTest, AdvancingMovesOnOrFlagsTheGameFinished) {
   cTutorial& tutorial = cTutorial::instance();
-  // Not the last level: the next one, saved, the tutorial reset.
+  // Not the last level: the next one, saved; the tutorial is left to the
+  // Cleanup that leaves the level, which resets it once for every way out.
   Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
   tutorial.update(1.0f);
   CPlayState::instance().advanceLevel(1);
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
   EXPECT_FALSE(CMapState::instance()->isGameFinished());
-  EXPECT_FLOAT_EQ(tutorial.getTime(), 0.0f);
+  EXPECT_FLOAT_EQ(tutorial.getTime(), 1.0f);
   level_.rig.startProfile(L"Ann");  // read back from the files
   EXPECT_EQ(Engine::cProfiles::getProp<int>(L"CurrentLevel"), 2);
 

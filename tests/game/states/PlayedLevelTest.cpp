@@ -376,6 +376,21 @@ std::vector<WayIn> PlayedLevelWalk::wayIns() {
        {L"levels/custom.xml", -1, false, L"Result not kept: not a map level"}},
       {"command line, a file not there", {firstWon}, line(L"Levels/zz.xml"),
        {L"Levels/n0.xml", 0, false, L"Result not kept: level not found"}},
+      {"command line, a file outside the data folder", {firstWon},
+       [](PlayedLevelTest&) { startFromCommandLine(L"/tmp/Levels/N1.XML", &play()); },
+       {L"Levels/n0.xml", 0, false, L"Result not kept: level outside data"}},
+      // The map after it has no player either: its level is kept for no one.
+      {"command line, no player, then the map's level",
+       {firstWon, -1, false},
+       [](PlayedLevelTest& t) {
+         static_cast<PlayedLevelWalk&>(t).commandLine(L"Levels/n1.xml");
+         t.runLevel();
+         t.win();
+         ASSERT_EQ(t.engine().getTopState(), CMapState::instance()) << "the nameless map";
+         t.chooseOnMap(0);
+         t.answer(true);
+       },
+       {L"Levels/n0.xml", 0, false, L"Result not kept: no player"}},
   };
 }
 
