@@ -99,6 +99,13 @@ BRIEFING = "UI/BreafPanel.xml"
 TOOLTIPS = "UI/Tooltip.xml"
 # The tip a resource counter shows: its title is the resource's name alone.
 COUNTER_TIP = "StatusResourceTip"
+# The controls that stand on the field under the status panel while a level runs: the income bar, whose
+# plate ("Substrate") carries the coin and the "Income" label, and a running bonus's badge and bar (the
+# "Icon" and "Progress" of the bonus unit's description, the bar's "Substrate" with it).
+INCOME_BAR = "UI/autoProgress.xml"
+BONUS_PIECES = ("Icon", "Progress")
+# Where the loader leaves a control whose layout gives it no position.
+UNPLACED = (0.0, 0.0)
 # A word with a capital after a small letter ("PipeStation") is an id, not a player's word.
 ID_WORD = re.compile(r"[a-z][A-Z]")
 # The tip types whose panel points at something: the modal screen and the pointer tip.
@@ -153,6 +160,21 @@ def pair_of(text):
         return (float(parts[0]), float(parts[1])) if len(parts) == 2 else None
     except ValueError:
         return None
+
+
+def box_of(node, unplaced=None):
+    """(left, top, right, bottom) of a control from its centre and size; a control its layout gives no
+    position stands at unplaced (None: no box)."""
+    at = pair_of(node.attrs.get("position")) if node is not None else None
+    size = pair_of(node.attrs.get("size")) if node is not None else None
+    at = at if at is not None else unplaced
+    if at is None or size is None:
+        return None
+    return (at[0] - size[0] / 2, at[1] - size[1] / 2, at[0] + size[0] / 2, at[1] + size[1] / 2)
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 def first_word(text):
@@ -440,12 +462,7 @@ class GameRules:
 
     def finish_panel_rect(self):
         """(left, top, right, bottom) of the level finish panel, or None."""
-        _, panel = self.doc(FINISH_PANEL)
-        at = pair_of(panel.attrs.get("position")) if panel is not None else None
-        size = pair_of(panel.attrs.get("size")) if panel is not None else None
-        if at is None or size is None:
-            return None
-        return (at[0] - size[0] / 2, at[1] - size[1] / 2, at[0] + size[0] / 2, at[1] + size[1] / 2)
+        return box_of(self.doc(FINISH_PANEL)[1])
 
     def check_finish_view(self, path, level, rect):
         buildings = next((c for c in level.children if c.name == "Buildings"), None)
@@ -869,6 +886,7 @@ class GameRules:
                 if n.parent is d and n.name == element and not n.attrs.get("pyro_file"):
                     self.fail(path, n, "a particle layout names no effect file")
         self.check_flashes()
+        self.check_bonus_badge()
         for file, element in ENABLED:
             path, d = self.doc(file)
             if d is None:
@@ -899,6 +917,36 @@ class GameRules:
                 v = number(n.attrs.get("deep", ""))
                 if v is not None and not low <= v <= high:
                     self.fail(path, n, "deep %s lies outside its band %d to %d" % (n.attrs["deep"], low, high))
+
+    def check_bonus_badge(self):
+        """A running bonus's badge and bar stand clear of the status panel and of the income bar and its
+        label: the three show at once."""
+        def bar_pieces(node, names):
+            for c in node.children if node is not None else []:
+                if c.name in names:
+                    yield c
+                    yield from (s for s in c.children if s.name == "Substrate")
+
+        def where(box):
+            return "%g %g to %g %g" % box
+
+        spath, panel = self.doc("UI/PanelStatus.xml")
+        ipath, income = self.doc(INCOME_BAR)
+        held = [("the status panel", spath, box_of(panel))]
+        if income is not None:
+            held.append(("the income bar", ipath, box_of(income, UNPLACED)))
+            held += [("the income bar's label plate", ipath, box_of(n, UNPLACED))
+                     for n in income.children if n.name == "Substrate"]
+        for name, (kind, _, _) in sorted(self.types.items()):
+            if kind != "bonus":
+                continue
+            path, description = self.doc("Units/%s.xml" % name)
+            for n in bar_pieces(description, BONUS_PIECES):
+                box = box_of(n, UNPLACED)
+                for what, file, other in held:
+                    if box is not None and other is not None and overlap(box, other):
+                        self.fail(path, n, "the running bonus's %s (%s) covers %s (%s, %s)"
+                                  % (n.name, where(box), what, where(other), file))
 
     def check_icon_list(self, path, node):
         """A resource icon list moves from item to item by its row step, or in its compact block

@@ -135,7 +135,9 @@ Game::HeroRoute Game::findHeroPath(const UnitPtr& target, cPoint* nearest) {
 Engine::cVector2 Game::findPathFromBase(const UnitPtr& target) {
   cPoint cell;
   UnitPtr owner;
-  switch (wayFromBase(target, UnitPtr(), cell, owner)) {
+  // The way starts on the base's own cells: the arrow shows what stands in the
+  // way, never the base itself.
+  switch (wayFromBase(target, base_, cell, owner)) {
     case WayFromBase::None: return Engine::cVector2(-1000.0f, -1000.0f);
     case WayFromBase::Clear: return Engine::cVector2(0.0f, 0.0f);
     case WayFromBase::Blocked: break;

@@ -251,6 +251,17 @@ class GameRulesTest(SeededTreeTest):
             ("a not-kept line on the finish panel's frame",
              replaced("UI/PanelLevelFinish.xml", 'position="512 751"', 'position="512 758"'),
              'UI/PanelLevelFinish.xml: <NotKeptText', "reaches past the finish panel's frame"),
+            ("running bonus's bar across the income label",
+             replaced("Units/BonusSpeedHero.xml", 'position="126 121" size="64 8" deep="8100"',
+                      'position="100 96" size="64 8" deep="8100"'),
+             "Units/BonusSpeedHero.xml: <Progress> line", "covers the income bar's label plate (56 77 to 232 99"),
+            ("running bonus's badge on the income bar",
+             replaced("Units/BonusSpeedHero.xml", 'position="72 121"', 'position="180 90"'),
+             "Units/BonusSpeedHero.xml: <Icon> line", "covers the income bar ("),
+            ("running bonus's trough given no place",
+             replaced("Units/BonusSpeedHero.xml", 'position="126 121" size="64 8" deep="8099"',
+                      'size="64 8" deep="8099"'),
+             "Units/BonusSpeedHero.xml: <Substrate> line", "covers the status panel (0 0 to 1024 64"),
             # What a resume could not bring back as it was left.
             ("buildings sharing a cell", replaced("Levels/n2.xml", '<B Type="Cart"',
                                                   '<B Type="Road" Position="720 432"><FreeCells><C Pos="22 12"/>'

@@ -24,12 +24,14 @@ LEVELS_COUNT = 8
 GOAL_CATEGORIES = [("clear", "Clear the way"), ("build", "Build it up"), ("fire", "Put out the fire"),
                    ("rescue", "Bring them to safety")]
 
+# TutorialClicksNumber 1: a level's tip for a refused click comes with the first refusal, when the player
+# is at a loss; a pointer tip that click ends is not there to guide a second one.
 GAME_VALUES = [
     ("LevelsCount", "8"), ("CellWidth", str(CELL)), ("MapSize", "33 25"), ("HeroSpeed", "4"),
     ("HeroSpeedMan", "3"), ("kSlowCellSpeed", "0.75"), ("kFastCellSpeed", "1.5"), ("kHeroBonusSpeed", "1.5"),
     ("kManBonusSpeed", "1.5"), ("kMillBonusSpeed", "1.5"), ("kUpgradeBonusSpeed", "1.5"),
     ("HeroAttachDelay", "0.2"), ("GoalsListLimit", "2"), ("FinishLevelTime", "3"),
-    ("CheatResourcesPartsNumber", "5"), ("CheatResourcesDelay", "8"), ("TutorialClicksNumber", "2"),
+    ("CheatResourcesPartsNumber", "5"), ("CheatResourcesDelay", "8"), ("TutorialClicksNumber", "1"),
     ("UnitSoundDelay", "0.1"), ("GarbageDisapperSpeed", "1"), ("ObstacleShowTime", "1.5"),
     ("GoldSilverDeltaParam", "0.2"), ("FunHeroesOffset", "40 0"),
 ]
@@ -237,14 +239,19 @@ def level1():
     b.add(building("Road", L1["road"], cells(L1["road"]), arrival(-CELL, 0),
                    E("Tutorial", tip(0, 0, "Build the bridge", start="4")),
                    Level="0"))
-    mill = L1["mill"]
+    mill, mill_price = L1["mill"], 25
+    # The pointer tip ends with the click on the mill, also when the stock cannot pay it then (the base
+    # raised under the tip, its arrow lets the click through): the refused click's tip says what is
+    # missing and what to do next.
+    refused = "The mill costs %d coins. Collect coins or wait for the income, then click the mill again." % (
+        mill_price)
     b.add(building("Mill", mill, cells(mill, (mill[0] + 1, mill[1])), arrival(0, CELL),
-                   E("Upgrades", level(res_set("UpIn", Money="25"), FreeCell="0", UpgradeTime="4"),
+                   E("Upgrades", level(res_set("UpIn", Money=str(mill_price)), FreeCell="0", UpgradeTime="4"),
                      level(res_set("UpIn", Steel="4"), res_set("ResOut", Cement="4"), FreeCell="0",
                            UpgradeTime="4", ProduceTime="6"),
                      level(res_set("ResOut", Cement="8"), FreeCell="0", ProduceTime="5")),
                    E("Tutorial", tip(0, 3, "The river is in the way: build the bridge first"),
-                     tip(2, 5, "Now build the mill")),
+                     tip(2, 5, "Now build the mill"), tip(0, 2, refused)),
                    TargetType="1", TargetLevel="1", MaxLevel="2", GoalCategory="build"))
     house = L1["house"]
     b.add(building("House", house, cells(house), arrival(0, CELL), E("FireUpgrades", level(UpgradeTime="5")),

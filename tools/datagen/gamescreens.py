@@ -149,16 +149,21 @@ def auto_bar_back():
     return image
 
 
+def income_plate():
+    """(left, top, width, height) of the production bar's substrate: the caption's plate, reaching left of
+    the bar by the caption's width."""
+    bar_x, bar_y = AUTO_BAR["centre"]
+    bar_w, _ = AUTO_BAR["size"]
+    cap_w, h = AUTO_CAPTION["width"], AUTO_CAPTION["height"]
+    return bar_x - bar_w // 2 - cap_w, bar_y - h // 2, cap_w + bar_w + 4, h
+
+
 def auto_bar_layout():
     """UI/autoProgress.xml: the bar, and its substrate reaching left of it by the caption's width."""
-    bar_x, bar_y = AUTO_BAR["centre"]
-    bar_w, bar_h = AUTO_BAR["size"]
-    cap_w, h = AUTO_CAPTION["width"], AUTO_CAPTION["height"]
-    back_w = cap_w + bar_w + 4
-    back_x = bar_x - bar_w // 2 - cap_w + back_w // 2
+    left, top, back_w, h = income_plate()
     # The substrate keeps the position it is given: only a bar placed after loading carries it along.
     # Side 1: the bar's right edge moves, so it grows from its caption on, as a line reads.
-    return E("AutoProgress", E("Substrate", Visible="1", position="%d %d" % (back_x, bar_y),
+    return E("AutoProgress", E("Substrate", Visible="1", position="%d %d" % (left + back_w // 2, top + h // 2),
                                size="%d %d" % (back_w, h), deep="8009", Picture=L("auto_bar_back")),
              Visible="1", position=pair(AUTO_BAR["centre"]), size="%d %d" % AUTO_BAR["size"],
              deep=str(STATUS_DEPTH + 10), Picture=L("progress"), ProgressMaxValue="100", ProgressCurrentValue="0",

@@ -17,6 +17,8 @@ UNITS_ATLAS = "Textures/units.atlas"
 RES_COLOURS = {"Money": "F2C230", "Steel": "8FA3B5", "Accum": "4FC36A", "Cement": "B8B0A0", "Hardware": "C0703A",
                "Brick": "B5452F"}
 HERO_DIRECTIONS = 5
+# The running bonus's badge (a square) and its bar, and the points between them and above them.
+BONUS_BADGE, BONUS_BAR, BONUS_ROW_GAP = 32, (64, 8), 6
 # Sound ids the view states name; the sound table declares each (gamesounds.py).
 STATE_SOUNDS = ["hero_step", "hero_dig", "rocks_crack", "mill_turn", "fire_crackle", "puppy_bark", "base_land",
                 "pile_pick"]
@@ -408,12 +410,20 @@ def descriptions():
     d["Hospital"] = plain_desc("Hospital", [dict(idle="small"), dict(idle="big")],
                                [single("small", "hospital_0.png", "48 40"), single("big", "hospital_1.png", "48 40")])
     bonus = plain_desc("BonusSpeedHero", [dict(idle="idle")], [single("idle", "bonus_speed.png", "32 32")])
-    # The running bonus's icon and bar beside the status panel.
-    bonus.add(E("Icon", Visible="1", position="40 96", size="32 32", deep="8100", Picture=sprite("bonus_speed.png")))
-    bonus.add(E("Progress", E("Substrate", Visible="1", size="64 8", deep="8099",
+    # The running bonus's badge and bar: a row under the income bar's plate, from its left edge on, clear of
+    # its "Income" label. The bar's substrate stands where the bar does: the loader leaves a control it is
+    # given no position for at 0 0, across the status panel.
+    from .gamescreens import income_plate
+    left, top, _, height = income_plate()
+    y = top + height + BONUS_ROW_GAP + BONUS_BADGE // 2
+    badge_x = left + BONUS_BADGE // 2
+    bar = "%d %d" % (left + BONUS_BADGE + BONUS_ROW_GAP + BONUS_BAR[0] // 2, y)
+    bonus.add(E("Icon", Visible="1", position="%d %d" % (badge_x, y), size="%d %d" % (BONUS_BADGE, BONUS_BADGE),
+                deep="8100", Picture=sprite("bonus_speed.png")))
+    bonus.add(E("Progress", E("Substrate", Visible="1", position=bar, size="%d %d" % BONUS_BAR, deep="8099",
                               Picture="Textures/level.atlas:progress_back"),
-                Visible="1", position="100 96", size="64 8", deep="8100", Picture="Textures/level.atlas:progress",
-                ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"))
+                Visible="1", position=bar, size="%d %d" % BONUS_BAR, deep="8100",
+                Picture="Textures/level.atlas:progress", ProgressMaxValue="1", ProgressCurrentValue="0", Side="0"))
     d["BonusSpeedHero"] = bonus
     from . import levels  # the later levels' own types
     d.update(levels.descriptions())

@@ -541,6 +541,10 @@ TEST_F(GameTest, FindPathFromBaseNamesTheBlockingCell) {
   const UnitPtr fence = game_.addUnit(level_.typeId(L"Mill"), 0, -1, USTATE_IDLE, 0.0f, game_.cellToScreen({5, 9}),
                                       test::LevelRig::cells({cPoint(6, 3), cPoint(4, 3)}), L"");
   EXPECT_EQ(game_.findPathFromBase(target), game_.cellToScreen(cPoint(4, 3)));
+  // A base that owns the cells the way starts on, at a level that keeps them, is
+  // not what stands in the way.
+  game_.getBase()->setFreeCells(test::LevelRig::cells({cPoint(2, 3), cPoint(3, 3)}));
+  EXPECT_EQ(game_.findPathFromBase(target), game_.cellToScreen(cPoint(4, 3))) << "the base's own cells";
   target->getCameOffsetPoints() = {arrivalAt(-160.0f, 0.0f)};
   EXPECT_EQ(game_.findPathFromBase(target), none) << "the first arrival cell is the base's";
   (void)fenceAtOne;

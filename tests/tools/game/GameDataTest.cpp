@@ -117,7 +117,7 @@ TEST_F(GameData, ConfigurationHoldsTheGeneratedValues) {
   EXPECT_EQ(config.MapSize, cPoint(33, 25));
   EXPECT_FLOAT_EQ(config.GoldSilverDeltaParam, 0.2f);
   EXPECT_FLOAT_EQ(config.FinishLevelTime, 3.0f);
-  EXPECT_EQ(config.TutorialClicksNumber, 2);
+  EXPECT_EQ(config.TutorialClicksNumber, 1) << "a refused click's tip comes with the first refusal";
   for (int i = 0; i < 6; ++i) EXPECT_EQ(config.getResourceNames().getId(kResources[i]), i) << i;
   EXPECT_EQ(config.getParkingRowCount(), 3u);
   ASSERT_TRUE(config.getUnitType(type(L"hero")));

@@ -30,6 +30,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
 #include "engine/ui/LightButton.h"
+#include "engine/ui/MultiText.h"
 #include "engine/ui/Picture.h"
 #include "fuzz/LevelResumeEntry.h"
 #include "game/behaviour/BaseActionsItem.h"
@@ -39,6 +40,7 @@
 #include "game/behaviour/SetStateActionItem.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
+#include "game/scene/MiniBriefing.h"
 #include "game/scene/Tutorial.h"
 #include "game/scene/UnitView.h"
 #include "game/scene/UnitViewDesc.h"
@@ -659,6 +661,47 @@ TEST_F(ShippedLevels, AContinueWithAnAnimalCarriedShowsItOverTheCarrier) {
     ASSERT_NE(carried.second->getView(), nullptr);
     EXPECT_FALSE(carried.second->getView()->isVisible()) << "the animal itself stays hidden";
   }
+}
+
+// Level 1's pointer tip at the mill ends with the click on the mill. When the
+// stock cannot pay the mill at that click (the base raised meanwhile through
+// its arrow, which the tip lets through), a tip comes with the refusal: it
+// names what is missing and the mill, which the player clicks again once the
+// coins are there; the order then goes.
+TEST_F(ShippedLevels, LevelOneTellsAPlayerRefusedTheMillForCoinsWhatToDoNext) {
+  Game& game = startedLevel(1);
+  GameController& controller = game.getController();
+  const UnitPtr road = nthUnit(game, L"Road", 0);
+  const UnitPtr mill = nthUnit(game, L"Mill", 0);
+  ASSERT_TRUE(road && mill && game.getBase() && mill->getCurrentUpgrade());
+  const auto millPaid = [&game, &mill] { return game.getStock().isEnough(mill->getCurrentUpgrade()->UpIn); };
+  const auto playUntil = [&game](const std::function<bool()>& done) {
+    for (int frame = 0; frame < 1200 && !done(); ++frame) game.update();
+    return done();
+  };
+  ASSERT_TRUE(playUntil([&] {
+    controller.onUnitClicked(road->getView());
+    return hasGoalFor(game, road);
+  })) << "the bridge ordered";
+  ASSERT_TRUE(playUntil([&] { return cTutorial::instance().getTipUnit() == mill; })) << "the mill's pointer tip";
+  controller.onUpgradeClicked(game.getBase()->getView());
+  ASSERT_FALSE(millPaid()) << "the base's raise, ordered under the tip, spent the mill's price";
+
+  const std::set<cMiniBriefing*> before = cMiniBriefing::getLive();
+  controller.onUnitClicked(mill->getView());
+  EXPECT_FALSE(cTutorial::instance().getTipUnit()) << "the click on its unit ends the pointer tip";
+  ASSERT_FALSE(hasGoalFor(game, mill)) << "the mill is refused";
+  std::wstring told;
+  for (cMiniBriefing* popup : cMiniBriefing::getLive()) {
+    if (before.count(popup) == 0 && popup->isVisible()) told += popup->getText().getText();
+  }
+  const std::string words = Engine::toNarrow(told);
+  EXPECT_NE(words.find("coins"), std::string::npos) << "what is missing: \"" << words << "\"";
+  EXPECT_NE(words.find("mill"), std::string::npos) << "what to click once it is there: \"" << words << "\"";
+
+  ASSERT_TRUE(playUntil(millPaid)) << "the base's pay";
+  controller.onUnitClicked(mill->getView());
+  EXPECT_TRUE(hasGoalFor(game, mill)) << "clicked again with the coins in the stock, the mill is ordered";
 }
 
 // The seeds of the resume fuzz target over the shipped data are saves of the
