@@ -5,10 +5,76 @@
 
 #include "host/DisplayLoss.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>   // getenv
+#include <vector>
 
 namespace host {
+
+namespace {
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The byte offsets of the characters of line, and its size at the end.
+std::vector<size_t> characterStarts(const std::string& line) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (startsCharacter(line[i])) starts.push_back(i);
+  }
+  starts.push_back(line.size());
+  return starts;
+}
+
+// The characters of the next line of line from its character first on, at
+// most columns of them (and the space it breaks at): see wrapMessageText.
+size_t nextLineLength(const std::string& line, const std::vector<size_t>& starts, size_t first, size_t columns) {
+  const size_t count = starts.size() - 1;
+  if (count - first <= columns) return count - first;
+  auto at = [&](size_t character) { return line[starts[character]]; };
+  size_t wordEnd = first;
+  while (wordEnd < count && at(wordEnd) != ' ') ++wordEnd;
+  if (wordEnd - first <= columns) {
+    // The first word fits: break after the last space whose line fits.
+    size_t space = first + columns;
+    while (at(space) != ' ') --space;
+    return space + 1 - first;
+  }
+  // A word longer than a line: after its last '/' that fits (not the first
+  // character: a line of "/" alone says nothing), else where the line is full.
+  for (size_t slash = first + columns - 1; slash > first; --slash) {
+    if (at(slash) == '/') return slash + 1 - first;
+  }
+  return columns;
+}
+
+std::string wrapLine(const std::string& line, size_t columns) {
+  const std::vector<size_t> starts = characterStarts(line);
+  std::string out;
+  size_t first = 0;
+  while (true) {
+    const size_t length = nextLineLength(line, starts, first, columns);
+    out.append(line, starts[first], starts[first + length] - starts[first]);
+    first += length;
+    if (first == starts.size() - 1) return out;
+    out += '\n';
+  }
+}
+
+} // namespace
+
+std::string wrapMessageText(const std::string& text, size_t columns) {
+  columns = std::max<size_t>(columns, 1);
+  std::string out;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    out += wrapLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start), columns);
+    if (end == std::string::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
 
 void showMessageBox(const std::string& title, const std::string& text) {
   // SDL opens the display itself when video is not started yet, and answers
@@ -16,7 +82,8 @@ void showMessageBox(const std::string& title, const std::string& text) {
   // this process, which must end, not linger, when the display goes.
   if (std::getenv("QUILLMOOR_HEADLESS") == nullptr) catchDisplayLoss();
   if (std::getenv("QUILLMOOR_HEADLESS") == nullptr &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) == 0)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
+                               wrapMessageText(text, MESSAGE_BOX_COLUMNS).c_str(), nullptr) == 0)
     return;
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);

@@ -5,12 +5,27 @@
 // QUILLMOOR_HEADLESS set (to anything; tests and CI) it always goes to stderr,
 // so it never waits for a click.
 
+#include <cstddef>   // size_t
 #include <string>
 
 namespace host {
 
+// The longest line of a box's text, in characters. The system box does not
+// wrap and grows as wide as its longest line, centred on the screen: at its
+// font (12 points) 80 characters keep it inside a 1024-px-wide screen.
+constexpr size_t MESSAGE_BOX_COLUMNS = 80;
+
 // Returns once the user has closed the box, or at once when the text went to
-// stderr ("<title>: <text>" and a line break). title and text are UTF-8.
+// stderr ("<title>: <text>" and a line break, as given). title and text are
+// UTF-8. The box shows the text broken by wrapMessageText.
 void showMessageBox(const std::string& title, const std::string& text);
+
+// text (UTF-8) with line breaks added so that no line holds more than columns
+// characters (a space that ends a line not counted). A line breaks after its
+// last space that fits; a word longer than a line (a long path) breaks after
+// its last '/' that fits, else after columns characters. Only line breaks are
+// added: removing them gives text back, byte for byte. Its own line breaks
+// stay; columns of 0 counts as 1.
+std::string wrapMessageText(const std::string& text, size_t columns);
 
 } // namespace host

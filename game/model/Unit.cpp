@@ -199,6 +199,10 @@ namespace {
 
 using DataError = Engine::cString<std::string>;
 
+std::string upgradeLevels(size_t count) {
+  return std::to_string(count) + (count == 1 ? " upgrade level" : " upgrade levels");
+}
+
 } // namespace
 
 void cUnit::loadCameOffsetPoints(const Engine::XmlNodePtr& node) {
@@ -218,7 +222,7 @@ void cUnit::loadCameOffsetPoints(const Engine::XmlNodePtr& node) {
 
 void cUnit::loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecordPtr& templateType,
                             const wchar_t* templateName, std::vector<UpgradeRecordPtr>& list,
-                            const wchar_t* countMessage) {
+                            const wchar_t* element) {
   if (!templateType) {
     throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": the unit type \"" +
                     Engine::toNarrow(templateName) + "\" is missing from Units/Units.xml.");
@@ -230,7 +234,11 @@ void cUnit::loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecord
     templateType->Upgrades[i]->copyTo(*list.back());
   }
   const Engine::XmlNodeList children = Engine::childrenOf(node);
-  if (children.size() != count) throw std::wstring(countMessage) + typeName_;
+  if (children.size() != count) {
+    throw DataError("Level building \"" + Engine::toNarrow(typeName_) + "\": " + Engine::toNarrow(element) + " gives " +
+                    upgradeLevels(children.size()) + " where the unit type \"" + Engine::toNarrow(templateName) +
+                    "\" has " + upgradeLevels(count) + ".");
+  }
   for (size_t i = 0; i < count; ++i) {
     UpgradeRecord& record = *list[i];
     for (cGameResources* set : {&record.UpIn, &record.ResIn, &record.ResOut, &record.AutoResOut, &record.RepairRes}) {
@@ -241,21 +249,18 @@ void cUnit::loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecord
 }
 
 void cUnit::loadSpecificUpgrades(const Engine::XmlNodePtr& node) {
-  loadUpgradeList(node, getType(), typeName_.c_str(), ownUpgrades_,
-                  L"cUnit::loadSpecificUpgrades(): на уровне задано неправильное число апгрейдов для юнита: ");
+  loadUpgradeList(node, getType(), typeName_.c_str(), ownUpgrades_, L"Upgrades");
   if (!ownUpgrades_.empty()) hasOwnUpgrades_ = true;
 }
 
 void cUnit::loadFireUpgrades(const Engine::XmlNodePtr& node) {
   if (!burning_) return;
-  loadUpgradeList(node, getGameConfig().getFakeFireBarrier(), L"FakeFireBarrier", fireUpgrades_,
-                  L"cUnit::loadFireUpgrades(): на уровне задано неправильное число апгрейдов для горящего юнита: ");
+  loadUpgradeList(node, getGameConfig().getFakeFireBarrier(), L"FakeFireBarrier", fireUpgrades_, L"FireUpgrades");
 }
 
 void cUnit::loadRepairUpgrades(const Engine::XmlNodePtr& node) {
   if (!damaged_) return;
-  loadUpgradeList(node, getGameConfig().getFakeDamagedUnit(), L"FakeDamagedUnit", repairUpgrades_,
-                  L"cUnit::loadRepairUpgrades(): на уровне задано неправильное число апгрейдов для сломанного юнита: ");
+  loadUpgradeList(node, getGameConfig().getFakeDamagedUnit(), L"FakeDamagedUnit", repairUpgrades_, L"RepairUpgrades");
 }
 
 void cUnit::loadTutorialTips(const Engine::XmlNodePtr& node) {

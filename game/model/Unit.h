@@ -183,11 +183,11 @@ public:
   // One child per upgrade record of the template type (the unit's own type,
   // "FakeFireBarrier", "FakeDamagedUnit"): each starts as a copy of the template
   // record with its five resource sets emptied, then takes "UpgradeTime" and the
-  // sets the child gives. A child count other than the template's throws a
-  // std::wstring naming the list and ending in the unit's type name; a template
-  // type missing from the configuration throws a data error (narrow engine
-  // string) naming it and the unit. Fire upgrades are read only while burning,
-  // repair upgrades only while damaged.
+  // sets the child gives. A child count other than the template's, and a
+  // template type missing from the configuration, throw a data error (narrow
+  // engine string) naming the unit, the element and the template type, with
+  // both counts. Fire upgrades are read only while burning, repair upgrades
+  // only while damaged.
   void loadSpecificUpgrades(const Engine::XmlNodePtr& node);
   void loadFireUpgrades(const Engine::XmlNodePtr& node);
   void loadRepairUpgrades(const Engine::XmlNodePtr& node);
@@ -230,7 +230,7 @@ private:
   const std::vector<UpgradeRecordPtr>* levelList() const;
   void loadUpgradeList(const Engine::XmlNodePtr& node, const UnitTypeRecordPtr& templateType,
                        const wchar_t* templateName, std::vector<UpgradeRecordPtr>& list,
-                       const wchar_t* countMessage);
+                       const wchar_t* element);
 
   int level_ = 0;
   int maxLevel_ = -1;

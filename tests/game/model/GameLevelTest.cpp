@@ -616,26 +616,6 @@ TEST_F(GameLevelTest, EmptyFreeCellsOfABuildingGiveNoMapAndFreeNothing) {
   EXPECT_EQ(free, (std::vector<cPoint>{cPoint(5, 5)}));
 }
 
-TEST_F(GameLevelTest, WrongUpgradeCountsThrowTheirWideMessages) {
-  const std::pair<int, std::wstring> cases[] = {
-      {30, L"cUnit::loadSpecificUpgrades(): на уровне задано неправильное число апгрейдов для юнита: House"},
-      {31, L"cUnit::loadFireUpgrades(): на уровне задано неправильное число апгрейдов для горящего юнита: House"},
-      {32, L"cUnit::loadRepairUpgrades(): на уровне задано неправильное число апгрейдов для сломанного юнита: House"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first);
-    level_.stop();
-    Game& game = level_.start();
-    std::wstring thrown;
-    try {
-      game.startLevel(c.first);
-    } catch (const std::wstring& text) {
-      thrown = text;
-    }
-    EXPECT_EQ(thrown, c.second);
-  }
-}
-
 TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
   const std::pair<int, const char*> cases[] = {
       {20, "\"Castle\" is not defined"},
@@ -652,6 +632,13 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
       {33, "DisappearOnCataclysm -5"},
       // A worker takes a way point's angle as its facing; no save could hold it.
       {39, "CameOffsetPoints Angle"},
+      // Upgrade levels given for a building: as many as its template has.
+      {30, "Level building \"House\": Upgrades gives 3 upgrade levels where the unit type \"House\" has 2 upgrade "
+           "levels."},
+      {31, "Level building \"House\": FireUpgrades gives 2 upgrade levels where the unit type \"FakeFireBarrier\" "
+           "has 1 upgrade level."},
+      {32, "Level building \"House\": RepairUpgrades gives 0 upgrade levels where the unit type "
+           "\"FakeDamagedUnit\" has 1 upgrade level."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

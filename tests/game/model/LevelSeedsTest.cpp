@@ -61,7 +61,7 @@ TEST(LevelSeeds, EachLevelFileSeedReachesTheCheckItWasMadeFor) {
   const SeedOutcomes expected = {
       {"copy-of-missing-file.xml", "File \"nofile.xml\" not found."},
       // A level naming fewer upgrade levels for a building than its type has.
-      {"counts.xml", "cUnit::loadSpecificUpgrades(): "},
+      {"counts.xml", "Level building \"Mill\": Upgrades gives 1 upgrade level where the unit type \"Mill\" has 2"},
       {"refused.xml", "building type \"Mill\" has level 4 outside its 2 upgrade levels"},
       // The count past what a level can hold, before any sum could overflow.
       {"resource-count-at-int-limit.xml", "resource \"Money\" has the count -2147483648, outside -1000000000 to 1000000000"},

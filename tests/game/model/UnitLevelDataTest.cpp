@@ -13,6 +13,7 @@
 #include "engine/core/String.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
+#include "support/ThrownText.h"
 #include "support/game/GameConfigRig.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(UnitLevelDataTest, BuildingElementsGiveRoutesOverridesAndTips) {
     bool burning, damaged;
     void (cUnit::*loader)(const Engine::XmlNodePtr&);
     const char* xml;
-    const wchar_t* error;  // the wide message, or null
+    const char* error;  // the data error's text, or null
     Check check;
   };
   const Case cases[] = {
@@ -90,19 +91,23 @@ TEST_F(UnitLevelDataTest, BuildingElementsGiveRoutesOverridesAndTips) {
          EXPECT_EQ(5, u.getType()->Upgrades[0]->UpIn.getAmount(money()));
        }},
       {"too many upgrades", false, false, &cUnit::loadSpecificUpgrades, "<Upgrades><L/><L/><L/></Upgrades>",
-       L"cUnit::loadSpecificUpgrades(): на уровне задано неправильное число апгрейдов для юнита: Mill",
+       "Level building \"Mill\": Upgrades gives 3 upgrade levels where the unit type \"Mill\" has 2 upgrade levels.",
        [](cUnit& u) {
          EXPECT_FALSE(u.hasOwnUpgrades());
          ASSERT_EQ(2u, u.getOwnUpgrades().size());  // plain copies of the type's
          EXPECT_EQ(5, u.getOwnUpgrades()[0]->UpIn.getAmount(money()));
        }},
       {"no upgrades at all", false, false, &cUnit::loadSpecificUpgrades, "<Upgrades/>",
-       L"cUnit::loadSpecificUpgrades(): на уровне задано неправильное число апгрейдов для юнита: Mill", nullptr},
+       "Level building \"Mill\": Upgrades gives 0 upgrade levels where the unit type \"Mill\" has 2 upgrade levels.",
+       nullptr},
       {"wrong fire count while burning", true, false, &cUnit::loadFireUpgrades, "<FireUpgrades><L/><L/></FireUpgrades>",
-       L"cUnit::loadFireUpgrades(): на уровне задано неправильное число апгрейдов для горящего юнита: Mill", nullptr},
+       "Level building \"Mill\": FireUpgrades gives 2 upgrade levels where the unit type \"FakeFireBarrier\" has 1 "
+       "upgrade level.",
+       nullptr},
       {"wrong repair count while damaged", false, true, &cUnit::loadRepairUpgrades,
        "<RepairUpgrades><L/><L/></RepairUpgrades>",
-       L"cUnit::loadRepairUpgrades(): на уровне задано неправильное число апгрейдов для сломанного юнита: Mill",
+       "Level building \"Mill\": RepairUpgrades gives 2 upgrade levels where the unit type \"FakeDamagedUnit\" has 1 "
+       "upgrade level.",
        nullptr},
       {"fire upgrades on a unit not burning", false, false, &cUnit::loadFireUpgrades,
        "<FireUpgrades><L/><L/></FireUpgrades>", nullptr,
@@ -165,12 +170,7 @@ TEST_F(UnitLevelDataTest, BuildingElementsGiveRoutesOverridesAndTips) {
     unit->setDamaged(c.damaged);
     const Engine::XmlNodePtr node = test::parseXml(c.xml);
     if (c.error != nullptr) {
-      try {
-        ((*unit).*c.loader)(node);
-        ADD_FAILURE() << "no error";
-      } catch (const std::wstring& text) {
-        EXPECT_EQ(std::wstring(c.error), text);
-      }
+      EXPECT_EQ(test::thrownAs<Engine::cString<std::string>>([&] { ((*unit).*c.loader)(node); }), c.error);
     } else {
       ((*unit).*c.loader)(node);
     }
