@@ -744,7 +744,7 @@ class GameRules:
                         yield tip, n
 
     def check_player_names(self):
-        """Every name a counter's tooltip, a unit's tooltip title or a not-enough line shows is a key of
+        """Every name a counter's tooltip or a unit's tooltip title shows is a key of
         the string table, whose entry gives the player's name: an id such as "Money" or "PipeStation"
         never reaches the screen. The name fits on its one line in every title that shows it."""
         spath = self.doc(STRINGS)[0]
@@ -762,7 +762,7 @@ class GameRules:
             words = table.get(key, "")
             if not words.strip():
                 self.fail(path, node, '"%s" has no player\'s name in %s: the %s shows the id as it stands'
-                          % (key, spath, "counters and not-enough lines" if resource else "tooltip's title"))
+                          % (key, spath, "counter's tooltip" if resource else "tooltip's title"))
                 continue
             if ID_WORD.search(words):
                 self.fail(spath, None, '"%s" reads "%s": a player\'s name is words, not an id' % (key, words))

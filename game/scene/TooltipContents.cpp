@@ -1,13 +1,10 @@
 // TooltipManager's tooltip contents: which panel a pressed unit, a refused order
 // or a resource counter shows, and what each panel is filled with.
-#include <algorithm>
 #include <string>
 
 #include "engine/core/String.h"
 #include "engine/core/StringTable.h"
-#include "engine/platform/Graphics.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/MultiText.h"
+#include "engine/ui/LightButton.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/GameResources.h"
@@ -39,6 +36,20 @@ std::wstring shownText(const cGameResources& set) {
   const NameIdMap& names = getGameConfig().getResourceNames();
   return set.toString(std::function<std::wstring(int32_t)>(
       [&names](int32_t id) { return TooltipManager::shownResourceName(names.getName(id)); }));
+}
+
+// What a refused order asked of the stock: the set its not-enough box weighs
+// the stock against (null: a kind with no order that costs).
+const cGameResources* orderCost(const cUnit& unit, const UpgradeRecord& upgrade) {
+  if (unit.isBurning()) return &upgrade.ResIn;
+  if (unit.isDamaged()) return &upgrade.RepairRes;
+  const std::wstring kind = unit.getKindName();
+  if (kind == L"mill" || kind == L"road" || kind == L"barrierroad" || kind == L"quest" || kind == L"base" ||
+      (kind == L"plant" && unit.getLevel() == 0)) {
+    return &upgrade.UpIn;
+  }
+  if (kind == L"plant" || kind == L"barrier" || kind == L"animal" || kind == L"resource") return &upgrade.ResIn;
+  return nullptr;
 }
 
 } // namespace
@@ -210,7 +221,20 @@ void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) 
   const cUnitView* unitView = unit ? unit->getView() : nullptr;
   const UpgradeRecordPtr upgrade = unit ? unit->getCurrentUpgrade() : UpgradeRecordPtr();
   if (unitView == nullptr || !upgrade) return;
-  const cVector2 point = unitView->getPosition();
+  showRefusal(problem, unitView->getPosition(), orderCost(*unit, *upgrade));
+}
+
+void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem) {
+  const cUnitView* unitView = unit ? unit->getView() : nullptr;
+  const UpgradeRecordPtr upgrade = unit ? unit->getCurrentUpgrade() : UpgradeRecordPtr();
+  if (unitView == nullptr || !upgrade) return;
+  // The answer stands beside the arrow the player clicked, as a unit's beside the unit.
+  const Engine::cControl* arrow = unitView->getUpgradeButton();
+  const bool arrowShown = arrow != nullptr && arrow->getVisibleFlag();
+  showRefusal(problem, arrowShown ? arrow->getPosition() : unitView->getPosition(), &upgrade->UpIn);
+}
+
+void TooltipManager::showRefusal(int problem, const cVector2& point, const cGameResources* cost) {
   cTooltipView* tip = nullptr;
   switch (problem) {
     case 1:
@@ -222,76 +246,14 @@ void TooltipManager::showProblemTip(boost::shared_ptr<cUnit> unit, int problem) 
     case 6:
       tip = showNoBringToTip(point);
       break;
-    case 3: {
-      const std::wstring kind = unit->getKindName();
-      const cGameResources* needed = nullptr;
-      if (unit->isBurning()) {
-        needed = &upgrade->ResIn;
-      } else if (unit->isDamaged()) {
-        needed = &upgrade->RepairRes;
-      } else if (kind == L"mill" || kind == L"road" || kind == L"barrierroad" || kind == L"quest" ||
-                 kind == L"base" || (kind == L"plant" && unit->getLevel() == 0)) {
-        needed = &upgrade->UpIn;
-      } else if (kind == L"plant" || kind == L"barrier" || kind == L"animal" || kind == L"resource") {
-        needed = &upgrade->ResIn;
-      }
-      if (needed != nullptr) tip = showNotEnoughTip(point, *needed);
+    case 3:
+      if (cost != nullptr) tip = showNotEnoughTip(point, *cost);
       break;
-    }
     default:
       break;
   }
   setActiveTip(tip);
   if (tip != nullptr) startProblemLife(tip);
-}
-
-void TooltipManager::onUpgradeProblem(boost::shared_ptr<cUnit> unit, int problem) {
-  if (problem != 3) {
-    showProblemTip(unit, problem);
-    return;
-  }
-  const cUnitView* unitView = unit ? unit->getView() : nullptr;
-  const UpgradeRecordPtr upgrade = unit ? unit->getCurrentUpgrade() : UpgradeRecordPtr();
-  if (unitView == nullptr || !upgrade || tooltipText_ == nullptr) return;
-  std::wstring text;
-  notEnoughText(text, upgrade->UpIn);
-  // Laid out at once: the placement needs the lines' extent.
-  tooltipText_->setText(text, true);
-  placeTextLineAbove(*unitView);
-  tooltipText_->show();
-  startProblemLife(nullptr);
-}
-
-void TooltipManager::placeTextLineAbove(const cUnitView& unitView) {
-  Engine::cMultiText& line = *tooltipText_;
-  const float lift = (unitView.getSize().y + line.getSize().y) / 2;
-  line.setPosition(unitView.getPosition() + cVector2(0.0f, -lift));
-  // A unit near an edge of the screen would leave part of the line outside it.
-  bool any = false;
-  cVector2 low, high;
-  for (Engine::cText* text : line.getLines()) {
-    const float width = text->getTextWidth();
-    if (width <= 0.0f) continue;
-    const unsigned align = text->getAlign();
-    const float left = align == Engine::cText::ALIGN_LEFT    ? 0.0f
-                       : align == Engine::cText::ALIGN_RIGHT ? -width
-                                                             : -width / 2;
-    const cVector2 at = text->getPosition();
-    const float half = text->getTextHeight() / 2;
-    const cVector2 from(at.x + left, at.y - half), to(at.x + left + width, at.y + half);
-    low = any ? cVector2(std::min(low.x, from.x), std::min(low.y, from.y)) : from;
-    high = any ? cVector2(std::max(high.x, to.x), std::max(high.y, to.y)) : to;
-    any = true;
-  }
-  const cVector2 screen = Engine::screenSize();
-  if (!any || screen.x <= 0.0f || screen.y <= 0.0f) return;
-  // Kept a few points off the edge, as far as the screen has room.
-  const float margin = 8.0f;
-  const auto shift = [margin](float from, float to, float limit) {
-    if (from < margin) return std::min(margin - from, std::max(limit - to, 0.0f));
-    return to > limit - margin ? std::max(limit - margin - to, std::min(margin - from, 0.0f)) : 0.0f;
-  };
-  line.moveBy(cVector2(shift(low.x, high.x, screen.x), shift(low.y, high.y, screen.y)));
 }
 
 void TooltipManager::resetKeyTexts(cTooltipView& view) {

@@ -266,6 +266,10 @@ void TooltipManager::onUpgradeButtonPressed(Engine::cView* view) {
   if (!unit) return;
   const UpgradeRecordPtr upgrade = unit->getCurrentUpgrade();
   if (!upgrade) return;
+  // A new question: the answer to the last refused click goes, as a unit's
+  // press replaces it by the unit's tooltip.
+  if (problemTip_ != nullptr) problemTip_->hideTip();
+  endProblemLife();
   showUpgradeTip(titleOf(*unitView, *unit), unitView->getPosition(), *upgrade);
 }
 

@@ -2,11 +2,12 @@
 // TooltipManager: the level's tooltips and selection highlights. Pressing a
 // unit shows under it a highlight coloured by whether an order can be served
 // now (and why not) and the unit's tooltip (title, costs against the stock,
-// yield); its sound follows after UnitSoundDelay unless released first. Refused
-// orders show their problem's tip, a refused upgrade a line of what is missing.
-// Both follow the stock and the unit until release. While the tutorial points
-// at a unit, presses do nothing. One object for the program; its panels are
-// top-level views loaded from LAYOUT_FILE and SELECTIONS_FILE on first use.
+// yield); its sound follows after UnitSoundDelay unless released first. Both
+// follow the stock and the unit until release. A refused click, on a unit or
+// on its upgrade arrow, shows its problem's box beside what was clicked. While
+// the tutorial points at a unit, presses do nothing. One object for the
+// program; its panels are top-level views loaded from LAYOUT_FILE and
+// SELECTIONS_FILE on first use.
 
 #include <array>
 #include <string>
@@ -156,8 +157,8 @@ public:
   boost::shared_ptr<cUnit> getHoveredUnit() const { return hoveredUnit_.lock(); }
   const std::vector<SelectionSet>& getSelectionSets() const { return selectionSets_; }
   float getSoundTimer() const { return soundTimer_; }
-  // Seconds a refused order's tip or not-enough line stays up, unless a
-  // pointer tip comes after it (one standing when it came does not count).
+  // Seconds a refused order's tip stays up, unless a pointer tip comes after
+  // it (one standing when it came does not count).
   static constexpr float PROBLEM_TIP_LIFE = 3.0f;
   float getProblemTimer() const { return problemTimer_; }
   // The "Strings" texts: Income, Place, NotEnough, NoWay, NoFreeHeroes, Upgrade.
@@ -176,9 +177,9 @@ private:
   cTooltipView* fill(Tip tip, const std::wstring* title, const Engine::cVector2& point, const cGameResources* in,
                      const cGameResources* out, const cGameResources* criterion = nullptr);
   bool pointerTipUp() const;
-  // The text line (laid out) centred above the unit view, then moved as far
-  // as it takes to lie wholly on the screen.
-  void placeTextLineAbove(const cUnitView& unitView);
+  // The box that answers a refused click at point, as the problem says; for
+  // want of stock it weighs the stock against cost (null: no box).
+  void showRefusal(int problem, const Engine::cVector2& point, const cGameResources* cost);
   void startProblemLife(cTooltipView* tip);
   void updateProblemLife();
   // Forgets the refusal's answer (its views are left as they are).
@@ -187,6 +188,8 @@ private:
   std::array<std::wstring, 6> strings_;
   boost::weak_ptr<cUnit> hoveredUnit_;
   boost::shared_ptr<cUnit> selectedUnit_;
+  // The layout's free text line: loaded and kept hidden, every refusal
+  // answering in its box.
   Engine::cMultiText* tooltipText_ = nullptr;
   std::array<cTooltipView*, TIP_COUNT> tips_{};
   std::array<bool, TIP_COUNT> tipInLayout_{};  // the layout file has the tip's element
@@ -194,7 +197,7 @@ private:
   std::vector<SelectionSet> selectionSets_;
   Engine::cPicture* highlight_ = nullptr;
   float soundTimer_ = 0.0f;
-  // A refused order's tip (and the not-enough line) comes after the release
+  // A refused order's tip comes after the release
   // that hides tips: it goes by itself after its life, or with the next tip.
   cTooltipView* problemTip_ = nullptr;
   float problemTimer_ = 0.0f;

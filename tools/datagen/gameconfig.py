@@ -9,7 +9,7 @@ CELL = 32
 GRID = (33, 25)  # 1024 x 768 in cells, plus one
 RESOURCES = ["Money", "Steel", "Accum", "Cement", "Hardware", "Brick"]
 # What a player reads for each resource and unit type (the string table's entries,
-# keyed by the XML names): counters, tooltip titles and not-enough lines say these.
+# keyed by the XML names): the counters' tooltips and the tooltip titles say these.
 PLAYER_NAMES = {
     "Money": "Coins", "Steel": "Steel", "Accum": "Batteries", "Cement": "Cement", "Hardware": "Hardware",
     "Brick": "Bricks",

@@ -18,10 +18,9 @@
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Form.h"
+#include "engine/ui/LightButton.h"
 #include "engine/ui/MultiText.h"
 #include "engine/ui/Picture.h"
-#include "engine/ui/Sprite.h"
-#include "engine/ui/Text.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
 #include "game/model/TutorialTip.h"
@@ -35,13 +34,11 @@
 #include "game/scene/UnitView.h"
 #include "host/FakeClock.h"
 #include "host/Utf.h"
-#include "support/FakeFrameSource.h"
 #include "support/FakeGraphics.h"
 #include "support/SoundFixtures.h"
 #include "support/StepTimer.h"
 #include "support/TextRig.h"
 #include "support/game/LevelRig.h"
-#include "support/game/MenuLayouts.h"
 #include "support/game/StatusPanelLayout.h"
 
 namespace {
@@ -106,6 +103,8 @@ test::GameDataFiles tooltipLevelFiles(const std::string& lineAttributes = "") {
       "<Unit Name=\"Worker\" Category=\"worker\"><Upgrades><L/></Upgrades></Unit>"
       "<Unit Name=\"hero\" Category=\"hero\"/>"
       "<Unit Name=\"Crate\" Category=\"resource\"><Upgrades><L Selection=\"2\"/></Upgrades></Unit>"
+      "<Unit Name=\"Smithy\" Category=\"mill\"><Upgrades><L><UpIn>" + money(10) + "</UpIn></L><L><UpIn>" + money(20) +
+      steel + "</UpIn><ResOut>" + money(5) + "</ResOut></L><L/></Upgrades></Unit>"
       "</Units>";
   const std::string description =
       "<ViewStates><S Name=\"idle\" size=\"40 30\" sound_id=\"knock\"/></ViewStates>"
@@ -115,6 +114,9 @@ test::GameDataFiles tooltipLevelFiles(const std::string& lineAttributes = "") {
     files.extra.emplace_back(std::string("Units/") + type + ".xml", "<D upgradeButtonOffset=\"-1000 -1000\" name=\"The " + std::string(type) + "\">" +
                                                                      description);
   }
+  // The smithy's upgrade arrow stands above it.
+  files.extra.emplace_back("Units/Smithy.xml", "<D upgradeButtonOffset=\"0 -40\" name=\"The Smithy\">" + description);
+  files.extra.emplace_back("Common/upgradeButton.xml", "<B Visible=\"1\" size=\"24 24\"/>");
   // The mill's description has no name and two selection offsets; Junk and Crate have none.
   files.extra.emplace_back("Units/Mill.xml", "<D upgradeButtonOffset=\"-1000 -1000\"><Selection><S number=\"1\" pos=\"3 4\"/><S number=\"2\" pos=\"9 9\"/>"
                                              "</Selection>" + description);
@@ -170,23 +172,15 @@ protected:
   unsigned placed = 0;
 };
 
-// The menu font's texture, known before the layouts load.
-struct MenuFontFrames {
-  MenuFontFrames() { test::addMenuFontFrame(frames); }
-  test::FakeFrameSource frames;
-};
-
-// The same level with the text line in a font, so that its lines have a
-// width, and a strings file whose phrase differs from its key.
-class TooltipLineTest : private MenuFontFrames, public TooltipManagerTest {
+// The same level with a strings file whose phrases differ from their keys.
+class TooltipWordsTest : public TooltipManagerTest {
 protected:
-  TooltipLineTest() : TooltipManagerTest(files()) {}
+  TooltipWordsTest() : TooltipManagerTest(files()) {}
 
   static const wchar_t* phrase() { return L"Short of: "; }
 
   static test::GameDataFiles files() {
-    test::GameDataFiles data = tooltipLevelFiles(test::menuFontAttributes());
-    data.extra.emplace_back(test::kMenuFont, test::menuFontFile());
+    test::GameDataFiles data = tooltipLevelFiles();
     data.extra.emplace_back(
         "sys/strings.xml",
         host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings>" +
@@ -194,21 +188,6 @@ protected:
                                 test::stringEntry(L"Money", L"Coins") + L"</Strings>",
                             true));
     return data;
-  }
-
-  // Left, top, right and bottom of the quads the line's glyphs draw.
-  std::array<float, 4> extent() const {
-    std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (Engine::cText* line : tooltips.getTooltipText()->getLines()) {
-      if (!line->getVisibleFlag() || !line->isMultiSprites()) continue;
-      for (const Engine::cSprite& glyph : line->getMultiSprites()) {
-        for (const Engine::cSpriteCorner& corner : glyph.corner) {
-          box = {std::min(box[0], corner.x), std::min(box[1], corner.y), std::max(box[2], corner.x),
-                 std::max(box[3], corner.y)};
-        }
-      }
-    }
-    return box;
   }
 };
 
@@ -465,74 +444,78 @@ TEST_F(TooltipManagerTest, RefusedOrdersShowTheirProblem) {
   }
 }
 
-TEST_F(TooltipManagerTest, RefusedUpgradeShowsWhatIsMissingAboveTheUnit) {
-  const UnitPtr mill = add(L"Mill");
-  game.addResources(set({{L"Money", 4}}));
-  tooltips.onUpgradeProblem(mill, 3);
-  Engine::cMultiText& line = *tooltips.getTooltipText();
-  EXPECT_EQ(L"\nНе хватает: Money 6 ", line.getText());
-  EXPECT_TRUE(line.getVisibleFlag());
-  const float lift = (mill->getView()->getSize().y + line.getSize().y) / 2;
-  EXPECT_EQ(mill->getView()->getPosition() - cVector2(0.0f, lift), line.getPosition());
-  EXPECT_TRUE(visibleTips().empty());
-  game.addResources(set({{L"Money", 6}}));
-  tooltips.onUpgradeProblem(mill, 3);
-  EXPECT_EQ(L"", line.getText()) << "the stock covers it: an empty line";
-  tooltips.onUpgradeProblem(mill, 1);
-  EXPECT_EQ(std::vector<Tip>{TooltipManager::NoWayTip}, visibleTips());
-  std::wstring required;
-  tooltips.requiredText(required, *mill->getCurrentUpgrade());
-  EXPECT_EQ(L"\nНеобходимо: Money 10 ", required);
-}
-
-// The line says what is missing in the string table's words and the names a
-// player reads, and lies wholly on the 800 x 600 screen wherever the unit stands.
-TEST_F(TooltipLineTest, RefusedUpgradeLineIsReadableAndOnTheScreen) {
-  const UnitPtr forge = add(L"Forge");
-  game.addResources(set({{L"Money", 4}}));
-  Engine::cMultiText& line = *tooltips.getTooltipText();
-  tooltips.onUpgradeProblem(forge, 3);
-  EXPECT_EQ(std::wstring(L"\n") + TooltipManager::NOT_ENOUGH_KEY + L"Money 6 The Steel 2 ", line.getText())
-      << "no table: the key itself";
-  {
-    Engine::cStringTable table;
-    tooltips.onUpgradeProblem(forge, 3);
-    EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Coins 6 The Steel 2 ", line.getText())
-        << "each name in the player's words, where the table has them";
-    // A counter's title is the same key: its title text translates it.
-    tooltips.onStatusResourcePressed(forge->getView(), L"Money");
-    EXPECT_EQ(L"Coins", text(tip(TooltipManager::ResourceTip), L"UnitName"));
-    tooltips.onStatusResourceReleased(forge->getView());
-  }
-
-  struct Case {
+// A refused upgrade answers as a refused order does, with the same box, but
+// beside the arrow that was clicked; wherever the arrow stands, the box lies
+// wholly on the 800 x 600 screen, just where a unit's would at that point.
+TEST_F(TooltipManagerTest, RefusedUpgradeShowsTheUnitsBoxBesideTheArrow) {
+  const UnitPtr smithy = add(L"Smithy", 1);
+  const UnitPtr cow = add(L"Cow");
+  game.addResources(set({{L"Money", 14}}));
+  cUnitView& view = *smithy->getView();
+  const Engine::cLightButton* arrow = view.getUpgradeButton();
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_TRUE(arrow->getVisibleFlag());
+  const cVector2 arrowOffset = arrow->getPosition() - view.getPosition();
+  // Left, top, right and bottom of a panel.
+  const auto rect = [](const cTooltipView& panel) {
+    const cVector2 at = panel.getPosition(), half = panel.getSize() * 0.5f;
+    return std::array<float, 4>{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y};
+  };
+  const struct {
+    int problem;
+    Tip box;
+  } problems[] = {{3, TooltipManager::NotEnoughTip}, {1, TooltipManager::NoWayTip}, {2, TooltipManager::NoFreeHeroesTip}};
+  const struct {
     const char* name;
-    cVector2 unitAt;
-    bool staysAbove;  // centred right above the unit, as far from the edges as it is
-  };
-  const Case cases[] = {
-      {"middle", {400, 300}, true},       {"left edge", {4, 300}, false},    {"right edge", {796, 300}, false},
-      {"top left corner", {4, 4}, false}, {"bottom right", {796, 596}, false},
-  };
-  cUnitView& view = *forge->getView();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    view.setPosition(c.unitAt);
-    tooltips.onUpgradeProblem(forge, 3);
-    ASSERT_TRUE(line.getVisibleFlag());
-    line.update();  // the next frame: a pending layout is done
-    const std::array<float, 4> box = extent();
-    ASSERT_LT(box[0], box[2]) << "the line draws glyphs";
-    EXPECT_GE(box[0], 0.0f);
-    EXPECT_GE(box[1], 0.0f);
-    EXPECT_LE(box[2], 800.0f);
-    EXPECT_LE(box[3], 600.0f);
-    if (c.staysAbove) {
-      const float lift = (view.getSize().y + line.getSize().y) / 2;
-      EXPECT_EQ(c.unitAt - cVector2(0.0f, lift), line.getPosition());
-      EXPECT_FLOAT_EQ(c.unitAt.x, (box[0] + box[2]) / 2);
+    cVector2 arrowAt;
+  } places[] = {{"middle", {400, 300}},       {"left edge", {4, 300}},     {"right edge", {796, 300}},
+                {"top left corner", {4, 4}}, {"bottom right", {796, 596}}};
+  for (const auto& problem : problems) {
+    for (const auto& place : places) {
+      SCOPED_TRACE("problem " + std::to_string(problem.problem) + ", the arrow at the " + place.name);
+      tooltips.reset();
+      view.setPosition(place.arrowAt - arrowOffset);
+      ASSERT_EQ(place.arrowAt, arrow->getPosition());
+      tooltips.onUpgradeProblem(smithy, problem.problem);
+      ASSERT_EQ(std::vector<Tip>{problem.box}, visibleTips());
+      cTooltipView& box = tip(problem.box);
+      EXPECT_EQ(&box, tooltips.getActiveTip());
+      EXPECT_FALSE(tooltips.getTooltipText()->getVisibleFlag()) << "no bare line";
+      box.update();  // the next frame, which would move a box sticking out
+      const std::array<float, 4> upgrade = rect(box);
+      EXPECT_GE(upgrade[0], 0.0f);
+      EXPECT_GE(upgrade[1], 0.0f);
+      EXPECT_LE(upgrade[2], 800.0f);
+      EXPECT_LE(upgrade[3], 600.0f);
+      // Beside the arrow: a corner of the box at its centre.
+      const bool cornerAtArrow = (upgrade[0] == place.arrowAt.x || upgrade[2] == place.arrowAt.x) &&
+                                 (upgrade[1] == place.arrowAt.y || upgrade[3] == place.arrowAt.y);
+      EXPECT_TRUE(cornerAtArrow) << upgrade[0] << " " << upgrade[1] << " " << upgrade[2] << " " << upgrade[3];
+      tooltips.reset();
+      cow->getView()->setPosition(place.arrowAt);
+      tooltips.showProblemTip(cow, problem.problem);
+      box.update();
+      EXPECT_EQ(upgrade, rect(box)) << "a unit's refusal at the same point";
     }
   }
+  // The box lists what the stock lacks of the upgrade's price, in the warning colour.
+  tooltips.onUpgradeProblem(smithy, 3);
+  const cResourceIconList& list = tip(TooltipManager::NotEnoughTip).getInRes();
+  ASSERT_EQ(2u, list.getUsedItems());
+  EXPECT_EQ(6, list.getItems()[0]->getAmount()) << "Money";
+  EXPECT_EQ(2, list.getItems()[1]->getAmount()) << "Steel";
+  EXPECT_FALSE(list.getItems()[0]->getEnabledFlag());
+  // Pressing the arrow again asks anew: the last answer goes for its tooltip.
+  tooltips.onUpgradeButtonPressed(&view);
+  EXPECT_EQ(std::vector<Tip>{TooltipManager::UpgradeTip}, visibleTips());
+  EXPECT_EQ(0.0f, tooltips.getProblemTimer());
+  tooltips.onUpgradeButtonReleased(&view);
+  // A unit with no arrow (its description has none): the box beside the unit.
+  const UnitPtr mill = add(L"Mill", 1);
+  tooltips.onUpgradeProblem(mill, 3);
+  const cVector2 unitAt = mill->getView()->getPosition();
+  const std::array<float, 4> beside = rect(tip(TooltipManager::NotEnoughTip));
+  EXPECT_TRUE((beside[0] == unitAt.x || beside[2] == unitAt.x) && (beside[1] == unitAt.y || beside[3] == unitAt.y));
 }
 
 TEST_F(TooltipManagerTest, ShortfallIsWhatTheStockLacks) {
@@ -543,6 +526,28 @@ TEST_F(TooltipManagerTest, ShortfallIsWhatTheStockLacks) {
   std::wstring text = L"x";
   tooltips.notEnoughText(text, needed);
   EXPECT_EQ(L"x", text);
+  std::wstring required;
+  tooltips.requiredText(required, *add(L"Mill")->getCurrentUpgrade());
+  EXPECT_EQ(L"\nНеобходимо: Money 10 ", required);
+}
+
+// The phrases come through the string table, the resources by the names a
+// player reads on their counters' tips.
+TEST_F(TooltipWordsTest, PhrasesAndNamesAreThePlayersWords) {
+  const UnitPtr forge = add(L"Forge");
+  game.addResources(set({{L"Money", 4}}));
+  std::wstring line;
+  tooltips.notEnoughText(line, forge->getCurrentUpgrade()->UpIn);
+  EXPECT_EQ(std::wstring(L"\n") + TooltipManager::NOT_ENOUGH_KEY + L"Money 6 The Steel 2 ", line)
+      << "no table: the key itself";
+  Engine::cStringTable table;
+  line.clear();
+  tooltips.notEnoughText(line, forge->getCurrentUpgrade()->UpIn);
+  EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Coins 6 The Steel 2 ", line)
+      << "each name in the player's words, where the table has them";
+  // A counter's title is the same key: its title text translates it.
+  tooltips.onStatusResourcePressed(forge->getView(), L"Money");
+  EXPECT_EQ(L"Coins", text(tip(TooltipManager::ResourceTip), L"UnitName"));
 }
 
 TEST_F(TooltipManagerTest, PressShowsUntilReleaseAndFollowsChanges) {
@@ -648,7 +653,7 @@ TEST_F(TooltipManagerTest, RefusalAnswerGoesWhenAPointerTipComes) {
     std::function<void()> refuse;
   } cases[] = {
       {"the not-enough box of a unit", [&] { tooltips.showProblemTip(cow, 3); }},
-      {"the not-enough line of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
+      {"the not-enough box of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -681,7 +686,7 @@ TEST_F(TooltipManagerTest, RefusalUnderAStandingPointerTipStaysItsLife) {
       {"not enough", [&] { tooltips.showProblemTip(cow, 3); }},
       {"no way", [&] { tooltips.showProblemTip(cow, 1); }},
       {"every hero is busy", [&] { tooltips.showProblemTip(mill, 2); }},
-      {"the not-enough line of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
+      {"the not-enough box of an upgrade", [&] { tooltips.onUpgradeProblem(mill, 3); }},
   };
   // Frames of the answer's life at the timer's 0.25 s.
   const int life = static_cast<int>(TooltipManager::PROBLEM_TIP_LIFE / 0.25f);

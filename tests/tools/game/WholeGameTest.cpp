@@ -381,14 +381,17 @@ protected:
   }
 
   // The base's raise on level 0, before the stock can pay it: held, its tip
-  // lists the coins and the steel; clicked, the line says what is missing.
+  // lists the coins and the steel; clicked, the not-enough box that a refused
+  // order shows says what is missing, beside the arrow.
   struct BaseRaise {
     std::vector<std::string> items;  // each shown price: amount, and its drawn box
     bool differentIcons = false;
     bool apart = false;
-    std::wstring line;
-    std::string lineBox;  // the not-enough line's drawn box
-    bool lineOnScreen = false;
+    std::string missing;  // the amounts the box lists
+    std::string boxAt;    // the box's rectangle and the arrow's centre
+    bool besideArrow = false;
+    bool boxOnScreen = false;
+    bool bareLine = false;  // a text line up beside the box
   };
   void raiseBaseWithoutStock(BaseRaise& seen);
   static void checkBaseRaise(const BaseRaise& seen);
@@ -485,18 +488,26 @@ void WholeGame::raiseBaseWithoutStock(BaseRaise& seen) {
     idle(2);
     return true;
   });
-  step("the not-enough line shown", 60, [this, &seen] {
-    Engine::cMultiText* line = TooltipManager::instance()->getTooltipText();
-    if (line == nullptr || !line->isVisible() || line->getText().empty()) return false;
-    picture("23_level0_not_enough_line", 5);
-    later([&seen, line] {
-      seen.line = line->getText();
-      Box box;
-      for (Engine::cText* text : line->getLines()) {
-        if (text->isVisible()) box.add(glyphBox(*text));
+  step("the not-enough box shown", 60, [this, &seen] {
+    const cTooltipView* box = TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip);
+    if (box == nullptr || !box->isVisible()) return false;
+    picture("23_level0_not_enough_box", 5);
+    later([&seen, box] {
+      for (cIconText* item : box->getInRes().getItems()) {
+        if (item->isVisible()) seen.missing += std::to_string(item->getAmount()) + " ";
       }
-      seen.lineBox = box.text();
-      seen.lineOnScreen = !box.empty() && box.left >= 0 && box.top >= 0 && box.right <= 1024 && box.bottom <= 768;
+      const Engine::cVector2 at = box->getPosition(), half = box->getSize() * 0.5f, gap = box->getOffset();
+      const Box rect{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y};
+      const Engine::cVector2 arrow = getGame()->getBase()->getView()->getUpgradeButton()->getPosition();
+      // Its corner nearest the arrow's centre lies its gap away from it, as a unit's from the unit.
+      const float cornerX = std::abs(rect.left - arrow.x) < std::abs(rect.right - arrow.x) ? rect.left : rect.right;
+      const float cornerY = std::abs(rect.top - arrow.y) < std::abs(rect.bottom - arrow.y) ? rect.top : rect.bottom;
+      seen.besideArrow = std::abs(std::abs(cornerX - arrow.x) - gap.x) <= 1.0f &&
+                         std::abs(std::abs(cornerY - arrow.y) - gap.y) <= 1.0f;
+      seen.boxAt = rect.text() + ", the arrow at " + std::to_string(arrow.x) + "," + std::to_string(arrow.y);
+      const Engine::cVector2 screen = Engine::screenSize();
+      seen.boxOnScreen = rect.left >= 0 && rect.top >= 0 && rect.right <= screen.x && rect.bottom <= screen.y;
+      seen.bareLine = TooltipManager::instance()->getTooltipText()->isVisible();
     });
     return true;
   });
@@ -508,8 +519,10 @@ void WholeGame::checkBaseRaise(const BaseRaise& seen) {
   EXPECT_EQ(seen.items.size(), 2u) << items;
   EXPECT_TRUE(seen.differentIcons) << "each price its own icon: " << items;
   EXPECT_TRUE(seen.apart) << "the two prices overlap: " << items;
-  EXPECT_EQ(Engine::toNarrow(seen.line), "\nNot enough: Coins 30 Steel 4 ");
-  EXPECT_TRUE(seen.lineOnScreen) << "the line draws at " << seen.lineBox;
+  EXPECT_EQ(seen.missing, "30 4 ") << "the coins and the steel the stock lacks";
+  EXPECT_TRUE(seen.besideArrow) << seen.boxAt;
+  EXPECT_TRUE(seen.boxOnScreen) << seen.boxAt;
+  EXPECT_FALSE(seen.bareLine);
 }
 
 void WholeGame::holdCounter(const std::wstring& resource, const std::string& name, CounterTip& seen) {
@@ -1510,18 +1523,17 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   holdCounter(L"Money", "tips1b_level0_counter_held_under_the_pointer_tip", counterUnderTip);
   // The base's raise, which the stock cannot pay, clicked under the tip.
   bool raiseAnsweredByTheTip = false;
-  std::wstring raiseLine;
-  step("the base's raise clicked under the pointer tip", 600, [this, &raiseAnsweredByTheTip, &raiseLine] {
+  bool raiseRefusalBox = false;
+  step("the base's raise clicked under the pointer tip", 600, [this, &raiseAnsweredByTheTip, &raiseRefusalBox] {
     const auto point = pointOf(getGame()->getBase(), true);
     if (!point) return false;
     click(*point);
     idle(5);
-    later([&raiseAnsweredByTheTip, &raiseLine] {
+    later([&raiseAnsweredByTheTip, &raiseRefusalBox] {
       const cArrowHint* arrow = getGame()->getObstacleArrow();
       raiseAnsweredByTheTip = arrow->isVisible() && cTutorial::instance().getTipUnit() &&
                               arrow->getAnchor() == cTutorial::instance().getTipView().getPoint();
-      const Engine::cMultiText* line = TooltipManager::instance()->getTooltipText();
-      if (line->isVisible()) raiseLine = line->getText();
+      raiseRefusalBox = TooltipManager::instance()->getTip(TooltipManager::NotEnoughTip)->isVisible();
     });
     picture("tips2_level0_raise_refused_under_the_pointer_tip", 0);
     return true;
@@ -1557,7 +1569,7 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   EXPECT_EQ(Engine::toNarrow(counterUnderTip.title), "Coins");
   EXPECT_EQ(refusalBeside, "");
   EXPECT_TRUE(raiseAnsweredByTheTip) << "the tip's arrow, where the tip points";
-  EXPECT_EQ(Engine::toNarrow(raiseLine), "") << "a reason that has nothing to do with the tip";
+  EXPECT_FALSE(raiseRefusalBox) << "a reason that has nothing to do with the tip";
   EXPECT_GE(pointToBonus, 0.0f) << "the tip was looked at";
   EXPECT_LE(pointToBonus, 24.0f) << "the tip's point is the bonus";
   EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
