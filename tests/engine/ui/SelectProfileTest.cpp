@@ -656,6 +656,7 @@ TEST(SelectProfileShipped, TheShippedLayoutLoadsTheListNameFieldAndButtons) {
     // The shipped font lets a plain name through and the filter still refuses markup.
     panel.show();
     panel.enable();
+    input.frame();
     EXPECT_EQ(panel.getNameEdit()->getText(), L"Bob");
     for (char16_t ch : std::u16string(u"\b\b\bZoe-7 <&>")) input.type(ch);
     input.frame();

@@ -25,12 +25,15 @@ protected:
     FirstUserState::instance()->setEscapeCloses(false);
   }
 
+  // The dialog pushed and shown by a frame: the keys struck from now on are the
+  // player's answer.
   cFirstUser& open() {
     rig.engine().pushState(FirstUserState::instance());
     cFirstUser& dialog = *FirstUserState::instance()->getDialog();
     dialog.setCallback([this](const std::wstring& name) {
       handed.push_back(name + L" with " + std::to_wstring(rig.engine().getStateCount()) + L" state");
     });
+    rig.ui.frame();
     return dialog;
   }
 
