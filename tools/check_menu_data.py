@@ -3,8 +3,10 @@ profile-selection layouts ship, each with the elements its screen finds by
 name; the in-game menu has its "Style"; the intro's three logo cards are
 1024 x 768 JPEG pictures; name boxes give a width that fits a name; the
 controls that show, take clicks or move say so; the root views lie under the
-dialogs and the dialogs in their band. Each failure names the file and the
+dialogs and the dialogs in their band; the profile pickers' OK, which goes back
+to the main menu, does not say Play. Each failure names the file and the
 element."""
+import re
 import struct
 
 # Layout: the elements its screen loads by name (a missing one leaves a control empty).
@@ -36,6 +38,9 @@ INPUT_NAMES = ("PlayButton", "ExitButton", "ChangeUserButton", "Options", "Credi
 ROOT_VIEWS = [("MainMenu/Back.xml", 0, 999), ("MainMenu/MainScreen.xml", 1000, 9999)]
 DIALOG_BAND = (12000, 12999)
 DIALOGS = ("MainMenu/FirstUser.xml", "MainMenu/Credits.xml", "UI/GameMenu.xml", "MainMenu/SelectUser.xml")
+# The profile pickers, whose OK only chooses the player and goes back to the main menu.
+PICKERS = ("UI/SelectUser.xml", "MainMenu/SelectUser.xml")
+PLAY_WORD = re.compile(r"\bplay\b", re.IGNORECASE)
 
 
 def number(text):
@@ -134,9 +139,38 @@ def check_depths(rules):
                 rules.fail(path, n, "deep %s lies outside %d to %d" % (n.attrs["deep"], low, high))
 
 
+def shown_label(rules, button):
+    """The words a button's label shows: its Text's String through the string table (unless Localized="0")."""
+    text = next((c for c in button.children if c.name == "Text"), None) if button is not None else None
+    if text is None or not text.attrs.get("String"):
+        return None
+    words = text.attrs["String"]
+    return rules.translations().get(words, words) if text.attrs.get("Localized", "1") != "0" else words
+
+
+def check_picker_ok(rules):
+    """A profile picker's OK chooses the player and goes back to the main menu: in the player's words
+    (its label and StringOK, which it shows for a listed name) it does not say "play", as the main
+    screen's button that starts the game does."""
+    table = rules.translations()
+    for file in PICKERS:
+        path, d = rules.doc(file)
+        if d is None:
+            continue
+        ok = next((c for c in d.children if c.name == "OkButton"), None)
+        shown = [(ok, shown_label(rules, ok))]
+        if d.attrs.get("StringOK"):
+            shown.append((d, table.get(d.attrs["StringOK"], d.attrs["StringOK"])))
+        for node, words in shown:
+            if words and PLAY_WORD.search(words):
+                rules.fail(path, node, 'OK reads "%s": it only chooses the player and goes back to the main '
+                                       'menu, where Play starts the game' % words)
+
+
 def check(rules):
     """rules: check_game_data.GameRules (its doc, fail, tree and report)."""
     check_shipped(rules)
     check_logo_cards(rules)
     check_controls(rules)
     check_depths(rules)
+    check_picker_ok(rules)

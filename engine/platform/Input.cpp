@@ -148,6 +148,7 @@ void cInput::deliverCharacters() {
     dropCharacters_ = false;
     return;
   }
+  if (repeatsOfHeldDropped_) return;
   if (count == 0 || charSignal_.empty()) return;
   const std::array<char16_t, queueSize> chars = charQueue_;
   for (size_t i = 0; i < count; ++i) charSignal_(chars[i]);
@@ -164,6 +165,7 @@ void cInput::deliverKeyDowns() {
 void cInput::dropReleasesOfHeld() {
   keyReleasesDropped_ |= keysHeld_;
   buttonReleasesDropped_ |= buttonsHeld_;
+  repeatsOfHeldDropped_ = keyReleasesDropped_.any();
 }
 
 namespace {
@@ -184,14 +186,22 @@ bool dropped(std::bitset<N>& held, std::bitset<N>& drop, size_t index, bool pres
 
 } // namespace
 
-void cInput::readKeyboard(bool& anyFired) {
-  if (!readSucceeded(Device::Keyboard, backend_->readKeyboard(keyboardEvents_))) return;
+void cInput::readKeyboard() {
+  if (!readSucceeded(Device::Keyboard, backend_->readKeyboard(keyboardEvents_))) keyboardEvents_.clear();
+  // The backend leaves out auto-repeats: a press here is a new stroke, and the
+  // characters that come with it are its own.
+  for (const auto& event : keyboardEvents_)
+    if (event.pressed) repeatsOfHeldDropped_ = false;
+}
+
+void cInput::fireKeyboard(bool& anyFired) {
   for (const auto& event : keyboardEvents_) {
     if (dropped(keysHeld_, keyReleasesDropped_, event.key, event.pressed)) continue;
     anyFired = true;
     fire(event.key + (event.pressed ? INPUT_KEY_PRESSED : INPUT_KEY_RELEASED));
     fire(INPUT_ANY);
   }
+  if (keyReleasesDropped_.none()) repeatsOfHeldDropped_ = false;
 }
 
 void cInput::readMouseButtons(bool& anyFired) {
@@ -253,11 +263,14 @@ void cInput::pickUpJoystick() {
 
 void cInput::poll() {
   pickUpJoystick();
+  // Read before the characters go out: whether a key was pressed decides
+  // whether they are the repeats of a key held since before a drop.
+  readKeyboard();
   deliverCharacters();
   deliverKeyDowns();
 
   bool anyFired = false;
-  readKeyboard(anyFired);
+  fireKeyboard(anyFired);
   readMouseButtons(anyFired);
   if (joystick_) readJoystickButtons(anyFired);
 

@@ -78,7 +78,8 @@ public:
   // The keys and mouse buttons held now (as this service saw them) send
   // neither their release code nor INPUT_ANY when they come up: the stroke
   // that ended one screen must not act on the next. A new press of one of them
-  // counts again.
+  // counts again. Until a key is pressed or those keys are all up, characters
+  // are dropped as well: they are the auto-repeat of a held key.
   virtual void dropReleasesOfHeld();
   // The characters queued now and those the next poll would deliver (struck
   // while this frame runs) are dropped: a screen that ends on a key and builds
@@ -126,7 +127,9 @@ private:
   void fire(int code) { codeSignals_[static_cast<size_t>(code)](); }
   void deliverCharacters();
   void deliverKeyDowns();
-  void readKeyboard(bool& anyFired);
+  // Takes the backend's keyboard events for this poll; fireKeyboard fires them.
+  void readKeyboard();
+  void fireKeyboard(bool& anyFired);
   void readMouseButtons(bool& anyFired);
   void readJoystickButtons(bool& anyFired);
   void readMouseState();
@@ -140,6 +143,8 @@ private:
   std::array<char16_t, queueSize> charQueue_{};
   size_t charCount_ = 0;
   bool dropCharacters_ = false;
+  // Set by dropReleasesOfHeld while a key is held; see there.
+  bool repeatsOfHeldDropped_ = false;
   std::array<uint32_t, queueSize> keyDownQueue_{};
   size_t keyDownCount_ = 0;
   std::array<CodeSignal, INPUT_CODE_COUNT> codeSignals_;

@@ -40,6 +40,31 @@ bool cSelectProfile::isRefusedInName(wchar_t ch) {
   return ch == 0x2116 || ch == 0x84 || (ch >= 0x93 && ch <= 0x96);
 }
 
+std::wstring cSelectProfile::trimmedName(const std::wstring& typed) {
+  // Unicode's white space; a box with a system font draws each as blank.
+  const auto blank = [](wchar_t ch) {
+    return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0x85 || ch == 0xA0 || ch == 0x1680 ||
+           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
+           ch == 0x3000;
+  };
+  size_t first = 0, end = typed.size();
+  while (first < end && blank(typed[first])) ++first;
+  while (end > first && blank(typed[end - 1])) --end;
+  return typed.substr(first, end - first);
+}
+
+std::wstring cSelectProfile::getTypedName() const {
+  const std::wstring& text = nameEdit_->getText();
+  if (isListed(text)) return text;
+  const std::wstring name = trimmedName(text);
+  if (name.empty()) return name;
+  for (unsigned i = 0; i < userList_->getItemCount(); ++i) {
+    std::wstring listed = userList_->getItemText(i);
+    if (trimmedName(listed) == name) return listed;
+  }
+  return name;
+}
+
 void cSelectProfile::replaceProfiles(std::wstring user) {
   delete getProfiles();
   if (!user.empty()) new cProfiles(user);
@@ -150,7 +175,7 @@ bool cSelectProfile::isListed(const std::wstring& name) const {
 }
 
 void cSelectProfile::onNameChanged() {
-  const std::wstring& name = nameEdit_->getText();
+  const std::wstring name = getTypedName();
   if (name.empty()) {
     okButton_->disable();
     deleteButton_->hide();
@@ -183,7 +208,7 @@ void cSelectProfile::onUserSelected(unsigned index, cListBox* list) {
 }
 
 void cSelectProfile::onOk(cView* /*sender*/) {
-  const std::wstring name = nameEdit_->getText();
+  const std::wstring name = getTypedName();
   if (name.empty()) return;
   // A name the store does not know becomes a new profile.
   delete getProfiles();
@@ -210,12 +235,12 @@ std::wstring cSelectProfile::getDeleteQuestion() const {
   cStringTable* table = cStringTable::getInstance();
   std::wstring question = table != nullptr ? std::wstring(table->translate(stringConfirm_)) : stringConfirm_;
   const size_t at = question.find(L"%s");
-  if (at != std::wstring::npos) question.replace(at, 2, nameEdit_->getText());
+  if (at != std::wstring::npos) question.replace(at, 2, getTypedName());
   return question;
 }
 
 void cSelectProfile::deleteNamedProfile() {
-  const std::wstring name = nameEdit_->getText();
+  const std::wstring name = getTypedName();
   cProfiles* store = getProfiles();
   if (name.empty() || store == nullptr) return;
   // The store holds only the current player's values and drops them when it
@@ -273,7 +298,7 @@ void cSelectProfile::onCancel(cView* /*sender*/) {
 
 void cSelectProfile::update() {
   cPanel::update();
-  const bool named = !nameEdit_->getText().empty();
+  const bool named = !getTypedName().empty();
   if (okButton_->getEnabledFlag() != named) {
     if (named)
       okButton_->enable();

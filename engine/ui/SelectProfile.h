@@ -42,7 +42,7 @@ public:
 
   // The hash-keyed document "UI/SelectUser.xml" into loadXML.
   virtual void loadLayout();
-  // Confirms the typed name (Enter too): nothing while the name is empty;
+  // Confirms the typed name (getTypedName; Enter too): nothing while it is empty;
   // otherwise the store is rebuilt for the name (a new name makes a new
   // profile), the panel fades out into its deletion and the OK callback runs.
   virtual void onOk(cView* sender);
@@ -59,7 +59,7 @@ public:
   // The store's profile names, in its sorted order; empty without a store.
   virtual void refreshList();
 
-  // The OK button is enabled exactly while the name is not empty.
+  // The OK button is enabled exactly while the typed name is not empty.
   void update() override;
   // The panel's loader, the three strings, then the children (missing ones are
   // skipped); Delete and Cancel start hidden, Exit too when exitHidden.
@@ -71,7 +71,7 @@ public:
   void onDisable() override;
 
   // After every accepted keystroke: OK, its label, Delete and Cancel follow the
-  // name (empty, a listed name compared exactly, or a new name).
+  // typed name (empty, a listed player's, or a new name).
   void onNameChanged();
   // A list item was clicked: it becomes the name and, at once, the current profile.
   void onUserSelected(unsigned index, cListBox* list);
@@ -107,13 +107,20 @@ public:
   const std::wstring& getStringNew() const { return stringNew_; }
   const std::wstring& getStringConfirm() const { return stringConfirm_; }
   // The question asked before a deletion: StringConfirm through the string
-  // table, its first "%s" replaced by the name in the box (the player the
+  // table, its first "%s" replaced by the typed name (the player the
   // answer deletes); a text without "%s" is asked as it stands.
   std::wstring getDeleteQuestion() const;
   bool isExitHidden() const { return exitHidden_; }
 
   // Characters a profile name never holds, whether the font has them or not.
   static bool isRefusedInName(wchar_t ch);
+  // The name a typed text gives: without the white space around it, which the
+  // box shows as nothing (" Wren" is "Wren"; spaces alone give the empty name).
+  static std::wstring trimmedName(const std::wstring& typed);
+  // The name the box stands for: the listed player whose name is the text, or
+  // failing that whose name, trimmed, is the trimmed text (names stored before
+  // they were trimmed); else the trimmed text, a new name.
+  std::wstring getTypedName() const;
   // Replaces the profile store by one for user: the old one saves itself on
   // the way out; an empty user leaves no store. Taken by value: the user may be
   // the old store's own name.

@@ -95,8 +95,15 @@ void cTextBox::onAlphaChanged() {
 
 void cTextBox::onEnable() {
   cText::onEnable();
-  if (cInput* input = getInput())
-    input_ = input->connectChar([this](char16_t ch) { onChar(static_cast<wchar_t>(ch)); });
+  cInput* input = getInput();
+  // A show of an open box enables it again: it is no new opening.
+  if (input == nullptr || input_.connected()) return;
+  // Keys struck before the box opened were meant for what the screen showed
+  // then: neither the characters still on their way nor the auto-repeat of a
+  // key held since then types into the box.
+  input->dropCharactersUntilNextPoll();
+  input->dropReleasesOfHeld();
+  input_ = input->connectChar([this](char16_t ch) { onChar(static_cast<wchar_t>(ch)); });
 }
 
 void cTextBox::onDisable() {

@@ -38,7 +38,9 @@ public:
   void update() override;
   // The caret follows fades too.
   void onAlphaChanged() override;
-  // Starts taking typed characters.
+  // Starts taking typed characters, from the keys struck after it: the
+  // characters the next poll would deliver are dropped, and so is the
+  // auto-repeat of a key held now (cInput::dropReleasesOfHeld).
   void onEnable() override;
   // Stops taking them.
   void onDisable() override;

@@ -55,15 +55,19 @@ bool cFirstUser::filterChar(wchar_t& ch) const {
 }
 
 void cFirstUser::updateOkButton() {
-  if (nameEdit_->getText().empty())
+  if (typedName().empty())
     okButton_->disable();
   else
     okButton_->enable();
 }
 
+std::wstring cFirstUser::typedName() const {
+  return Engine::cSelectProfile::trimmedName(nameEdit_->getText());
+}
+
 void cFirstUser::onOk() {
   // Copied first: the hide below closes the dialog's state.
-  const std::wstring name = nameEdit_->getText();
+  const std::wstring name = typedName();
   if (name.empty()) return;
   hide();
   if (callback_) callback_(name);

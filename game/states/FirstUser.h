@@ -1,8 +1,9 @@
 #pragma once
 // cFirstUser: the dialog that asks the very first player's name. It lets only
 // name characters through, keeps OK disabled while the name is empty, takes
-// Enter as OK while shown and enabled, and hands the name to its owner after
-// hiding itself (which closes its dialog state first).
+// Enter as OK while shown and enabled, and hands the name, without the spaces
+// around it, to its owner after hiding itself (which closes its dialog state
+// first).
 
 #include <functional>
 #include <string>
@@ -33,14 +34,19 @@ public:
   // U+00A0..U+00BF and U+0084, U+0093..U+0096 never; anything else when the
   // name box can draw it. Never changes ch.
   bool filterChar(wchar_t& ch) const;
+  // OK is enabled while the typed name is not empty.
   void updateOkButton();
-  // Nothing while the name is empty; else hides the dialog, then the callback.
+  // Nothing while the typed name is empty; else hides the dialog, then the
+  // callback with that name.
   void onOk();
 
   Engine::cTextBox& getNameEdit() { return *nameEdit_; }
   Engine::cTextAnimButton& getOkButton() { return *okButton_; }
 
 private:
+  // The box's text without the spaces around it (cSelectProfile::trimmedName).
+  std::wstring typedName() const;
+
   boost::signals2::scoped_connection enter_;
   Engine::cTextBox* nameEdit_;
   Engine::cTextAnimButton* okButton_;

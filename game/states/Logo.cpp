@@ -61,9 +61,6 @@ void cLogo::advance() {
     case 3:
       stage_ = FINISHED;
       currentSpeed_ = fadeOutSpeed_;
-      // The menu and the first player's dialog are built in this frame: keys
-      // struck meanwhile were meant for the cards, not for the name.
-      if (Engine::cInput* input = Engine::getInput()) input->dropCharactersUntilNextPoll();
       hide();
       break;
     default:

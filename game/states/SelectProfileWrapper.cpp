@@ -48,7 +48,7 @@ cSelectProfileWrapper::cSelectProfileWrapper(bool exitHidden, bool loadNow)
 cSelectProfileWrapper::~cSelectProfileWrapper() { delete question_; }
 
 void cSelectProfileWrapper::onOk(Engine::cView* /*sender*/) {
-  const std::wstring name = getNameEdit()->getText();
+  const std::wstring name = getTypedName();
   if (name.empty()) return;
   delete Engine::getProfiles();
   new Engine::cProfiles(name);

@@ -353,11 +353,11 @@ def select_user():
                row,
                Visible="1", Enable="1", position="512 430", size="320 170", deep=str(d + 1), Picture=M("list"),
                TopLeft="362 350", BottomRight="662 510", Interlinear="32"),
-             button("OkButton", "Play", (362, 580), d + 2, size="140 48"),
+             button("OkButton", "OK", (362, 580), d + 2, size="140 48"),
              button("DeleteButton", "Delete", (512, 580), d + 2, size="140 48"),
              button("ExitButton", "Exit", (662, 580), d + 2, size="140 48"),
              Visible="1", Enable="1", position="512 384", size="560 520", deep=str(d), Picture=M("scroll"),
-             StringOK="Play", StringNew="Create", StringConfirm="Delete this player and all of their progress?")
+             StringOK="OK", StringNew="Create", StringConfirm="Delete this player and all of their progress?")
 
 
 LAYOUTS = {

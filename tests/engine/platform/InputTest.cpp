@@ -275,6 +275,53 @@ TEST_F(Input, CharactersUntilTheNextPollAreDroppedOnceWhenAsked) {
   EXPECT_EQ(got, u"ab") << "only once";
 }
 
+// A key held when the drop is asked belongs to the screen that ended: the
+// characters its auto-repeat makes (the backend gives no press for a repeat)
+// are dropped until a key is pressed anew or every held key is up.
+TEST_F(Input, CharactersWhileAKeyHeldAtADropStaysDownAreItsRepeatsAndAreDropped) {
+  const struct {
+    const char* name;
+    bool pressAnother;  // a new stroke comes with the characters, else the held key comes up
+  } cases[] = {{"until another key is pressed", true}, {"until the held key comes up", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(false);
+    std::u16string got;
+    connections.clear();
+    connections.emplace_back(input->connectChar([&](char16_t ch) { got.push_back(ch); }));
+    backend->key(Engine::KEY_SPACE, true);
+    input->queueChar(u' ');
+    input->poll();
+    ASSERT_EQ(got, u" ") << "before the drop a key types";
+    input->dropReleasesOfHeld();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      input->queueChar(u' ');
+      input->poll();
+    }
+    EXPECT_EQ(got, u" ");
+    if (c.pressAnother) {
+      backend->key(17, true);  // W, its character in the same poll
+      input->queueChar(u'w');
+      input->queueChar(u' ');  // the held space repeats on: a new stroke is under way
+    } else {
+      backend->key(Engine::KEY_SPACE, false);
+      input->poll();
+      input->queueChar(u'w');
+    }
+    input->poll();
+    EXPECT_EQ(got, c.pressAnother ? u" w " : u" w");
+  }
+  // Nothing held at the drop: characters are not held back.
+  start(false);
+  std::u16string got;
+  connections.clear();
+  connections.emplace_back(input->connectChar([&](char16_t ch) { got.push_back(ch); }));
+  input->dropReleasesOfHeld();
+  input->queueChar(u'a');
+  input->poll();
+  EXPECT_EQ(got, u"a");
+}
+
 TEST_F(Input, CharacterQueuedByAHandlerWaitsForTheNextPoll) {
   std::u16string got;
   connections.emplace_back(input->connectChar([&](char16_t c) {

@@ -334,6 +334,48 @@ TEST_F(SelectProfile, ANameDifferingOnlyInLetterCaseIsNew) {
   EXPECT_EQ(Engine::getProfiles()->getCurrentUser(), L"abA");
 }
 
+// The spaces around a typed name show as nothing, so they are no part of it: a
+// name differing from a player's only by them is that player's, a new one is
+// stored without them, and spaces alone are no name. " cc" was stored before
+// names were trimmed and is still found.
+TEST_F(SelectProfile, SpacesAroundATypedNameAreNoPartOfIt) {
+  makeProfiles({L"bb", L" cc"}, L"bb");
+  const struct {
+    const char* name;
+    const wchar_t* typed;
+    const wchar_t* label;  // null: OK disabled, Enter does nothing
+    bool deletable;
+    const wchar_t* chosen;
+    std::vector<std::wstring> stored;
+  } cases[] = {
+      {"spaces alone", L"   ", nullptr, false, L"bb", {L" cc", L"bb"}},
+      {"a listed name with spaces around", L" bb ", L"Play", true, L"bb", {L" cc", L"bb"}},
+      {"an older name as stored", L" cc", L"Play", true, L" cc", {L" cc", L"bb"}},
+      {"an older name without its space", L"cc", L"Play", true, L" cc", {L" cc", L"bb"}},
+      {"a new name after a space", L" Wren", L"Create", false, L"Wren", {L" cc", L"Wren", L"bb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    okCalls = 0;
+    delete Engine::getProfiles();
+    new cProfiles(L"bb");
+    cSelectProfile* panel = open();
+    panel->getNameEdit()->setText(L"");
+    type(c.typed);
+    EXPECT_EQ(panel->getOkButton()->isEnabled(), c.label != nullptr);
+    if (c.label != nullptr) EXPECT_EQ(okLabel(*panel), c.label);
+    EXPECT_EQ(panel->getDeleteButton()->isVisible(), c.deletable);
+    key(KEY_ENTER);
+    EXPECT_EQ(okCalls, c.label != nullptr ? 1 : 0);
+    ASSERT_NE(Engine::getProfiles(), nullptr);
+    EXPECT_EQ(Engine::getProfiles()->getCurrentUser(), c.chosen);
+    EXPECT_EQ(storedNames(), c.stored);
+    input.frame(10);
+    delete cSelectProfile::getInstance();
+    cView::processDeferredDeletes();
+  }
+}
+
 TEST_F(SelectProfile, AnAmpersandTypedInsideANameIsDropped) {
   cSelectProfile* panel = open();
   type(L"Tom & Jerry");
@@ -656,6 +698,7 @@ TEST(SelectProfileShipped, TheShippedLayoutLoadsTheListNameFieldAndButtons) {
     // The shipped font lets a plain name through and the filter still refuses markup.
     panel.show();
     panel.enable();
+    input.frame();
     EXPECT_EQ(panel.getNameEdit()->getText(), L"Bob");
     for (char16_t ch : std::u16string(u"\b\b\bZoe-7 <&>")) input.type(ch);
     input.frame();

@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "engine/platform/Font.h"
+#include "engine/platform/InputCodes.h"
 #include "engine/platform/SystemFont.h"
 #include "engine/ui/Caret.h"
 #include "support/AssetWriter.h"
@@ -57,10 +58,13 @@ protected:
            "/>";
   }
 
+  // A box that has opened: the frame that shows it has run, so the keys struck
+  // from now on type into it.
   std::unique_ptr<cTextBox> box(const std::string& attributes = "MaxLength=\"200\"") {
     auto made = std::make_unique<cTextBox>();
     made->loadXML(test::layout(layout(attributes)));
     made->connectChange([this] { ++changes; });
+    input.frame();
     return made;
   }
 
@@ -133,6 +137,7 @@ TEST_F(TextBox, CharactersXmlCannotHoldAreNeverAppended) {
   b.loadXML(test::layout(layout("MaxLength=\"400\"")));
   b.connectChange([this] { ++changes; });
   b.useCoveringFont();
+  input.frame();
   // Escape, Ctrl+A and unit separator as the input layer makes them, then tab
   // and letters, which XML holds.
   type(u"\x1b\x01\x1f" u"A\tB");
@@ -163,8 +168,48 @@ TEST_F(TextBox, EveryEnabledBoxTakesTheCharactersAndADisabledOneNone) {
   EXPECT_EQ(first->getText(), L"abc");
   EXPECT_EQ(second->getText(), L"ab");
   second->enable();
+  input.frame();
   type(u"a");
   EXPECT_EQ(second->getText(), L"aba");
+}
+
+// A key struck before a box opened was meant for what the screen showed then:
+// it does not type into the box, whether its character is still on the way
+// when the box opens or its auto-repeat goes on while it is held. The first key
+// struck after the box opened types.
+TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
+  constexpr uint8_t kA = 30;
+  const struct {
+    const char* name;
+    bool held;  // Space held from before the box opened, else struck while its frame ran
+  } cases[] = {{"struck while the frame that opens the box runs", false},
+               {"held from before, repeating", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.held) {
+      input.devices->key(Engine::KEY_SPACE, true);
+      input.type(u' ');
+      input.frame();
+    }
+    auto b = std::make_unique<cTextBox>();
+    b->loadXML(test::layout(layout("MaxLength=\"200\"")));
+    if (!c.held) {
+      input.devices->key(Engine::KEY_SPACE, true);
+      input.devices->key(Engine::KEY_SPACE, false);
+    }
+    type(u" ");
+    EXPECT_EQ(b->getText(), L"");
+    type(u"  ");
+    EXPECT_EQ(b->getText(), c.held ? L"" : L"  ") << "a space struck after the box opened types";
+    if (c.held) {
+      input.devices->key(kA, true);
+      input.devices->key(kA, false);
+      type(u"a");
+      EXPECT_EQ(b->getText(), L"a");
+      input.devices->key(Engine::KEY_SPACE, false);
+      input.frame();
+    }
+  }
 }
 
 TEST_F(TextBox, CaretShowsTheUnderscoreAtTheEndOfTheText) {
@@ -194,8 +239,9 @@ TEST_F(TextBox, CaretBlinksEveryPeriod) {
     input.frame();
     seen += caret->getVisibleFlag() ? '1' : '0';
   }
-  // Three steps of 0.1 s pass the period; the excess is dropped.
-  EXPECT_EQ(seen, "110001");
+  // Three steps of 0.1 s pass the period, the frame that opened the box the
+  // first of them; the excess is dropped.
+  EXPECT_EQ(seen, "100011");
 }
 
 TEST(TextBoxTrueType, TypesWithTheSystemFontUpToItsWidthLimit) {
@@ -210,6 +256,7 @@ TEST(TextBoxTrueType, TypesWithTheSystemFontUpToItsWidthLimit) {
   b.loadXML(test::layout("<box Visible=\"1\" Enable=\"1\" position=\"400 300\" MaxLength=\"" +
                          std::to_string(2.5f * w) + "\" " + TextRig::fontAttributes() + "/>"));
   ASSERT_TRUE(b.isTrueType());
+  input.frame();
   // Two W fit below 2.5 widths, a third would not.
   for (char16_t ch : std::u16string(u"WWWW")) input.type(ch);
   input.frame();
@@ -251,6 +298,7 @@ TEST(TextBoxKeyboard, HebrewInputPutsTheCaretOnTheLeftWhenRightToLeftIsOn) {
     b.loadXML(test::layout("<box Visible=\"1\" Enable=\"1\" position=\"400 300\" MaxLength=\"200\" " +
                            TextRig::fontAttributes() + "/>"));
     b.useCoveringFont();
+    input.frame();
     input.type(0x05D0);
     input.frame();
     EXPECT_FLOAT_EQ(b.getCaret()->getPosition().x, c.afterAlef);

@@ -1,6 +1,6 @@
 // The first-user dialog in its dialog state over the menus' test font: the
 // name filter, OK and Enter held back while the name is empty, and the name
-// handed on only after the dialog's state is gone.
+// handed on, without the spaces around it, only after the dialog's state is gone.
 #include "engine/platform/InputCodes.h"
 #include "game/states/FirstUser.h"
 
@@ -25,12 +25,15 @@ protected:
     FirstUserState::instance()->setEscapeCloses(false);
   }
 
+  // The dialog pushed and shown by a frame: the keys struck from now on are the
+  // player's answer.
   cFirstUser& open() {
     rig.engine().pushState(FirstUserState::instance());
     cFirstUser& dialog = *FirstUserState::instance()->getDialog();
     dialog.setCallback([this](const std::wstring& name) {
       handed.push_back(name + L" with " + std::to_wstring(rig.engine().getStateCount()) + L" state");
     });
+    rig.ui.frame();
     return dialog;
   }
 
@@ -93,6 +96,34 @@ TEST_F(FirstUserTest, TheNameIsHandedOnAfterTheDialogsStateIsPopped) {
     // The frames after the pop deleted the dialog.
     EXPECT_EQ(handed, std::vector<std::wstring>{L"Ann Lee with 1 state"});
     EXPECT_FALSE(FirstUserState::instance()->getDialog());
+    rig.ui.frame();
+  }
+}
+
+// A space struck to hurry the intro along can land in the box, where it shows
+// as nothing: the name is what the player sees, and spaces alone are no name.
+TEST_F(FirstUserTest, TheNameIsHandedOnWithoutTheSpacesAroundItAndSpacesAloneAreNone) {
+  const struct {
+    const char* name;
+    const wchar_t* typed;
+    const wchar_t* handedName;  // null: OK stays disabled and Enter does nothing
+  } cases[] = {{"a leading space", L" Wren", L"Wren"},
+               {"spaces at both ends, one inside", L"  Ann Lee ", L"Ann Lee"},
+               {"spaces alone", L"   ", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    handed.clear();
+    cFirstUser& dialog = open();
+    type(c.typed);
+    EXPECT_EQ(dialog.getOkButton().getEnabledFlag(), c.handedName != nullptr);
+    rig.releaseKey(Engine::KEY_ENTER);
+    if (c.handedName == nullptr) {
+      EXPECT_TRUE(handed.empty());
+      EXPECT_TRUE(dialog.getVisibleFlag());
+      rig.engine().popState();
+    } else {
+      EXPECT_EQ(handed, std::vector<std::wstring>{std::wstring(c.handedName) + L" with 1 state"});
+    }
     rig.ui.frame();
   }
 }

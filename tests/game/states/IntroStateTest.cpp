@@ -203,6 +203,48 @@ TEST(IntroStateTest, KeysStruckWhileTheIntroEndsDoNotTypeIntoTheFirstName) {
   }
 }
 
+// The Space held down to hurry the last card, or held over from the card
+// before while the last one runs out, repeats after the dialog is up: its
+// repeats are the intro's, not the start of the name.
+TEST(IntroStateTest, TheRepeatsOfASpaceHeldFromTheIntroDoNotTypeIntoTheFirstName) {
+  const struct {
+    const char* name;
+    bool byKey;  // pressed on the last card, or on the second and held while the last one runs out
+  } cases[] = {{"ended by the held key", true}, {"ended by its time", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Intro intro(kAllGood);
+    intro.rig.ui.frame();
+    intro.stroke();
+    if (c.byKey) intro.stroke();
+    ASSERT_EQ(intro.logo()->getStage(), c.byKey ? 3 : 2);
+    intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
+    intro.rig.ui.frame();
+    for (int frame = 0; frame < 40 && !intro.over(); ++frame) {
+      intro.rig.ui.type(u' ');
+      intro.rig.ui.frame();
+    }
+    ASSERT_TRUE(intro.over());
+    const auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
+    ASSERT_TRUE(dialog && dialog->getVisibleFlag());
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      intro.rig.ui.type(u' ');
+      intro.rig.ui.frame();
+    }
+    EXPECT_EQ(dialog->getNameEdit().getText(), L"");
+    intro.rig.ui.devices->key(Engine::KEY_SPACE, false);
+    intro.rig.ui.frame();
+    for (const auto& key : {std::make_pair(48, u'B'), std::make_pair(18, u'e'), std::make_pair(30, u'a')}) {
+      intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), true);
+      intro.rig.ui.type(key.second);
+      intro.rig.ui.frame();
+      intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), false);
+    }
+    intro.rig.ui.frame();
+    EXPECT_EQ(dialog->getNameEdit().getText(), L"Bea");
+  }
+}
+
 TEST(IntroStateTest, StrokesAfterTheEndDoNothing) {
   // A screen of its own, outside the state: the stroke flag is shared by every
   // screen, so it must be the only one.

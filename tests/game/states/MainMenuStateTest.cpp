@@ -277,6 +277,7 @@ TEST_F(MainMenuStateTest, AProfilesFileWithoutCurrentPlayerAsksANameAsOnTheFirst
   enter();
   EXPECT_EQ(rig.engine().getStateCount(), 2u);
   EXPECT_TRUE(CDialogState<cFirstUser>::instance()->getDialog()->getVisibleFlag());
+  rig.ui.frame();
   type(L"Bob");
   rig.releaseKey(Engine::KEY_ENTER);
   ASSERT_NE(Engine::getProfiles(), nullptr);

@@ -89,12 +89,15 @@ TEST_F(SelectProfileWrapperTest, OkWithANameMakesAndSelectsThePlayerThenCloses) 
   EXPECT_FLOAT_EQ(panel.getUserList()->getDeep(), 12000.0f);
   EXPECT_FLOAT_EQ(panel.getNameEdit()->getDeep(), 12002.0f);
   EXPECT_FLOAT_EQ(panel.getOkButton()->getDeep(), 12005.0f);
-  panel.getNameEdit()->setText(L"");
-  rig.releaseKey(Engine::KEY_ENTER);
-  EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(rig.engine().getStateCount(), 2u);
+  for (const wchar_t* none : {L"", L"  "}) {
+    panel.getNameEdit()->setText(none);
+    rig.releaseKey(Engine::KEY_ENTER);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(rig.engine().getStateCount(), 2u);
+  }
 
-  panel.getNameEdit()->setText(L"Bob");
+  // Stored as the player sees it, without the spaces around it.
+  panel.getNameEdit()->setText(L" Bob ");
   test::fireClick(*panel.getOkButton());
   EXPECT_EQ(calls, std::vector<std::string>{"ok with 2 states"});
   EXPECT_EQ(rig.engine().getStateCount(), 1u);

@@ -85,13 +85,15 @@ protected:
     delete Engine::getProfiles();
     if (!current.empty()) new Engine::cProfiles(current);
   }
-  // The dialog as an owner shows it, its callbacks noting what they hear.
+  // The dialog as an owner shows it, its callbacks noting what they hear, and
+  // the frame that shows it run: keys struck from now on reach it.
   cSelectUser& open() {
     dialog_ = std::make_unique<cSelectUser>(nullptr);
     dialog_->onChosen = [this](const std::wstring& name) { heard_.push_back(L"chosen " + name); };
     dialog_->onClosed = [this] { heard_.push_back(L"closed"); };
     dialog_->show();
     dialog_->enable();
+    rig_.ui.frame();
     return *dialog_;
   }
   void type(const std::wstring& text) {

@@ -89,6 +89,7 @@ protected:
     for (wchar_t ch : std::wstring(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_")) {
       EXPECT_TRUE(box.hasGlyph(ch)) << char(ch);
     }
+    ui.frame();  // the box shows: the keys struck from now on type into it
     for (char16_t ch : std::u16string(u"Ada Quill-7")) ui.type(ch);
     ui.frame();
     EXPECT_EQ(box.getText(), L"Ada Quill-7");

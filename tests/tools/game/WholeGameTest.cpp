@@ -1053,7 +1053,9 @@ TEST_F(WholeGame, SerialPlayedByItsInputFromTheIntroToTheExit) {
     auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
     if (!dialog || !dialog->isVisible()) return false;
     picture("02_first_user");
-    later([this] { injector->text(host::wideToUtf8(kName)); });
+    // A space from hurrying the cards along, and one after: the player is
+    // stored, listed and greeted by the name alone.
+    later([this] { injector->text(" " + host::wideToUtf8(kName) + " "); });
     idle(1);
     stroke(host::hid::Return);
     return true;
