@@ -5,6 +5,8 @@
 #include "host/InputCharacters.h"
 #include "host/Utf.h"
 
+#include <dlfcn.h>   // dlopen: the EGL library kept loaded
+
 #include <cstdlib>   // getenv
 
 #include <SDL.h>
@@ -187,6 +189,16 @@ bool startVideo(std::string& error) {
   return true;
 }
 
+// SDL unloads the EGL library with the last GL window, and Mesa's EGL driver
+// goes with it; loading them again for the next window leaks what their first
+// load kept (and the sanitizer's leak check can no longer name the library
+// that holds it). Held here, they stay for the life of the process, as the
+// GLX driver does.
+void keepEglLoaded() {
+  static void* const kept = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
+  (void)kept;
+}
+
 // An SDL window for GL with a depth and stencil buffer, the smaller pair
 // where the larger is refused; null with error set when none is made.
 SDL_Window* createGlWindow(const std::string& title, Uint32 flags, std::string& error) {
@@ -242,6 +254,7 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   // gigabytes allocated and cleared, for seconds) before the game can end;
   // its EGL path takes a size of 0. SDL_VIDEO_X11_FORCE_EGL=0 in the
   // environment keeps GLX.
+  keepEglLoaded();
   const char* const eglFirst[] = {"1", "0"};
   for (const char* egl : eglFirst) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);

@@ -93,8 +93,9 @@ TEST(GlDevice, DrawsThroughEglOnX11) {
   GlRig rig;
   ASSERT_EQ(rig.result, Result::Ok) << rig.window.errorText();
   if (rig.window.videoDriver() != "x11") GTEST_SKIP() << "video driver " << rig.window.videoDriver();
-  // SDL loads the EGL library on its own (not into the global namespace).
-  void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD);
+  // SDL loads the EGL library on its own (not into the global namespace);
+  // its current context is none unless the device's context is an EGL one.
+  void* egl = dlopen("libEGL.so.1", RTLD_NOW);
   ASSERT_NE(egl, nullptr) << "no EGL in the process";
   using CurrentContext = void* (*)();
   const auto current = reinterpret_cast<CurrentContext>(dlsym(egl, "eglGetCurrentContext"));
