@@ -702,6 +702,9 @@ TEST_F(ShippedLevels, LevelOneTellsAPlayerRefusedTheMillForCoinsWhatToDoNext) {
   ASSERT_TRUE(playUntil(millPaid)) << "the base's pay";
   controller.onUnitClicked(mill->getView());
   EXPECT_TRUE(hasGoalFor(game, mill)) << "clicked again with the coins in the stock, the mill is ordered";
+  // The text tip still stands: it goes with the level, as a level's end sends it away.
+  cMiniBriefing::releaseAll();
+  Engine::cView::processDeferredDeletes();
 }
 
 // The seeds of the resume fuzz target over the shipped data are saves of the
