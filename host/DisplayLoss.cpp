@@ -5,7 +5,7 @@
 #include <unistd.h>  // getpid, _exit
 
 #include <atomic>
-#include <csignal>   // sig_atomic_t
+#include <csignal>   // sig_atomic_t, signal
 #include <cstdio>
 #include <cstdlib>   // _Exit
 #include <thread>
@@ -103,6 +103,10 @@ extern "C" int onProtocolError(Display* display, XErrorEvent* error) {
 void catchDisplayLoss() {
   static const bool installed = [] {
     owner = ::getpid();
+    // A write to a connection the server has closed raises SIGPIPE, which
+    // would end the program (unsaved, by the signal) before Xlib meets the
+    // loss. Ignored, the write fails and the loss comes here as any other.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(onDisplayIoError);
     return true;
   }();

@@ -2,8 +2,8 @@
 # Destroys the game's window from another client at random moments of a level,
 # run after run, and prints the time from each destroy to the game's end and
 # the slowest (each run on an X server of its own, Mesa's software renderer).
-# Usage: tools/window-destroy-trial.sh [runs] [limit ms] [level] [program]
-# (50, 1000, 1 and build/Quillmoor)
+# Usage: tools/window-destroy-trial.sh [runs] [limit ms] [level] [program] [destroy|kill]
+# (50, 1000, 1, build/Quillmoor and destroy; kill closes the connection instead)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

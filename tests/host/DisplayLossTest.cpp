@@ -106,6 +106,16 @@ TEST(DisplayLoss, EndsWithItsCodeAfterTheSaverOfItsOwnProcessAndThread) {
          _exit(0);
        },
        0, "copy 3;"},
+      {"a write to a connection the other end closed is met as a failed write, not a signal",
+       [](int fd) {
+         host::catchDisplayLoss();
+         int ends[2];
+         if (pipe(ends) != 0) _exit(98);
+         close(ends[0]);
+         say(fd, write(ends[1], "x", 1) < 0 ? "write failed;" : "written;");
+         _exit(0);
+       },
+       0, "write failed;"},
       {"a loss met on another thread saves nothing",
        [](int fd) {
          host::catchDisplayLoss();

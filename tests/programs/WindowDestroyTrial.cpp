@@ -9,8 +9,10 @@
 // written) and then the slowest. Exits 0 when every run ended with the
 // display-loss status and the save within the limit.
 //
-// Usage: window_destroy_trial [runs] [limit ms] [level] [program]
-// (50, 1000, 1 and the build's game; another build's game can be timed alike).
+// Usage: window_destroy_trial [runs] [limit ms] [level] [program] [loss]
+// (50, 1000, 1, the build's game and "destroy"; another build's game can be
+// timed alike, and the loss "kill" closes the game's connection instead, as a
+// window manager's force quit does).
 // The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -68,7 +70,7 @@ void writePlayer(const std::string& dataHome, int level) {
 }
 
 struct Run {
-  double destroyAtMs = 0;   // after the briefing
+  double destroyAtMs = 0;   // the loss, after the briefing
   double endMs = -1;        // from the destroy to the end; -1: did not end
   int exitCode = -1;
   bool saved = false;
@@ -99,7 +101,7 @@ Run report(const Run& run, const std::string& seen) {
   return run;
 }
 
-Run runOnce(const std::string& program, const std::string& dataRoot, int level, std::mt19937& random) {
+Run runOnce(const std::string& program, const std::string& dataRoot, int level, bool kill, std::mt19937& random) {
   Run run;
   test::TempDir home;
   writePlayer(home.file("data"), level);
@@ -133,7 +135,7 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   std::uniform_real_distribution<double> playMs(100.0, 10000.0);
   run.destroyAtMs = playMs(random);
   sleepMs(run.destroyAtMs);
-  if (!display.destroyShownWindow()) return report(run, seen);
+  if (!(kill ? display.killFirstWindowsClient() : display.destroyShownWindow())) return report(run, seen);
   const Clock::time_point destroyed = Clock::now();
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
@@ -150,15 +152,16 @@ int main(int argc, char** argv) {
   const double limitMs = argc > 2 ? std::atof(argv[2]) : 1000.0;
   const int level = argc > 3 ? std::atoi(argv[3]) : 1;
   const std::string program = argc > 4 ? argv[4] : QM_QUILLMOOR;
+  const bool kill = argc > 5 && std::string(argv[5]) == "kill";
   const char* root = std::getenv("QUILLMOOR_DATA_ROOT");
   const std::string dataRoot = root != nullptr ? root : QM_DATA_TREE;
   std::random_device seed;
   std::mt19937 random(seed());
   std::vector<Run> done;
   for (int i = 0; i < runs; ++i) {
-    const Run run = runOnce(program, dataRoot, level, random);
-    std::printf("run %2d: destroyed %6.0f ms into the play, ended %s, status %d, %s\n", i + 1,
-                run.destroyAtMs, run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(),
+    const Run run = runOnce(program, dataRoot, level, kill, random);
+    std::printf("run %2d: %s %6.0f ms into the play, ended %s, status %d, %s\n", i + 1,
+                kill ? "connection closed" : "destroyed", run.destroyAtMs, run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(),
                 run.exitCode, run.saved ? "level saved" : "NO SAVE");
     std::fflush(stdout);
     done.push_back(run);
