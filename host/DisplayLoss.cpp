@@ -2,6 +2,7 @@
 #include "host/DisplayLoss.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>   // dlsym: Xlib's own XGetGeometry
 #include <unistd.h>  // getpid, _exit
 
 #include <atomic>
@@ -28,14 +29,23 @@ Saver& saver() {
 pid_t owner = 0;
 volatile std::sig_atomic_t ending = 0;
 
-// The game's window (0 for none) and its display, whether the window is known
+// The game's window (0 for none), whether the window is known
 // to be gone, and the other protocol errors met so far.
 std::atomic<unsigned long> gameWindow{0};
-std::atomic<Display*> gameDisplay{nullptr};
 std::atomic<bool> windowLost{false};
 std::atomic<int> errorsMet{0};
+// Geometry queries answered with an error, and so with zeros (XGetGeometry below).
+std::atomic<unsigned long> geometryRefusals{0};
 // A fault that repeats every frame must not fill the log.
 constexpr int kErrorsShown = 20;
+
+// A geometry query refused for the game's window says that it is gone, even
+// where a handler of another library's stands in for ours around the query.
+void noteRefusedGeometry(unsigned long drawable) {
+  ++geometryRefusals;
+  const unsigned long window = gameWindow.load();
+  if (window != 0 && drawable == window) windowLost = true;
+}
 
 extern "C" int onDisplayIoError(Display*) { endForLostDisplay(); }
 
@@ -120,7 +130,6 @@ void setDisplayLossSaver(std::function<void()> save) {
 
 void watchGameWindow(void* display, unsigned long window) {
   if (window == 0) return;
-  gameDisplay = static_cast<Display*>(display);
   gameWindow = window;
   windowLost = false;
   XSetErrorHandler(onProtocolError);
@@ -141,19 +150,43 @@ void endIfGameWindowLost() {
   if (windowLost.load()) endForLostWindow();
 }
 
-void confirmGameWindow() {
-  Display* display = gameDisplay.load();
-  const unsigned long window = gameWindow.load();
-  if (display != nullptr && window != 0 && !windowLost.load()) {
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    // A status of 0 is an error reply: the window is gone. The error handler
-    // says so too, unless a handler of another library's stands in for it.
-    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0) windowLost = true;
+unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
+
+} // namespace host
+
+// The window's geometry as Xlib answers it, but zeros for a drawable that is
+// gone instead of what the caller's variables held. This one stands in for
+// Xlib's (the executable exports it, see CMakeLists.txt) because Mesa's
+// software GLX path asks for the window's size after each swap and uses the
+// answer unchecked: for a window another program destroyed, that was whatever
+// its stack held, and a frame allocated and cleared gigabytes of buffers
+// before the game could end. With zeros the driver draws nothing, and the
+// error on the game's window ends the game at the next pump.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned* width, unsigned* height, unsigned* border, unsigned* depth) {
+  using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  Window rootFound = None;
+  int left = 0, top = 0;
+  unsigned w = 0, h = 0, b = 0, d = 0;
+  const Status status = xlib != nullptr ? xlib(display, drawable, &rootFound, &left, &top, &w, &h, &b, &d) : 0;
+  if (status == 0) {
+    rootFound = None;
+    left = top = 0;
+    w = h = b = d = 0;
+    host::noteRefusedGeometry(drawable);
   }
-  endIfGameWindowLost();
+  if (root != nullptr) *root = rootFound;
+  if (x != nullptr) *x = left;
+  if (y != nullptr) *y = top;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  if (border != nullptr) *border = b;
+  if (depth != nullptr) *depth = d;
+  return status;
 }
+
+namespace host {
 
 void endForLostDisplay() { endProgram("The connection to the display was lost; the game ends.\n"); }
 

@@ -11,11 +11,12 @@
 // ends at once without saving: the files are the parent's to write.
 //
 // The game's window going away while the connection stays (another client
-// destroys it) is met in the window's event stream (its DestroyNotify), by a
-// round trip that asks the server for the window before a frame's first
-// drawing, or as an X protocol error on the window. The program ends the same
-// way, from the window's pump or from that check: Xlib's error callback is no
-// place to save from. Other protocol errors are logged and the program goes on.
+// destroys it) is met in the window's event stream (its DestroyNotify, which
+// a window that draws no frames, as a minimised one, meets alone), or as an X
+// protocol error on the window: the GL driver asks for the window's size
+// after each swap. The program ends the same way, from the window's next
+// pump: Xlib's error callback is no place to save from. Other protocol errors
+// are logged and the program goes on.
 
 #include <functional>
 
@@ -43,12 +44,9 @@ void noteWindowEvent(const void* xevent);
 // an error has said that the game's window is gone; else nothing. The
 // window's pump calls it.
 void endIfGameWindowLost();
-// One round trip to the server: ends the program as endIfGameWindowLost does
-// when the game's window no longer exists. The graphics device calls it
-// before a frame's first drawing: the GL driver sizes its buffers from a query
-// of the window, and a window that is gone gives it garbage sizes (gigabytes
-// of buffers, seconds of clearing them).
-void confirmGameWindow();
+// How many window geometry queries of the process the server refused (their
+// drawable was gone); each was answered with zeros, see DisplayLoss.cpp.
+unsigned long refusedGeometryQueries();
 
 // What the handler runs before the end; empty for nothing. It runs once, and
 // only on the thread that set it: a loss met on another thread, or met again

@@ -3,8 +3,6 @@
 // lights, CPU vertex blending and GLSL vertex shaders; see GlDevice.h.
 #include "host/GlDevice.h"
 
-#include "host/DisplayLoss.h"
-
 #include "host/VertexBlend.h"
 #include "host/Window.h"
 
@@ -185,8 +183,6 @@ struct GlDevice::State {
   SDL_GLContext context = nullptr;
   int surfaceWidth = 0;    // the window's drawable, in pixels
   int surfaceHeight = 0;
-  // Whether the window was asked for since the last swap (see doClear).
-  bool windowConfirmed = false;
   GlFunctions gl;
   std::shared_ptr<GlShared> shared = std::make_shared<GlShared>();
   bool bgraArrays = false;     // GL_ARB/EXT_vertex_array_bgra
@@ -529,7 +525,6 @@ Result GlDevice::doReset(const PresentParams&) {
 
 Result GlDevice::doPresent() {
   SDL_GL_SwapWindow(s_->window);
-  s_->windowConfirmed = false;
   return Result::Ok;
 }
 
@@ -562,13 +557,6 @@ void GlDevice::doBeginScene() {}
 void GlDevice::doEndScene() {}
 
 void GlDevice::doClear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
-  // A frame's drawing starts with a clear, and the driver asks the window
-  // for its size there, after each swap: a window destroyed by another
-  // program must end the game before that question, not answer it.
-  if (!s_->windowConfirmed) {
-    confirmGameWindow();
-    s_->windowConfirmed = true;
-  }
   GLbitfield bits = 0;
   if (flags & ClearTarget) {
     GLfloat c[4];

@@ -5,8 +5,6 @@
 #include "host/InputCharacters.h"
 #include "host/Utf.h"
 
-#include <dlfcn.h>   // dlopen: the EGL library kept loaded
-
 #include <cstdlib>   // getenv
 
 #include <SDL.h>
@@ -189,16 +187,6 @@ bool startVideo(std::string& error) {
   return true;
 }
 
-// SDL unloads the EGL library with the last GL window, and Mesa's EGL driver
-// goes with it; loading them again for the next window leaks what their first
-// load kept (and the sanitizer's leak check can no longer name the library
-// that holds it). Held here, they stay for the life of the process, as the
-// GLX driver does.
-void keepEglLoaded() {
-  static void* const kept = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
-  (void)kept;
-}
-
 // An SDL window for GL with a depth and stencil buffer, the smaller pair
 // where the larger is refused; null with error set when none is made.
 SDL_Window* createGlWindow(const std::string& title, Uint32 flags, std::string& error) {
@@ -248,18 +236,10 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   const std::string utf8 = wideToUtf8(title);
   const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  // On X11, GL reaches the window through EGL where the system has it, else
-  // through GLX. Once another program has destroyed the window, Mesa's GLX
-  // path sizes the frame's buffers from a failed query of it (garbage:
-  // gigabytes allocated and cleared, for seconds) before the game can end;
-  // its EGL path takes a size of 0. SDL_VIDEO_X11_FORCE_EGL=0 in the
-  // environment keeps GLX.
-  keepEglLoaded();
-  const char* const eglFirst[] = {"1", "0"};
-  for (const char* egl : eglFirst) {
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
-    if ((s_->window = createGlWindow(utf8, flags, s_->error)) != nullptr) break;
-  }
+  // On X11, GL reaches the window through GLX, SDL's default: with Mesa's
+  // software renderer it shows each frame from shared memory, where its EGL
+  // path copies every frame through the X connection (several times slower).
+  s_->window = createGlWindow(utf8, flags, s_->error);
   if (!s_->window) return false;
   // Another program destroying the window ends the game as a lost display
   // does. The window's events of the system (its DestroyNotify among them)

@@ -10,8 +10,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
   libboost-dev zlib1g-dev libminizip-dev libexpat1-dev libjpeg62-turbo-dev
-  # host layer: SDL2 window and sound, OpenGL (Mesa), X11
-  libsdl2-dev libsdl2-mixer-dev libgl-dev libopengl-dev libgl1-mesa-dri libx11-dev
+  # host layer: SDL2 window and sound, X11, and OpenGL through GLX: the GL
+  # dispatch (libGL, libGLX), Mesa's GLX and its DRI drivers (swrast among them)
+  libsdl2-dev libsdl2-mixer-dev libx11-dev libgl-dev libopengl-dev
+  libgl1 libglx0 libglx-mesa0 libgl1-mesa-dri
   # tests: the pointer moved from outside the program (X test extension)
   libxtst-dev
   # host layer: system-font text (FreeType, fontconfig) and a monospace face for its tests

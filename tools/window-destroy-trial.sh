@@ -6,10 +6,6 @@
 # (50, 1000, 1, build/Quillmoor and destroy; kill closes the connection instead)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
-cmake --build build --target window_destroy_trial
+bash tools/build-target.sh window_destroy_trial
 export MESA_SHADER_CACHE_DISABLE=true
 exec build/tests/window_destroy_trial "$@"

@@ -133,9 +133,9 @@ TEST(DisplayLoss, EndsWithItsCodeAfterTheSaverOfItsOwnProcessAndThread) {
 }
 
 // A window of a client's own, and errors on it and on others: only the watched
-// window gone ends the program, whether an error, its DestroyNotify or the
-// round trip before drawing says so, at the next check (the window's pump or
-// the check itself) and after the saver; any other error is logged on
+// window gone ends the program, whether an error, its DestroyNotify or a
+// refused geometry query (answered with zeros) says so, at the next check
+// (the window's pump) and after the saver; any other error is logged on
 // standard error (here the pipe) and the program goes on.
 TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
   QM_REQUIRE_DISPLAY();
@@ -165,6 +165,14 @@ TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
     XClearWindow(display, window);
     XSync(display, False);
   };
+  // A refused geometry query answers zeros, whatever the variables held.
+  const auto zeroGeometry = [](Display* display, Window window) {
+    Window root = 7;
+    int x = 7, y = 7;
+    unsigned width = 7, height = 7, border = 7, depth = 7;
+    return XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) == 0 && root == None &&
+           x == 0 && y == 0 && width == 0 && height == 0 && border == 0 && depth == 0;
+  };
   struct Case {
     const char* name;
     std::function<void(int)> body;
@@ -183,14 +191,16 @@ TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
          host::endIfGameWindowLost();
        },
        kLost, {"went on;", "window was destroyed", "saved;"}},
-      {"the game's window destroyed by another client, met by the check before drawing",
+      {"the game's window destroyed by another client, met by a geometry query under another error handler",
        [&](int fd) {
          const Client c = client(fd);
          destroyedByAnother(c.window);
-         say(fd, "went on;");
-         host::confirmGameWindow();
+         // As a library does around a request whose error it expects.
+         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+         say(fd, zeroGeometry(c.display, c.window) ? "zeros;" : "garbage;");
+         host::endIfGameWindowLost();
        },
-       kLost, {"went on;", "window was destroyed", "saved;"}},
+       kLost, {"zeros;", "window was destroyed", "saved;"}},
       {"the game's window destroyed by another client, met in its events",
        [&](int fd) {
          const Client c = client(fd);
@@ -228,12 +238,12 @@ TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
          do XNextEvent(c.display, &event);
          while (event.type != DestroyNotify);
          host::noteWindowEvent(&event);
-         host::confirmGameWindow();
+         say(fd, zeroGeometry(c.display, other) ? "zeros;" : "garbage;");
          say(fd, "went on;");
          host::endIfGameWindowLost();
          _exit(0);
        },
-       0, {"X error: BadWindow", "the game goes on", "went on;"}},
+       0, {"X error: BadWindow", "the game goes on", "zeros;", "went on;"}},
       {"the game's window destroyed by the game",
        [&](int fd) {
          const Client c = client(fd);

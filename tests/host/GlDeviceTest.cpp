@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>   // dlsym: which GL binding the device runs on
+#include <link.h>    // dl_iterate_phdr: which libraries are loaded
+#include <strings.h> // strcasecmp
 
 #include <cmath>
 #include <cstdlib>
@@ -83,25 +85,40 @@ struct GlRig : test::GlWindow {
   explicit GlRig(uint32_t w = 320, uint32_t h = 240) : GlWindow(w, h, L"GlDevice test") {}
 };
 
-// On X11 the device draws through EGL, whose query of a window another program
-// has destroyed gives a size of 0 (GLX's gives garbage, and the next frame
-// clears gigabytes), unless SDL_VIDEO_X11_FORCE_EGL=0 asks for GLX.
-TEST(GlDevice, DrawsThroughEglOnX11) {
+// True when the variable asks SDL for EGL on X11, read as SDL reads a
+// boolean hint: unset, "0" and "false" (any case) do not.
+bool eglAskedFor() {
+  const char* value = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+  if (value == nullptr || *value == 0) return false;
+  return std::string(value) != "0" && strcasecmp(value, "false") != 0;
+}
+
+bool eglLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libEGL") != nullptr)
+          *static_cast<bool*>(data) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+// On X11 the device draws through GLX: with Mesa's software renderer it shows
+// frames from shared memory, where EGL copies each through the X connection.
+// One GL binding only is loaded.
+TEST(GlDevice, DrawsThroughGlxOnX11) {
   QM_REQUIRE_DISPLAY();
-  const char* forced = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
-  if (forced != nullptr && std::string(forced) == "0") GTEST_SKIP() << "GLX asked for";
+  if (eglAskedFor()) GTEST_SKIP() << "EGL asked for by SDL_VIDEO_X11_FORCE_EGL";
   GlRig rig;
   ASSERT_EQ(rig.result, Result::Ok) << rig.window.errorText();
   if (rig.window.videoDriver() != "x11") GTEST_SKIP() << "video driver " << rig.window.videoDriver();
-  // SDL loads the EGL library on its own (not into the global namespace);
-  // its current context is none unless the device's context is an EGL one.
-  void* egl = dlopen("libEGL.so.1", RTLD_NOW);
-  ASSERT_NE(egl, nullptr) << "no EGL in the process";
   using CurrentContext = void* (*)();
-  const auto current = reinterpret_cast<CurrentContext>(dlsym(egl, "eglGetCurrentContext"));
-  ASSERT_NE(current, nullptr);
-  EXPECT_NE(current(), nullptr) << "the device's context is no EGL context";
-  dlclose(egl);
+  const auto current = reinterpret_cast<CurrentContext>(dlsym(RTLD_DEFAULT, "glXGetCurrentContext"));
+  ASSERT_NE(current, nullptr) << "no GLX in the process";
+  EXPECT_NE(current(), nullptr) << "the device's context is no GLX context";
+  EXPECT_FALSE(eglLoaded()) << "the EGL library is loaded beside GLX";
 }
 
 TEST(GlDevice, ClearColourReadsBackExactly) {

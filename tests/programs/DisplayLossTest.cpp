@@ -210,6 +210,53 @@ TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) 
   }
 }
 
+// A window another client destroys, under the real pump and the GL driver:
+// drawing, the driver's size query after the swap is refused and answered
+// with zeros (not the garbage the software GLX path would size its buffers
+// from), and the next pump ends the program; drawing nothing, the pump ends
+// it, and for an unmapped (minimised) window only the window's DestroyNotify
+// says that it is gone.
+TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump) {
+  struct Case {
+    const char* mode;
+    bool driverRefused;  // the driver's geometry query met the gone window
+  };
+  const Case cases[] = {{"draw", true}, {"idle", false}, {"hidden", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    test::TempDir folder;
+    PrivateDisplay display(folder);
+    ASSERT_TRUE(display.ready());
+    const std::string probe = test::programUnderOwnName(QM_WINDOW_LOSS_PROBE, folder);
+    test::ChildProcess window(probe, {c.mode},
+                              {{"DISPLAY", display.name()},
+                               {"HOME", folder.file("home")},
+                               {"LIBGL_ALWAYS_SOFTWARE", std::string("1")},
+                               {"SDL_VIDEO_X11_FORCE_EGL", std::nullopt}});
+    std::string seen;
+    std::string ready;
+    for (std::string line = window.readLine(kStartMs); !line.empty(); line = window.readLine(kStartMs)) {
+      seen += line + "\n";
+      if (line.rfind("ready ", 0) == 0) {
+        ready = line.substr(6);
+        break;
+      }
+    }
+    ASSERT_FALSE(ready.empty()) << seen;
+    ASSERT_TRUE(display.destroyWindow(std::stoul(ready))) << seen;
+    EXPECT_EQ(window.wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
+    readUntil(window, "(the output's end)", seen);
+    const std::string savedLine = "saved; refused geometry queries: ";
+    const size_t saved = seen.find(savedLine);
+    ASSERT_NE(saved, std::string::npos) << seen;
+    const int refused = std::atoi(seen.c_str() + saved + savedLine.size());
+    if (c.driverRefused)
+      EXPECT_GT(refused, 0) << "the driver asked Xlib itself, not the guard: " << seen;
+    else
+      EXPECT_EQ(refused, 0) << seen;
+  }
+}
+
 // exit() called with a level in play (as Xlib's own handlers do) runs the
 // exit-time destructors under the level: the game must end with the code
 // given, not by a signal or a sanitizer's report.

@@ -14,25 +14,17 @@
 // timed alike, and the loss "kill" closes the game's connection instead, as a
 // window manager's force quit does).
 // The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
-#include <X11/keysym.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/DisplayLoss.h"
-#include "support/ChildProcess.h"
-#include "support/OutsidePointer.h"
-#include "support/PrivateDisplay.h"
-#include "support/ProgramCopy.h"
-#include "support/TempDir.h"
+#include "support/TrialGame.h"
 
 namespace {
 
@@ -44,46 +36,12 @@ double msSince(Clock::time_point start) {
 
 void sleepMs(double ms) { std::this_thread::sleep_for(std::chrono::microseconds(int64_t(ms * 1000.0))); }
 
-// UTF-16LE with a byte-order mark, as the game writes its profile files.
-void writeUtf16(const std::string& path, const std::string& ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (const char c : ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  test::TempDir::writeFile(path, bytes);
-}
-
-// The player "Ann", level number won before this one, playing it now.
-void writePlayer(const std::string& dataHome, int level) {
-  const std::string folder = dataHome + "/Quillmoor/profiles";
-  std::filesystem::create_directories(folder);
-  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
-  writeUtf16(folder + "/profiles.xml", declaration +
-                                           "\n<Profiles NextID=\"2\" CurrentUser=\"Ann\" NowPlaying=\"0\" >\n"
-                                           "<Profile Name=\"Ann\" ID=\"1\" />\n</Profiles>");
-  std::string props = declaration + "<Props>";
-  for (int won = 0; won < level; ++won)
-    props += "<prop Name=\"Level" + std::to_string(won) + "\" Val=\"2\" Type=\"Int\" />";
-  props += "<prop Name=\"CurrentLevel\" Val=\"" + std::to_string(level) + "\" Type=\"Int\" /></Props>";
-  writeUtf16(folder + "/00000001.xml", props);
-}
-
 struct Run {
   double destroyAtMs = 0;   // the loss, after the briefing
   double endMs = -1;        // from the destroy to the end; -1: did not end
   int exitCode = -1;
   bool saved = false;
 };
-
-// Lines of the game's output up to wanted (true), or its end or a silence.
-bool readUntil(test::ChildProcess& game, const std::string& wanted, std::string& seen) {
-  for (std::string line = game.readLine(120000); !line.empty(); line = game.readLine(120000)) {
-    seen += line + "\n";
-    if (line == wanted) return true;
-  }
-  return false;
-}
 
 // Where a game that did not end stands: its threads' stacks, by gdb where
 // there is one, and its memory.
@@ -103,46 +61,24 @@ Run report(const Run& run, const std::string& seen) {
 
 Run runOnce(const std::string& program, const std::string& dataRoot, int level, bool kill, std::mt19937& random) {
   Run run;
-  test::TempDir home;
-  writePlayer(home.file("data"), level);
-  test::PrivateDisplay display(home);
-  if (!display.ready()) return run;
-  // Under a name of its own: a game started meanwhile must not take its place.
-  const std::string named = test::programUnderOwnName(program, home);
-  // The debugger trace (state changes) on the pipe tells when the briefing is up and gone.
-  test::ChildProcess game("/bin/sh",
-                          {"-c", "exec \"$0\" \"$1\" 2>&1", named,
-                           dataRoot + "/Levels/n" + std::to_string(level) + ".xml"},
-                          {{"DISPLAY", display.name()},
-                           {"HOME", home.file("home")},
-                           {"XDG_DATA_HOME", home.file("data")},
-                           {"QUILLMOOR_DATA_ROOT", dataRoot},
-                           {"QUILLMOOR_HEADLESS", std::string("1")},
-                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
-                           {"SDL_AUDIODRIVER", std::string("dummy")},
-                           {"LIBGL_ALWAYS_SOFTWARE", std::string("1")}});
-  std::string seen;
-  if (!readUntil(game, "BriefState::Resume()", seen)) return report(run, seen);
-  // Escape ends the briefing (a key goes to the window under the pointer) and
-  // the level's clock starts: leaving the level from then on saves it.
+  test::TrialGame trial({program, dataRoot, level, false, {}});
+  // A random moment of the briefing, then one of the play.
   std::uniform_real_distribution<double> briefingMs(0.0, 2000.0);
-  sleepMs(briefingMs(random));
-  setenv("DISPLAY", display.name().c_str(), 1);
-  test::OutsidePointer outside;
-  outside.moveTo(400, 300);
-  outside.strokeKey(XK_Escape);
-  if (!readUntil(game, "BriefState::Cleanup()", seen)) return report(run, seen);
+  if (!trial.startLevel(briefingMs(random))) return report(run, trial.output());
   std::uniform_real_distribution<double> playMs(100.0, 10000.0);
   run.destroyAtMs = playMs(random);
   sleepMs(run.destroyAtMs);
-  if (!(kill ? display.killFirstWindowsClient() : display.destroyShownWindow())) return report(run, seen);
+  test::PrivateDisplay& display = trial.display();
+  if (!(kill ? display.killFirstWindowsClient() : display.destroyShownWindow())) return report(run, trial.output());
   const Clock::time_point destroyed = Clock::now();
+  test::ChildProcess& game = trial.game();
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
   if (game.running()) showStacks(game.pid());
-  run.saved = std::filesystem::exists(home.file("data/Quillmoor/profiles/00000001.save"));
-  for (std::string line = game.readLine(100); !line.empty(); line = game.readLine(100)) seen += line + "\n";
-  return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, seen);
+  run.saved = trial.saved();
+  for (std::string line = game.readLine(100); !line.empty(); line = game.readLine(100))
+    trial.output() += line + "\n";
+  return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, trial.output());
 }
 
 } // namespace

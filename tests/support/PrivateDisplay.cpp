@@ -79,6 +79,8 @@ PrivateDisplay::PrivateDisplay(const TempDir& folder) {
 
 PrivateDisplay::~PrivateDisplay() = default;
 
+int PrivateDisplay::serverPid() const { return server_ != nullptr ? int(server_->pid()) : -1; }
+
 void PrivateDisplay::end() {
   server_->signal(SIGTERM);
   server_->wait(10000);
@@ -104,16 +106,16 @@ unsigned long PrivateDisplay::shownWindow() const {
   return window;
 }
 
-bool PrivateDisplay::destroyShownWindow() const {
+bool PrivateDisplay::destroyShownWindow() const { return destroyWindow(shownWindow()); }
+
+bool PrivateDisplay::destroyWindow(unsigned long window) const {
+  if (window == 0) return false;
   Display* display = XOpenDisplay(name().c_str());
   if (display == nullptr) return false;
-  const Window window = firstShown(display);
-  if (window != 0) {
-    XDestroyWindow(display, window);
-    XSync(display, False);
-  }
+  XDestroyWindow(display, window);
+  XSync(display, False);
   XCloseDisplay(display);
-  return window != 0;
+  return true;
 }
 
 } // namespace test

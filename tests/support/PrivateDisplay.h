@@ -23,6 +23,8 @@ public:
   bool ready() const { return !number_.empty(); }
   // The display's name for DISPLAY (":<number>").
   std::string name() const { return ":" + number_; }
+  // The X server's process id (-1 when it could not be started).
+  int serverPid() const;
   // The server ends (as at a logout or a crash of the server), closing every connection.
   void end();
   // Another client closes the connection of the client that made the first
@@ -33,6 +35,8 @@ public:
   // Another client destroys the first top-level window that is shown; the
   // connection of the client that made it stays open.
   bool destroyShownWindow() const;
+  // Another client destroys window (an X window id), shown or not.
+  bool destroyWindow(unsigned long window) const;
 
 private:
   std::unique_ptr<ChildProcess> server_;
