@@ -38,6 +38,7 @@ void sleepMs(double ms) { std::this_thread::sleep_for(std::chrono::microseconds(
 
 struct Run {
   double destroyAtMs = 0;   // the loss, after the briefing
+  double noticedMs = -1;    // from the destroy to the game's line that it ends
   double endMs = -1;        // from the destroy to the end; -1: did not end
   int exitCode = -1;
   bool saved = false;
@@ -72,6 +73,14 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   if (!(kill ? display.killFirstWindowsClient() : display.destroyShownWindow())) return report(run, trial.output());
   const Clock::time_point destroyed = Clock::now();
   test::ChildProcess& game = trial.game();
+  // The game's line that it met the loss: what comes after it is the saving.
+  for (std::string line = game.readLine(20000); !line.empty(); line = game.readLine(20000)) {
+    trial.output() += line + "\n";
+    if (line.find("; the game ends.") != std::string::npos) {
+      run.noticedMs = msSince(destroyed);
+      break;
+    }
+  }
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
   if (game.running()) showStacks(game.pid());
@@ -96,9 +105,10 @@ int main(int argc, char** argv) {
   std::vector<Run> done;
   for (int i = 0; i < runs; ++i) {
     const Run run = runOnce(program, dataRoot, level, kill, random);
-    std::printf("run %2d: %s %6.0f ms into the play, ended %s, status %d, %s\n", i + 1,
-                kill ? "connection closed" : "destroyed", run.destroyAtMs, run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(),
-                run.exitCode, run.saved ? "level saved" : "NO SAVE");
+    std::printf("run %2d: %s %6.0f ms into the play, noticed %.0f ms and ended %s, status %d, %s\n", i + 1,
+                kill ? "connection closed" : "destroyed", run.destroyAtMs, run.noticedMs,
+                run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(), run.exitCode,
+                run.saved ? "level saved" : "NO SAVE");
     std::fflush(stdout);
     done.push_back(run);
   }
