@@ -100,10 +100,13 @@ cInput::Connection cInput::connectJoystickValue(const ValueSignal::slot_type& ha
 void cInput::disconnectJoystickValue(Connection connection) { connection.disconnect(); }
 
 void cInput::queueChar(char16_t ch) {
-  if (charCount_ < queueSize) charQueue_[charCount_++] = ch;
+  if (charCount_ >= queueSize) return;
+  charKeyDowns_[charCount_] = lastKeyDown_;
+  charQueue_[charCount_++] = ch;
 }
 
 void cInput::queueKeyDown(uint32_t virtualKey) {
+  lastKeyDown_ = virtualKey;
   if (keyDownCount_ < queueSize) keyDownQueue_[keyDownCount_++] = virtualKey;
 }
 
@@ -148,10 +151,12 @@ void cInput::deliverCharacters() {
     dropCharacters_ = false;
     return;
   }
-  if (repeatsOfHeldDropped_) return;
   if (count == 0 || charSignal_.empty()) return;
   const std::array<char16_t, queueSize> chars = charQueue_;
-  for (size_t i = 0; i < count; ++i) charSignal_(chars[i]);
+  const std::array<uint32_t, queueSize> keyDowns = charKeyDowns_;
+  const uint32_t stale = staleKeyDown_;
+  for (size_t i = 0; i < count; ++i)
+    if (stale == 0 || keyDowns[i] != stale) charSignal_(chars[i]);
 }
 
 void cInput::deliverKeyDowns() {
@@ -165,7 +170,14 @@ void cInput::deliverKeyDowns() {
 void cInput::dropReleasesOfHeld() {
   keyReleasesDropped_ |= keysHeld_;
   buttonReleasesDropped_ |= buttonsHeld_;
-  repeatsOfHeldDropped_ = keyReleasesDropped_.any();
+  const bool lastHeld = lastPressedKey_ >= 0 && keysHeld_[static_cast<size_t>(lastPressedKey_)];
+  staleKey_ = lastHeld && lastKeyDown_ != 0 ? lastPressedKey_ : -1;
+  staleKeyDown_ = staleKey_ >= 0 ? lastKeyDown_ : 0;
+}
+
+void cInput::endStaleKey() {
+  staleKey_ = -1;
+  staleKeyDown_ = 0;
 }
 
 namespace {
@@ -188,20 +200,22 @@ bool dropped(std::bitset<N>& held, std::bitset<N>& drop, size_t index, bool pres
 
 void cInput::readKeyboard() {
   if (!readSucceeded(Device::Keyboard, backend_->readKeyboard(keyboardEvents_))) keyboardEvents_.clear();
-  // The backend leaves out auto-repeats: a press here is a new stroke, and the
-  // characters that come with it are its own.
+  // The backend leaves out auto-repeats: a press of the dropped key here is a
+  // new stroke (it came up meanwhile), and the characters with it are its own.
   for (const auto& event : keyboardEvents_)
-    if (event.pressed) repeatsOfHeldDropped_ = false;
+    if (event.pressed && event.key == staleKey_) endStaleKey();
 }
 
 void cInput::fireKeyboard(bool& anyFired) {
   for (const auto& event : keyboardEvents_) {
     if (dropped(keysHeld_, keyReleasesDropped_, event.key, event.pressed)) continue;
     anyFired = true;
+    if (event.pressed) lastPressedKey_ = event.key;
     fire(event.key + (event.pressed ? INPUT_KEY_PRESSED : INPUT_KEY_RELEASED));
     fire(INPUT_ANY);
   }
-  if (keyReleasesDropped_.none()) repeatsOfHeldDropped_ = false;
+  // Up now: the characters after this poll's are no repeats of it.
+  if (staleKey_ >= 0 && !keysHeld_[static_cast<size_t>(staleKey_)]) endStaleKey();
 }
 
 void cInput::readMouseButtons(bool& anyFired) {
@@ -263,8 +277,8 @@ void cInput::pickUpJoystick() {
 
 void cInput::poll() {
   pickUpJoystick();
-  // Read before the characters go out: whether a key was pressed decides
-  // whether they are the repeats of a key held since before a drop.
+  // Read before the characters go out: a new press of the dropped key makes
+  // its characters count again.
   readKeyboard();
   deliverCharacters();
   deliverKeyDowns();

@@ -78,8 +78,12 @@ public:
   // The keys and mouse buttons held now (as this service saw them) send
   // neither their release code nor INPUT_ANY when they come up: the stroke
   // that ended one screen must not act on the next. A new press of one of them
-  // counts again. Until a key is pressed or those keys are all up, characters
-  // are dropped as well: they are the auto-repeat of a held key.
+  // counts again. The characters of the key pressed last, when it is still
+  // held, are dropped as well until it comes up or is pressed anew: they are
+  // its auto-repeat, or its own character still on its way. Each character
+  // belongs to the key-down queued last before it, as the window procedure
+  // sends them in the system's order, so keys pressed meanwhile (Shift for a
+  // capital) neither type those repeats nor lose their own characters.
   virtual void dropReleasesOfHeld();
   // The characters queued now and those the next poll would deliver (struck
   // while this frame runs) are dropped: a screen that ends on a key and builds
@@ -129,6 +133,8 @@ private:
   void deliverKeyDowns();
   // Takes the backend's keyboard events for this poll; fireKeyboard fires them.
   void readKeyboard();
+  // The dropped key's characters count again.
+  void endStaleKey();
   void fireKeyboard(bool& anyFired);
   void readMouseButtons(bool& anyFired);
   void readJoystickButtons(bool& anyFired);
@@ -141,12 +147,18 @@ private:
   std::vector<host::InputBackend::ButtonEvent> mouseEvents_;
   std::vector<host::InputBackend::ButtonEvent> joystickEvents_;
   std::array<char16_t, queueSize> charQueue_{};
+  // For each queued character, the key-down queued last before it (0: none).
+  std::array<uint32_t, queueSize> charKeyDowns_{};
   size_t charCount_ = 0;
   bool dropCharacters_ = false;
-  // Set by dropReleasesOfHeld while a key is held; see there.
-  bool repeatsOfHeldDropped_ = false;
   std::array<uint32_t, queueSize> keyDownQueue_{};
   size_t keyDownCount_ = 0;
+  uint32_t lastKeyDown_ = 0;
+  // The key pressed last (a DirectInput number), and, while its characters
+  // are dropped (dropReleasesOfHeld), that key and its key-down code.
+  int lastPressedKey_ = -1;
+  int staleKey_ = -1;
+  uint32_t staleKeyDown_ = 0;
   std::array<CodeSignal, INPUT_CODE_COUNT> codeSignals_;
   ValueSignal mouseValueSignal_;
   CharSignal charSignal_;

@@ -1,6 +1,7 @@
 #include "support/OutsidePointer.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace test {
@@ -49,13 +50,25 @@ void OutsidePointer::button(int number, bool down) {
 }
 
 void OutsidePointer::strokeKey(unsigned long keysym) {
+  key(keysym, true);
+  key(keysym, false);
+}
+
+void OutsidePointer::key(unsigned long keysym, bool down) {
   if (display_ == nullptr) return;
   Display* display = xDisplay(display_);
   const KeyCode code = XKeysymToKeycode(display, keysym);
   if (code == 0) return;
-  XTestFakeKeyEvent(display, code, True, CurrentTime);
-  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
   XSync(display, False);
+}
+
+bool OutsidePointer::setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
+  if (display_ == nullptr) return false;
+  Display* display = xDisplay(display_);
+  const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs);
+  XSync(display, False);
+  return set;
 }
 
 } // namespace test

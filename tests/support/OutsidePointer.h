@@ -1,7 +1,7 @@
 #pragma once
-// The display's pointer moved and pressed by a client of its own, through the
-// X test extension, as remote desktops and input tools do: the program under
-// test sees only what the X server then sends its windows.
+// The display's pointer and keys moved and pressed by a client of its own,
+// through the X test extension, as remote desktops and input tools do: the
+// program under test sees only what the X server then sends its windows.
 
 #include <string>
 
@@ -31,6 +31,12 @@ public:
   // A stroke (press and release) of the key with that X key symbol, to the
   // window with the focus.
   void strokeKey(unsigned long keysym);
+  // Press or release of that key alone; a key held down repeats as the
+  // server's auto-repeat says.
+  void key(unsigned long keysym, bool down);
+  // The server's auto-repeat: the first repeat delayMs after the press, then
+  // one every intervalMs. False when the server refused.
+  bool setKeyRepeat(unsigned delayMs, unsigned intervalMs);
 
 private:
   void* display_ = nullptr;  // the Xlib Display

@@ -1,6 +1,7 @@
 #include "support/PrivateDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -104,6 +105,21 @@ unsigned long PrivateDisplay::shownWindow() const {
   const Window window = firstShown(display);
   XCloseDisplay(display);
   return window;
+}
+
+std::vector<unsigned long> PrivateDisplay::screenArea(int x, int y, int width, int height) const {
+  std::vector<unsigned long> colours;
+  Display* display = XOpenDisplay(name().c_str());
+  if (display == nullptr) return colours;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column) colours.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return colours;
 }
 
 bool PrivateDisplay::destroyShownWindow() const { return destroyWindow(shownWindow()); }

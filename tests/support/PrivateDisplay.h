@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -32,6 +33,9 @@ public:
   bool killFirstWindowsClient() const;
   // The first top-level window that is shown; 0 for none.
   unsigned long shownWindow() const;
+  // The screen's colours (0xRRGGBB) in the rectangle at (x, y), row by row;
+  // empty when they cannot be read.
+  std::vector<unsigned long> screenArea(int x, int y, int width, int height) const;
   // Another client destroys the first top-level window that is shown; the
   // connection of the client that made it stays open.
   bool destroyShownWindow() const;

@@ -35,6 +35,9 @@ public:
   void release();
   // One UTF-16 unit for the character signal of the next poll.
   void type(char16_t ch) { input->queueChar(ch); }
+  // The window's key-down message (a Windows virtual-key code), sent before
+  // the characters of a press and of each auto-repeat, as the window does.
+  void keyDown(uint32_t virtualKey) { input->queueKeyDown(virtualKey); }
   // Runs count frames.
   void frame(int count = 1);
   // moveTo, frame, press, frame, release, frame.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/ScriptedInputBackend.h"
+#include "host/Window.h"
 
 namespace {
 
@@ -275,41 +276,57 @@ TEST_F(Input, CharactersUntilTheNextPollAreDroppedOnceWhenAsked) {
   EXPECT_EQ(got, u"ab") << "only once";
 }
 
-// A key held when the drop is asked belongs to the screen that ended: the
-// characters its auto-repeat makes (the backend gives no press for a repeat)
-// are dropped until a key is pressed anew or every held key is up.
-TEST_F(Input, CharactersWhileAKeyHeldAtADropStaysDownAreItsRepeatsAndAreDropped) {
+// A key held when the drop is asked belongs to the screen that ended. The
+// window sends each character after the key-down that made it (an auto-repeat
+// is a key-down with no new press from the backend), and an input method may
+// hand a key's character over polls later: that key's characters are dropped
+// until it comes up or is pressed anew. Keys pressed meanwhile type their own
+// characters, and a modifier pressed meanwhile does not make the held key's
+// repeats count.
+TEST_F(Input, CharactersOfTheKeyHeldAtADropAreDroppedUntilItComesUpOrIsPressedAnew) {
+  constexpr uint8_t kW = 17, kShift = 42, kA = 30;
+  constexpr uint32_t vkW = 'W', vkA = 'A';
   const struct {
     const char* name;
-    bool pressAnother;  // a new stroke comes with the characters, else the held key comes up
-  } cases[] = {{"until another key is pressed", true}, {"until the held key comes up", false}};
+    bool releaseFirst;  // W comes up in a poll of its own, else up and down again in one poll
+  } cases[] = {{"until the held key comes up", true}, {"until it is pressed anew within one poll", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     start(false);
     std::u16string got;
     connections.clear();
     connections.emplace_back(input->connectChar([&](char16_t ch) { got.push_back(ch); }));
-    backend->key(Engine::KEY_SPACE, true);
-    input->queueChar(u' ');
+    // W ends a screen: its press handler asks for the drop.
+    connections.emplace_back(input->connectKey(Engine::INPUT_KEY_PRESSED + kW, [this] { input->dropReleasesOfHeld(); }));
+    backend->key(kW, true);
+    input->queueKeyDown(vkW);
     input->poll();
-    ASSERT_EQ(got, u" ") << "before the drop a key types";
-    input->dropReleasesOfHeld();
+    connections.pop_back();
+    input->poll();
+    input->queueChar(u'w');  // its own character, handed over late
+    input->poll();
+    EXPECT_EQ(got, u"") << "the late character of the key that ended the screen";
+    backend->key(kShift, true);  // a capital begun while W is still held
+    input->queueKeyDown(host::vk::Shift);
     for (int repeat = 0; repeat < 3; ++repeat) {
-      input->queueChar(u' ');
+      input->queueKeyDown(vkW);
+      input->queueChar(u'W');
       input->poll();
     }
-    EXPECT_EQ(got, u" ");
-    if (c.pressAnother) {
-      backend->key(17, true);  // W, its character in the same poll
-      input->queueChar(u'w');
-      input->queueChar(u' ');  // the held space repeats on: a new stroke is under way
-    } else {
-      backend->key(Engine::KEY_SPACE, false);
-      input->poll();
-      input->queueChar(u'w');
-    }
+    EXPECT_EQ(got, u"") << "W's repeats with Shift held";
+    backend->key(kA, true);
+    input->queueKeyDown(vkA);
+    input->queueChar(u'A');
+    backend->key(kA, false);
     input->poll();
-    EXPECT_EQ(got, c.pressAnother ? u" w " : u" w");
+    EXPECT_EQ(got, u"A") << "a key pressed meanwhile types";
+    backend->key(kW, false);
+    if (c.releaseFirst) input->poll();
+    backend->key(kW, true);
+    input->queueKeyDown(vkW);
+    input->queueChar(u'W');
+    input->poll();
+    EXPECT_EQ(got, u"AW") << "W pressed anew types";
   }
   // Nothing held at the drop: characters are not held back.
   start(false);
@@ -317,6 +334,7 @@ TEST_F(Input, CharactersWhileAKeyHeldAtADropStaysDownAreItsRepeatsAndAreDropped)
   connections.clear();
   connections.emplace_back(input->connectChar([&](char16_t ch) { got.push_back(ch); }));
   input->dropReleasesOfHeld();
+  input->queueKeyDown(vkA);
   input->queueChar(u'a');
   input->poll();
   EXPECT_EQ(got, u"a");

@@ -3,6 +3,7 @@
 // cannot hold, the change signal, two boxes at once, disabling, the caret's
 // glyph, place and blinking, and the caret side under Hebrew input.
 #include "engine/ui/TextBox.h"
+#include "host/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,11 @@ TEST_F(TextBox, EveryEnabledBoxTakesTheCharactersAndADisabledOneNone) {
 // struck after the box opened types.
 TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
   constexpr uint8_t kA = 30;
+  // The window's order: the key-down, then the character it makes.
+  const auto space = [this] {
+    input.keyDown(host::vk::Space);
+    input.type(u' ');
+  };
   const struct {
     const char* name;
     bool held;  // Space held from before the box opened, else struck while its frame ran
@@ -188,7 +194,7 @@ TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
     SCOPED_TRACE(c.name);
     if (c.held) {
       input.devices->key(Engine::KEY_SPACE, true);
-      input.type(u' ');
+      space();
       input.frame();
     }
     auto b = std::make_unique<cTextBox>();
@@ -197,13 +203,17 @@ TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
       input.devices->key(Engine::KEY_SPACE, true);
       input.devices->key(Engine::KEY_SPACE, false);
     }
-    type(u" ");
+    space();
+    input.frame();
     EXPECT_EQ(b->getText(), L"");
-    type(u"  ");
+    space();
+    space();
+    input.frame();
     EXPECT_EQ(b->getText(), c.held ? L"" : L"  ") << "a space struck after the box opened types";
     if (c.held) {
       input.devices->key(kA, true);
       input.devices->key(kA, false);
+      input.keyDown(host::vk::KeyA);
       type(u"a");
       EXPECT_EQ(b->getText(), L"a");
       input.devices->key(Engine::KEY_SPACE, false);

@@ -19,6 +19,7 @@
 #include "game/states/Logo.h"
 #include "game/states/MainMenuState.h"
 #include "game/states/MainScreen.h"
+#include "host/Window.h"
 #include "support/game/MenuLayouts.h"
 
 namespace {
@@ -218,17 +219,24 @@ TEST(IntroStateTest, TheRepeatsOfASpaceHeldFromTheIntroDoNotTypeIntoTheFirstName
     intro.stroke();
     if (c.byKey) intro.stroke();
     ASSERT_EQ(intro.logo()->getStage(), c.byKey ? 3 : 2);
+    // The window's order: a key-down, then its character, for the press and
+    // for each auto-repeat.
+    const auto space = [&intro] {
+      intro.rig.ui.keyDown(host::vk::Space);
+      intro.rig.ui.type(u' ');
+    };
     intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
+    space();
     intro.rig.ui.frame();
     for (int frame = 0; frame < 40 && !intro.over(); ++frame) {
-      intro.rig.ui.type(u' ');
+      space();
       intro.rig.ui.frame();
     }
     ASSERT_TRUE(intro.over());
     const auto dialog = CDialogState<cFirstUser>::instance()->getDialog();
     ASSERT_TRUE(dialog && dialog->getVisibleFlag());
     for (int repeat = 0; repeat < 5; ++repeat) {
-      intro.rig.ui.type(u' ');
+      space();
       intro.rig.ui.frame();
     }
     EXPECT_EQ(dialog->getNameEdit().getText(), L"");
@@ -236,6 +244,7 @@ TEST(IntroStateTest, TheRepeatsOfASpaceHeldFromTheIntroDoNotTypeIntoTheFirstName
     intro.rig.ui.frame();
     for (const auto& key : {std::make_pair(48, u'B'), std::make_pair(18, u'e'), std::make_pair(30, u'a')}) {
       intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), true);
+      intro.rig.ui.keyDown(static_cast<uint32_t>(key.second & ~0x20));
       intro.rig.ui.type(key.second);
       intro.rig.ui.frame();
       intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), false);

@@ -1,0 +1,163 @@
+// The key that ends the intro, sent as real X key events to the game's program
+// on an X server of the test's own, must not type into the first player's name
+// box that opens then: neither a tap nor a key held across the opening, whose
+// auto-repeats go on after it (Shift pressed meanwhile, as for a capital, must
+// not make them count). A new player (a fresh data home) strikes the key on the
+// last card, then types a name; the name stored in the profiles file must be
+// exactly the one typed after the box opened.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/Display.h"
+#include "support/OutsidePointer.h"
+#include "support/PrivateDisplay.h"
+#include "support/ProgramCopy.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Slower machines and the sanitizer build start the program slowly.
+constexpr int kStartMs = 180000;
+// From a running program's key to what it writes.
+constexpr int kAnswerMs = 30000;
+// The screen's centre, where the card and the dialog show, and the first-user
+// dialog's name box around it.
+constexpr int kCentreX = 640, kCentreY = 512;
+constexpr int kBoxX = 448, kBoxY = 494, kBoxWidth = 384, kBoxHeight = 48;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The game's output up to the line wanted (true), or its end or a silence of
+// timeoutMs.
+bool readUntil(test::ChildProcess& game, const std::string& wanted, std::string& seen, int timeoutMs) {
+  for (std::string line = game.readLine(timeoutMs); !line.empty(); line = game.readLine(timeoutMs)) {
+    seen += line + "\n";
+    if (line == wanted) return true;
+  }
+  return false;
+}
+
+// Until the screen's centre is drawn (the card fading in), within kStartMs.
+bool waitForPicture(const test::PrivateDisplay& display) {
+  for (int waited = 0; waited < kStartMs; waited += 20) {
+    const std::vector<unsigned long> centre = display.screenArea(kCentreX, kCentreY, 1, 1);
+    const unsigned long colour = centre.empty() ? 0 : centre[0];
+    if (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF) > 24) return true;
+    sleepMs(20);
+  }
+  return false;
+}
+
+// The name box's place on the screen.
+std::vector<unsigned long> nameBox(const test::PrivateDisplay& display) {
+  return display.screenArea(kBoxX, kBoxY, kBoxWidth, kBoxHeight);
+}
+
+// Until the name box's place has changed twice (the dialog drawn, then a later
+// frame: the caret's blink), within kAnswerMs. The frame after the one that
+// opened the box drops the keys struck while it ran; a frame drawn after the
+// dialog's first has polled past it, so keys struck from now on type.
+bool waitForTyping(const test::PrivateDisplay& display) {
+  std::vector<unsigned long> last = nameBox(display);
+  int changes = 0;
+  for (int waited = 0; waited < kAnswerMs && changes < 2; waited += 20) {
+    sleepMs(20);
+    std::vector<unsigned long> now = nameBox(display);
+    if (now != last) ++changes;
+    last = std::move(now);
+  }
+  return changes >= 2;
+}
+
+// The Name attributes of the UTF-16LE profiles file, as ASCII ("?" for others).
+std::string storedNames(const std::string& path) {
+  const std::string bytes = test::TempDir::read(path);
+  std::string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += bytes[i + 1] == 0 && static_cast<unsigned char>(bytes[i]) < 0x80 ? bytes[i] : '?';
+  std::string names;
+  for (size_t at = text.find(" Name=\""); at != std::string::npos; at = text.find(" Name=\"", at + 1)) {
+    const size_t from = at + 7;
+    names += (names.empty() ? "" : ",") + text.substr(from, text.find('"', from) - from);
+  }
+  return names;
+}
+
+struct Case {
+  const char* name;
+  unsigned long key;
+  bool held;  // held across the opening (Shift pressed meanwhile), else tapped
+};
+
+} // namespace
+
+TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
+  QM_REQUIRE_DISPLAY();
+  const Case cases[] = {
+      {"a letter tapped", XK_w, false},
+      {"space tapped", XK_space, false},
+      {"a letter held", XK_w, true},
+      {"space held", XK_space, true},
+  };
+  test::TempDir serverFolder;
+  test::PrivateDisplay display(serverFolder);
+  ASSERT_TRUE(display.ready());
+  test::ScopedEnv displayName("DISPLAY", display.name());
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  // Quick repeats: a short hold makes many.
+  ASSERT_TRUE(outside.setKeyRepeat(150, 10));
+  // Keys go to the window under the pointer: the server has no window manager.
+  outside.moveTo(kCentreX, kCentreY);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir home;
+    // Empty cards are skipped: the intro shows its last card only.
+    home.write("data/Quillmoor/logo/logo.jpg", "");
+    home.write("data/Quillmoor/logo/logo2.jpg", "");
+    test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
+                            {{"DISPLAY", display.name()},
+                             {"HOME", home.file("home")},
+                             {"XDG_DATA_HOME", home.file("data")},
+                             {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                             {"QUILLMOOR_HEADLESS", std::string("1")},
+                             {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+                             {"SDL_AUDIODRIVER", std::string("dummy")}});
+    std::string seen;
+    ASSERT_TRUE(readUntil(game, "CIntroState Init", seen, kStartMs)) << seen;
+    ASSERT_TRUE(waitForPicture(display)) << seen;
+    outside.key(c.key, true);
+    if (!c.held) outside.key(c.key, false);
+    ASSERT_TRUE(readUntil(game, "CDialogState Init", seen, kAnswerMs)) << seen;
+    if (c.held) {
+      sleepMs(300);  // repeats after the box opened
+      outside.key(XK_Shift_L, true);
+      // Enough repeats to fill the box, so that spaces too would show in the
+      // stored name, which drops the spaces around it.
+      sleepMs(1000);
+      outside.key(c.key, false);
+      outside.key(XK_Shift_L, false);
+    }
+    ASSERT_TRUE(waitForTyping(display)) << seen;
+    for (const unsigned long letter : {XK_w, XK_r, XK_e, XK_n}) outside.strokeKey(letter);
+    outside.strokeKey(XK_Return);
+    ASSERT_TRUE(readUntil(game, "CMenuState Resume", seen, kAnswerMs))
+        << "the name box took no name; its end:\n" << seen;
+    const std::string profiles = home.file("data/Quillmoor/profiles/profiles.xml");
+    std::string names;
+    for (int waited = 0; waited < kAnswerMs && names.empty(); waited += 20) {
+      names = storedNames(profiles);
+      if (names.empty()) sleepMs(20);
+    }
+    EXPECT_EQ(names, "wren") << seen;
+  }
+}
