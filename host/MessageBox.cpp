@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "host/DisplayLoss.h"
+#include "host/Utf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,30 +15,30 @@ namespace host {
 
 namespace {
 
-bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-// The byte offsets of the characters of line, and its size at the end.
+// The byte offsets of the characters of line, and its size at the end. A byte
+// outside well-formed UTF-8 is a character of its own, as the box shows one
+// mark for it.
 std::vector<size_t> characterStarts(const std::string& line) {
   std::vector<size_t> starts;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (startsCharacter(line[i])) starts.push_back(i);
-  }
+  for (size_t i = 0; i < line.size(); i += utf8CharacterLength(line.data() + i, line.size() - i)) starts.push_back(i);
   starts.push_back(line.size());
   return starts;
 }
 
+bool isBlank(char character) { return character == ' ' || character == '\t'; }
+
 // The characters of the next line of line from its character first on, at
-// most columns of them (and the space it breaks at): see wrapMessageText.
+// most columns of them (and the space or tab it breaks at): see wrapMessageText.
 size_t nextLineLength(const std::string& line, const std::vector<size_t>& starts, size_t first, size_t columns) {
   const size_t count = starts.size() - 1;
   if (count - first <= columns) return count - first;
   auto at = [&](size_t character) { return line[starts[character]]; };
   size_t wordEnd = first;
-  while (wordEnd < count && at(wordEnd) != ' ') ++wordEnd;
+  while (wordEnd < count && !isBlank(at(wordEnd))) ++wordEnd;
   if (wordEnd - first <= columns) {
-    // The first word fits: break after the last space whose line fits.
+    // The first word fits: break after the last space or tab whose line fits.
     size_t space = first + columns;
-    while (at(space) != ' ') --space;
+    while (!isBlank(at(space))) --space;
     return space + 1 - first;
   }
   // A word longer than a line: after its last '/' that fits (not the first

@@ -21,11 +21,13 @@ constexpr size_t MESSAGE_BOX_COLUMNS = 80;
 void showMessageBox(const std::string& title, const std::string& text);
 
 // text (UTF-8) with line breaks added so that no line holds more than columns
-// characters (a space that ends a line not counted). A line breaks after its
-// last space that fits; a word longer than a line (a long path) breaks after
-// its last '/' that fits, else after columns characters. Only line breaks are
-// added: removing them gives text back, byte for byte. Its own line breaks
-// stay; columns of 0 counts as 1.
+// characters (a space or tab that ends a line not counted). A line breaks after
+// its last space or tab that fits; a word longer than a line (a long path)
+// breaks after its last '/' that fits, else after columns characters. A byte
+// that is not part of well-formed UTF-8 counts as a character of its own; a
+// line never breaks inside a well-formed one. Only line breaks are added:
+// removing them gives text back, byte for byte. Its own line breaks stay;
+// columns of 0 counts as 1.
 std::string wrapMessageText(const std::string& text, size_t columns);
 
 } // namespace host

@@ -26,6 +26,28 @@ void appendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+// The character at p (size > 0 bytes) into cp; returns its bytes. A byte that
+// does not start a well-formed sequence is U+FFFD alone.
+size_t decodeUtf8(const uint8_t* p, size_t size, uint32_t& cp) {
+  const uint8_t b = p[0];
+  size_t len;
+  uint32_t minimum = 0;
+  cp = b;
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; minimum = 0x80; }
+  else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; minimum = 0x800; }
+  else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; minimum = 0x10000; }
+  else len = 0;
+  bool ok = len != 0 && len <= size;
+  for (size_t k = 1; ok && k < len; ++k) {
+    if ((p[k] & 0xC0) != 0x80) ok = false;
+    else cp = (cp << 6) | (p[k] & 0x3F);
+  }
+  if (ok && cp >= minimum && cp <= 0x10FFFF) return len;
+  cp = kReplacement;
+  return 1;
+}
+
 bool isHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -41,34 +63,19 @@ std::string wideToUtf8(const std::wstring& text) {
 std::wstring utf8ToWide(const std::string& text) { return utf8ToWide(text.data(), text.size()); }
 
 std::wstring utf8ToWide(const char* bytes, size_t size) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   std::wstring out;
   out.reserve(size);
-  size_t i = 0;
-  while (i < size) {
-    const uint8_t b = p[i];
-    size_t len;
+  for (size_t i = 0; i < size;) {
     uint32_t cp;
-    uint32_t minimum;
-    if (b < 0x80) { out += static_cast<wchar_t>(b); ++i; continue; }
-    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; minimum = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; minimum = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; minimum = 0x10000; }
-    else { out += static_cast<wchar_t>(kReplacement); ++i; continue; }
-    bool ok = i + len <= size;
-    for (size_t k = 1; ok && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if (!ok || cp < minimum || cp > 0x10FFFF) {
-      out += static_cast<wchar_t>(kReplacement);
-      ++i;
-      continue;
-    }
+    i += decodeUtf8(reinterpret_cast<const uint8_t*>(bytes) + i, size - i, cp);
     out += static_cast<wchar_t>(cp);
-    i += len;
   }
   return out;
+}
+
+size_t utf8CharacterLength(const char* bytes, size_t size) {
+  uint32_t cp;
+  return decodeUtf8(reinterpret_cast<const uint8_t*>(bytes), size, cp);
 }
 
 void appendUtf16(std::u16string& out, wchar_t ch) {

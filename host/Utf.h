@@ -15,6 +15,9 @@ namespace host {
 std::string wideToUtf8(const std::wstring& text);
 std::wstring utf8ToWide(const std::string& text);
 std::wstring utf8ToWide(const char* bytes, size_t size);
+// The bytes of the UTF-8 character that starts bytes (size > 0): the length of
+// its sequence, or 1 for a byte that decodes to U+FFFD.
+size_t utf8CharacterLength(const char* bytes, size_t size);
 
 std::u16string wideToUtf16(const std::wstring& text);
 std::wstring utf16ToWide(const std::u16string& units);

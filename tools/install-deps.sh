@@ -22,6 +22,8 @@ PACKAGES=(
   libpng-dev libmng-dev libstb-dev
   # a display for the window and OpenGL tests
   xvfb xauth
+  # tests: the stacks of a started program that hangs, for the failure message
+  gdb
   # the data generator: Python with Pillow for pictures, oggenc for music
   python3 python3-pil vorbis-tools
 )

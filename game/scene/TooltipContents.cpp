@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/String.h"
-#include "engine/core/StringTable.h"
 #include "engine/ui/LightButton.h"
 #include "game/model/Game.h"
 #include "game/model/GameConfig.h"
@@ -29,13 +28,6 @@ const wchar_t* const kBonusTexts[4] = {L"BonusSpeedHero", L"BonusSpeedMan", L"Bo
 cGameResources stock() {
   Game* game = getGame();
   return game != nullptr ? game->getStock() : cGameResources();
-}
-
-// A set as "name amount " per entry, with the names a player reads.
-std::wstring shownText(const cGameResources& set) {
-  const NameIdMap& names = getGameConfig().getResourceNames();
-  return set.toString(std::function<std::wstring(int32_t)>(
-      [&names](int32_t id) { return TooltipManager::shownResourceName(names.getName(id)); }));
 }
 
 // What a refused order asked of the stock: the set its not-enough box weighs
@@ -264,15 +256,4 @@ void TooltipManager::resetKeyTexts(cTooltipView& view) {
   }
   view.hidePicture(kWhat);
   view.setText(kWhatNum, std::wstring());
-}
-
-void TooltipManager::notEnoughText(std::wstring& out, const cGameResources& needed) {
-  const cGameResources held = stock();
-  if (held.isEnough(needed)) return;
-  out += L"\n" + Engine::translated(NOT_ENOUGH_KEY) + shownText(held.shortfall(needed));
-}
-
-void TooltipManager::requiredText(std::wstring& out, const UpgradeRecord& up) {
-  out += L"\n" + Engine::translated(REQUIRED_KEY) + shownText(up.UpIn);
-  notEnoughText(out, up.UpIn);
 }

@@ -3,7 +3,6 @@
 #include "game/scene/TooltipManager.h"
 
 #include "engine/core/String.h"
-#include "engine/core/StringTable.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/MultiText.h"
@@ -288,10 +287,6 @@ void TooltipManager::onStatusResourcePressed(Engine::cView* counter, const std::
 std::wstring TooltipManager::resourceTitle(const std::wstring& name) {
   const UnitViewDescPtr description = UnitViewDescCache::instance().get(getGameConfig().getUnitTypeId(name));
   return description && !description->name.empty() ? description->name : name;
-}
-
-std::wstring TooltipManager::shownResourceName(const std::wstring& name) {
-  return Engine::translated(resourceTitle(name));
 }
 
 void TooltipManager::onStatusResourceReleased(Engine::cView*) { hideTips(); }

@@ -132,22 +132,10 @@ public:
   // Hides the pictures "From1".."From4", "x1".."x4" and "What"; empties the
   // texts "Num1".."Num4" and "WhatNum".
   void resetKeyTexts(cTooltipView& view);
-  // Appends a line feed, the string table's text for NOT_ENOUGH_KEY and the
-  // stock's shortfall against needed (with the resources' shown names), or
-  // nothing when the stock holds enough.
-  void notEnoughText(std::wstring& out, const cGameResources& needed);
-  // Appends a line feed, the string table's text for REQUIRED_KEY and the
-  // upgrade's UpIn (shown names), then the not-enough text of the same set.
-  void requiredText(std::wstring& out, const UpgradeRecord& up);
-  // String table keys of the two phrases; a table without them shows the keys.
-  static constexpr const wchar_t* NOT_ENOUGH_KEY = L"Не хватает: ";
-  static constexpr const wchar_t* REQUIRED_KEY = L"Необходимо: ";
   // The title of a resource: the name of its view description, else the
   // resource's own name. It is the string table's key of the resource's name;
   // the tooltips' title texts translate it themselves.
   static std::wstring resourceTitle(const std::wstring& name);
-  // The name a player reads for a resource: its title through the string table.
-  static std::wstring shownResourceName(const std::wstring& name);
 
   cTooltipView* getTip(Tip tip) const { return tips_[tip]; }
   Engine::cMultiText* getTooltipText() const { return tooltipText_; }

@@ -22,7 +22,7 @@ std::string withoutLineBreaks(std::string text) {
   return text;
 }
 
-TEST(MessageBox, WrapsAtSpacesThenAfterSlashesThenAnywhere) {
+TEST(MessageBox, WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere) {
   struct Case {
     const char* name;
     std::string text;
@@ -44,6 +44,12 @@ TEST(MessageBox, WrapsAtSpacesThenAfterSlashesThenAnywhere) {
       {"its own line breaks stay", "a long first line here\nRestart", 10, "a long \nfirst line \nhere\nRestart"},
       {"empty lines stay", "\n\nab\n", 1, "\n\na\nb\n"},
       {"no columns", "ab c", 0, "a\nb \nc"},
+      {"tabs as spaces", "name:\tvalue\there", 8, "name:\t\nvalue\t\nhere"},
+      {"a stray continuation byte first", "\x80\x80 abc", 3, "\x80\x80 \nabc"},
+      // Each byte outside well-formed UTF-8 is a character: a lone lead, an
+      // overlong '/', one past U+10FFFF, a byte after a whole sequence.
+      {"bytes that are not UTF-8", "\xFF\xC3x\xC0\xAF\xF4\x90\x80", 3, "\xFF\xC3x\n\xC0\xAF\xF4\n\x90\x80"},
+      {"a sequence stays whole", "\xF0\x9F\x98\x80\x80\xE2\x82\xAC", 1, "\xF0\x9F\x98\x80\n\x80\n\xE2\x82\xAC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,6 +53,7 @@ std::vector<std::string> run(const Start& start, const test::TempDir& home, int*
     lines.push_back(line);
   }
   *exitCode = game.wait(kStartMs);
+  if (game.running()) ADD_FAILURE() << "the game went silent and did not end; killed. " << game.whereItStands();
   return lines;
 }
 
@@ -151,6 +152,7 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
       all += line + "\n";
     }
     const int exitCode = game.wait(kRefusalMs);
+    if (game.running()) ADD_FAILURE() << "the game went silent and did not end; killed. " << game.whereItStands();
     EXPECT_NE(exitCode, 0) << all;
     EXPECT_NE(exitCode, -1) << "ended by a signal or still running:\n" << all;
     EXPECT_NE(all.find(c.said), std::string::npos) << all;

@@ -68,6 +68,7 @@ std::string ChildProcess::readLine(int timeoutMs) {
     if (newline != std::string::npos) {
       std::string line = buffer_.substr(0, newline);
       buffer_.erase(0, newline + 1);
+      lastRead_ = line;
       return line;
     }
     const int left = timeoutMs - static_cast<int>(host::clockMs() - start);
@@ -76,7 +77,10 @@ std::string ChildProcess::readLine(int timeoutMs) {
     if (poll(&p, 1, left) <= 0) return "";
     char chunk[256];
     const ssize_t got = read(out_, chunk, sizeof chunk);
-    if (got <= 0) return "";
+    if (got <= 0) {
+      outputEnded_ = got == 0;
+      return "";
+    }
     buffer_.append(chunk, static_cast<size_t>(got));
   }
 }
@@ -105,5 +109,40 @@ bool ChildProcess::running() const {
 }
 
 bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, sig) == 0; }
+
+void ChildProcess::takeWaitingOutput() {
+  char chunk[256];
+  pollfd p{out_, POLLIN, 0};
+  while (out_ >= 0 && poll(&p, 1, 0) > 0) {
+    const ssize_t got = read(out_, chunk, sizeof chunk);
+    if (got <= 0) return;
+    buffer_.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+std::string ChildProcess::lastLine() const {
+  const size_t end = buffer_.rfind('\n');
+  if (end == std::string::npos) return lastRead_;
+  const size_t previous = end == 0 ? std::string::npos : buffer_.rfind('\n', end - 1);
+  const size_t start = previous == std::string::npos ? 0 : previous + 1;
+  return buffer_.substr(start, end - start);
+}
+
+std::string ChildProcess::whereItStands() {
+  if (!running()) return "the process has ended";
+  takeWaitingOutput();
+  std::string where = "the last line it printed: \"" + lastLine() + "\"\nits threads' stacks:\n";
+  // gdb stops the process while it reads the stacks and lets it go on after.
+  ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid_) +
+                                         " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"});
+  const uint32_t start = host::clockMs();
+  while (gdb.out_ >= 0 && !gdb.outputEnded_ && host::clockMs() - start < 60000) {
+    const std::string line = gdb.readLine(1000);
+    if (line.rfind("Thread ", 0) == 0 || line.rfind("#", 0) == 0) where += line + "\n";
+  }
+  const int code = gdb.wait(5000);
+  if (code != 0) where += "(gdb ended with " + std::to_string(code) + ": no stack without gdb and ptrace)\n";
+  return where;
+}
 
 } // namespace test

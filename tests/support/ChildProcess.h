@@ -34,6 +34,11 @@ public:
   bool running() const;
   // Sends sig to the process; false once it has been reaped.
   bool signal(int sig);
+  // Where a process that has not ended stands, for the failure message of a
+  // test that gives up on it before the kill: the last line it printed and
+  // every thread's stack (gdb attached for a moment; the process runs on).
+  // Says that it has ended once it has. Leaves the unread output to readLine.
+  std::string whereItStands();
   // The process id (-1 when it could not be started).
   pid_t pid() const { return pid_; }
 
@@ -41,7 +46,13 @@ private:
   pid_t pid_ = -1;
   int out_ = -1;
   bool waited_ = false;
+  // The last line it printed: the last whole one read, or still unread.
+  std::string lastLine() const;
+  // Appends the output there is now to buffer_, waiting for none.
+  void takeWaitingOutput();
   std::string buffer_;
+  std::string lastRead_;
+  bool outputEnded_ = false;  // its output's end read
 };
 
 } // namespace test

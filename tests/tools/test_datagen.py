@@ -105,14 +105,13 @@ class AtlasTest(unittest.TestCase):
 
 
 class PixelFontTest(unittest.TestCase):
-    def testRangesCoverAsciiAndTheCyrillicLetters(self):
+    def testRangesCoverAscii(self):
         font = pixelfont.bake(None, 2)
         covered = set()
         for first, last, base in font.ranges:
             covered.update(range(first, last + 1))
-        for text in ("Не хватает: ", "Необходимо: ", "Quillmoor 0123 ~"):
-            for ch in text:
-                self.assertIn(ord(ch), covered, ch)
+        for ch in "Quillmoor 0123 ~":
+            self.assertIn(ord(ch), covered, ch)
 
     def testGlyphBoxPixelsHoldTheDesign(self):
         font = pixelfont.bake(None, 3)

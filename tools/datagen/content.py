@@ -32,13 +32,10 @@ TRANSLATIONS = [
     ("Needed: ", "\u041d\u0435\u043e\u0431\u0445\u043e\u0434\u0438\u043c\u043e: "),
     ("Play", "Play now"),
 ]
-# The game's own phrases whose keys are the program's literals: a refused
-# upgrade's line says what the stock lacks; a level continued from a save that
-# could not be read starts with a tip saying so; a won level whose result is
-# not kept says why.
+# The game's own phrases whose keys are the program's literals: a level
+# continued from a save that could not be read starts with a tip saying so; a
+# won level whose result is not kept says why.
 GAME_TRANSLATIONS = [
-    ("\u041d\u0435 \u0445\u0432\u0430\u0442\u0430\u0435\u0442: ", "Not enough: "),
-    ("\u041d\u0435\u043e\u0431\u0445\u043e\u0434\u0438\u043c\u043e: ", "Needed: "),
     ("Saved game unreadable", "Your saved game could not be read: the level starts afresh."),
     # A won level the player's store does not record: the finish panel's line, by its reason.
     ("Result not kept: no player", "Result not kept: no player is chosen."),

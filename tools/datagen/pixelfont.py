@@ -1,7 +1,6 @@
 """The pixel font: one 5 x 7 design (rows from the top, '#' set; seven rows stand
-on the baseline, nine reach two rows below it) for printable ASCII and the
-Cyrillic letters the game's hard-coded texts use, baked at a whole-number scale
-into a bitmap font (".fnt" bytes) over its glyph texture."""
+on the baseline, nine reach two rows below it) for printable ASCII, baked at a
+whole-number scale into a bitmap font (".fnt" bytes) over its glyph texture."""
 from PIL import Image, ImageDraw
 
 from .assets import font_file
@@ -105,22 +104,6 @@ GLYPHS = {
     "}": "##...|..#..|..#..|...#.|..#..|..#..|##...",
     "~": ".....|.....|.#...|#.#.#|...#.|.....|.....",
 }
-
-# Cyrillic letters of the texts the game writes itself ("Не хватает: ",
-# "Необходимо: "). Letters shaped like Latin ones share their design.
-GLYPHS.update({
-    "\u041d": GLYPHS["H"],  # Н
-    "\u0430": GLYPHS["a"],  # а
-    "\u0431": ".####|#....|####.|#...#|#...#|#...#|.###.",  # б
-    "\u0432": ".....|.....|####.|#...#|####.|#...#|####.",  # в
-    "\u0434": ".....|.....|..##.|.#.#.|.#.#.|.#.#.|#####|#...#|.....",  # д
-    "\u0435": GLYPHS["e"],  # е
-    "\u0438": ".....|.....|#...#|#..##|#.#.#|##..#|#...#",  # и
-    "\u043c": ".....|.....|#...#|##.##|#.#.#|#...#|#...#",  # м
-    "\u043e": GLYPHS["o"],  # о
-    "\u0442": ".....|.....|#####|..#..|..#..|..#..|..#..",  # т
-    "\u0445": GLYPHS["x"],  # х
-})
 
 ASCII = [chr(c) for c in range(0x20, 0x7F)]
 ALL = sorted(GLYPHS)

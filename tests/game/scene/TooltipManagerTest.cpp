@@ -172,19 +172,16 @@ protected:
   unsigned placed = 0;
 };
 
-// The same level with a strings file whose phrases differ from their keys.
+// The same level with a strings file whose words differ from their keys.
 class TooltipWordsTest : public TooltipManagerTest {
 protected:
   TooltipWordsTest() : TooltipManagerTest(files()) {}
-
-  static const wchar_t* phrase() { return L"Short of: "; }
 
   static test::GameDataFiles files() {
     test::GameDataFiles data = tooltipLevelFiles();
     data.extra.emplace_back(
         "sys/strings.xml",
         host::wideToUtf16le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><Strings>" +
-                                test::stringEntry(TooltipManager::NOT_ENOUGH_KEY, phrase()) +
                                 test::stringEntry(L"Money", L"Coins") + L"</Strings>",
                             true));
     return data;
@@ -522,30 +519,13 @@ TEST_F(TooltipManagerTest, ShortfallIsWhatTheStockLacks) {
   const cGameResources needed = set({{L"Money", 50}, {L"Steel", 10}});
   EXPECT_EQ(set({{L"Money", 30}, {L"Steel", 10}}).getAmounts(), set({{L"Money", 20}}).shortfall(needed).getAmounts());
   EXPECT_TRUE(set({{L"Money", 80}, {L"Steel", 10}}).shortfall(needed).getAmounts().empty());
-  game.addResources(set({{L"Money", 80}, {L"Steel", 10}}));
-  std::wstring text = L"x";
-  tooltips.notEnoughText(text, needed);
-  EXPECT_EQ(L"x", text);
-  std::wstring required;
-  tooltips.requiredText(required, *add(L"Mill")->getCurrentUpgrade());
-  EXPECT_EQ(L"\nНеобходимо: Money 10 ", required);
 }
 
-// The phrases come through the string table, the resources by the names a
-// player reads on their counters' tips.
-TEST_F(TooltipWordsTest, PhrasesAndNamesAreThePlayersWords) {
+// A resource counter's tip names the resource in the player's words: its
+// title is the string table's key, and the title text translates it.
+TEST_F(TooltipWordsTest, ResourceCounterTitleIsThePlayersWord) {
   const UnitPtr forge = add(L"Forge");
-  game.addResources(set({{L"Money", 4}}));
-  std::wstring line;
-  tooltips.notEnoughText(line, forge->getCurrentUpgrade()->UpIn);
-  EXPECT_EQ(std::wstring(L"\n") + TooltipManager::NOT_ENOUGH_KEY + L"Money 6 The Steel 2 ", line)
-      << "no table: the key itself";
   Engine::cStringTable table;
-  line.clear();
-  tooltips.notEnoughText(line, forge->getCurrentUpgrade()->UpIn);
-  EXPECT_EQ(std::wstring(L"\n") + phrase() + L"Coins 6 The Steel 2 ", line)
-      << "each name in the player's words, where the table has them";
-  // A counter's title is the same key: its title text translates it.
   tooltips.onStatusResourcePressed(forge->getView(), L"Money");
   EXPECT_EQ(L"Coins", text(tip(TooltipManager::ResourceTip), L"UnitName"));
 }

@@ -100,6 +100,7 @@ protected:
                               {"QUILLMOOR_DATA_ROOT", std::nullopt},
                               {"QUILLMOOR_FRAME_LIMIT", "100"}});
     ProbeRun result{child.wait(60000), {}};
+    if (child.running()) ADD_FAILURE() << "the probe (" << mode << ") did not end; killed. " << child.whereItStands();
     for (std::string line = child.readLine(2000); !line.empty(); line = child.readLine(2000)) {
       result.lines.push_back(line);
     }

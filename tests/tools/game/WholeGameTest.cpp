@@ -1540,6 +1540,35 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
     picture("tips2_level0_raise_refused_under_the_pointer_tip", 0);
     return true;
   });
+  // Level 3: the rocks across the brook clicked as the play begins, before
+  // the ford is ordered: the brook's tip says what to do first, whole and on
+  // the screen, apart from the refusal's box.
+  step("level 3 started", 600, [] {
+    Engine::cProfiles::setProp<int>(L"CurrentLevel", 3);
+    CGameEngine::instance().changeState(&CPlayState::instance());
+    return true;
+  });
+  step("level 3 briefing", 600, [] { return getGame() != nullptr && briefingShown() && firstOfType(L"Rocks"); });
+  step("level 3 briefing passed", 60 * 120, passBriefing);
+  std::wstring brookTip;
+  std::string brookTipPlace;
+  step("the rocks clicked across the brook", 600, [this, &brookTip, &brookTipPlace, rectOf, overlap] {
+    if (!top(&CPlayState::instance())) return false;
+    const auto before = std::make_shared<std::set<cMiniBriefing*>>(cMiniBriefing::getLive());
+    click(*pointOf(firstOfType(L"Rocks"), false));
+    later([before, &brookTip, &brookTipPlace, rectOf, overlap] {
+      for (cMiniBriefing* popup : cMiniBriefing::getLive()) {
+        if (before->count(popup) != 0 || !popup->isVisible()) continue;
+        brookTip += popup->getText().getText();
+        const Box box = rectOf(*popup);
+        const cTooltipView* refusal = TooltipManager::instance()->getTip(TooltipManager::NoWayTip);
+        if (box.left < 0 || box.top < 0 || box.right > 1024 || box.bottom > 768) brookTipPlace += "off the screen ";
+        if (refusal->isVisible() && overlap(box, rectOf(*refusal))) brookTipPlace += "on the refusal's box ";
+      }
+    });
+    picture("tips4_level3_brook_in_the_way", 10);
+    return true;
+  });
   step("level 5 started", 600, [] {
     Engine::cProfiles::setProp<int>(L"CurrentLevel", 5);
     CGameEngine::instance().changeState(&CPlayState::instance());
@@ -1575,9 +1604,11 @@ TEST_F(WholeGame, SerialTipsPointAtWhatTheySpeakOf) {
   EXPECT_GE(pointToBonus, 0.0f) << "the tip was looked at";
   EXPECT_LE(pointToBonus, 24.0f) << "the tip's point is the bonus";
   EXPECT_LE(pointerToBonus, 48.0f) << "the tip's arrow swings beside the bonus";
+  EXPECT_EQ(Engine::toNarrow(brookTip), "The brook is in the way: lay the ford first");
+  EXPECT_EQ(brookTipPlace, "");
   engine.shutdown();
   EXPECT_EQ(test::errorLogText().substr(errorsBefore), "");
-  keepPictures(5);
+  keepPictures(6);
 }
 
 } // namespace
