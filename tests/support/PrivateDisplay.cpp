@@ -54,13 +54,36 @@ std::vector<Window> topLevelWindows(Display* display) {
   return windows;
 }
 
-Window firstShown(Display* display) {
+std::vector<Window> shownWindows(Display* display) {
+  std::vector<Window> shown;
   for (const Window window : topLevelWindows(display)) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
-      return window;
+      shown.push_back(window);
   }
-  return 0;
+  return shown;
+}
+
+Window firstShown(Display* display) {
+  const std::vector<Window> shown = shownWindows(display);
+  return shown.empty() ? 0 : shown.front();
+}
+
+Window lastShown(Display* display) {
+  const std::vector<Window> shown = shownWindows(display);
+  return shown.empty() ? 0 : shown.back();
+}
+
+bool destroyWindow(const std::string& name, Window (*which)(Display*)) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (display == nullptr) return false;
+  const Window window = which(display);
+  if (window != 0) {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window != 0;
 }
 
 } // namespace
@@ -104,16 +127,16 @@ unsigned long PrivateDisplay::shownWindow() const {
   return window;
 }
 
-bool PrivateDisplay::destroyShownWindow() const {
+unsigned long PrivateDisplay::lastShownWindow() const {
   Display* display = XOpenDisplay(name().c_str());
-  if (display == nullptr) return false;
-  const Window window = firstShown(display);
-  if (window != 0) {
-    XDestroyWindow(display, window);
-    XSync(display, False);
-  }
+  if (display == nullptr) return 0;
+  const Window window = lastShown(display);
   XCloseDisplay(display);
-  return window != 0;
+  return window;
 }
+
+bool PrivateDisplay::destroyShownWindow() const { return destroyWindow(name(), firstShown); }
+
+bool PrivateDisplay::destroyLastShownWindow() const { return destroyWindow(name(), lastShown); }
 
 } // namespace test

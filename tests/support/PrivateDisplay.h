@@ -30,9 +30,13 @@ public:
   bool killFirstWindowsClient() const;
   // The first top-level window that is shown; 0 for none.
   unsigned long shownWindow() const;
+  // The last one (the top of the stack); 0 for none.
+  unsigned long lastShownWindow() const;
   // Another client destroys the first top-level window that is shown; the
   // connection of the client that made it stays open.
   bool destroyShownWindow() const;
+  // The same for the last one shown (the top of the stack: a box over the game).
+  bool destroyLastShownWindow() const;
 
 private:
   std::unique_ptr<ChildProcess> server_;
