@@ -11,6 +11,7 @@ bool FakeWindow::create(const std::wstring& title, bool hidden) {
   calls_.push_back("create " + wideToUtf8(title) + (hidden ? " hidden" : " shown"));
   if (!failCreate_.empty()) {
     error_ = failCreate_;
+    noDisplay_ = failNoDisplay_;
     return false;
   }
   title_ = title;

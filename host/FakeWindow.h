@@ -17,6 +17,7 @@ public:
   bool create(const std::wstring& title, bool hidden) override;
   bool exists() const override { return exists_; }
   std::string errorText() const override { return error_; }
+  bool noDisplay() const override { return noDisplay_; }
 
   void show() override;
   void hide() override;
@@ -49,7 +50,10 @@ public:
   void setDesktop(Size desktop, Rect workArea) { desktop_ = desktop; workArea_ = workArea; }
   void setBorders(Borders borders) { borders_ = borders; }
   void setMinimised(bool minimised) { minimised_ = minimised; }
-  void failCreate(const std::string& why) { failCreate_ = why; }
+  void failCreate(const std::string& why, bool noDisplay = false) {
+    failCreate_ = why;
+    failNoDisplay_ = noDisplay;
+  }
   void failIcon(const std::string& why) { failIcon_ = why; }
   void setCursorPosition(Point cursor) { cursor_ = cursor; }
   void refuseFullscreen(bool refuse) { refuseFullscreen_ = refuse; }
@@ -73,6 +77,8 @@ private:
   std::wstring title_;
   std::string error_;
   std::string failCreate_;
+  bool failNoDisplay_ = false;
+  bool noDisplay_ = false;
   std::string failIcon_;
   std::vector<uint32_t> icon_;
   Size iconSize_{};

@@ -5,6 +5,7 @@
 
 #include "host/DisplayLoss.h"
 #include "host/Utf.h"
+#include "host/MessageBoxChild.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,16 +79,19 @@ std::string wrapMessageText(const std::string& text, size_t columns) {
 }
 
 void showMessageBox(const std::string& title, const std::string& text) {
-  // SDL opens the display itself when video is not started yet, and answers
-  // non-zero when there is none. On X11 it shows the box in a forked copy of
-  // this process, which must end, not linger, when the display goes.
-  if (std::getenv("QUILLMOOR_HEADLESS") == nullptr) catchDisplayLoss();
-  if (std::getenv("QUILLMOOR_HEADLESS") == nullptr &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
-                               wrapMessageText(text, MESSAGE_BOX_COLUMNS).c_str(), nullptr) == 0)
-    return;
+  // First on stderr, box or not: a program started from a terminal says there
+  // why it ended.
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
+  if (std::getenv("QUILLMOOR_HEADLESS") != nullptr) return;
+  // SDL opens the display itself when video is not started yet, and answers
+  // non-zero when there is none. On X11 it shows the box in a forked copy of
+  // this process, which must end, not linger, when the display goes, when the
+  // box's window goes, and when the program is asked to end.
+  catchDisplayLoss();
+  MessageBoxChild copy;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), wrapMessageText(text, MESSAGE_BOX_COLUMNS).c_str(),
+                           nullptr);
 }
 
 } // namespace host

@@ -1,9 +1,9 @@
 #pragma once
 // A message for the user that must be seen even when the program is about to
-// end: a modal box with a warning icon and one OK button on the desktop, or a
-// line on stderr where there is no display. With the environment variable
-// QUILLMOOR_HEADLESS set (to anything; tests and CI) it always goes to stderr,
-// so it never waits for a click.
+// end: a line on stderr, and a modal box with a warning icon and one OK button
+// on the desktop where there is one. With the environment variable
+// QUILLMOOR_HEADLESS set (to anything; tests and CI) there is no box, so it
+// never waits for a click.
 
 #include <cstddef>   // size_t
 #include <string>
@@ -15,9 +15,11 @@ namespace host {
 // font (12 points) 80 characters keep it inside a 1024-px-wide screen.
 constexpr size_t MESSAGE_BOX_COLUMNS = 80;
 
-// Returns once the user has closed the box, or at once when the text went to
-// stderr ("<title>: <text>" and a line break, as given). title and text are
-// UTF-8. The box shows the text broken by wrapMessageText.
+// Writes "<title>: <text>" and a line break to stderr, as given, then shows
+// the box and returns once it has gone: closed by the user, its window
+// destroyed, the display lost, or the program asked to end (SIGTERM, SIGINT;
+// see MessageBoxChild.h). Returns at once without a display. title and text
+// are UTF-8. The box shows the text broken by wrapMessageText.
 void showMessageBox(const std::string& title, const std::string& text);
 
 // text (UTF-8) with line breaks added so that no line holds more than columns

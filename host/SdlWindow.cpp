@@ -3,6 +3,7 @@
 
 #include "host/DisplayLoss.h"
 #include "host/InputCharacters.h"
+#include "host/Sys.h"
 #include "host/Utf.h"
 
 #include <cstdlib>   // getenv
@@ -139,18 +140,19 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
 
 namespace {
 
-// Why no display could be had: the one DISPLAY names, or that none is set.
+// Why no display could be had, for the player, on one line: the display
+// DISPLAY names, or that none is set, and what to do.
 std::string noDisplayText() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::string text = "no display: ";
+  std::string text = "The game needs a display to show its window, and ";
   if (x != nullptr && *x != 0)
     text += "the X display \"" + std::string(x) + "\" (DISPLAY) cannot be opened";
   else if (wayland != nullptr && *wayland != 0)
     text += "the Wayland display \"" + std::string(wayland) + "\" (WAYLAND_DISPLAY) cannot be opened";
   else
     text += "DISPLAY is not set";
-  return text + "; the game needs a display to show its window.";
+  return text + ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
 }
 
 // SDL falls back to drivers that draw into memory when no display opens. A
@@ -176,7 +178,9 @@ bool startVideo(std::string& error) {
   // behind the engine's back.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("SDL video: ") + SDL_GetError() + "; " + noDisplayText();
+    // SDL's own words mean nothing to a player; they go to the debugger trace.
+    debugOut(std::string("SDL video: ") + SDL_GetError());
+    error = noDisplayText();
     return false;
   }
   if (refusedFallback(error)) {
@@ -258,6 +262,8 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
 bool SdlWindow::exists() const { return s_->window != nullptr; }
 
 std::string SdlWindow::errorText() const { return s_->error; }
+
+bool SdlWindow::noDisplay() const { return !s_->videoOk; }
 
 void SdlWindow::show() {
   if (s_->window) SDL_ShowWindow(s_->window);

@@ -28,6 +28,8 @@ public:
   bool create(const std::wstring& title, bool hidden) override;
   bool exists() const override;
   std::string errorText() const override;
+  // True when the video subsystem found no display (videoReady() is false).
+  bool noDisplay() const override;
 
   void show() override;
   void hide() override;

@@ -90,6 +90,10 @@ public:
   virtual bool create(const std::wstring& title, bool hidden) = 0;
   virtual bool exists() const = 0;
   virtual std::string errorText() const = 0;
+  // After a failed create(): true when there was no display to make it on.
+  // errorText() then says which display was missing and what the player can
+  // do about it, in words meant for them.
+  virtual bool noDisplay() const { return false; }
 
   virtual void show() = 0;
   virtual void hide() = 0;

@@ -2,6 +2,7 @@
 #include "engine/core/ErrorReport.h"
 
 #include <exception>
+#include <regex>
 
 #include "engine/core/LogManager.h"
 #include "engine/core/String.h"
@@ -24,6 +25,13 @@ std::string currentExceptionText() {
   } catch (...) {
     return "unknown exception";
   }
+}
+
+std::string withoutFunctionNames(const std::string& text) {
+  // A qualified function with its empty brackets ("A::b(): ", "A::B::~B(): "),
+  // or an engine class name ("cName: "), followed by a colon.
+  static const std::regex name(R"((^|\n|; )(?:(?:[A-Za-z_]\w*::)+~?[A-Za-z_]\w*\(\)|c[A-Z]\w*): ?)");
+  return std::regex_replace(text, name, "$1");
 }
 
 void logError(const std::string& text) {

@@ -13,6 +13,12 @@ namespace Engine {
 // std::exception; anything else gives "unknown exception".
 std::string currentExceptionText();
 
+// text for the player: without the names of the functions that failed, which
+// the engine's failure texts start with ("cUnit::setGoal(): goal is 0" gives
+// "goal is 0"; "cD3DGraphics: ..." loses "cD3DGraphics: "), at the start of a
+// line or after "; ". The log keeps them.
+std::string withoutFunctionNames(const std::string& text);
+
 // Writes text as one line of the "error" log channel. A log that cannot be opened
 // is passed over in silence: the report must never become a failure of its own.
 void logError(const std::string& text);

@@ -18,6 +18,7 @@
 #include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/StartRefusal.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/WindowIcon.h"
 #include "engine/ui/TextureFrameSource.h"
@@ -161,11 +162,13 @@ host::Window* cApplication::createWindow(intptr_t /*instance*/, const std::wstri
   ownWindow_ = backends_.makeWindow ? backends_.makeWindow() : std::make_unique<host::SdlWindow>();
   host::Window& window = *ownWindow_;
   // Created hidden: the graphics device sizes and shows it.
-  if (!window.create(title, true))
-    throw cString<std::string>("cApplication::createWindow(): " + window.errorText());
+  if (!window.create(title, true)) {
+    if (window.noDisplay()) throw cStartRefusal(window.errorText());
+    throw cString<std::string>("The game's window could not be made: " + window.errorText());
+  }
   const std::vector<uint32_t> icon = windowIconPixels();
   if (!window.setIcon(icon.data(), WINDOW_ICON_SIZE, WINDOW_ICON_SIZE))
-    throw cString<std::string>("cApplication::createWindow(): " + window.errorText());
+    throw cString<std::string>("The game's window could not be given its icon: " + window.errorText());
   window.setCursorVisible(constantBool(kGraphics, L"ShowSysCursor", true));
   window.setHandler([this](const host::WinMsg& msg) { return windowProc(msg); });
   window.setRawEventSink(&host::input::sdlEventSink());
@@ -209,6 +212,8 @@ void cApplication::run() {
   }
   onExit();
 }
+
+void cApplication::releaseSingleInstance() { singleInstance_.reset(); }
 
 void cApplication::pumpUntilQuit() {
   while (window_ != nullptr && window_->pump()) host::sleepMs(1);
@@ -333,9 +338,13 @@ void showFatalError(const char* text) {
     // program without saving anything.
     host::setDisplayLossSaver(nullptr);
     logError(text != nullptr ? text : "");
+    cApplication* application = cApplication::getInstance();
+    // The program is over: a start while the box waits for the player is a
+    // new game, not a second copy of this one.
+    if (application != nullptr) application->releaseSingleInstance();
     const std::string& last = lastErrorMessage();
-    host::showMessageBox("Error", !last.empty() ? last : std::string(text != nullptr ? text : ""));
-    if (cApplication* application = cApplication::getInstance()) {
+    host::showMessageBox("Error", withoutFunctionNames(!last.empty() ? last : std::string(text != nullptr ? text : "")));
+    if (application != nullptr) {
       if (host::Window* window = application->getWindow()) {
         window->postQuit();
         application->pumpUntilQuit();
@@ -350,6 +359,12 @@ int reportFatalException() {
   std::string& last = lastErrorMessage();
   try {
     throw;
+  } catch (const cStartRefusal& refusal) {
+    // The player's system, not the game, is at fault: a restart alone would
+    // meet the same refusal.
+    last = refusal.what();
+    showFatalError(last.c_str());
+    return FATAL_EXIT_CODE;
   } catch (const char* text) {
     last = text != nullptr ? text : "";
   } catch (const std::string& text) {

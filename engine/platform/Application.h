@@ -77,6 +77,9 @@ public:
   virtual bool onExit();
   // Dispatches messages until the quit, without frames or callbacks.
   virtual void pumpUntilQuit();
+  // Gives the single-instance name back: a later start of the program runs
+  // as a first copy. For the fatal-error report, after which nothing runs.
+  void releaseSingleInstance();
   // The window (created or adopted); null once it has been given up at shutdown.
   virtual host::Window* getWindow() const { return window_; }
   // The record's module instance (0 on Linux).
@@ -136,11 +139,13 @@ constexpr int FATAL_EXIT_CODE = 1;
 constexpr const char* RESTART_LINE = "Restart the game please.";
 
 // The fatal-error report: writes text to the "error" log (a log that cannot be
-// opened is passed over), shows the last-error text (text itself when that is
-// empty) in a message box titled "Error" (stderr without a display or when
-// QUILLMOOR_HEADLESS is set), then posts the quit and pumps the application's
-// window until it arrives, when there is an application. A display lost from
-// the report on ends the program without the display-loss saver. Never throws.
+// opened is passed over), gives the application's single-instance name back,
+// shows the last-error text (text itself when that is empty) without function
+// names (withoutFunctionNames) on stderr and in a message box titled "Error"
+// (none without a display or when QUILLMOOR_HEADLESS is set), then posts the
+// quit and pumps the application's window until it arrives, when there is an
+// application. A display lost from the report on ends the program without the
+// display-loss saver. Never throws.
 void showFatalError(const char* text);
 
 // For the entry point's catch (...) block, and only there: makes the last-error
@@ -148,7 +153,8 @@ void showFatalError(const char* text);
 // standard string, or a wide one in UTF-8: its text; anything else: the
 // last-error text as it was),
 // adds a line break and RESTART_LINE, reports it with showFatalError and
-// returns FATAL_EXIT_CODE.
+// returns FATAL_EXIT_CODE. A cStartRefusal's text is reported as it is,
+// without the restart line.
 int reportFatalException();
 
 } // namespace Engine

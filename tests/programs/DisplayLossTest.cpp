@@ -5,8 +5,10 @@
 // destroys the game's window. The game must end at once by its own exit (no
 // signal), with the player's profile files whole and the level saved. With the
 // fatal-error box up when the server goes, the box (a forked copy of the game)
-// must end too, and a later start must not take it for a running copy. And
-// exit() with a level in play must end the game cleanly.
+// must end too, and a later start must not take it for a running copy; so too
+// when another client destroys the box's window or the game gets a SIGTERM,
+// which end the game as the box's OK does. And exit() with a level in play
+// must end the game cleanly.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -25,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "engine/platform/Application.h"
 #include "host/DisplayLoss.h"
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
@@ -142,9 +145,10 @@ struct KillAtEnd {
   }
 };
 
-// Reads lines until wanted; false when the output ends or stays silent first.
-bool readUntil(test::ChildProcess& program, const std::string& wanted, std::string& seen) {
-  for (std::string line = program.readLine(kStartMs); !line.empty(); line = program.readLine(kStartMs)) {
+// Reads lines until wanted; false when the output ends or stays silent for
+// silentMs first.
+bool readUntil(test::ChildProcess& program, const std::string& wanted, std::string& seen, int silentMs = kStartMs) {
+  for (std::string line = program.readLine(silentMs); !line.empty(); line = program.readLine(silentMs)) {
     seen += line + "\n";
     if (line == wanted) return true;
   }
@@ -276,6 +280,26 @@ TEST(GameDisplayLoss, ExitWithALevelInPlayEndsWithTheCodeGiven) {
   EXPECT_EQ(game->wait(kEndMs), 0) << seen;
 }
 
+// SDL shows the box in a forked copy of the game, which the game waits for:
+// that copy's id, once its window is shown over the game's; 0 when none came.
+pid_t waitForBox(const test::ChildProcess& game, const PrivateDisplay& display) {
+  std::vector<pid_t> box;
+  if (!waitUntil(kStartMs, [&] {
+        box = childrenOf(game.pid());
+        return !box.empty() && display.lastShownWindow() != display.shownWindow();
+      }))
+    return 0;
+  return box[0];
+}
+
+// The rest of the program's output, up to its end.
+std::string restOfOutput(test::ChildProcess& program) {
+  std::string rest;
+  for (std::string line = program.readLine(kEndMs); !line.empty(); line = program.readLine(kEndMs))
+    rest += line + "\n";
+  return rest;
+}
+
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
   Installation installation;
   KillAtEnd leftovers;
@@ -285,12 +309,9 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
     std::unique_ptr<test::ChildProcess> game = installation.start(display, "level-fatal", false);
     std::string seen;
     ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
-    // SDL shows the box in a forked copy of the game, which the game waits for.
-    std::vector<pid_t> box;
-    ASSERT_TRUE(waitUntil(kStartMs, [&] {
-      box = childrenOf(game->pid());
-      return !box.empty();
-    })) << "no box came up";
+    const pid_t boxId = waitForBox(*game, display);
+    ASSERT_NE(boxId, 0) << "no box came up";
+    std::vector<pid_t> box{boxId};
     leftovers.pids = box;
     ::usleep(300000);
     ASSERT_TRUE(alive(box[0])) << "the box ended by itself";
@@ -306,6 +327,63 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
   std::string seen;
   EXPECT_TRUE(readUntil(*later, "started", seen)) << seen;
   EXPECT_EQ(later->wait(kStartMs), 0);
+}
+
+// A start of the program that must get as far as its first frame, as a first copy.
+bool startsAsFirstCopy(const Installation& installation, const PrivateDisplay& display) {
+  std::unique_ptr<test::ChildProcess> later = installation.start(display, "start");
+  std::string seen;
+  const bool started = readUntil(*later, "started", seen);
+  return later->wait(kStartMs) == 0 && started;
+}
+
+// With the box up, the player's game must not outlive it: another client
+// destroying the box's window, or a SIGTERM to the game, ends the box and the
+// game as the box's OK does, with the fatal report's code. The box's text is
+// on the game's standard error too. The game that shows the box holds no
+// start back: a later start on the same display is a first copy, during the
+// box and after it.
+TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBack) {
+  struct Ending {
+    const char* name;
+    std::function<bool(const Installation&, const PrivateDisplay&, test::ChildProcess&)> happen;
+  };
+  const Ending endings[] = {
+      {"another client destroys the box's window",
+       [](const Installation&, const PrivateDisplay& display, test::ChildProcess&) {
+         return display.destroyLastShownWindow();
+       }},
+      {"SIGTERM to the game",
+       [](const Installation&, const PrivateDisplay&, test::ChildProcess& game) { return game.signal(SIGTERM); }},
+      {"a later start during the box, then SIGTERM to the game",
+       [](const Installation& installation, const PrivateDisplay& display, test::ChildProcess& game) {
+         EXPECT_TRUE(startsAsFirstCopy(installation, display));
+         return game.signal(SIGTERM);
+       }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    Installation installation;
+    KillAtEnd leftovers;
+    PrivateDisplay display(installation.folder());
+    ASSERT_TRUE(display.ready());
+    std::unique_ptr<test::ChildProcess> game = installation.start(display, "level-fatal", false);
+    std::string seen;
+    ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
+    const pid_t box = waitForBox(*game, display);
+    ASSERT_NE(box, 0) << "no box came up\n" << seen;
+    leftovers.pids = {box};
+    // A game started from a terminal says there, too, why it ends.
+    EXPECT_TRUE(readUntil(*game, "Error: The probe's level broke.", seen, kEndMs)) << seen;
+
+    ASSERT_TRUE(ending.happen(installation, display, *game));
+    seen += restOfOutput(*game);
+    // -1 for a death by a signal and for a game still running.
+    EXPECT_EQ(game->wait(kEndMs), Engine::FATAL_EXIT_CODE) << seen;
+    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !alive(box); })) << "the box outlived the game";
+
+    EXPECT_TRUE(startsAsFirstCopy(installation, display));
+  }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Sys.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/ProgramCopy.h"
@@ -113,8 +114,9 @@ TEST(QuillmoorStarts, StartupRunSkipsTheIntroAndQuitsAtTheMainMenu) {
 
 // Started where no display can be opened, the program must not fall back to a
 // driver that draws into memory: it would run unseen for ever and hand every
-// later start to that copy. It says which display it tried, or that none is
-// set, and ends with a failure.
+// later start to that copy. It ends with a failure within seconds, saying on
+// one plain line which display it tried, or that none is set, and what to do:
+// no function names, and no advice to restart, which would meet the same.
 TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
   // A display number no server of this machine answers on.
   int unused = 700;
@@ -126,9 +128,10 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
     std::string said;
   };
   const Case cases[] = {
-      {"DISPLAY names no server", noServer, "\"" + noServer + "\" (DISPLAY) cannot be opened"},
+      {"DISPLAY names no server", noServer, "the X display \"" + noServer + "\" (DISPLAY) cannot be opened"},
       {"DISPLAY unset", std::nullopt, "DISPLAY is not set"},
   };
+  const std::string advice = ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir home;
@@ -143,18 +146,21 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
                              {"XDG_DATA_HOME", home.file("data")},
                              {"XDG_RUNTIME_DIR", home.file("run")},
                              {"SDL_AUDIODRIVER", std::string("dummy")}});
-    // The refusal comes long before this; a game that runs on is killed with the object.
-    constexpr int kRefusalMs = 60000;
-    std::string all;
+    // A game that runs on is killed with the object.
+    constexpr int kRefusalMs = 10000;
+    const uint32_t started = host::clockMs();
+    // The lines said; an empty one is also what a read gives at the output's end.
+    std::vector<std::string> lines;
     int silent = 0;
     for (std::string line = game.readLine(kRefusalMs); !line.empty() || (game.running() && ++silent < 2);
          line = game.readLine(kRefusalMs)) {
-      all += line + "\n";
+      if (!line.empty()) lines.push_back(line);
     }
     const int exitCode = game.wait(kRefusalMs);
     if (game.running()) ADD_FAILURE() << "the game went silent and did not end; killed. " << game.whereItStands();
-    EXPECT_NE(exitCode, 0) << all;
-    EXPECT_NE(exitCode, -1) << "ended by a signal or still running:\n" << all;
-    EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    EXPECT_LT(host::clockMs() - started, uint32_t(kRefusalMs));
+    EXPECT_EQ(exitCode, 1) << "-1: ended by a signal or still running";
+    EXPECT_EQ(lines, std::vector<std::string>{"Error: The game needs a display to show its window, and " + c.said +
+                                              advice});
   }
 }

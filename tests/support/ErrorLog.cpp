@@ -1,6 +1,7 @@
 // The "error" log channel opened in a temporary folder for tests.
 #include "support/ErrorLog.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include "engine/core/LogManager.h"
@@ -20,7 +21,8 @@ const std::string& errorLogPath() {
   if (folder == nullptr) {
     folder = new TempDir;
     Engine::setLogFolder(Engine::toWide(folder->path()));
-    Engine::cLogManager::getInstance()->getLog(L"error", true);
+    // Appending (the folder is new): the file can be emptied under the channel.
+    Engine::cLogManager::getInstance()->getLog(L"error", false);
     Engine::setLogFolder(L"");
     path = folder->file("error.log");
   }
@@ -34,6 +36,8 @@ const std::string& errorLogPath() {
 } // namespace
 
 std::string errorLogText() { return TempDir::read(errorLogPath()); }
+
+void clearErrorLog() { std::filesystem::resize_file(errorLogPath(), 0); }
 
 size_t errorLogLines(const std::string& needle) {
   std::istringstream lines(errorLogText());

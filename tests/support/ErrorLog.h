@@ -13,4 +13,8 @@ std::string errorLogText();
 // How many lines of the "error" channel contain needle.
 size_t errorLogLines(const std::string& needle);
 
+// Empties the channel's file; later lines go to its new end. For a test that
+// needs the log small, whatever earlier tests (or earlier repeats) wrote.
+void clearErrorLog();
+
 } // namespace test

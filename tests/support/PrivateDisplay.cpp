@@ -55,13 +55,24 @@ std::vector<Window> topLevelWindows(Display* display) {
   return windows;
 }
 
-Window firstShown(Display* display) {
+std::vector<Window> shownWindows(Display* display) {
+  std::vector<Window> shown;
   for (const Window window : topLevelWindows(display)) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
-      return window;
+      shown.push_back(window);
   }
-  return 0;
+  return shown;
+}
+
+Window firstShown(Display* display) {
+  const std::vector<Window> shown = shownWindows(display);
+  return shown.empty() ? 0 : shown.front();
+}
+
+Window lastShown(Display* display) {
+  const std::vector<Window> shown = shownWindows(display);
+  return shown.empty() ? 0 : shown.back();
 }
 
 } // namespace
@@ -107,6 +118,14 @@ unsigned long PrivateDisplay::shownWindow() const {
   return window;
 }
 
+unsigned long PrivateDisplay::lastShownWindow() const {
+  Display* display = XOpenDisplay(name().c_str());
+  if (display == nullptr) return 0;
+  const Window window = lastShown(display);
+  XCloseDisplay(display);
+  return window;
+}
+
 std::vector<unsigned long> PrivateDisplay::screenArea(int x, int y, int width, int height) const {
   std::vector<unsigned long> colours;
   Display* display = XOpenDisplay(name().c_str());
@@ -133,5 +152,7 @@ bool PrivateDisplay::destroyWindow(unsigned long window) const {
   XCloseDisplay(display);
   return true;
 }
+
+bool PrivateDisplay::destroyLastShownWindow() const { return destroyWindow(lastShownWindow()); }
 
 } // namespace test

@@ -33,12 +33,16 @@ public:
   bool killFirstWindowsClient() const;
   // The first top-level window that is shown; 0 for none.
   unsigned long shownWindow() const;
+  // The last one (the top of the stack); 0 for none.
+  unsigned long lastShownWindow() const;
   // The screen's colours (0xRRGGBB) in the rectangle at (x, y), row by row;
   // empty when they cannot be read.
   std::vector<unsigned long> screenArea(int x, int y, int width, int height) const;
   // Another client destroys the first top-level window that is shown; the
   // connection of the client that made it stays open.
   bool destroyShownWindow() const;
+  // The same for the last one shown (the top of the stack: a box over the game).
+  bool destroyLastShownWindow() const;
   // Another client destroys window (an X window id), shown or not.
   bool destroyWindow(unsigned long window) const;
 

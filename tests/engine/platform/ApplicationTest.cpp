@@ -23,6 +23,7 @@
 #include "engine/platform/Logic.h"
 #include "engine/platform/ProcessHelpers.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/StartRefusal.h"
 #include "engine/platform/WindowIcon.h"
 #include "host/FakeClock.h"
 #include "host/FakeWindow.h"
@@ -185,16 +186,21 @@ TEST_F(Application, AdoptedWindowIsNotCreatedButIsDestroyedAtShutdown) {
   for (const std::string& call : own.calls()) EXPECT_NE(call.rfind("create", 0), 0u) << call;
 }
 
+// No display is the player's to mend, not a fault of the game: it is thrown as
+// a start refusal, whose text the report shows alone.
 TEST_F(Application, WindowThatCannotBeMadeThrowsTheSystemsText) {
   struct Case {
     const char* name;
     std::function<void(host::FakeWindow&)> spoil;
     std::string expected;
+    bool refusal;
   } cases[] = {
-      {"creation", [](host::FakeWindow& w) { w.failCreate("SDL_CreateWindow: no display"); },
-       "cApplication::createWindow(): SDL_CreateWindow: no display"},
+      {"creation", [](host::FakeWindow& w) { w.failCreate("SDL_CreateWindow: no matching visual"); },
+       "The game's window could not be made: SDL_CreateWindow: no matching visual", false},
+      {"no display", [](host::FakeWindow& w) { w.failCreate("No display: start the game from a desktop.", true); },
+       "No display: start the game from a desktop.", true},
       {"icon", [](host::FakeWindow& w) { w.failIcon("SDL: no memory for the icon"); },
-       "cApplication::createWindow(): SDL: no memory for the icon"},
+       "The game's window could not be given its icon: SDL: no memory for the icon", false},
   };
   rig.writeData();
   for (const Case& c : cases) {
@@ -207,7 +213,11 @@ TEST_F(Application, WindowThatCannotBeMadeThrowsTheSystemsText) {
       app.reset(cApplication::create(params, rig.backends(clock)));
       ADD_FAILURE() << "the application started without a window";
     } catch (const Engine::cString<std::string>& text) {
+      EXPECT_FALSE(c.refusal);
       EXPECT_EQ(text, c.expected);
+    } catch (const Engine::cStartRefusal& refusal) {
+      EXPECT_TRUE(c.refusal);
+      EXPECT_EQ(refusal.what(), c.expected);
     }
     // Nothing went on to the graphics device, and the half-built application
     // is gone; what it built before stays until the process ends.
@@ -570,6 +580,7 @@ protected:
   test::ScopedEnv headless{"QUILLMOOR_HEADLESS", std::string("1")};
 };
 
+// A start refusal (no display) gets no restart line: a restart would meet it again.
 TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
   const std::string restart = std::string("\n") + Engine::RESTART_LINE;
   const std::string longText(10000, 'x');
@@ -590,7 +601,12 @@ TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
       {"wide engine string", [] { throw Engine::cString<std::wstring>(L"upgrades count: 3"); },
        "upgrades count: 3" + restart},
       {"anything else keeps the last-error text", [] { throw 42; }, "earlier failure" + restart},
+      {"start refusal", [] { throw Engine::cStartRefusal("No display to show the game on."); },
+       "No display to show the game on."},
   };
+  // Lines of earlier runs of the test in this process are not counted.
+  const size_t loggedBefore = test::errorLogLines("app_directory not defined.");
+  const size_t longBefore = test::errorLogLines(longText);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine::lastErrorMessage() = "earlier failure";
@@ -606,8 +622,35 @@ TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
     EXPECT_EQ(Engine::lastErrorMessage(), c.expected);
     EXPECT_EQ(shown, "Error: " + c.expected + "\n");
   }
-  EXPECT_EQ(test::errorLogLines("app_directory not defined."), 1u);
-  EXPECT_EQ(test::errorLogLines(longText), 1u);
+  EXPECT_EQ(test::errorLogLines("app_directory not defined."), loggedBefore + 1);
+  EXPECT_EQ(test::errorLogLines(longText), longBefore + 1);
+}
+
+// The player reads what failed, not in which function; the log keeps that.
+TEST_F(FatalError, ReportShowsNoFunctionNamesAndLogsThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"a method", "cUnit::setGoal(): goal is not 0", "goal is not 0"},
+      {"nested names and a destructor", "A::B::~B(): lost", "lost"},
+      {"an engine class", "cD3DGraphics: the graphics settings were not stored",
+       "the graphics settings were not stored"},
+      {"on a later line and after a semicolon", "Level n1.xml refused\nGame::addUnit(): type 3; cTutorial::showTip(): x",
+       "Level n1.xml refused\ntype 3; x"},
+      {"names inside a sentence stay", "the file a::b() names, and cFoo: too", "the file a::b() names, and cFoo: too"},
+      {"plain text stays", "Can't open file \"sys/a.xml\"", "Can't open file \"sys/a.xml\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::lastErrorMessage() = c.text;
+    const size_t logged = test::errorLogLines(c.text.substr(0, c.text.find('\n')));
+    testing::internal::CaptureStderr();
+    Engine::showFatalError(c.text.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + c.shown + "\n");
+    EXPECT_EQ(test::errorLogLines(c.text.substr(0, c.text.find('\n'))), logged + 1);
+  }
 }
 
 TEST_F(FatalError, ReportShowsTheTextItWasGivenWhenThereIsNoLastError) {

@@ -242,6 +242,8 @@ TEST_F(ScreenCaptureTest, AFullDiskIsLoggedAndKeepsTheLastScreenshot) {
 
   const std::string line =
       "Screenshot \"" + data_ + "screenshot.jpg\" was not written: Output file write error --- out of disk space?";
+  // The cap below must stay under the screenshot's size whatever earlier tests logged.
+  test::clearErrorLog();
   const size_t logged = test::errorLogLines(line);
   const size_t logSize = test::errorLogText().size();
   {

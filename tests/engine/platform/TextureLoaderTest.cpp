@@ -289,12 +289,13 @@ TEST(TextureLoaderFiles, PixelReadersLeaveTheirOutputsAloneWhenTheFileCannotBeRe
 
     std::vector<Engine::cColor> colours(1, Engine::cColor(0.5f, 0.5f, 0.5f, 0.5f));
     unsigned w = 7, h = 9;
+    const size_t pixelsBefore = test::errorLogLines(std::string("loadImagePixels: \"") + path + "\"");
     own.graphics().loadImagePixels(path, colours, w, h);
     EXPECT_EQ(w, 7u);
     EXPECT_EQ(h, 9u);
     ASSERT_EQ(colours.size(), 1u);
     EXPECT_EQ(colours[0].r, 0.5f);
-    EXPECT_EQ(test::errorLogLines(std::string("loadImagePixels: \"") + path + "\""), 1u);
+    EXPECT_EQ(test::errorLogLines(std::string("loadImagePixels: \"") + path + "\""), pixelsBefore + 1);
   }
 }
 

@@ -197,7 +197,8 @@ TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {
       {"throw-std", "Unknown sound id: fanfare"},
       {"throw-wide", "Неизвестное состояние вида: burn"},
       {"throw-other", "Graphics device lost."},
-      {"duplicate-sound", "cGameSounds::loadXML(): duplicated sound id: click in \"GameSounds.xml\""},
+      // The player reads what failed, not in which function.
+      {"duplicate-sound", "duplicated sound id: click in \"GameSounds.xml\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
