@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <string>
 
 #include "engine/core/String.h"
 #include "engine/platform/ProcessHelpers.h"
@@ -14,21 +15,30 @@
 
 namespace {
 
-// Channels live as long as the process, so each test uses names of its own and
-// opens them in a fresh temporary folder.
+// Channels live as long as the process, so each run of a test (repeats too) uses
+// names of its own and opens them in a fresh temporary folder: a name reused by
+// a repeat would give back the channel still writing into the last run's folder.
 class LogManager : public testing::Test {
 protected:
   void SetUp() override { Engine::setLogFolder(Engine::toWide(folder.path())); }
   void TearDown() override { Engine::setLogFolder(L""); }
 
   std::wstring name(const char* suffix) const {
-    return Engine::toWide(testing::UnitTest::GetInstance()->current_test_info()->name()) + Engine::toWide(suffix);
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    return Engine::toWide(test + "_" + std::to_string(run_) + suffix);
   }
   std::string contents(const std::wstring& channel) const {
     return test::TempDir::read(folder.file(Engine::toNarrow(channel) + ".log"));
   }
 
   test::TempDir folder;
+
+private:
+  static int nextRun() {
+    static int runs = 0;
+    return ++runs;
+  }
+  const int run_ = nextRun();
 };
 
 // The line numbers of a file's lines, in order (the header has none).

@@ -283,6 +283,7 @@ TEST_F(GameHelpTest, HelpDropsOnceAtTheGoldTime) {
 }
 
 TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
+  const size_t cementBefore = test::errorLogLines("\"Cement\"");
   game_.loadLevelXML(test::parseXml("<Level><MetaData GoldTime=\"0\"/><CheatPoints><P Pos=\"5 7\"/><P Pos=\"6 7\"/>"
                                     "</CheatPoints></Level>"));
   level_.add(L"Track", 0, cPoint(2, 2));  // needs Cement, which no unit type carries
@@ -292,7 +293,7 @@ TEST_F(GameHelpTest, HelpWithoutAUnitTypeIsSkippedAndLogged) {
   game_.buildAims();
   EXPECT_EQ(game_.getRemainingCosts().getAmount(resource(L"Brick")), 7) << "the aimed animal is not a barrier";
   game_.update();
-  EXPECT_EQ(test::errorLogLines("\"Cement\""), 1u);
+  EXPECT_EQ(test::errorLogLines("\"Cement\""), cementBefore + 1);
   EXPECT_EQ(test::countFalling(game_.getController(), L"Brick"), 1u);
   EXPECT_EQ(game_.getHelpResources().getAmount(resource(L"Cement")), 2);
 }

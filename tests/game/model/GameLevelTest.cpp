@@ -354,6 +354,8 @@ TEST_F(GameLevelTest, SilverRuleKeepsTheSilverTimeAboveTheGoldTime) {
 }
 
 TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
+  const size_t tooFarBefore = test::errorLogLines("(3, 900)");
+  const size_t negativeBefore = test::errorLogLines("(-1, 2)");
   game_.loadLevelXML(root(
       "<Level FieldOffset=\"4 6\" AutoProduceTime=\"12.5\" AutomaticWater=\"1\" FloodId=\"deep water\">"
       "<FreeCells><C Pos=\"2 3\" Offset=\"1 -2\"/><C Pos=\"2 3\" Offset=\"5 5\"/><C Pos=\"4 1\"/>"
@@ -370,8 +372,8 @@ TEST_F(GameLevelTest, RootAttributesCellsAndCheatPoints) {
     EXPECT_EQ(grid->getFlags(cPoint(4, 1)), 0);
     EXPECT_EQ(grid->getFlags(cPoint(4, 2)), 1);
   }
-  EXPECT_EQ(test::errorLogLines("(3, 900)"), 1u);
-  EXPECT_EQ(test::errorLogLines("(-1, 2)"), 1u);
+  EXPECT_EQ(test::errorLogLines("(3, 900)"), tooFarBefore + 1);
+  EXPECT_EQ(test::errorLogLines("(-1, 2)"), negativeBefore + 1);
   EXPECT_EQ(game_.getCheatPoints(), (std::vector<cPoint>{cPoint(7, 8), cPoint(0, 0)}));
   EXPECT_TRUE(game_.getFreeCellOverlay()->getChildren().empty()) << "hidden: no pictures made";
   game_.getFreeCellOverlay()->show();
@@ -524,6 +526,8 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
 } // namespace
 
 TEST_F(GameLevelTest, BuildingsBecomeUnitsWithTheirSettings) {
+  const std::string offField = "(99, 99) lies outside the field; not written (Levels/n3.xml)";
+  const size_t offFieldBefore = test::errorLogLines(offField);
   game_.startLevel(3);
   auto only = [&](const wchar_t* type, size_t index = 0) {
     const std::vector<UnitPtr> list = units(type);
@@ -559,7 +563,7 @@ TEST_F(GameLevelTest, BuildingsBecomeUnitsWithTheirSettings) {
   EXPECT_EQ(full->getCellOffset(), Engine::cVector2(5.0f, 3.0f));
   ASSERT_TRUE(full->getFreeCells());
   EXPECT_EQ(full->getFreeCells()->size(), 2u) << "a cell off the field is left out";
-  EXPECT_EQ(test::errorLogLines("(99, 99) lies outside the field; not written (Levels/n3.xml)"), 1u);
+  EXPECT_EQ(test::errorLogLines(offField), offFieldBefore + 1);
   EXPECT_EQ(game_.getLayoutGrid().getFlags(cPoint(5, 5)), 0);
   EXPECT_EQ(game_.getPathGrid().getFlags(cPoint(5, 5)), 0) << "hidden: its FreeCell 0 does not block";
   ASSERT_EQ(full->getCameOffsetPoints().size(), 1u);

@@ -332,6 +332,9 @@ TEST_F(GameSaveTest, FailedWriteKeepsThePreviousSave) {
   writeOldSave();
   timer_.step = 1.0f;
   game_.update();
+  // Emptied so the cap leaves room whatever earlier tests (or repeats) logged:
+  // a full log would swallow the line this test looks for.
+  test::clearErrorLog();
   {
     test::ScopedFileSizeLimit limit(32 * 1024);
     game_.saveLevel();

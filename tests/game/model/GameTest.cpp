@@ -305,10 +305,11 @@ TEST_F(GameTest, UnitCellsFollowFreeCellLevelsAndHiding) {
 
 TEST_F(GameTest, CellWritesOffTheFieldAreLoggedAndSkipped) {
   const cPoint outside(-1, 500);
+  const size_t loggedBefore = test::errorLogLines("(-1, 500)");
   const UnitPtr mill = game_.addUnit(level_.typeId(L"Mill"), 0, -1, USTATE_IDLE, 0.0f, game_.cellToScreen({1, 1}),
                                      test::LevelRig::cells({outside, cPoint(2, 2)}), L"");
   EXPECT_EQ(game_.getPathGrid().getFlags(cPoint(2, 2)), 1);
-  EXPECT_EQ(test::errorLogLines("(-1, 500)"), 1u);
+  EXPECT_EQ(test::errorLogLines("(-1, 500)"), loggedBefore + 1);
 }
 
 TEST_F(GameTest, DisappearingRemovesExactlyOneEntryOfEachIndex) {

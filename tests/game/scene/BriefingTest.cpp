@@ -144,6 +144,7 @@ TEST_F(BriefingTest, ActionsPlayInTheOrderOfTheExchangeSortAndUnknownTypesAreSki
     float starts[3];
     std::wstring order;
   } cases[] = {{{5, 1, 1}, L"QRP"}, {{2, 2, 1}, L"RQP"}};
+  const size_t skippedBefore = test::errorLogLines("levels/brief.xml: briefing \"x\"");
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.order));
     std::string actions = "<X start=\"0\"/><Y type=\"4\" start=\"0\"/>";
@@ -156,7 +157,7 @@ TEST_F(BriefingTest, ActionsPlayInTheOrderOfTheExchangeSortAndUnknownTypesAreSki
     EXPECT_EQ(order, c.order);
     engine().popState();
   }
-  EXPECT_EQ(test::errorLogLines("levels/brief.xml: briefing \"x\""), 2u);
+  EXPECT_EQ(test::errorLogLines("levels/brief.xml: briefing \"x\""), skippedBefore + 2);
 }
 
 TEST_F(BriefingTest, ABriefingPlaysAtMostAThousandActions) {
@@ -164,6 +165,8 @@ TEST_F(BriefingTest, ABriefingPlaysAtMostAThousandActions) {
   // file of a hundred thousand actions stalled its start.
   std::string actions;
   for (int i = 1002; i > 0; --i) actions += "<A type=\"2\" start=\"" + std::to_string(i) + "\"/>";
+  const std::string cut = "levels/brief.xml: briefing \"long\": actions past the first 1000";
+  const size_t cutBefore = test::errorLogLines(cut);
   briefing_->loadBriefData(test::parseXml(actionsXml("long", actions)), "levels/brief.xml");
   engine().pushState(BriefState::instance());
   briefing_->start("long");
@@ -171,7 +174,7 @@ TEST_F(BriefingTest, ABriefingPlaysAtMostAThousandActions) {
   ASSERT_EQ(kept.size(), 1000u);
   EXPECT_FLOAT_EQ(kept.front().start, 3.0f) << "the first thousand in the file, in their order by start";
   EXPECT_FLOAT_EQ(kept.back().start, 1002.0f);
-  EXPECT_EQ(test::errorLogLines("levels/brief.xml: briefing \"long\": actions past the first 1000"), 1u);
+  EXPECT_EQ(test::errorLogLines(cut), cutBefore + 1);
 }
 
 TEST_F(BriefingTest, ActionsDueTogetherStartInTwoFramesAndAnEmptyBriefingIsFinishedAtOnce) {

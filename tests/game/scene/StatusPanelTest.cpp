@@ -379,13 +379,15 @@ TEST_F(StatusPanelTest, EachSlotShowsItsCategorysPicture) {
 }
 
 TEST_F(StatusPanelTest, MoreCategoriesThanSlotsShowAsManyAsFit) {
+  const std::string tooMany =
+      "cStatusPanel::updateAims(): 4 goal categories, but UI/PanelStatus.xml has 3 aim slots; the rest are not shown.";
+  const size_t tooManyBefore = test::errorLogLines(tooMany);
   cStatusPanel& made = make();
   for (const char* category : {"d", "c", "b", "a"}) house(category);
   game.buildAims();
   made.updateAims();
   EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), made.getSlotCategories());
-  EXPECT_EQ(1u, test::errorLogLines("cStatusPanel::updateAims(): 4 goal categories, but UI/PanelStatus.xml has 3 "
-                                    "aim slots; the rest are not shown."));
+  EXPECT_EQ(tooManyBefore + 1, test::errorLogLines(tooMany));
   // An aim without category leaves everything as it is.
   house("");
   game.buildAims();

@@ -324,6 +324,7 @@ TEST_F(UnitViewTest, PlacementFollowsGroundLayerAndStateOffsets) {
 }
 
 TEST_F(UnitViewTest, UpgradeButtonShowsWhenTheUnitCanBeUpgraded) {
+  const size_t shortBefore = test::errorLogLines("has no UpgradeButtons position 2");
   struct Case {
     const char* name;
     const wchar_t* type;
@@ -363,11 +364,12 @@ TEST_F(UnitViewTest, UpgradeButtonShowsWhenTheUnitCanBeUpgraded) {
     EXPECT_EQ(c.shown, view.getUpgradeButton()->getVisibleFlag());
     if (c.shown) { EXPECT_EQ(view.getPosition() + c.offset, view.getUpgradeButton()->getPosition()); }
   }
-  EXPECT_EQ(1u, test::errorLogLines("has no UpgradeButtons position 2"));
+  EXPECT_EQ(shortBefore + 1, test::errorLogLines("has no UpgradeButtons position 2"));
 }
 
 TEST_F(UnitViewTest, UpgradeIndicatorFollowsTheLevel) {
   const size_t shortBefore = test::errorLogLines("has no UpgradeIndicators position 2");
+  const size_t missingBefore = test::errorLogLines("upgradeIndicators.xml has no indicator 3");
   struct Case {
     const char* name;
     const wchar_t* type;
@@ -397,7 +399,7 @@ TEST_F(UnitViewTest, UpgradeIndicatorFollowsTheLevel) {
     EXPECT_EQ(view.getPosition() + c.offset, indicator->getPosition());
   }
   EXPECT_EQ(shortBefore + 1, test::errorLogLines("has no UpgradeIndicators position 2"));
-  EXPECT_EQ(1u, test::errorLogLines("upgradeIndicators.xml has no indicator 3"));
+  EXPECT_EQ(missingBefore + 1, test::errorLogLines("upgradeIndicators.xml has no indicator 3"));
 }
 
 TEST_F(UnitViewTest, EffectsFadeToNothing) {
