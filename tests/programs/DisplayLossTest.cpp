@@ -300,17 +300,33 @@ std::string restOfOutput(test::ChildProcess& program) {
   return rest;
 }
 
+// A start of the program that must get as far as its first frame, as a first copy.
+bool startsAsFirstCopy(const Installation& installation, const PrivateDisplay& display) {
+  std::unique_ptr<test::ChildProcess> later = installation.start(display, "start");
+  std::string seen;
+  const bool started = readUntil(*later, "started", seen);
+  return later->wait(kStartMs) == 0 && started;
+}
+
+// The probe started on display to break in its level, and its error box up:
+// the box's process id; 0 (seen says how far the game got) when none came.
+pid_t startWithTheBoxUp(const Installation& installation, const PrivateDisplay& display,
+                        std::unique_ptr<test::ChildProcess>& game, std::string& seen) {
+  game = installation.start(display, "level-fatal", false);
+  if (waitForRunningLevel(*game, seen).empty()) return 0;
+  return waitForBox(*game, display);
+}
+
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
   Installation installation;
   KillAtEnd leftovers;
   {
     PrivateDisplay display(installation.folder());
     ASSERT_TRUE(display.ready());
-    std::unique_ptr<test::ChildProcess> game = installation.start(display, "level-fatal", false);
+    std::unique_ptr<test::ChildProcess> game;
     std::string seen;
-    ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
-    const pid_t boxId = waitForBox(*game, display);
-    ASSERT_NE(boxId, 0) << "no box came up";
+    const pid_t boxId = startWithTheBoxUp(installation, display, game, seen);
+    ASSERT_NE(boxId, 0) << "no box came up\n" << seen;
     std::vector<pid_t> box{boxId};
     leftovers.pids = box;
     ::usleep(300000);
@@ -323,18 +339,7 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
   // A later start is a first copy again: it gets as far as its first frame.
   PrivateDisplay next(installation.folder());
   ASSERT_TRUE(next.ready());
-  std::unique_ptr<test::ChildProcess> later = installation.start(next, "start");
-  std::string seen;
-  EXPECT_TRUE(readUntil(*later, "started", seen)) << seen;
-  EXPECT_EQ(later->wait(kStartMs), 0);
-}
-
-// A start of the program that must get as far as its first frame, as a first copy.
-bool startsAsFirstCopy(const Installation& installation, const PrivateDisplay& display) {
-  std::unique_ptr<test::ChildProcess> later = installation.start(display, "start");
-  std::string seen;
-  const bool started = readUntil(*later, "started", seen);
-  return later->wait(kStartMs) == 0 && started;
+  EXPECT_TRUE(startsAsFirstCopy(installation, next));
 }
 
 // With the box up, the player's game must not outlive it: another client
@@ -367,10 +372,9 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBac
     KillAtEnd leftovers;
     PrivateDisplay display(installation.folder());
     ASSERT_TRUE(display.ready());
-    std::unique_ptr<test::ChildProcess> game = installation.start(display, "level-fatal", false);
+    std::unique_ptr<test::ChildProcess> game;
     std::string seen;
-    ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
-    const pid_t box = waitForBox(*game, display);
+    const pid_t box = startWithTheBoxUp(installation, display, game, seen);
     ASSERT_NE(box, 0) << "no box came up\n" << seen;
     leftovers.pids = {box};
     // A game started from a terminal says there, too, why it ends.
