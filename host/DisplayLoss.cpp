@@ -29,22 +29,49 @@ Saver& saver() {
 pid_t owner = 0;
 volatile std::sig_atomic_t ending = 0;
 
-// The game's window (0 for none), whether the window is known
+// The game's window (0 for none) and its display, whether the window is known
 // to be gone, and the other protocol errors met so far.
 std::atomic<unsigned long> gameWindow{0};
+std::atomic<Display*> gameDisplay{nullptr};
 std::atomic<bool> windowLost{false};
 std::atomic<int> errorsMet{0};
 // Geometry queries answered with an error, and so with zeros (XGetGeometry below).
 std::atomic<unsigned long> geometryRefusals{0};
 // A fault that repeats every frame must not fill the log.
 constexpr int kErrorsShown = 20;
+// Errors met while the game's window is made, before its id is known: held,
+// and judged once it is (another program may destroy the window at once).
+constexpr int kErrorsHeld = 16;
+XErrorEvent heldErrors[kErrorsHeld];
+int errorsHeld = 0;
+bool holdingErrors = false;
 
-// A geometry query refused for the game's window says that it is gone, even
-// where a handler of another library's stands in for ours around the query.
-void noteRefusedGeometry(unsigned long drawable) {
-  ++geometryRefusals;
+// A query refused for the game's window says that it is gone, even where a
+// handler of another library's stands in for ours around the query.
+void noteRefusedQuery(unsigned long drawable) {
   const unsigned long window = gameWindow.load();
   if (window != 0 && drawable == window) windowLost = true;
+}
+
+void noteRefusedGeometry(unsigned long drawable) {
+  ++geometryRefusals;
+  noteRefusedQuery(drawable);
+}
+
+// What a window that is gone is said to be (see XGetWindowAttributes below):
+// nothing, on the default screen, with its visual, depth and colour map, and
+// mapped, so that nobody waits for it to be mapped.
+XWindowAttributes goneWindowAttributes(Display* display) {
+  XWindowAttributes gone{};
+  const int screen = DefaultScreen(display);
+  gone.root = RootWindow(display, screen);
+  gone.screen = ScreenOfDisplay(display, screen);
+  gone.visual = DefaultVisual(display, screen);
+  gone.depth = DefaultDepth(display, screen);
+  gone.colormap = DefaultColormap(display, screen);
+  gone.c_class = InputOutput;
+  gone.map_state = IsViewable;
+  return gone;
 }
 
 extern "C" int onDisplayIoError(Display*) { endForLostDisplay(); }
@@ -80,12 +107,23 @@ extern "C" int onProtocolError(Display* display, XErrorEvent* error) {
   // Once the window is gone (or the end is under way), every request on it
   // fails again.
   if (ending != 0 || windowLost.load()) return 0;
+  if (holdingErrors) {
+    if (errorsHeld < kErrorsHeld) heldErrors[errorsHeld++] = *error;
+    return 0;
+  }
   if (windowGone(*error)) {
     windowLost = true;
     return 0;
   }
   logProtocolError(display, *error);
   return 0;
+}
+
+// The errors held while the window was made, judged now that it is known.
+void judgeHeldErrors() {
+  holdingErrors = false;
+  for (int i = 0; i < errorsHeld; ++i) onProtocolError(heldErrors[i].display, &heldErrors[i]);
+  errorsHeld = 0;
 }
 
 [[noreturn]] void endProgram(const char* line) {
@@ -128,11 +166,22 @@ void setDisplayLossSaver(std::function<void()> save) {
   saver().thread = std::this_thread::get_id();
 }
 
+void holdErrorsUntilGameWindow() {
+  errorsHeld = 0;
+  holdingErrors = true;
+  XSetErrorHandler(onProtocolError);
+}
+
 void watchGameWindow(void* display, unsigned long window) {
-  if (window == 0) return;
+  if (window == 0) {
+    judgeHeldErrors();
+    return;
+  }
+  gameDisplay = static_cast<Display*>(display);
   gameWindow = window;
   windowLost = false;
   XSetErrorHandler(onProtocolError);
+  judgeHeldErrors();
 }
 
 void forgetGameWindow(unsigned long window) {
@@ -148,6 +197,18 @@ void noteWindowEvent(const void* xevent) {
 
 void endIfGameWindowLost() {
   if (windowLost.load()) endForLostWindow();
+}
+
+void endIfGameWindowGone() {
+  Display* display = gameDisplay.load();
+  const unsigned long window = gameWindow.load();
+  if (!windowLost.load() && display != nullptr && window != 0) {
+    // Refused, the query marks the window lost (below, and in the handler).
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XSync(display, False);
+  }
+  endIfGameWindowLost();
 }
 
 unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
@@ -183,6 +244,26 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
   if (height != nullptr) *height = h;
   if (border != nullptr) *border = b;
   if (depth != nullptr) *depth = d;
+  return status;
+}
+
+// The window's attributes as Xlib answers them, but for a window that is gone
+// an answer that holds together (goneWindowAttributes) instead of what the
+// caller's variable held, and the game's window marked lost. This one stands
+// in for Xlib's (exported as XGetGeometry is) because SDL asks for them and
+// uses the answer unchecked: its GL context creation takes the window's
+// visual from it (under an error handler of its own, which swallows the
+// error), and for a window another program destroyed at the start that was
+// a pointer from the stack; showing a window, it waits for the map of a
+// window whose answer says unmapped.
+extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
+  using Query = Status (*)(Display*, Window, XWindowAttributes*);
+  static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  const Status status = xlib != nullptr ? xlib(display, window, attributes) : 0;
+  if (status == 0) {
+    if (attributes != nullptr) *attributes = host::goneWindowAttributes(display);
+    host::noteRefusedQuery(window);
+  }
   return status;
 }
 

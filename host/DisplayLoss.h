@@ -35,6 +35,11 @@ void catchDisplayLoss();
 // it. A window of 0 changes nothing. The saver runs only in a process that has
 // called catchDisplayLoss.
 void watchGameWindow(void* display, unsigned long window);
+// Installs the protocol error handler before the game's window is made (the
+// video must have started), and holds the errors it meets until
+// watchGameWindow names the window: errors on a window that another program
+// destroys as soon as it exists come while it is made.
+void holdErrorsUntilGameWindow();
 // The game destroys the window itself: errors on it end nothing any more.
 void forgetGameWindow(unsigned long window);
 // An event the window's pump read from the display (an XEvent*): the game's
@@ -44,6 +49,12 @@ void noteWindowEvent(const void* xevent);
 // an error has said that the game's window is gone; else nothing. The
 // window's pump calls it.
 void endIfGameWindowLost();
+// The same once the server, asked now (a round trip), says that the game's
+// window is gone: for a failure that a window another program destroyed may
+// have caused (the GL context's creation), before it is reported as another
+// fault. The error handler SDL installs around its own requests swallows the
+// error that would have said so.
+void endIfGameWindowGone();
 // How many window geometry queries of the process the server refused (their
 // drawable was gone); each was answered with zeros, see DisplayLoss.cpp.
 unsigned long refusedGeometryQueries();

@@ -3,6 +3,7 @@
 // lights, CPU vertex blending and GLSL vertex shaders; see GlDevice.h.
 #include "host/GlDevice.h"
 
+#include "host/DisplayLoss.h"
 #include "host/VertexBlend.h"
 #include "host/Window.h"
 
@@ -456,15 +457,27 @@ std::string GlDevice::description() const {
   return text(GL_VENDOR) + " / " + text(GL_RENDERER) + " / " + text(GL_VERSION);
 }
 
+namespace {
+
+// A context that cannot be made on a window another program destroyed is no
+// driver's fault: the program ends as for any lost window (it does not come
+// back from that). Else it is the driver's.
+Result failedForWindowOrDriver() {
+  endIfGameWindowGone();
+  return Result::DriverInternalError;
+}
+
+} // namespace
+
 Result GlDevice::doCreate(Window& window, const PresentParams&) {
   auto* w = static_cast<SDL_Window*>(window.nativeHandle());
   if (!w || !(SDL_GetWindowFlags(w) & SDL_WINDOW_OPENGL)) return Result::InvalidCall;
   SDL_GLContext context = SDL_GL_CreateContext(w);
-  if (!context) return Result::DriverInternalError;
+  if (!context) return failedForWindowOrDriver();
   if (SDL_GL_MakeCurrent(w, context) != 0 ||
       !versionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 2, 1)) {
     SDL_GL_DeleteContext(context);
-    return Result::DriverInternalError;
+    return failedForWindowOrDriver();
   }
   if (!s_->gl.load()) {
     SDL_GL_DeleteContext(context);

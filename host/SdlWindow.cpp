@@ -243,13 +243,14 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   // On X11, GL reaches the window through GLX, SDL's default: with Mesa's
   // software renderer it shows each frame from shared memory, where its EGL
   // path copies every frame through the X connection (several times slower).
+  holdErrorsUntilGameWindow();
   s_->window = createGlWindow(utf8, flags, s_->error);
-  if (!s_->window) return false;
   // Another program destroying the window ends the game as a lost display
   // does. The window's events of the system (its DestroyNotify among them)
   // come through the pump for that.
-  const XHandles x = xHandlesOf(s_->window);
+  const XHandles x = s_->window ? xHandlesOf(s_->window) : XHandles{};
   watchGameWindow(x.display, x.window);
+  if (!s_->window) return false;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   s_->error.clear();
   s_->fullscreen = false;

@@ -2,8 +2,10 @@
 # Destroys the game's window from another client at random moments of a level,
 # run after run, and prints the time from each destroy to the game's end and
 # the slowest (each run on an X server of its own, Mesa's software renderer).
-# Usage: tools/window-destroy-trial.sh [runs] [limit ms] [level] [program] [destroy|kill]
-# (50, 1000, 1, build/Quillmoor and destroy; kill closes the connection instead)
+# Usage: tools/window-destroy-trial.sh [runs] [limit ms] [level] [program] [destroy|kill|start-map|start-random]
+# (50, 1000, 1, build/Quillmoor and destroy; kill closes the connection instead;
+# start-map and start-random destroy the window during the game's start, at its
+# map or at a random moment of the first two seconds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-target.sh window_destroy_trial

@@ -35,6 +35,7 @@
 #include "support/PrivateDisplay.h"
 #include "support/ProgramCopy.h"
 #include "support/TempDir.h"
+#include "support/WindowDestroyer.h"
 
 namespace {
 
@@ -259,6 +260,28 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
     else
       EXPECT_EQ(refused, 0) << seen;
   }
+}
+
+// Another client destroys the game's window as soon as it is mapped, before
+// the GL context exists: SDL's context creation asks for the window's visual
+// and uses the answer unchecked, under an error handler that swallows the
+// refusal. The game must end as for a window destroyed at any other moment:
+// its own exit with the display-loss status and its line, no crash, no
+// report of a driver fault.
+TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
+  Installation installation;
+  PrivateDisplay display(installation.folder());
+  ASSERT_TRUE(display.ready());
+  test::WindowDestroyer destroyer(display.name());
+  ASSERT_TRUE(destroyer.ready());
+  std::unique_ptr<test::ChildProcess> game = installation.start(display, "start");
+  ASSERT_NE(destroyer.destroyAtMap(kStartMs), 0u) << "no window was mapped";
+  std::string seen;
+  readUntil(*game, "(the output's end)", seen, kEndMs);
+  // -1 for a death by a signal and for a game still running.
+  EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
+  EXPECT_NE(seen.find("The game's window was destroyed by another program; the game ends."), std::string::npos)
+      << seen;
 }
 
 // exit() called with a level in play (as Xlib's own handlers do) runs the

@@ -12,12 +12,17 @@
 // Usage: window_destroy_trial [runs] [limit ms] [level] [program] [loss]
 // (50, 1000, 1, the build's game and "destroy"; another build's game can be
 // timed alike, and the loss "kill" closes the game's connection instead, as a
-// window manager's force quit does).
+// window manager's force quit does). The losses "start-map" and
+// "start-random" destroy the window during the game's start instead: at its
+// mapping, or at a random moment of the first two seconds (at its creation
+// when that comes later); each run must end with the display-loss status and
+// the game's one line about the window, whatever the moment.
 // The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +30,7 @@
 
 #include "host/DisplayLoss.h"
 #include "support/TrialGame.h"
+#include "support/WindowDestroyer.h"
 
 namespace {
 
@@ -90,6 +96,55 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, trial.output());
 }
 
+// The game's line for a window that another program destroyed.
+const char* const kWindowLine = "The game's window was destroyed by another program; the game ends.";
+
+// One start whose window is destroyed at its map (atMap) or at a random
+// moment of the first two seconds; true when the game ended as it must.
+bool startOnce(int index, const std::string& program, const std::string& dataRoot, int level, bool atMap,
+               std::mt19937& random) {
+  std::unique_ptr<test::WindowDestroyer> destroyer;
+  test::TrialGame::Options options{program, dataRoot, level, false, {}, {}};
+  options.beforeStart = [&destroyer](test::PrivateDisplay& display) {
+    destroyer = std::make_unique<test::WindowDestroyer>(display.name());
+  };
+  test::TrialGame trial(options);
+  std::string moment = "at its map";
+  bool mapped = true;
+  unsigned long window = 0;
+  if (destroyer != nullptr && atMap) {
+    window = destroyer->destroyAtMap(120000);
+  } else if (destroyer != nullptr) {
+    const double atMs = std::uniform_real_distribution<double>(0.0, 2000.0)(random);
+    window = destroyer->destroyAt(atMs, 120000, mapped);
+    moment = "at " + std::to_string(int(atMs)) + " ms";
+  }
+  test::ChildProcess& game = trial.game();
+  for (std::string line = game.readLine(20000); !line.empty(); line = game.readLine(20000))
+    trial.output() += line + "\n";
+  const int status = game.wait(20000);
+  if (game.running()) showStacks(game.pid());
+  const std::string& seen = trial.output();
+  size_t lines = 0;
+  for (size_t at = seen.find(kWindowLine); at != std::string::npos; at = seen.find(kWindowLine, at + 1)) ++lines;
+  const bool good = window != 0 && status == host::DISPLAY_LOST_EXIT_CODE && lines == 1;
+  std::printf("run %2d: window 0x%lx destroyed %s (%s), status %d, %zu line(s) that it was destroyed\n", index,
+              window, moment.c_str(), mapped ? "mapped" : "before its map", status, lines);
+  if (!good) std::printf("  the game's output:\n%s", seen.c_str());
+  std::fflush(stdout);
+  return good;
+}
+
+int startTrial(int runs, const std::string& program, const std::string& dataRoot, int level, bool atMap) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  int good = 0;
+  for (int i = 0; i < runs; ++i) good += startOnce(i + 1, program, dataRoot, level, atMap, random) ? 1 : 0;
+  std::printf("%d of %d starts ended with status %d and the one line\n", good, runs,
+              host::DISPLAY_LOST_EXIT_CODE);
+  return good == runs ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,9 +152,12 @@ int main(int argc, char** argv) {
   const double limitMs = argc > 2 ? std::atof(argv[2]) : 1000.0;
   const int level = argc > 3 ? std::atoi(argv[3]) : 1;
   const std::string program = argc > 4 ? argv[4] : QM_QUILLMOOR;
-  const bool kill = argc > 5 && std::string(argv[5]) == "kill";
+  const std::string loss = argc > 5 ? argv[5] : "destroy";
+  const bool kill = loss == "kill";
   const char* root = std::getenv("QUILLMOOR_DATA_ROOT");
   const std::string dataRoot = root != nullptr ? root : QM_DATA_TREE;
+  if (loss == "start-map" || loss == "start-random")
+    return startTrial(runs, program, dataRoot, level, loss == "start-map");
   std::random_device seed;
   std::mt19937 random(seed());
   std::vector<Run> done;

@@ -61,6 +61,7 @@ TrialGame::TrialGame(const Options& options) {
     seen_ = "no X server\n";
     return;
   }
+  if (options.beforeStart) options.beforeStart(*display_);
   // Under a name of its own: a game started meanwhile must not take its place.
   const std::string named = programUnderOwnName(options.program, home_);
   std::map<std::string, std::optional<std::string>> environment = {

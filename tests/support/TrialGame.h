@@ -5,6 +5,7 @@
 // and its briefing ended by an Escape from outside (XTest), so that the
 // level's clock runs.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@ public:
     bool fullScreen = false;  // the settings ask for full screen (else a 1024 x 768 window)
     // Further environment variables of the game.
     std::vector<std::pair<std::string, std::string>> environment;
+    // Runs once the X server is up, before the game starts (another client
+    // that must watch the game's start connects here).
+    std::function<void(PrivateDisplay&)> beforeStart;
   };
 
   explicit TrialGame(const Options& options);

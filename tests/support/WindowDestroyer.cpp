@@ -1,0 +1,101 @@
+#include "support/WindowDestroyer.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <chrono>
+
+namespace test {
+namespace {
+
+double nowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+Display* xDisplay(void* display) { return static_cast<Display*>(display); }
+
+// Waits up to ms for the connection to have something to read.
+void waitForInput(Display* display, double ms) {
+  if (ms <= 0) return;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  ::poll(&connection, 1, int(ms) + 1);
+}
+
+// Windows that no window manager would decorate (override-redirect) and
+// small helper windows (SDL probes the GL driver with one of 32 x 32, which
+// it destroys at once) are not a program's main window.
+bool isMainWindow(const XCreateWindowEvent& created) {
+  return !created.override_redirect && (created.width > 32 || created.height > 32);
+}
+
+} // namespace
+
+WindowDestroyer::WindowDestroyer(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return;
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  display_ = display;
+  startMs_ = nowMs();
+}
+
+WindowDestroyer::~WindowDestroyer() {
+  if (display_ != nullptr) XCloseDisplay(xDisplay(display_));
+}
+
+void WindowDestroyer::readWaitingEvents() {
+  Display* display = xDisplay(display_);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && first_ == 0 && isMainWindow(event.xcreatewindow)) {
+      first_ = event.xcreatewindow.window;
+      seen_ = Seen::Created;
+    } else if (event.type == MapNotify && first_ != 0 && event.xmap.window == first_) {
+      seen_ = Seen::Mapped;
+    } else if (event.type == DestroyNotify && first_ != 0 && event.xdestroywindow.window == first_) {
+      // Its program destroyed it itself: the main window is still to come.
+      first_ = 0;
+      seen_ = Seen::Nothing;
+    }
+  }
+}
+
+bool WindowDestroyer::watchUntil(double deadlineMs, Seen wanted) {
+  for (;;) {
+    readWaitingEvents();
+    if (seen_ >= wanted) return true;
+    const double left = deadlineMs - (nowMs() - startMs_);
+    if (left <= 0) return false;
+    waitForInput(xDisplay(display_), left);
+  }
+}
+
+unsigned long WindowDestroyer::destroyFirst() {
+  Display* display = xDisplay(display_);
+  XDestroyWindow(display, first_);
+  XSync(display, False);
+  // Done: the connection must not outlive the server, which ends with the test.
+  XCloseDisplay(display);
+  display_ = nullptr;
+  return first_;
+}
+
+unsigned long WindowDestroyer::destroyAtMap(int timeoutMs) {
+  if (display_ == nullptr) return 0;
+  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Mapped)) return 0;
+  return destroyFirst();
+}
+
+unsigned long WindowDestroyer::destroyAt(double atMs, int timeoutMs, bool& mapped) {
+  mapped = false;
+  if (display_ == nullptr) return 0;
+  // Up to the moment, the events tell whether the window was made and mapped.
+  watchUntil(atMs, Seen::Never);
+  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Created)) return 0;
+  mapped = seen_ == Seen::Mapped;
+  return destroyFirst();
+}
+
+} // namespace test

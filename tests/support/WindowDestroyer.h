@@ -1,0 +1,48 @@
+#pragma once
+// Another client of a test's X server that destroys the main window a
+// program makes there (its first top-level window larger than 32 x 32 that
+// it does not destroy itself), at a moment of the program's start: when the
+// window is mapped, or at a given time (at the window's creation when that
+// comes later). It watches the root window's structure from its construction
+// on, so that no creation or mapping before the wait is missed; make it before
+// the program starts. The connection of the client that made the window stays
+// open; this one closes once it has destroyed the window.
+
+#include <string>
+
+namespace test {
+
+class WindowDestroyer {
+public:
+  // Connects to the display named displayName (":<number>").
+  explicit WindowDestroyer(const std::string& displayName);
+  ~WindowDestroyer();
+  WindowDestroyer(const WindowDestroyer&) = delete;
+  WindowDestroyer& operator=(const WindowDestroyer&) = delete;
+
+  bool ready() const { return display_ != nullptr; }
+  // Destroys the main window at its mapping; its id, 0 when none
+  // was mapped within timeoutMs.
+  unsigned long destroyAtMap(int timeoutMs);
+  // Destroys the main window atMs after this object was made, or
+  // at its creation when that comes later (within timeoutMs of the call); its
+  // id, 0 for none. mapped says whether it had been mapped by then.
+  unsigned long destroyAt(double atMs, int timeoutMs, bool& mapped);
+
+private:
+  // How far the main window has come; Never is no window's state.
+  enum class Seen { Nothing, Created, Mapped, Never };
+  void readWaitingEvents();
+  // Reads the root's events up to deadlineMs (since construction), or until
+  // the main window has come as far as wanted. False when the deadline came
+  // first.
+  bool watchUntil(double deadlineMs, Seen wanted);
+  unsigned long destroyFirst();
+
+  void* display_ = nullptr;  // Display*
+  double startMs_ = 0;
+  unsigned long first_ = 0;  // the program's main window, once created
+  Seen seen_ = Seen::Nothing;
+};
+
+} // namespace test
