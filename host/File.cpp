@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <fcntl.h>   // open, O_* flags
+#include <sys/file.h> // flock
 #include <sys/stat.h> // fstat
 #include <time.h>    // clock_gettime
 #include <unistd.h>  // read, write, lseek, close, fsync, unlink, getpid
@@ -31,6 +32,26 @@ int refuseFolder(int descriptor) {
     return -1;
   }
   return descriptor;
+}
+
+// The writer's mark on a file of createUniqueFile: an exclusive lock that goes
+// with the last descriptor of the file's opening, so at the latest with the
+// process. False with errno EWOULDBLOCK when another opening holds it; other
+// errors mean the file system keeps no such locks.
+bool lockFile(int descriptor) {
+  for (;;) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool isUnlinked(int descriptor) {
+  struct stat info;
+  return ::fstat(descriptor, &info) == 0 && info.st_nlink == 0;
+}
+
+double secondsOf(const struct timespec& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -122,6 +143,13 @@ int createUniqueFile(const std::string& prefix, std::string& pathOut) {
     for (int i = 0; i < 6; ++i, bits /= 62) path += kLetters[bits % 62];
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
+      // A start's clean-up that came between the creation and the lock took
+      // the file for a dead writer's: it holds the lock or has removed the name.
+      const bool locked = lockFile(descriptor);
+      if ((!locked && errno == EWOULDBLOCK) || isUnlinked(descriptor)) {
+        ::close(descriptor);
+        continue;
+      }
       pathOut = path;
       return descriptor;
     }
@@ -150,32 +178,48 @@ bool isFolder(const std::string& path) {
 bool isOwnFileOlderThan(const std::string& path, double epochSeconds) {
   struct stat info;
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) return false;
-  const double modified = static_cast<double>(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec / 1e9;
-  return modified < epochSeconds;
+  return secondsOf(info.st_mtim) < epochSeconds;
+}
+
+bool removeAbandonedFile(const std::string& path, double epochSeconds) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return isOwnFileOlderThan(path, epochSeconds) && removeFile(path);
+  struct stat held;
+  struct stat named;
+  bool removed = false;
+  if (::fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::getuid()) {
+    const bool unheld = lockFile(descriptor);
+    // Without locks on this file system only the age tells.
+    const bool abandoned = unheld || (errno != EWOULDBLOCK && secondsOf(held.st_mtim) < epochSeconds);
+    // The name must still be the file examined.
+    removed = abandoned && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+              named.st_ino == held.st_ino && removeFile(path);
+  }
+  ::close(descriptor);
+  return removed;
 }
 
 double processStartTime() {
-  // The boot time (whole seconds, rounded down) plus the process's start in
-  // clock ticks after boot (rounded down too): never after the real start.
-  double bootTime = -1.0;
-  {
-    std::ifstream stat("/proc/stat");
-    std::string line;
-    while (std::getline(stat, line)) {
-      if (line.compare(0, 6, "btime ") == 0) bootTime = std::strtod(line.c_str() + 6, nullptr);
-    }
-  }
+  // The start in clock ticks after boot (rounded down), on the boot's own
+  // clock; the boot's moment is now less the time since boot, to the
+  // nanosecond, where /proc/stat's "btime" would round it down to a second.
+  struct timespec now {};
+  struct timespec sinceBoot {};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return 0.0;
+  const double bootTime = secondsOf(now) - secondsOf(sinceBoot);
   std::ifstream self("/proc/self/stat");
   std::string text((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
   // The command name in parentheses may hold spaces; the fields after it are plain.
   const size_t close = text.rfind(')');
   const long ticks = ::sysconf(_SC_CLK_TCK);
-  if (bootTime < 0.0 || close == std::string::npos || ticks <= 0) return 0.0;
+  if (close == std::string::npos || ticks <= 0) return 0.0;
   std::istringstream fields(text.substr(close + 1));
   std::string field;
   // Field 22 of the file is the start time; fields 3.. follow the name.
   for (int index = 3; index <= 22 && fields >> field; ++index) {
-    if (index == 22) return bootTime + static_cast<double>(std::strtoull(field.c_str(), nullptr, 10) / ticks);
+    if (index == 22) {
+      return bootTime + static_cast<double>(std::strtoull(field.c_str(), nullptr, 10)) / static_cast<double>(ticks);
+    }
   }
   return 0.0;
 }

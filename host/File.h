@@ -38,6 +38,8 @@ bool canOpenForReading(const std::string& path);
 // Creates a new file named prefix + six random letters and digits, read-write,
 // never one that exists already (mode 0666 less the umask). Returns the descriptor
 // and its path in pathOut, or -1 when no such file can be made (errno kept).
+// The descriptor holds the file under an exclusive lock until it is closed (at
+// the latest when the process ends), so that removeAbandonedFile spares it.
 int createUniqueFile(const std::string& prefix, std::string& pathOut);
 
 // Flushes the file's bytes to the disk; false when the system reports a failure
@@ -58,8 +60,16 @@ bool isFolder(const std::string& path);
 // process's user last modified before the time given in seconds since the epoch.
 bool isOwnFileOlderThan(const std::string& path, double epochSeconds);
 
+// Removes path when it is a regular file of this process's user (a link is
+// never followed) that no running process holds under createUniqueFile's lock:
+// its writer has ended, however short a while ago. On a file system without
+// such locks, only a file last modified before epochSeconds counts as
+// abandoned. True when the file was removed.
+bool removeAbandonedFile(const std::string& path, double epochSeconds);
+
 // When this process started, in seconds since the epoch, never later than the
-// real start; 0 when the system does not tell.
+// real start and at most a clock tick (10 ms) before it; 0 when the system does
+// not tell.
 double processStartTime();
 
 } // namespace host

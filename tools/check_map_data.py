@@ -127,12 +127,14 @@ class MapRules:
             c = self.child.get(name)
             if c is None or not c.text.strip():
                 self.fail(c or root, "the question %s has no text" % name)
-        c = self.child.get("ContinueGameString")
-        if c is not None and c.text.strip():
-            # Its No deletes the save: the player must know which level's save it is.
-            for mark in ("{level}", "{page}"):
+        # Continue's No deletes the save, and Play starts the selected level even
+        # from another page: the player must know which level each question means.
+        for name, what in (("ContinueGameString", "the continue question names no saved level"),
+                           ("BeginGameString", "the start question names no level")):
+            c = self.child.get(name)
+            for mark in ("{level}", "{page}") if c is not None and c.text.strip() else ():
                 if mark not in c.text:
-                    self.fail(c, "the continue question names no saved level: %s is missing" % mark)
+                    self.fail(c, "%s: %s is missing" % (what, mark))
 
     def check_pages(self):
         counts = []

@@ -41,13 +41,12 @@ bool cLeftoverTemporaries::isLeftover(const std::string& name, const std::set<st
 }
 
 void cLeftoverTemporaries::remove(const std::string& folder) {
-  // Without the start time no file is known to be another process's.
-  const double started = host::processStartTime();
-  if (started <= 0.0 || folder.empty()) return;
-  removeOlderThan(folder.back() == '/' ? folder : folder + "/", started);
+  if (folder.empty()) return;
+  // Without the start time (0) no file is known by its age to be abandoned.
+  removeAbandoned(folder.back() == '/' ? folder : folder + "/", host::processStartTime());
 }
 
-void cLeftoverTemporaries::removeOlderThan(const std::string& folder, double started) {
+void cLeftoverTemporaries::removeAbandoned(const std::string& folder, double started) {
   std::vector<host::DirectoryEntry> entries;
   host::listDirectory(folder, entries);
   std::set<std::string> files;
@@ -57,8 +56,12 @@ void cLeftoverTemporaries::removeOlderThan(const std::string& folder, double sta
   for (const host::DirectoryEntry& entry : entries) {
     const std::string path = folder + entry.name;
     if (entry.folder) {
-      removeOlderThan(path + "/", started);
+      removeAbandoned(path + "/", started);
+    } else if (isTemporaryName(entry.name)) {
+      // Its writer holds it while it lives.
+      host::removeAbandonedFile(path, started);
     } else if (isLeftover(entry.name, files) && host::isOwnFileOlderThan(path, started)) {
+      // Earlier writers took no lock: only the age tells.
       host::removeFile(path);
     }
   }

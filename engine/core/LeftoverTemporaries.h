@@ -20,12 +20,14 @@ public:
   // was to replace.
   static bool isUnmarkedTemporaryName(const std::string& name, std::string& target);
   // Removes from folder and the folders below it (never through a link) the
-  // regular files of this user of either form last written before this process
-  // began: a running writer's file is never among them.
+  // regular files of this user of either form that no running writer can still
+  // be writing: of the marked form, those no process holds (the writer's lock,
+  // host::createUniqueFile); of the unmarked form, whose writers took no lock,
+  // those last written before this process began.
   static void remove(const std::string& folder);
 
 private:
-  static void removeOlderThan(const std::string& folder, double started);
+  static void removeAbandoned(const std::string& folder, double started);
   static bool isLeftover(const std::string& name, const std::set<std::string>& files);
 };
 

@@ -144,10 +144,14 @@ bool cReplacingFileStream::commit() {
   const bool flushed = host::syncFile(descriptor_);
   std::string failure;
   if (!flushed) failure = withReason("File \"" + target_ + "\" could not be written to the disk");
-  host::closeFile(descriptor_);
-  descriptor_ = -1;
+  // Renamed while still open: the open descriptor's lock keeps a starting
+  // game's clean-up off the temporary file until it has its place.
   if (flushed && !host::renameFile(temporary_, target_))
     failure = withReason("File \"" + target_ + "\" could not be replaced");
+  const int saved = errno;
+  host::closeFile(descriptor_);
+  errno = saved;
+  descriptor_ = -1;
   if (!failure.empty()) {
     lastErrorMessage() = failure + ". The old file is kept.";
     removeTemporary();

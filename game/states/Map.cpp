@@ -151,8 +151,12 @@ int cMap::pageOfLevel(int level) const {
   return 0;
 }
 
-std::wstring cMap::continueQuestionFor(int level) const {
-  std::wstring question = Engine::translated(continueQuestion_);
+std::wstring cMap::continueQuestionFor(int level) const { return questionFor(continueQuestion_, level); }
+
+std::wstring cMap::startQuestionFor(int level) const { return questionFor(startQuestion_, level); }
+
+std::wstring cMap::questionFor(const std::wstring& text, int level) const {
+  std::wstring question = Engine::translated(text);
   const bool known = level >= 0 && level < levelsCount();
   const bool onMap = level >= 0 && level < getLevelCount();
   fillIn(question, L"{level}", known ? std::to_wstring(level + 1) : L"?");

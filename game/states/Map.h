@@ -150,10 +150,12 @@ public:
   Engine::cPyro* getNodeEffect() const { return nodeEffect_; }
 
   const std::wstring& getContinueQuestion() const { return continueQuestion_; }
-  // The continue question (through the string table) for a save of level:
-  // "{level}" becomes the level counted from 1 and "{page}" its map page
-  // counted from 1, each "?" where the level has none.
+  // The continue question for a save of level, and the start question for
+  // level: each through the string table, with "{level}" the level counted
+  // from 1 and "{page}" its map page counted from 1, each "?" where the level
+  // has none. Play may start a level of a page the player is not looking at.
   std::wstring continueQuestionFor(int level) const;
+  std::wstring startQuestionFor(int level) const;
   const std::wstring& getStartQuestion() const { return startQuestion_; }
   cMapArrowButton& getNextButton() const { return *next_; }
   cMapArrowButton& getPrevButton() const { return *prev_; }
@@ -202,6 +204,8 @@ private:
   void endTransition();
   void setPageNodesVisible(int page, bool visible);
   int pageOfLevel(int level) const;
+  // question translated, its level and page filled in.
+  std::wstring questionFor(const std::wstring& question, int level) const;
 
   std::wstring continueQuestion_;
   std::wstring startQuestion_;

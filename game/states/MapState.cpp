@@ -94,12 +94,12 @@ void CMapState::onLevelChosen(unsigned level) {
   if (config.savedGameExists() && config.getSavedLevel() == static_cast<int>(level)) {
     confirmContinue();
   } else {
-    confirmStart();
+    confirmStart(static_cast<int>(level));
   }
 }
 
-void CMapState::confirmStart() {
-  cYesNoPanel::ask(map_ ? map_->getStartQuestion() : std::wstring(), [this] { startLevel(); });
+void CMapState::confirmStart(int level) {
+  cYesNoPanel::ask(map_ ? map_->startQuestionFor(level) : std::wstring(), [this] { startLevel(); });
 }
 
 void CMapState::confirmContinue() {

@@ -45,7 +45,8 @@ public:
   // "CurrentLevel" = level; the continue question for the saved game's level,
   // else the start question.
   void onLevelChosen(unsigned level);
-  void confirmStart();
+  // Names level and its page: Play may start one the player cannot see.
+  void confirmStart(int level);
   // Names the saved level; Escape closes the question and keeps the save.
   void confirmContinue();
   // Yes to start: the saved game deleted, the play state.

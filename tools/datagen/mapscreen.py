@@ -42,10 +42,10 @@ CLOUD_KINDS = [  # (picture, size, speed, start count, period, heights)
     ("cloud1", (256, 112), "18", "1.5", "11 18", "40 120"),
     ("cloud2", (128, 56), "40", "1", "5 9", "150 260"),
 ]
-# The map fills in the saved level and its page, both counted from 1.
+# The map fills in the level (the saved one, the one to start) and its page, both counted from 1.
 CONTINUE_QUESTION = ("You have a saved game of level {level} (page {page}). Carry on where you left it? "
                      "No deletes the saved game.")
-BEGIN_QUESTION = "Start this level? A saved game, if you have one of another level, is dropped."
+BEGIN_QUESTION = "Start level {level} (page {page})? A saved game, if you have one of another level, is dropped."
 END_TEXT = "You have won every level of Quillmoor. Well done!"
 HINT = "Click a stone to pick a level, then press Play now."
 INK = "3A2A1A"

@@ -1,6 +1,7 @@
 // The hidden temporaries of replaced files that a killed process left in the
 // per-user data folder: the file system's start removes those of our own
-// naming written before the process began, and nothing else.
+// naming that no running writer holds (of the older, unmarked naming: those
+// written before the process began), and nothing else.
 #include "engine/core/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/core/LeftoverTemporaries.h"
 #include "engine/core/ReplacingFileStream.h"
 #include "engine/core/String.h"
+#include "support/ForkedCall.h"
 #include "support/ScopedDataHome.h"
 #include "support/TempDir.h"
 
@@ -34,6 +36,16 @@ void makeOld(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The hidden names directly in folder.
+std::vector<std::string> hiddenNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  return names;
 }
 
 } // namespace
@@ -89,6 +101,10 @@ TEST(FileSystemStart, RemovesOnlyStaleTemporariesOfOurNaming) {
       {".save.dat.toolong7", true, false},
       {".notes.Ab12Cd", true, false},               // the player's own: no file "notes" beside it
       {".save.dat.tmp.Ab12Cd", true, false},        // nor "save.dat.tmp"
+      // Marked: no running writer holds them, however new.
+      {".save.dat.qm-partial.Ab12Cd", false, true},
+      {".gone.dat.qm-partial.Ab12Cd", true, true},  // beside no file
+      {"profiles/.Ann.xml.qm-partial.Qw34Er", false, true},
   };
   for (const auto& c : cases) {
     test::TempDir::writeFile(data + c.name, "bytes");
@@ -96,48 +112,90 @@ TEST(FileSystemStart, RemovesOnlyStaleTemporariesOfOurNaming) {
   }
   // A link of our naming is not ours to remove, nor what it points to.
   test::TempDir::writeFile(dir.file("outside"), "keep");
-  ASSERT_EQ(0, ::symlink(dir.file("outside").c_str(), (data + ".link.dat.Zz11Zz").c_str()));
-  makeOld(data + ".link.dat.Zz11Zz");
+  const char* const links[] = {".link.dat.Zz11Zz", ".link.dat.qm-partial.Zz11Zz"};
+  for (const char* link : links) {
+    ASSERT_EQ(0, ::symlink(dir.file("outside").c_str(), (data + link).c_str()));
+    makeOld(data + link);
+  }
 
   std::unique_ptr<cFileSystem> files(new cFileSystem(Engine::toWide(dir.file("Data")), "pack"));
   for (const auto& c : cases) EXPECT_EQ(c.removed, !exists(data + c.name)) << c.name;
-  EXPECT_TRUE(exists(data + ".link.dat.Zz11Zz"));
+  for (const char* link : links) EXPECT_TRUE(exists(data + link)) << link;
   EXPECT_EQ("keep", test::TempDir::read(dir.file("outside")));
 }
 
 // What a writer killed before its rename leaves is swept at the next start,
-// whether or not the file it was to replace exists.
+// whether or not the file it was to replace exists, and however soon after
+// the kill that start comes: by a process that began before the writer, and
+// by one that began right after the kill, within the same second.
 TEST(FileSystemStart, RemovesWhatAKilledWriterLeft) {
+  for (const bool newProcess : {false, true}) {
+    SCOPED_TRACE(newProcess ? "a start after the kill" : "a start before the writer");
+    test::ScopedDataHome home;
+    test::TempDir dir;
+    test::writeConstants(dir.file("Data"));
+    const std::string data = home.dataFolder();
+    test::TempDir::writeFile(data + "kept.dat", "old bytes");
+    for (const char* target : {"kept.dat", "new.dat"}) {
+      // Ends between the write and the rename, as a killed process does.
+      EXPECT_EQ(0, test::exitCodeInChild([&] {
+                  auto* stream = new Engine::cReplacingFileStream(data + target, false);
+                  stream->write("new bytes", 9);
+                  return 0;
+                })) << target;
+    }
+    ASSERT_EQ(2u, hiddenNames(data).size());
+    if (newProcess) {
+      EXPECT_EQ(0, test::exitCodeInChild([&] {
+                  cLeftoverTemporaries::remove(data);
+                  return 0;
+                }));
+    } else {
+      cFileSystem files(Engine::toWide(dir.file("Data")), "pack");
+    }
+    EXPECT_EQ(std::vector<std::string>(), hiddenNames(data));
+    EXPECT_EQ("old bytes", test::TempDir::read(data + "kept.dat"));
+    EXPECT_FALSE(exists(data + "new.dat"));
+  }
+}
+
+// A writer that still runs keeps its temporary through another start, old as
+// it may be, and its rename lands.
+TEST(FileSystemStart, SparesWhatARunningWriterHolds) {
   test::ScopedDataHome home;
   test::TempDir dir;
   test::writeConstants(dir.file("Data"));
   const std::string data = home.dataFolder();
-  std::unique_ptr<cFileSystem> files(new cFileSystem(Engine::toWide(dir.file("Data")), "pack"));
-  test::TempDir::writeFile(data + "kept.dat", "old bytes");
-  for (const char* target : {"kept.dat", "new.dat"}) {
-    SCOPED_TRACE(target);
-    const pid_t child = fork();
-    if (child == 0) {
-      // Ends between the write and the rename, as a killed process does.
-      auto* stream = new Engine::cReplacingFileStream(data + target, false);
-      stream->write("new bytes", 9);
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  test::TempDir::writeFile(data + "save.dat", "old bytes");
+  int toWriter[2];
+  int fromWriter[2];
+  ASSERT_EQ(0, ::pipe(toWriter));
+  ASSERT_EQ(0, ::pipe(fromWriter));
+  const pid_t writer = fork();
+  if (writer == 0) {
+    Engine::cReplacingFileStream stream(data + "save.dat", false);
+    stream.write("new bytes", 9);
+    char go = 0;
+    const bool told = ::write(fromWriter[1], "w", 1) == 1 && ::read(toWriter[0], &go, 1) == 1;
+    _exit(told && stream.commit() ? 0 : 1);
   }
-  files.reset();
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(data)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') left.push_back(name);
-  }
-  ASSERT_EQ(left.size(), 2u);
-  for (const std::string& name : left) makeOld(data + name);
+  ::close(toWriter[0]);
+  ::close(fromWriter[1]);
+  char written = 0;
+  ASSERT_EQ(1, ::read(fromWriter[0], &written, 1));
+  const std::vector<std::string> held = hiddenNames(data);
+  ASSERT_EQ(1u, held.size());
+  makeOld(data + held[0]);
 
-  files.reset(new cFileSystem(Engine::toWide(dir.file("Data")), "pack"));
-  for (const std::string& name : left) EXPECT_FALSE(exists(data + name)) << name;
-  EXPECT_EQ("old bytes", test::TempDir::read(data + "kept.dat"));
-  EXPECT_FALSE(exists(data + "new.dat"));
+  { cFileSystem files(Engine::toWide(dir.file("Data")), "pack"); }
+  EXPECT_TRUE(exists(data + held[0]));
+
+  EXPECT_EQ(1, ::write(toWriter[1], "g", 1));
+  ::close(toWriter[1]);
+  ::close(fromWriter[0]);
+  int status = 0;
+  ASSERT_EQ(writer, waitpid(writer, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's commit";
+  EXPECT_EQ("new bytes", test::TempDir::read(data + "save.dat"));
+  EXPECT_EQ(std::vector<std::string>(), hiddenNames(data));
 }

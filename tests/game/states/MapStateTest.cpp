@@ -42,8 +42,10 @@ namespace {
 
 using QuestionState = CDialogState<cYesNoPanel>;
 
-// The map layout's continue question for the save of level 1.
+// The map layout's continue question for the save of level 1, and its start
+// question for level 2.
 const wchar_t* const kContinueLevel1 = L"Continue the saved game of level 2 (page 1)? No deletes it.";
+const wchar_t* const kStartLevel2 = L"Start level 3 (page 2)?";
 
 enum class Answer { Enter, Escape, NoButton };
 
@@ -54,9 +56,13 @@ const char* const kQuestionLayout =
     "<NoButton Visible=\"1\" Enable=\"1\" position=\"592 450\" size=\"128 48\"/>"
     "<Text Visible=\"1\" position=\"512 350\" size=\"340 110\"/></PanelYesNo>";
 
+// The play state's three levels on two pages: levels 0 and 1, then level 2.
 test::GameDataFiles files() {
   test::GameDataFiles data = test::playLevelFiles();
   data.extra.emplace_back("Common/PanelYesNo.xml", kQuestionLayout);
+  test::MapLayout map;
+  map.nodes = {{2, 1, 0, 0, 0, 0}};
+  for (const auto& file : map.files()) data.extra.push_back(file);
   return data;
 }
 
@@ -178,12 +184,12 @@ TEST_F(MapStateTest, ChosenLevelAsksToStartOrToContinue) {
     const wchar_t* askedAgain;  // choosing the same level once more, when the map stays
   } cases[] = {
       {"the saved level, yes", 1, Answer::Enter, kContinueLevel1, true, true, true, nullptr},
-      {"the saved level, no", 1, Answer::NoButton, kContinueLevel1, false, false, false, L"Start the level?"},
+      {"the saved level, no", 1, Answer::NoButton, kContinueLevel1, false, false, false, L"Start level 2 (page 1)?"},
       // A reflex key keeps the player's progress: the question closes, the save stays.
       {"the saved level, Escape", 1, Answer::Escape, kContinueLevel1, false, false, true, kContinueLevel1},
-      {"another level, yes", 2, Answer::Enter, L"Start the level?", true, false, false, nullptr},
-      {"another level, no", 2, Answer::NoButton, L"Start the level?", false, false, true, L"Start the level?"},
-      {"another level, Escape", 2, Answer::Escape, L"Start the level?", false, false, true, L"Start the level?"},
+      {"another level, yes", 2, Answer::Enter, kStartLevel2, true, false, false, nullptr},
+      {"another level, no", 2, Answer::NoButton, kStartLevel2, false, false, true, kStartLevel2},
+      {"another level, Escape", 2, Answer::Escape, kStartLevel2, false, false, true, kStartLevel2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +240,25 @@ TEST_F(MapStateTest, EscapeOnTheMainMenusOfferKeepsTheSaveAndTheMap) {
   answer(Answer::Enter);
   EXPECT_TRUE(played());
   EXPECT_TRUE(engine().getContinueGame());
+}
+
+// Play starts the selected level from any page: on page 1 with level 2 of
+// page 2 selected, the question names the level the player cannot see.
+TEST_F(MapStateTest, PlayOnAnotherPageNamesTheSelectedLevel) {
+  Engine::cProfiles::setProp<int>(L"Level0", 2);
+  Engine::cProfiles::setProp<int>(L"Level1", 2);
+  Engine::cProfiles::setProp<int>(L"CurrentMap", 0);
+  cMap::setCurrentSelectedLevel(2);
+  enterMap(false);
+  cMap* map = mapState().getMap();
+  ASSERT_NE(nullptr, map);
+  ASSERT_EQ(0, map->getPage());
+  map->getPlayButton().clickSignal(&map->getPlayButton());
+  ASSERT_TRUE(questionUp());
+  EXPECT_EQ(kStartLevel2, question());
+  answer(Answer::Enter);
+  EXPECT_TRUE(played());
+  EXPECT_EQ(2, Engine::cProfiles::getProp<int>(L"CurrentLevel"));
 }
 
 TEST_F(MapStateTest, EndOfGameDialogGoesWhenTheProgramEndsOverIt) {

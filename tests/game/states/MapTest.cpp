@@ -384,7 +384,7 @@ TEST_F(MapTest, ShownAndHiddenCarryTheClouds) {
   map.show();
   EXPECT_TRUE(map.getClouds().getVisibleFlag());
   EXPECT_EQ(L"Continue the saved game of level {level} (page {page})? No deletes it.", map.getContinueQuestion());
-  EXPECT_EQ(L"Start the level?", map.getStartQuestion());
+  EXPECT_EQ(L"Start level {level} (page {page})?", map.getStartQuestion());
   // A layout without clouds has an empty, idle layer.
   test::MapLayout noClouds = pages({{2, 0, 0, 0, 0, 0}});
   noClouds.clouds = false;
@@ -392,24 +392,21 @@ TEST_F(MapTest, ShownAndHiddenCarryTheClouds) {
   EXPECT_TRUE(bare.getClouds().getChildren().empty());
 }
 
-TEST_F(MapTest, ContinueQuestionNamesTheSavedLevelAndItsPage) {
+TEST_F(MapTest, QuestionsNameTheLevelAndItsPage) {
   // Two pages of levels and a configuration with one level the map does not show.
   cMap& map = build(pages({{2, 3, 0, 0, 0, 0}}), {}, 6);
   const struct {
     int level;
-    const wchar_t* question;
+    const wchar_t* named;  // what both questions say of the level
   } cases[] = {
-      {0, L"Continue the saved game of level 1 (page 1)? No deletes it."},
-      {1, L"Continue the saved game of level 2 (page 1)? No deletes it."},
-      {2, L"Continue the saved game of level 3 (page 2)? No deletes it."},
-      {4, L"Continue the saved game of level 5 (page 2)? No deletes it."},
-      {5, L"Continue the saved game of level 6 (page ?)? No deletes it."},
-      {6, L"Continue the saved game of level ? (page ?)? No deletes it."},
-      {-1, L"Continue the saved game of level ? (page ?)? No deletes it."},
+      {0, L"level 1 (page 1)"}, {1, L"level 2 (page 1)"},  {2, L"level 3 (page 2)"}, {4, L"level 5 (page 2)"},
+      {5, L"level 6 (page ?)"}, {6, L"level ? (page ?)"}, {-1, L"level ? (page ?)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
-    EXPECT_EQ(c.question, map.continueQuestionFor(c.level));
+    EXPECT_EQ(std::wstring(L"Continue the saved game of ") + c.named + L"? No deletes it.",
+              map.continueQuestionFor(c.level));
+    EXPECT_EQ(std::wstring(L"Start ") + c.named + L"?", map.startQuestionFor(c.level));
   }
 }
 

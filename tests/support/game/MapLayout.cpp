@@ -70,7 +70,7 @@ std::string MapLayout::mapXml() const {
   }
   if (fadeEffect) xml += "<FadeEffect position=\"512 384\" size=\"1024 768\"/>";
   xml += "<ContinueGameString>Continue the saved game of level {level} (page {page})? No deletes it.</ContinueGameString>"
-         "<BeginGameString>Start the level?</BeginGameString></Map>";
+         "<BeginGameString>Start level {level} (page {page})?</BeginGameString></Map>";
   return xml;
 }
 
