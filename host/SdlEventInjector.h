@@ -15,7 +15,8 @@ class Window;
 namespace hid {
 enum : uint32_t {
   A = 4, Z = 29, Key1 = 30, Key0 = 39, Return = 40, Escape = 41, Backspace = 42, Tab = 43,
-  Space = 44, F1 = 58, F12 = 69, Right = 79, Left = 80, Down = 81, Up = 82, KeypadEnter = 88,
+  Space = 44, Minus = 45, F1 = 58, F12 = 69, Right = 79, Left = 80, Down = 81, Up = 82,
+  KeypadEnter = 88, Keypad7 = 95,
   LeftCtrl = 224, LeftShift = 225, LeftAlt = 226
 };
 }

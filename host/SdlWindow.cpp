@@ -3,6 +3,7 @@
 
 #include "host/DisplayLoss.h"
 #include "host/InputCharacters.h"
+#include "host/SdlInputBackend.h"   // directInputKey
 #include "host/Sys.h"
 #include "host/Utf.h"
 
@@ -27,6 +28,9 @@ struct SdlWindow::State {
   bool fullscreen = false;
   bool minimised = false;   // as the last MINIMIZED/RESTORED event said
   bool quitPending = false; // postQuit was called; the next check ends the pump
+  // The key whose text may come next: SDL sends a key's text right after its
+  // key-down. Taken by the first text after it; text after none has no key.
+  uint32_t textKey = 0;
 
   uint32_t windowId() const { return window ? SDL_GetWindowID(window) : 0; }
   int displayIndex() const {
@@ -467,29 +471,35 @@ bool SdlWindow::pump() {
       }
       case SDL_KEYDOWN: {
         if (e.key.windowID != 0 && e.key.windowID != s_->windowId()) break;
+        // Every key, with a virtual-key code or not (minus, the keypad), owns
+        // the text that follows it, so that it is never taken for another's.
+        const uint32_t key = directInputKey(e.key.keysym.scancode);
+        s_->textKey = key;
         const uint32_t code = virtualKey(e.key.keysym);
         if (code == 0) break;
         const uint16_t mod = e.key.keysym.mod;
         // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr
         // on many layouts) types ordinary keys.
         if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
-          deliver(s_->handler, {WinMsgType::SysKeyDown, code, false});
+          deliver(s_->handler, {WinMsgType::SysKeyDown, code, false, key});
           break;
         }
-        deliver(s_->handler, {WinMsgType::KeyDown, code, false});
+        deliver(s_->handler, {WinMsgType::KeyDown, code, false, key});
         // The control character the press makes (backspace, enter, Ctrl+letter).
         for (const char16_t ch : input::charactersFromSdlEvent(&e))
-          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false});
+          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
         break;
       }
       case SDL_TEXTINPUT: {
         if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
+        const uint32_t key = s_->textKey;
+        s_->textKey = 0;
         // Text typed with the left Alt key held is a system character on
         // Windows, which never reaches the character queue.
         const SDL_Keymod held = SDL_GetModState();
         if ((held & KMOD_LALT) && !(held & KMOD_CTRL)) break;
         for (const char16_t ch : input::charactersFromSdlEvent(&e))
-          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false});
+          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
         break;
       }
       default:

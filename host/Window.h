@@ -56,6 +56,11 @@ struct WinMsg {
   // Activate only: the window is minimised while it is activated (a Windows
   // activation with a non-zero high word); the engine then does nothing.
   bool minimised = false;
+  // KeyDown, SysKeyDown and Char: the key that made it, by its DirectInput
+  // number (Windows carries its scan code with each); 0 when no key is known,
+  // as for text an input method committed. A key without a virtual-key code
+  // sends no KeyDown, but its characters still name it.
+  uint32_t key = 0;
 };
 
 // Virtual-key codes the translation produces (Windows' numbers).

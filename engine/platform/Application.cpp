@@ -256,7 +256,7 @@ bool cApplication::windowProc(const host::WinMsg& msg) {
       if (input != nullptr) input->queueKeyDown(msg.param);
       return true;
     case WinMsgType::Char:
-      if (input != nullptr) input->queueChar(static_cast<char16_t>(msg.param));
+      if (input != nullptr) input->queueChar(static_cast<char16_t>(msg.param), static_cast<int>(msg.key));
       return true;
     case WinMsgType::SysKeyDown:
       if (msg.param == host::vk::Return) toggleFullscreen();

@@ -99,14 +99,13 @@ cInput::Connection cInput::connectJoystickValue(const ValueSignal::slot_type& ha
 
 void cInput::disconnectJoystickValue(Connection connection) { connection.disconnect(); }
 
-void cInput::queueChar(char16_t ch) {
+void cInput::queueChar(char16_t ch, int key) {
   if (charCount_ >= queueSize) return;
-  charKeyDowns_[charCount_] = lastKeyDown_;
+  charKeys_[charCount_] = key;
   charQueue_[charCount_++] = ch;
 }
 
 void cInput::queueKeyDown(uint32_t virtualKey) {
-  lastKeyDown_ = virtualKey;
   if (keyDownCount_ < queueSize) keyDownQueue_[keyDownCount_++] = virtualKey;
 }
 
@@ -153,10 +152,10 @@ void cInput::deliverCharacters() {
   }
   if (count == 0 || charSignal_.empty()) return;
   const std::array<char16_t, queueSize> chars = charQueue_;
-  const std::array<uint32_t, queueSize> keyDowns = charKeyDowns_;
-  const uint32_t stale = staleKeyDown_;
+  const std::array<int, queueSize> keys = charKeys_;
+  const int stale = staleKey_;
   for (size_t i = 0; i < count; ++i)
-    if (stale == 0 || keyDowns[i] != stale) charSignal_(chars[i]);
+    if (stale <= 0 || keys[i] != stale) charSignal_(chars[i]);
 }
 
 void cInput::deliverKeyDowns() {
@@ -171,14 +170,10 @@ void cInput::dropReleasesOfHeld() {
   keyReleasesDropped_ |= keysHeld_;
   buttonReleasesDropped_ |= buttonsHeld_;
   const bool lastHeld = lastPressedKey_ >= 0 && keysHeld_[static_cast<size_t>(lastPressedKey_)];
-  staleKey_ = lastHeld && lastKeyDown_ != 0 ? lastPressedKey_ : -1;
-  staleKeyDown_ = staleKey_ >= 0 ? lastKeyDown_ : 0;
+  staleKey_ = lastHeld ? lastPressedKey_ : -1;
 }
 
-void cInput::endStaleKey() {
-  staleKey_ = -1;
-  staleKeyDown_ = 0;
-}
+void cInput::endStaleKey() { staleKey_ = -1; }
 
 namespace {
 

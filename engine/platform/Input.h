@@ -59,8 +59,9 @@ public:
   virtual void disconnectJoystickValue(Connection connection);
 
   // The window procedure's queues, delivered in arrival order by the next poll;
-  // entries beyond queueSize are dropped.
-  virtual void queueChar(char16_t ch);
+  // entries beyond queueSize are dropped. key: the key that made the character
+  // (a DirectInput number), 0 when no key is known (an input method's text).
+  virtual void queueChar(char16_t ch, int key = 0);
   virtual void queueKeyDown(uint32_t virtualKey);
   // The next poll fires INPUT_MOUSE_PRESSED then INPUT_MOUSE_RELEASED (button 0,
   // never swapped, without INPUT_ANY), as a click would.
@@ -81,9 +82,9 @@ public:
   // counts again. The characters of the key pressed last, when it is still
   // held, are dropped as well until it comes up or is pressed anew: they are
   // its auto-repeat, or its own character still on its way. Each character
-  // belongs to the key-down queued last before it, as the window procedure
-  // sends them in the system's order, so keys pressed meanwhile (Shift for a
-  // capital) neither type those repeats nor lose their own characters.
+  // names the key that made it (queueChar), so keys pressed meanwhile, with a
+  // virtual-key code or not, neither type those repeats nor lose their own
+  // characters, and characters no key made are never dropped.
   virtual void dropReleasesOfHeld();
   // The characters queued now and those the next poll would deliver (struck
   // while this frame runs) are dropped: a screen that ends on a key and builds
@@ -147,18 +148,16 @@ private:
   std::vector<host::InputBackend::ButtonEvent> mouseEvents_;
   std::vector<host::InputBackend::ButtonEvent> joystickEvents_;
   std::array<char16_t, queueSize> charQueue_{};
-  // For each queued character, the key-down queued last before it (0: none).
-  std::array<uint32_t, queueSize> charKeyDowns_{};
+  // For each queued character, the key that made it (0: none known).
+  std::array<int, queueSize> charKeys_{};
   size_t charCount_ = 0;
   bool dropCharacters_ = false;
   std::array<uint32_t, queueSize> keyDownQueue_{};
   size_t keyDownCount_ = 0;
-  uint32_t lastKeyDown_ = 0;
   // The key pressed last (a DirectInput number), and, while its characters
-  // are dropped (dropReleasesOfHeld), that key and its key-down code.
+  // are dropped (dropReleasesOfHeld), that key.
   int lastPressedKey_ = -1;
   int staleKey_ = -1;
-  uint32_t staleKeyDown_ = 0;
   std::array<CodeSignal, INPUT_CODE_COUNT> codeSignals_;
   ValueSignal mouseValueSignal_;
   CharSignal charSignal_;

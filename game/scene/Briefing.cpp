@@ -184,6 +184,7 @@ void cBriefing::loadBriefData(const Engine::XmlNodePtr& node, const std::string&
 
 void cBriefing::connectAnyInput(void (cBriefing::*handler)()) {
   anyInput_.disconnect();
+  anyInputHandler_ = handler;
   if (Engine::cInput* input = Engine::getInput()) {
     anyInput_ = input->connectKey(Engine::INPUT_ANY, [this, handler] { (this->*handler)(); });
   }
@@ -237,6 +238,7 @@ void cBriefing::start(const std::string& id, FinishCallback callback) {
 
 void cBriefing::finish() {
   anyInput_.disconnect();
+  anyInputHandler_ = nullptr;
   hide();
   if (cStatusPanel* panel = getStatusPanel()) panel->show();
   if (finishCallback_ != nullptr) finishCallback_();
@@ -297,6 +299,10 @@ void cBriefing::update() {
     fwdButton_->getLabel().setColor(pulse);
     fwdButton_->getLabel().setText(nextString_);
     pressAnyKey_->hide();
+    // A key held since a step before (the press that ended the last wait) is
+    // no press of the forward button: its release must not start the level.
+    if (anyInputHandler_ != &cBriefing::onFinishedKey)
+      if (Engine::cInput* input = Engine::getInput()) input->dropReleasesOfHeld();
     connectAnyInput(&cBriefing::onFinishedKey);
     return;
   }

@@ -165,6 +165,8 @@ private:
   float lipCountdown_ = 0.0f;
   std::array<BriefAction*, BriefAction::TYPE_COUNT> running_{};
   boost::signals2::scoped_connection anyInput_;
+  // The handler anyInput_ calls; null while none is connected.
+  void (cBriefing::*anyInputHandler_)() = nullptr;
   Engine::cVector2 colorParams_;
   float colorPeriod_ = 0.0f;
   float colorCountdown_ = 0.0f;

@@ -151,6 +151,7 @@ struct PumpRig {
 struct Expected {
   WinMsgType type;
   uint32_t param;
+  uint32_t key = 0;  // the DirectInput number of the key that made it
 };
 
 void expectMessages(const std::vector<WinMsg>& seen, const std::vector<Expected>& expected) {
@@ -159,6 +160,7 @@ void expectMessages(const std::vector<WinMsg>& seen, const std::vector<Expected>
     SCOPED_TRACE("message " + std::to_string(i));
     EXPECT_EQ(seen[i].type, expected[i].type);
     EXPECT_EQ(seen[i].param, expected[i].param);
+    EXPECT_EQ(seen[i].key, expected[i].key);
   }
 }
 
@@ -173,25 +175,37 @@ TEST(SdlWindow, TranslatesKeysAndTextIntoKeyAndCharacterMessages) {
     std::function<void()> send;
     std::vector<Expected> expected;
   };
+  // Each message names its key by DirectInput number: A 30, 1 2, Backspace 14,
+  // Return 28, Escape 1, C 46, Q 16, Left 203, F12 88, minus 12, keypad 7 71.
   const Case cases[] = {
       {"letter with its text", [&] { inject.keyDown(host::hid::A); inject.text("a"); },
-       {{WinMsgType::KeyDown, 0x41}, {WinMsgType::Char, 'a'}}},
+       {{WinMsgType::KeyDown, 0x41, 30}, {WinMsgType::Char, 'a', 30}}},
       {"repeat is a key down too", [&] { inject.keyDown(host::hid::Key1, 0, true); },
-       {{WinMsgType::KeyDown, 0x31}}},
+       {{WinMsgType::KeyDown, 0x31, 2}}},
       {"backspace makes its control character", [&] { inject.keyDown(host::hid::Backspace); },
-       {{WinMsgType::KeyDown, 0x08}, {WinMsgType::Char, 0x08}}},
+       {{WinMsgType::KeyDown, 0x08, 14}, {WinMsgType::Char, 0x08, 14}}},
       {"enter and escape", [&] { inject.keyDown(host::hid::Return); inject.keyDown(host::hid::Escape); },
-       {{WinMsgType::KeyDown, 0x0D}, {WinMsgType::Char, 0x0D}, {WinMsgType::KeyDown, 0x1B}, {WinMsgType::Char, 0x1B}}},
+       {{WinMsgType::KeyDown, 0x0D, 28}, {WinMsgType::Char, 0x0D, 28}, {WinMsgType::KeyDown, 0x1B, 1},
+        {WinMsgType::Char, 0x1B, 1}}},
       {"ctrl+c", [&] { inject.keyDown(host::hid::A + 2, SdlEventInjector::ModCtrl); },
-       {{WinMsgType::KeyDown, 0x43}, {WinMsgType::Char, 0x03}}},
+       {{WinMsgType::KeyDown, 0x43, 46}, {WinMsgType::Char, 0x03, 46}}},
       {"alt+enter is a system key", [&] { inject.keyDown(host::hid::Return, SdlEventInjector::ModAlt); },
-       {{WinMsgType::SysKeyDown, 0x0D}}},
+       {{WinMsgType::SysKeyDown, 0x0D, 28}}},
       {"ctrl+alt is no system key and makes no control character",
        [&] { inject.keyDown(host::hid::A + 16, SdlEventInjector::ModCtrl | SdlEventInjector::ModAlt); },
-       {{WinMsgType::KeyDown, 0x51}}},
+       {{WinMsgType::KeyDown, 0x51, 16}}},
       {"arrows and function keys", [&] { inject.keyDown(host::hid::Left); inject.keyDown(host::hid::F12); },
-       {{WinMsgType::KeyDown, 0x25}, {WinMsgType::KeyDown, 0x7B}}},
-      {"text becomes UTF-16 units, beyond U+FFFF dropped", [&] { inject.text("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"); },
+       {{WinMsgType::KeyDown, 0x25, 203}, {WinMsgType::KeyDown, 0x7B, 88}}},
+      {"keys without a virtual-key code send no key-down, but their text names them",
+       [&] {
+         inject.keyDown(host::hid::Minus);
+         inject.text("-");
+         inject.keyDown(host::hid::Keypad7);
+         inject.text("7");
+       },
+       {{WinMsgType::Char, '-', 12}, {WinMsgType::Char, '7', 71}}},
+      {"text that follows no key-down (an input method's) names no key; beyond U+FFFF dropped",
+       [&] { inject.text("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"); },
        {{WinMsgType::Char, 0xE9}, {WinMsgType::Char, 0x20AC}}},
       {"key releases send nothing", [&] { inject.keyUp(host::hid::A); }, {}},
   };

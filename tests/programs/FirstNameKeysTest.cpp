@@ -2,9 +2,11 @@
 // on an X server of the test's own, must not type into the first player's name
 // box that opens then: neither a tap nor a key held across the opening, whose
 // auto-repeats go on after it (Shift pressed meanwhile, as for a capital, must
-// not make them count). A new player (a fresh data home) strikes the key on the
-// last card, then types a name; the name stored in the profiles file must be
-// exactly the one typed after the box opened.
+// not make them count), while a key struck as it is still held types. A new
+// player (a fresh data home) strikes the key on the last card, then types a
+// name that fills the box; the name stored in the profiles file must be exactly
+// the one typed after the box opened, and as long as a name typed into an
+// empty box: spaces before it, which the store trims, would leave room for less.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -33,6 +35,9 @@ constexpr int kAnswerMs = 30000;
 // dialog's name box around it.
 constexpr int kCentreX = 640, kCentreY = 512;
 constexpr int kBoxX = 448, kBoxY = 494, kBoxWidth = 384, kBoxHeight = 48;
+// Typed after the name, more than the box has room for (its limit is a width).
+constexpr char kFiller = 'm';
+constexpr int kFillers = 48;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -92,10 +97,21 @@ std::string storedNames(const std::string& path) {
   return names;
 }
 
+// How many of the filler letter follow prefix in name; -1 when name is not
+// prefix followed by filler letters only.
+int fillerAfter(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string rest = name.substr(prefix.size());
+  return rest.find_first_not_of(kFiller) == std::string::npos ? static_cast<int>(rest.size()) : -1;
+}
+
 struct Case {
   const char* name;
   unsigned long key;
-  bool held;  // held across the opening (Shift pressed meanwhile), else tapped
+  bool held;             // held across the opening with quick repeats, else tapped
+  unsigned long struck;  // a key struck while it is held, after the box opened (0: Shift pressed meanwhile)
+  const char* typed;     // typed once the box takes keys, before the filler
+  const char* stored;    // the stored name before the filler
 };
 
 } // namespace
@@ -103,10 +119,13 @@ struct Case {
 TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
   QM_REQUIRE_DISPLAY();
   const Case cases[] = {
-      {"a letter tapped", XK_w, false},
-      {"space tapped", XK_space, false},
-      {"a letter held", XK_w, true},
-      {"space held", XK_space, true},
+      {"a letter tapped", XK_w, false, 0, "wren", "wren"},
+      {"space tapped", XK_space, false, 0, "wren", "wren"},
+      {"a letter held", XK_w, true, 0, "wren", "wren"},
+      {"space held", XK_space, true, 0, "wren", "wren"},
+      // Minus has no virtual-key code: its key-down never reaches the input
+      // service, only its character.
+      {"minus struck while the letter is held", XK_w, true, XK_minus, "ren", "-ren"},
   };
   test::TempDir serverFolder;
   test::PrivateDisplay display(serverFolder);
@@ -114,12 +133,16 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
   test::ScopedEnv displayName("DISPLAY", display.name());
   test::OutsidePointer outside;
   ASSERT_TRUE(outside.ready()) << outside.why();
-  // Quick repeats: a short hold makes many.
-  ASSERT_TRUE(outside.setKeyRepeat(150, 10));
   // Keys go to the window under the pointer: the server has no window manager.
   outside.moveTo(kCentreX, kCentreY);
+  // The fillers a name of "wren" leaves room for in an empty box.
+  int roomAfterWren = -1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Typed keys never repeat, however late their release comes on a busy
+    // machine; a held key repeats quickly, so that a short hold makes many.
+    outside.stopKeyRepeat();
+    if (c.held) ASSERT_TRUE(outside.setKeyRepeat(150, 10));
     test::TempDir home;
     // Empty cards are skipped: the intro shows its last card only.
     home.write("data/Quillmoor/logo/logo.jpg", "");
@@ -138,17 +161,25 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
     outside.key(c.key, true);
     if (!c.held) outside.key(c.key, false);
     ASSERT_TRUE(readUntil(game, "CDialogState Init", seen, kAnswerMs)) << seen;
-    if (c.held) {
-      sleepMs(300);  // repeats after the box opened
-      outside.key(XK_Shift_L, true);
-      // Enough repeats to fill the box, so that spaces too would show in the
-      // stored name, which drops the spaces around it.
-      sleepMs(1000);
+    if (c.held) sleepMs(300);  // repeats after the box opened
+    if (c.held && c.struck != 0) {
+      outside.stopKeyRepeat();
+      ASSERT_TRUE(waitForTyping(display)) << seen;
+      outside.strokeKey(c.struck);
       outside.key(c.key, false);
-      outside.key(XK_Shift_L, false);
+    } else {
+      if (c.held) {
+        outside.key(XK_Shift_L, true);
+        // Enough repeats to fill the box.
+        sleepMs(1000);
+        outside.key(c.key, false);
+        outside.key(XK_Shift_L, false);
+        outside.stopKeyRepeat();
+      }
+      ASSERT_TRUE(waitForTyping(display)) << seen;
     }
-    ASSERT_TRUE(waitForTyping(display)) << seen;
-    for (const unsigned long letter : {XK_w, XK_r, XK_e, XK_n}) outside.strokeKey(letter);
+    for (const char* letter = c.typed; *letter != '\0'; ++letter) outside.strokeKey(static_cast<unsigned long>(*letter));
+    for (int i = 0; i < kFillers; ++i) outside.strokeKey(static_cast<unsigned long>(kFiller));
     outside.strokeKey(XK_Return);
     ASSERT_TRUE(readUntil(game, "CMenuState Resume", seen, kAnswerMs))
         << "the name box took no name; its end:\n" << seen;
@@ -158,6 +189,11 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
       names = storedNames(profiles);
       if (names.empty()) sleepMs(20);
     }
-    EXPECT_EQ(names, "wren") << seen;
+    const int fillers = fillerAfter(names, c.stored);
+    EXPECT_GT(fillers, 0) << "stored " << names << ", not " << c.stored << " and fillers\n" << seen;
+    EXPECT_LT(fillers, kFillers) << "the fillers did not fill the box: " << names;
+    if (std::string(c.stored) != "wren") continue;
+    if (roomAfterWren < 0) roomAfterWren = fillers;
+    EXPECT_EQ(fillers, roomAfterWren) << "stored " << names << ": not what an empty box takes";
   }
 }

@@ -66,9 +66,16 @@ void OutsidePointer::key(unsigned long keysym, bool down) {
 bool OutsidePointer::setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
   if (display_ == nullptr) return false;
   Display* display = xDisplay(display_);
+  XAutoRepeatOn(display);
   const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs);
   XSync(display, False);
   return set;
+}
+
+void OutsidePointer::stopKeyRepeat() {
+  if (display_ == nullptr) return;
+  XAutoRepeatOff(xDisplay(display_));
+  XSync(xDisplay(display_), False);
 }
 
 } // namespace test

@@ -34,9 +34,12 @@ public:
   // Press or release of that key alone; a key held down repeats as the
   // server's auto-repeat says.
   void key(unsigned long keysym, bool down);
-  // The server's auto-repeat: the first repeat delayMs after the press, then
-  // one every intervalMs. False when the server refused.
+  // The server's auto-repeat, on: the first repeat delayMs after the press,
+  // then one every intervalMs. False when the server refused.
   bool setKeyRepeat(unsigned delayMs, unsigned intervalMs);
+  // The server's auto-repeat off: no key repeats, however late its release
+  // comes (until setKeyRepeat).
+  void stopKeyRepeat();
 
 private:
   void* display_ = nullptr;  // the Xlib Display

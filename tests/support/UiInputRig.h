@@ -33,8 +33,9 @@ public:
   // The left button goes down or up; delivered by the next poll.
   void press();
   void release();
-  // One UTF-16 unit for the character signal of the next poll.
-  void type(char16_t ch) { input->queueChar(ch); }
+  // One UTF-16 unit for the character signal of the next poll, made by key
+  // (a DirectInput number; 0: none known), as the window names it.
+  void type(char16_t ch, int key = 0) { input->queueChar(ch, key); }
   // The window's key-down message (a Windows virtual-key code), sent before
   // the characters of a press and of each auto-repeat, as the window does.
   void keyDown(uint32_t virtualKey) { input->queueKeyDown(virtualKey); }

@@ -276,20 +276,33 @@ TEST_F(Input, CharactersUntilTheNextPollAreDroppedOnceWhenAsked) {
   EXPECT_EQ(got, u"ab") << "only once";
 }
 
-// A key held when the drop is asked belongs to the screen that ended. The
-// window sends each character after the key-down that made it (an auto-repeat
-// is a key-down with no new press from the backend), and an input method may
-// hand a key's character over polls later: that key's characters are dropped
-// until it comes up or is pressed anew. Keys pressed meanwhile type their own
-// characters, and a modifier pressed meanwhile does not make the held key's
-// repeats count.
+// A key held when the drop is asked belongs to the screen that ended: the
+// characters it makes (its auto-repeat, a key-down with no new press from the
+// backend, or its own character an input method hands over polls later) are
+// dropped until it comes up or is pressed anew. Every other character types,
+// queued among those repeats: a key pressed meanwhile, with a virtual-key code
+// or without one (minus, the keypad: no key-down message), and text no key
+// made (an input method's). A modifier pressed meanwhile makes no repeat count.
 TEST_F(Input, CharactersOfTheKeyHeldAtADropAreDroppedUntilItComesUpOrIsPressedAnew) {
-  constexpr uint8_t kW = 17, kShift = 42, kA = 30;
-  constexpr uint32_t vkW = 'W', vkA = 'A';
+  constexpr uint8_t kW = 17, kShift = 42;
+  constexpr uint32_t vkW = 'W';
+  const auto repeatW = [this] {
+    input->queueKeyDown(vkW);
+    input->queueChar(u'W', kW);
+  };
   const struct {
     const char* name;
     bool releaseFirst;  // W comes up in a poll of its own, else up and down again in one poll
   } cases[] = {{"until the held key comes up", true}, {"until it is pressed anew within one poll", false}};
+  const struct {
+    const char* name;
+    uint8_t key;         // 0: no key made it
+    uint32_t keyDown;    // the window's key-down message, 0 for none
+    char16_t ch;
+  } others[] = {{"a letter", 30, 'A', u'A'},
+                {"minus, which has no virtual-key code", 12, 0, u'-'},
+                {"a keypad digit", 71, 0, u'7'},
+                {"an input method's text", 0, 0, u'\u00e9'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     start(false);
@@ -303,30 +316,34 @@ TEST_F(Input, CharactersOfTheKeyHeldAtADropAreDroppedUntilItComesUpOrIsPressedAn
     input->poll();
     connections.pop_back();
     input->poll();
-    input->queueChar(u'w');  // its own character, handed over late
+    input->queueChar(u'w', kW);  // its own character, handed over late
     input->poll();
     EXPECT_EQ(got, u"") << "the late character of the key that ended the screen";
     backend->key(kShift, true);  // a capital begun while W is still held
     input->queueKeyDown(host::vk::Shift);
     for (int repeat = 0; repeat < 3; ++repeat) {
-      input->queueKeyDown(vkW);
-      input->queueChar(u'W');
+      repeatW();
       input->poll();
     }
     EXPECT_EQ(got, u"") << "W's repeats with Shift held";
-    backend->key(kA, true);
-    input->queueKeyDown(vkA);
-    input->queueChar(u'A');
-    backend->key(kA, false);
-    input->poll();
-    EXPECT_EQ(got, u"A") << "a key pressed meanwhile types";
+    std::u16string typed;
+    for (const auto& other : others) {
+      SCOPED_TRACE(other.name);
+      if (other.key != 0) backend->key(other.key, true);
+      if (other.keyDown != 0) input->queueKeyDown(other.keyDown);
+      input->queueChar(other.ch, other.key);
+      repeatW();
+      if (other.key != 0) backend->key(other.key, false);
+      input->poll();
+      typed.push_back(other.ch);
+      EXPECT_EQ(got, typed);
+    }
     backend->key(kW, false);
     if (c.releaseFirst) input->poll();
     backend->key(kW, true);
-    input->queueKeyDown(vkW);
-    input->queueChar(u'W');
+    repeatW();
     input->poll();
-    EXPECT_EQ(got, u"AW") << "W pressed anew types";
+    EXPECT_EQ(got, typed + u"W") << "W pressed anew types";
   }
   // Nothing held at the drop: characters are not held back.
   start(false);
@@ -334,8 +351,8 @@ TEST_F(Input, CharactersOfTheKeyHeldAtADropAreDroppedUntilItComesUpOrIsPressedAn
   connections.clear();
   connections.emplace_back(input->connectChar([&](char16_t ch) { got.push_back(ch); }));
   input->dropReleasesOfHeld();
-  input->queueKeyDown(vkA);
-  input->queueChar(u'a');
+  input->queueKeyDown('A');
+  input->queueChar(u'a', 30);
   input->poll();
   EXPECT_EQ(got, u"a");
 }

@@ -183,7 +183,7 @@ TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
   // The window's order: the key-down, then the character it makes.
   const auto space = [this] {
     input.keyDown(host::vk::Space);
-    input.type(u' ');
+    input.type(u' ', Engine::KEY_SPACE);
   };
   const struct {
     const char* name;
@@ -214,7 +214,8 @@ TEST_F(TextBox, AKeyStruckBeforeTheBoxOpenedDoesNotTypeIntoIt) {
       input.devices->key(kA, true);
       input.devices->key(kA, false);
       input.keyDown(host::vk::KeyA);
-      type(u"a");
+      input.type(u'a', kA);
+      input.frame();
       EXPECT_EQ(b->getText(), L"a");
       input.devices->key(Engine::KEY_SPACE, false);
       input.frame();

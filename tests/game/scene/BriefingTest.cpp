@@ -415,6 +415,41 @@ TEST_F(BriefingTest, OnceFinishedTheFirstInputEventEndsIt) {
   EXPECT_EQ(base_.resumes, 1);
 }
 
+// A key held at "Press any key" acts once, whatever events it makes: its
+// press ends the wait, and neither its auto-repeat (key-downs and characters
+// from the window) nor its release, which come once the briefing is over,
+// press the forward button. The next stroke does.
+TEST_F(BriefingTest, AKeyHeldAtTheWaitActsOnceAndLeavesTheEndToTheNextStroke) {
+  const struct {
+    const char* name;
+    uint8_t dik;
+    uint32_t virtualKey;
+    char16_t ch;
+  } keys[] = {{"space", 57, 0x20, u' '}, {"a letter", 17, 'W', u'w'}, {"return", 28, 0x0D, 0x0D}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    const std::string id = "held" + std::to_string(k.dik);
+    play(actionsXml(id, "<A type=\"3\" start=\"0\"/><A type=\"2\" start=\"0.5\" duration=\"0.5\" target=\"300 200\"/>"),
+         id);
+    ui_.frame();
+    ASSERT_TRUE(briefing_->isWaiting());
+    ui_.devices->key(k.dik, true);
+    for (int frame = 0; frame < 8; ++frame) {
+      ui_.keyDown(k.virtualKey);
+      ui_.type(k.ch, k.dik);
+      ui_.frame();
+    }
+    ASSERT_FALSE(briefing_->isWaiting());
+    ASSERT_TRUE(briefing_->isFinished());
+    EXPECT_FALSE(ended()) << "while held";
+    ui_.devices->key(k.dik, false);
+    ui_.frame();
+    EXPECT_FALSE(ended()) << "by its release";
+    key(k.dik);
+    EXPECT_TRUE(ended()) << "by the next stroke";
+  }
+}
+
 // The level that follows connects its Escape (the in-game menu) when the
 // briefing ends: the release of the Escape that ended it must not reach it.
 TEST_F(BriefingTest, TheEscapeThatEndsAFinishedBriefingDoesNotActAfterIt) {

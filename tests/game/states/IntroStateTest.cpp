@@ -223,7 +223,7 @@ TEST(IntroStateTest, TheRepeatsOfASpaceHeldFromTheIntroDoNotTypeIntoTheFirstName
     // for each auto-repeat.
     const auto space = [&intro] {
       intro.rig.ui.keyDown(host::vk::Space);
-      intro.rig.ui.type(u' ');
+      intro.rig.ui.type(u' ', Engine::KEY_SPACE);
     };
     intro.rig.ui.devices->key(Engine::KEY_SPACE, true);
     space();
@@ -245,7 +245,7 @@ TEST(IntroStateTest, TheRepeatsOfASpaceHeldFromTheIntroDoNotTypeIntoTheFirstName
     for (const auto& key : {std::make_pair(48, u'B'), std::make_pair(18, u'e'), std::make_pair(30, u'a')}) {
       intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), true);
       intro.rig.ui.keyDown(static_cast<uint32_t>(key.second & ~0x20));
-      intro.rig.ui.type(key.second);
+      intro.rig.ui.type(key.second, key.first);
       intro.rig.ui.frame();
       intro.rig.ui.devices->key(static_cast<uint8_t>(key.first), false);
     }
