@@ -477,11 +477,13 @@ TEST_F(SndStreamed, TrackStreamingAtTheExitLetsTheProgramEnd) {
 
 TEST_F(SndStreamed, TrackPlayedOnceEndsAndItsVoiceIsFreeAgain) {
   const int id = load("once.ogg", ogg_);
+  // Heard from its start to its end by the mixer's count, not the test's
+  // clock: the track is over in a quarter second, a stall of a busy machine.
+  test::startHearing();
   const int channel = play(id, false, 2);
   ASSERT_GE(channel, 0);
-  EXPECT_GT(listen().both(), 8000);
-  ASSERT_TRUE(waitMixes(kPastTheTrack));
-  EXPECT_EQ(snd::channelStatus(channel), snd::Stopped);
+  ASSERT_TRUE(test::waitMixesUntil([&] { return snd::channelStatus(channel) == snd::Stopped; }, kPastTheTrack));
+  EXPECT_GT(test::heard().both(), 8000);
   EXPECT_EQ(listen().both(), 0);
   // Two voices of one track play apart; unloading stops both.
   const int a = play(id, true, 2);

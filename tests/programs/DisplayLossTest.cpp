@@ -16,12 +16,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "support/ChildProcess.h"
 #include "support/FoundationServices.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProcFile.h"
 #include "support/ProgramCopy.h"
 #include "support/TempDir.h"
 #include "support/WindowDestroyer.h"
@@ -77,15 +76,10 @@ private:
 
 // Reads the probe's lines up to "level running"; then its per-user data folder.
 std::string waitForRunningLevel(test::ChildProcess& game, std::string& seen) {
-  for (std::string line = game.readLine(kStartMs); !line.empty(); line = game.readLine(kStartMs)) {
-    seen += line + "\n";
-    if (line == "level running") {
-      const std::string folder = game.readLine(kStartMs);
-      seen += folder + "\n";
-      return folder.rfind("folder ", 0) == 0 ? folder.substr(7) : std::string();
-    }
-  }
-  return std::string();
+  if (!game.readUntil("level running", seen, kStartMs)) return std::string();
+  const std::string folder = game.readLine(kStartMs);
+  seen += folder + "\n";
+  return folder.rfind("folder ", 0) == 0 ? folder.substr(7) : std::string();
 }
 
 std::vector<std::string> filesBelow(const std::string& folder) {
@@ -101,31 +95,7 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The processes whose parent is pid.
-std::vector<pid_t> childrenOf(pid_t pid) {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    if (rest >> state >> parent && parent == pid) found.push_back(static_cast<pid_t>(std::stol(name)));
-  }
-  return found;
-}
-
-// True while pid is a process that has not ended (a zombie has).
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
-}
+using test::ProcFile;
 
 bool waitUntil(int timeoutMs, const std::function<bool()>& done) {
   const uint32_t start = host::clockMs();
@@ -141,20 +111,10 @@ struct KillAtEnd {
   std::vector<pid_t> pids;
   ~KillAtEnd() {
     for (pid_t pid : pids) {
-      if (alive(pid)) ::kill(pid, SIGKILL);
+      if (ProcFile::alive(pid)) ::kill(pid, SIGKILL);
     }
   }
 };
-
-// Reads lines until wanted; false when the output ends or stays silent for
-// silentMs first.
-bool readUntil(test::ChildProcess& program, const std::string& wanted, std::string& seen, int silentMs = kStartMs) {
-  for (std::string line = program.readLine(silentMs); !line.empty(); line = program.readLine(silentMs)) {
-    seen += line + "\n";
-    if (line == wanted) return true;
-  }
-  return false;
-}
 
 struct Loss {
   const char* name;
@@ -240,17 +200,16 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
                                {"SDL_VIDEO_X11_FORCE_EGL", std::nullopt}});
     std::string seen;
     std::string ready;
-    for (std::string line = window.readLine(kStartMs); !line.empty(); line = window.readLine(kStartMs)) {
-      seen += line + "\n";
-      if (line.rfind("ready ", 0) == 0) {
-        ready = line.substr(6);
-        break;
-      }
-    }
+    window.readUntil(
+        [&](const std::string& line) {
+          if (line.rfind("ready ", 0) == 0) ready = line.substr(6);
+          return !ready.empty();
+        },
+        seen, kStartMs);
     ASSERT_FALSE(ready.empty()) << seen;
     ASSERT_TRUE(display.destroyWindow(std::stoul(ready))) << seen;
     EXPECT_EQ(window.wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
-    readUntil(window, "(the output's end)", seen);
+    window.readUntil("(the output's end)", seen, kStartMs);
     const std::string savedLine = "saved; refused geometry queries: ";
     const size_t saved = seen.find(savedLine);
     ASSERT_NE(saved, std::string::npos) << seen;
@@ -299,7 +258,7 @@ TEST(GameDisplayLoss, ExitWithALevelInPlayEndsWithTheCodeGiven) {
       installation.start(display, "level-exit", true, {{"ASAN_OPTIONS", options}});
   std::string seen;
   ASSERT_FALSE(waitForRunningLevel(*game, seen).empty()) << seen;
-  readUntil(*game, "(the output's end)", seen);
+  game->readUntil("(the output's end)", seen, kStartMs);
   EXPECT_EQ(game->wait(kEndMs), 0) << seen;
 }
 
@@ -308,26 +267,18 @@ TEST(GameDisplayLoss, ExitWithALevelInPlayEndsWithTheCodeGiven) {
 pid_t waitForBox(const test::ChildProcess& game, const PrivateDisplay& display) {
   std::vector<pid_t> box;
   if (!waitUntil(kStartMs, [&] {
-        box = childrenOf(game.pid());
+        box = ProcFile::childrenOf(game.pid());
         return !box.empty() && display.lastShownWindow() != display.shownWindow();
       }))
     return 0;
   return box[0];
 }
 
-// The rest of the program's output, up to its end.
-std::string restOfOutput(test::ChildProcess& program) {
-  std::string rest;
-  for (std::string line = program.readLine(kEndMs); !line.empty(); line = program.readLine(kEndMs))
-    rest += line + "\n";
-  return rest;
-}
-
 // A start of the program that must get as far as its first frame, as a first copy.
 bool startsAsFirstCopy(const Installation& installation, const PrivateDisplay& display) {
   std::unique_ptr<test::ChildProcess> later = installation.start(display, "start");
   std::string seen;
-  const bool started = readUntil(*later, "started", seen);
+  const bool started = later->readUntil("started", seen, kStartMs);
   return later->wait(kStartMs) == 0 && started;
 }
 
@@ -353,11 +304,11 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
     std::vector<pid_t> box{boxId};
     leftovers.pids = box;
     ::usleep(300000);
-    ASSERT_TRUE(alive(box[0])) << "the box ended by itself";
+    ASSERT_TRUE(ProcFile::alive(box[0])) << "the box ended by itself";
 
     display.end();
     EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE);
-    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !alive(box[0]); })) << "the box outlived its display";
+    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !ProcFile::alive(box[0]); })) << "the box outlived its display";
   }
   // A later start is a first copy again: it gets as far as its first frame.
   PrivateDisplay next(installation.folder());
@@ -401,13 +352,13 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBac
     ASSERT_NE(box, 0) << "no box came up\n" << seen;
     leftovers.pids = {box};
     // A game started from a terminal says there, too, why it ends.
-    EXPECT_TRUE(readUntil(*game, "Error: The probe's level broke.", seen, kEndMs)) << seen;
+    EXPECT_TRUE(game->readUntil("Error: The probe's level broke.", seen, kEndMs)) << seen;
 
     ASSERT_TRUE(ending.happen(installation, display, *game));
-    seen += restOfOutput(*game);
+    seen += game->readRest(kEndMs);
     // -1 for a death by a signal and for a game still running.
     EXPECT_EQ(game->wait(kEndMs), Engine::FATAL_EXIT_CODE) << seen;
-    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !alive(box); })) << "the box outlived the game";
+    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !ProcFile::alive(box); })) << "the box outlived the game";
 
     EXPECT_TRUE(startsAsFirstCopy(installation, display));
   }

@@ -41,16 +41,6 @@ constexpr int kFillers = 48;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// The game's output up to the line wanted (true), or its end or a silence of
-// timeoutMs.
-bool readUntil(test::ChildProcess& game, const std::string& wanted, std::string& seen, int timeoutMs) {
-  for (std::string line = game.readLine(timeoutMs); !line.empty(); line = game.readLine(timeoutMs)) {
-    seen += line + "\n";
-    if (line == wanted) return true;
-  }
-  return false;
-}
-
 // Until the screen's centre is drawn (the card fading in), within kStartMs.
 bool waitForPicture(const test::PrivateDisplay& display) {
   for (int waited = 0; waited < kStartMs; waited += 20) {
@@ -156,11 +146,11 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
                              {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
                              {"SDL_AUDIODRIVER", std::string("dummy")}});
     std::string seen;
-    ASSERT_TRUE(readUntil(game, "CIntroState Init", seen, kStartMs)) << seen;
+    ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
     ASSERT_TRUE(waitForPicture(display)) << seen;
     outside.key(c.key, true);
     if (!c.held) outside.key(c.key, false);
-    ASSERT_TRUE(readUntil(game, "CDialogState Init", seen, kAnswerMs)) << seen;
+    ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
     if (c.held) sleepMs(300);  // repeats after the box opened
     if (c.held && c.struck != 0) {
       outside.stopKeyRepeat();
@@ -181,7 +171,7 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
     for (const char* letter = c.typed; *letter != '\0'; ++letter) outside.strokeKey(static_cast<unsigned long>(*letter));
     for (int i = 0; i < kFillers; ++i) outside.strokeKey(static_cast<unsigned long>(kFiller));
     outside.strokeKey(XK_Return);
-    ASSERT_TRUE(readUntil(game, "CMenuState Resume", seen, kAnswerMs))
+    ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs))
         << "the name box took no name; its end:\n" << seen;
     const std::string profiles = home.file("data/Quillmoor/profiles/profiles.xml");
     std::string names;

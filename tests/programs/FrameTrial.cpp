@@ -1,12 +1,12 @@
 // Frames of the real program in a level, timed from outside, for programs
-// side by side: each round runs every program once in turn on level 1, on an
-// X server of its own (Mesa's software renderer), in a 1024 x 768 window or
-// full screen over 1280 x 1024. After the briefing and a few seconds more,
-// it counts the frames presented over the given seconds (the frame clock,
-// FrameClock.cpp, loaded into the game, writes each present's moment), and
-// the CPU time the X server and the game took meanwhile. Prints a line a run
-// and then, per program, the medians over the rounds and the median of the
-// paired ratios against the first program.
+// side by side: each round runs every program once in turn on level 2
+// (Levels/n1.xml), on an X server of its own (Mesa's software renderer), in a
+// 1024 x 768 window or full screen over 1280 x 1024. After the briefing and a
+// few seconds more, it counts the frames presented over the given seconds
+// (the frame clock, FrameClock.cpp, loaded into the game, writes each
+// present's moment), and the CPU time the X server and the game took
+// meanwhile. Prints a line a run and then, per program, the medians over the
+// rounds and the median of the paired ratios against the first program.
 //
 // Usage: frame_trial [rounds] [seconds] [windowed|fullscreen] [program ...]
 // (5, 10, windowed and the build's game). A program's data root is the Data
@@ -20,14 +20,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/ProcFile.h"
 #include "support/TrialGame.h"
 
 namespace {
+
+// Level 2, which shows every feature once: its file is Levels/n1.xml.
+constexpr int kLevelFile = 1;
 
 int64_t nowUs() {
   timespec now{};
@@ -35,28 +38,10 @@ int64_t nowUs() {
   return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-// User and system CPU time of a process so far, in milliseconds.
+// User and system CPU time of a process so far, in milliseconds (0 once it has gone).
 double cpuMs(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0.0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
-  }
-  return double(user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-// A line of /proc/<pid>/status ("VmSize", "Threads") as a number.
-long statusValue(int pid, const std::string& key) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
-  return -1;
+  const test::ProcFile::Stat stat = test::ProcFile::stat(pid).value_or(test::ProcFile::Stat{});
+  return double(stat.userTicks + stat.systemTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 double loadAverage() {
@@ -86,7 +71,7 @@ Run runOnce(const std::string& program, bool fullScreen, double seconds) {
   const std::string dataRoot = std::filesystem::exists(beside / "Levels") ? beside.string() : QM_DATA_TREE;
   test::TempDir logFolder;
   const std::string log = logFolder.file("frames");
-  test::TrialGame trial({program, dataRoot, 1, fullScreen,
+  test::TrialGame trial({program, dataRoot, kLevelFile, fullScreen,
                          {{"LD_PRELOAD", QM_FRAME_CLOCK}, {"QUILLMOOR_FRAME_LOG", log}}});
   if (!trial.startLevel(500.0)) {
     std::printf("  the game did not reach its level:\n%s", trial.output().c_str());
@@ -100,8 +85,8 @@ Run runOnce(const std::string& program, bool fullScreen, double seconds) {
   std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
   const int64_t to = nowUs();
   const double server1 = cpuMs(server), game1 = cpuMs(game);
-  run.vmSizeMb = statusValue(game, "VmSize") / 1024;
-  run.threads = statusValue(game, "Threads");
+  run.vmSizeMb = test::ProcFile::statusValue(game, "VmSize").value_or(-1024) / 1024;
+  run.threads = test::ProcFile::statusValue(game, "Threads").value_or(-1);
   run.load = loadAverage();
   trial.game().signal(SIGTERM);
   if (trial.game().wait(10000) == -1) trial.game().signal(SIGKILL);

@@ -4,15 +4,15 @@
 // and a player whose map offers it, so that leaving the level saves it; Escape
 // ends the briefing at a random moment, and the window is destroyed at a
 // random moment of the play. Prints a line a run (the destroy's moment after
-// the briefing,
-// the time from the destroy to the end, the exit status, whether the save was
-// written) and then the slowest. Exits 0 when every run ended with the
-// display-loss status and the save within the limit.
+// the briefing, the time from the destroy to the end, the exit status,
+// whether the save was written) and then the slowest. Exits 0 when every run
+// ended with the display-loss status and the save within the limit.
 //
 // Usage: window_destroy_trial [runs] [limit ms] [level] [program] [loss]
-// (50, 1000, 1, the build's game and "destroy"; another build's game can be
-// timed alike, and the loss "kill" closes the game's connection instead, as a
-// window manager's force quit does). The losses "start-map" and
+// (50, 1000, 1, the build's game and "destroy"; level is the level file's
+// number, Levels/n<level>.xml, so 1 is level 2 of the map; another build's
+// game can be timed alike, and the loss "kill" closes the game's connection
+// instead, as a window manager's force quit does). The losses "start-map" and
 // "start-random" destroy the window during the game's start instead: at its
 // mapping, or at a random moment of the first two seconds (at its creation
 // when that comes later); each run must end with the display-loss status and
@@ -23,12 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/DisplayLoss.h"
+#include "support/ProcFile.h"
 #include "support/TrialGame.h"
 #include "support/WindowDestroyer.h"
 
@@ -50,17 +52,6 @@ struct Run {
   bool saved = false;
 };
 
-// Where a game that did not end stands: its threads' stacks, by gdb where
-// there is one, and its memory.
-void showStacks(pid_t pid) {
-  const std::string command = "grep -E 'VmSize|VmRSS' /proc/" + std::to_string(pid) +
-                              "/status; command -v gdb >/dev/null && gdb -batch -p " + std::to_string(pid) +
-                              " -ex 'thread apply all bt' 2>/dev/null | grep -E '^(#|Thread)'";
-  std::printf("  the game still runs:\n");
-  std::fflush(stdout);
-  (void)!std::system(command.c_str());
-}
-
 Run report(const Run& run, const std::string& seen) {
   std::printf("  the game's output:\n%s", seen.c_str());
   return run;
@@ -68,7 +59,7 @@ Run report(const Run& run, const std::string& seen) {
 
 Run runOnce(const std::string& program, const std::string& dataRoot, int level, bool kill, std::mt19937& random) {
   Run run;
-  test::TrialGame trial({program, dataRoot, level, false, {}});
+  test::TrialGame trial({program, dataRoot, level, false, {}, {}});
   // A random moment of the briefing, then one of the play.
   std::uniform_real_distribution<double> briefingMs(0.0, 2000.0);
   if (!trial.startLevel(briefingMs(random))) return report(run, trial.output());
@@ -80,19 +71,19 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   const Clock::time_point destroyed = Clock::now();
   test::ChildProcess& game = trial.game();
   // The game's line that it met the loss: what comes after it is the saving.
-  for (std::string line = game.readLine(20000); !line.empty(); line = game.readLine(20000)) {
-    trial.output() += line + "\n";
-    if (line.find("; the game ends.") != std::string::npos) {
-      run.noticedMs = msSince(destroyed);
-      break;
-    }
-  }
+  const auto endsLine = [](const std::string& line) { return line.find("; the game ends.") != std::string::npos; };
+  if (game.readUntil(endsLine, trial.output(), 20000)) run.noticedMs = msSince(destroyed);
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
-  if (game.running()) showStacks(game.pid());
+  if (game.running()) {
+    const std::optional<long> size = test::ProcFile::statusValue(game.pid(), "VmSize");
+    const std::optional<long> resident = test::ProcFile::statusValue(game.pid(), "VmRSS");
+    std::printf("  the game still runs, in %ld kB of address space, %ld kB resident; %s", size.value_or(-1),
+                resident.value_or(-1), game.whereItStands().c_str());
+    std::fflush(stdout);
+  }
   run.saved = trial.saved();
-  for (std::string line = game.readLine(100); !line.empty(); line = game.readLine(100))
-    trial.output() += line + "\n";
+  trial.output() += game.readRest(100);
   return run.exitCode == host::DISPLAY_LOST_EXIT_CODE && run.saved ? run : report(run, trial.output());
 }
 
@@ -120,10 +111,9 @@ bool startOnce(int index, const std::string& program, const std::string& dataRoo
     moment = "at " + std::to_string(int(atMs)) + " ms";
   }
   test::ChildProcess& game = trial.game();
-  for (std::string line = game.readLine(20000); !line.empty(); line = game.readLine(20000))
-    trial.output() += line + "\n";
+  trial.output() += game.readRest(20000);
   const int status = game.wait(20000);
-  if (game.running()) showStacks(game.pid());
+  if (game.running()) std::printf("  the game still runs; %s", game.whereItStands().c_str());
   const std::string& seen = trial.output();
   size_t lines = 0;
   for (size_t at = seen.find(kWindowLine); at != std::string::npos; at = seen.find(kWindowLine, at + 1)) ++lines;

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const pid_t test = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // Where Yama allows ptrace only down the process tree, the test's gdb (a
+    // sibling of this process) may attach as if the test did. The declaration
+    // lasts through execve; without Yama the call fails and nothing is needed.
+    prctl(PR_SET_PTRACER, static_cast<unsigned long>(test), 0, 0, 0);
     dup2(fds[1], STDOUT_FILENO);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -83,6 +89,25 @@ std::string ChildProcess::readLine(int timeoutMs) {
     }
     buffer_.append(chunk, static_cast<size_t>(got));
   }
+}
+
+bool ChildProcess::readUntil(const std::function<bool(const std::string&)>& wanted, std::string& seen,
+                             int silentMs) {
+  for (std::string line = readLine(silentMs); !line.empty(); line = readLine(silentMs)) {
+    seen += line + "\n";
+    if (wanted(line)) return true;
+  }
+  return false;
+}
+
+bool ChildProcess::readUntil(const std::string& wanted, std::string& seen, int silentMs) {
+  return readUntil([&](const std::string& line) { return line == wanted; }, seen, silentMs);
+}
+
+std::string ChildProcess::readRest(int silentMs) {
+  std::string rest;
+  readUntil([](const std::string&) { return false; }, rest, silentMs);
+  return rest;
 }
 
 int ChildProcess::wait(int timeoutMs) {
@@ -131,18 +156,23 @@ std::string ChildProcess::lastLine() const {
 std::string ChildProcess::whereItStands() {
   if (!running()) return "the process has ended";
   takeWaitingOutput();
-  std::string where = "the last line it printed: \"" + lastLine() + "\"\nits threads' stacks:\n";
+  std::string where = "the last line it printed: \"" + lastLine() + "\"\n";
   // gdb stops the process while it reads the stacks and lets it go on after.
   ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid_) +
                                          " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"});
+  std::string stacks, refusal;
   const uint32_t start = host::clockMs();
   while (gdb.out_ >= 0 && !gdb.outputEnded_ && host::clockMs() - start < 60000) {
     const std::string line = gdb.readLine(1000);
-    if (line.rfind("Thread ", 0) == 0 || line.rfind("#", 0) == 0) where += line + "\n";
+    if (line.rfind("Thread ", 0) == 0 || line.rfind("#", 0) == 0) stacks += line + "\n";
+    // gdb ends with 0 when it could not attach, saying why on this line.
+    if (line.rfind("ptrace: ", 0) == 0) refusal = line;
   }
   const int code = gdb.wait(5000);
-  if (code != 0) where += "(gdb ended with " + std::to_string(code) + ": no stack without gdb and ptrace)\n";
-  return where;
+  if (!stacks.empty()) return where + "its threads' stacks:\n" + stacks;
+  if (!refusal.empty()) return where + "its stacks cannot be read: gdb may not attach to it (" + refusal + ")\n";
+  if (code == 127) return where + "its stacks cannot be read: there is no gdb\n";
+  return where + "its stacks cannot be read: gdb ended with " + std::to_string(code) + " and printed none\n";
 }
 
 } // namespace test

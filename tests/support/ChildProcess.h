@@ -2,8 +2,11 @@
 // A program started by a test in a process of its own, with its standard output
 // on a pipe the test reads line by line, and extra environment variables. The
 // process is killed (SIGKILL) and reaped when the object goes, unless the test
-// has waited for its end already.
+// has waited for its end already. The process lets the test's own gdb read
+// its stacks (see whereItStands) where ptrace is limited to a tracer's
+// descendants (Yama's ptrace_scope 1).
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +30,14 @@ public:
   // The next line of output without its line break; empty after timeoutMs or
   // at the end of the output.
   std::string readLine(int timeoutMs = 20000);
+  // Reads lines, each appended to seen with its line break, up to the first
+  // that wanted accepts (true); false when the output ends or stays silent for
+  // silentMs first.
+  bool readUntil(const std::function<bool(const std::string&)>& wanted, std::string& seen, int silentMs = 20000);
+  // Up to the line that equals wanted.
+  bool readUntil(const std::string& wanted, std::string& seen, int silentMs = 20000);
+  // Every line up to the output's end or a silence of silentMs.
+  std::string readRest(int silentMs = 20000);
   // The exit code, or -1 when the process was ended by a signal or did not end
   // within timeoutMs (it then keeps running).
   int wait(int timeoutMs = 20000);
@@ -36,8 +47,9 @@ public:
   bool signal(int sig);
   // Where a process that has not ended stands, for the failure message of a
   // test that gives up on it before the kill: the last line it printed and
-  // every thread's stack (gdb attached for a moment; the process runs on).
-  // Says that it has ended once it has. Leaves the unread output to readLine.
+  // every thread's stack (gdb attached for a moment; the process runs on), or
+  // why the stacks cannot be read (no gdb, ptrace refused). Says that it has
+  // ended once it has. Leaves the unread output to readLine.
   std::string whereItStands();
   // The process id (-1 when it could not be started).
   pid_t pid() const { return pid_; }

@@ -85,14 +85,28 @@ bool waitMixes(long n) {
   return true;
 }
 
+bool waitMixesUntil(const std::function<bool()>& done, long n) {
+  const long last = meter().mixes.load() + n;
+  for (long seen = meter().mixes.load(); !done(); seen = meter().mixes.load()) {
+    if (seen >= last || !waitMixes(1)) return false;
+  }
+  return waitMixes(1);
+}
+
 void attachMixMeter() { host::snd::setMixTap(tap, nullptr); }
+
+void startHearing() {
+  meter().peakLeft = 0;
+  meter().peakRight = 0;
+}
+
+Peaks heard() { return {meter().peakLeft.load(), meter().peakRight.load()}; }
 
 Peaks listen() {
   EXPECT_TRUE(waitMixes(2)) << "the mixer produced nothing";
-  meter().peakLeft = 0;
-  meter().peakRight = 0;
+  startHearing();
   EXPECT_TRUE(waitMixes(4)) << "the mixer produced nothing";
-  return {meter().peakLeft.load(), meter().peakRight.load()};
+  return heard();
 }
 
 } // namespace test

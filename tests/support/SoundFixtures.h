@@ -2,6 +2,7 @@
 // Sounds made in code and a meter on the sound kit's mixed output, for tests that
 // must hear what plays (SDL's dummy audio driver mixes in real time).
 
+#include <functional>
 #include <string>
 
 namespace test {
@@ -25,5 +26,14 @@ void attachMixMeter();
 Peaks listen();
 // Waits until the mixer has produced n more buffers; false after seconds of none.
 bool waitMixes(long n);
+// Waits until done() holds, looking after each buffer mixed, and then for the
+// buffer in flight to pass the meter; false when n buffers are mixed first,
+// or none for seconds.
+bool waitMixesUntil(const std::function<bool()>& done, long n);
+// Forgets the peaks heard so far: heard() then gives those of every buffer
+// mixed from now on, however long the caller takes to ask (a sound shorter
+// than a stall of the test's thread is heard all the same).
+void startHearing();
+Peaks heard();
 
 } // namespace test

@@ -84,12 +84,7 @@ TrialGame::TrialGame(const Options& options) {
 TrialGame::~TrialGame() = default;
 
 bool TrialGame::readUntil(const std::string& wanted) {
-  if (game_ == nullptr) return false;
-  for (std::string line = game_->readLine(kSilenceMs); !line.empty(); line = game_->readLine(kSilenceMs)) {
-    seen_ += line + "\n";
-    if (line == wanted) return true;
-  }
-  return false;
+  return game_ != nullptr && game_->readUntil(wanted, seen_, kSilenceMs);
 }
 
 bool TrialGame::startLevel(double briefingMs) {

@@ -22,6 +22,7 @@ public:
   struct Options {
     std::string program;   // the game's executable
     std::string dataRoot;  // its data root (QUILLMOOR_DATA_ROOT)
+    // The level file's number: Levels/n<level>.xml, level <level + 1> of the map.
     int level = 1;
     bool fullScreen = false;  // the settings ask for full screen (else a 1024 x 768 window)
     // Further environment variables of the game.

@@ -1,37 +1,98 @@
-// A started program that hangs is described before a test gives up on it: the
-// last line it printed and its stacks, while it runs on and its output stays.
+// A started program's output read up to a line, and one that hangs described
+// before a test gives up on it: the last line it printed and its stacks (or
+// why they cannot be read), while it runs on and its output stays.
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
+#include "support/ProcFile.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace {
 
 // The name the kernel gives the process now: "sleep" once the shell has exec'd it.
 std::string commandOf(pid_t pid) {
-  std::string name;
-  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-  return name;
+  const std::string name = test::ProcFile::contents(pid, "comm").value_or("");
+  return name.substr(0, name.find('\n'));
+}
+
+// A shell that prints "started" and "waiting" and then sleeps, once it sleeps.
+std::unique_ptr<test::ChildProcess> startSleeper() {
+  auto child = std::make_unique<test::ChildProcess>(
+      "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; exec sleep 600"});
+  EXPECT_EQ(child->readLine(), "started");
+  for (int i = 0; i < 2000 && commandOf(child->pid()) != "sleep"; ++i) host::sleepMs(10);
+  EXPECT_EQ(commandOf(child->pid()), "sleep");
+  return child;
+}
+
+TEST(ChildProcess, ReadsUpToTheLineWantedAndThenTheRest) {
+  test::ChildProcess child("/bin/sh", {"-c", "echo one; echo ready 7; echo two; echo three"});
+  std::string seen;
+  EXPECT_TRUE(child.readUntil([](const std::string& line) { return line.rfind("ready ", 0) == 0; }, seen));
+  EXPECT_EQ(seen, "one\nready 7\n");
+  EXPECT_TRUE(child.readUntil("two", seen));
+  EXPECT_EQ(seen, "one\nready 7\ntwo\n");
+  EXPECT_FALSE(child.readUntil("never", seen)) << "the output ended first";
+  EXPECT_EQ(seen, "one\nready 7\ntwo\nthree\n");
+  EXPECT_EQ(child.readRest(), "");
+  EXPECT_EQ(child.wait(), 0);
+
+  // Asleep, it has printed all it will: what is there, up to the silence.
+  const std::unique_ptr<test::ChildProcess> sleeper = startSleeper();
+  EXPECT_EQ(sleeper->readRest(300), "waiting\n");
 }
 
 TEST(ChildProcess, OneThatHangsSaysWhereItStands) {
-  test::ChildProcess child("/bin/sh", {"-c", "echo started; echo waiting; exec sleep 600"});
-  ASSERT_EQ(child.readLine(), "started");
-  for (int i = 0; i < 2000 && commandOf(child.pid()) != "sleep"; ++i) host::sleepMs(10);
-  ASSERT_EQ(commandOf(child.pid()), "sleep");
-  const std::string where = child.whereItStands();
+  const std::unique_ptr<test::ChildProcess> child = startSleeper();
+  const std::string where = child->whereItStands();
   EXPECT_NE(where.find("the last line it printed: \"waiting\"\n"), std::string::npos) << where;
   EXPECT_NE(where.find("#0 "), std::string::npos) << "a stack: " << where;
   EXPECT_NE(where.find("sleep"), std::string::npos) << "in its sleep: " << where;
-  EXPECT_TRUE(child.running()) << "gdb lets it go on";
-  EXPECT_EQ(child.readLine(), "waiting") << "the unread line stays for the test";
-  child.signal(SIGTERM);
-  EXPECT_EQ(child.wait(), -1);
-  EXPECT_EQ(child.whereItStands(), "the process has ended");
+  EXPECT_TRUE(child->running()) << "gdb lets it go on";
+  EXPECT_EQ(child->readLine(), "waiting") << "the unread line stays for the test";
+  child->signal(SIGTERM);
+  EXPECT_EQ(child->wait(), -1);
+  EXPECT_EQ(child->whereItStands(), "the process has ended");
+}
+
+// Where the stacks cannot be read, the description says why: gdb in a user
+// namespace of its own, which the kernel refuses to trace the test's child as
+// Yama refuses a sibling, and no gdb at all.
+TEST(ChildProcess, OneWhoseStacksCannotBeReadSaysWhy) {
+  if (std::system("unshare -U true 2>/dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  const struct {
+    const char* name;
+    const char* gdb;  // the gdb found first on the PATH; nullptr: none
+    const char* why;
+  } cases[] = {
+      {"ptrace refused", "exec unshare -U gdb \"$@\"",
+       "its stacks cannot be read: gdb may not attach to it (ptrace: Operation not permitted.)\n"},
+      {"no gdb", nullptr, "its stacks cannot be read: there is no gdb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<test::ChildProcess> child = startSleeper();
+    test::TempDir bin;
+    if (c.gdb != nullptr) {
+      const std::string gdb = bin.write("gdb", "#!/bin/sh\nPATH='" + path + "'\n" + c.gdb + "\n");
+      ASSERT_EQ(chmod(gdb.c_str(), 0755), 0);
+    }
+    const test::ScopedEnv onlyThere("PATH", bin.path());
+    const std::string where = child->whereItStands();
+    EXPECT_EQ(where, "the last line it printed: \"waiting\"\n" + std::string(c.why));
+    EXPECT_TRUE(child->running());
+  }
 }
 
 } // namespace
