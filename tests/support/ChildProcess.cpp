@@ -131,9 +131,13 @@ std::string ChildProcess::lastLine() const {
 std::string ChildProcess::whereItStands() {
   if (!running()) return "the process has ended";
   takeWaitingOutput();
-  std::string where = "the last line it printed: \"" + lastLine() + "\"\nits threads' stacks:\n";
+  return "the last line it printed: \"" + lastLine() + "\"\nits threads' stacks:\n" + stacksOf(pid_);
+}
+
+std::string ChildProcess::stacksOf(pid_t pid) {
+  std::string where;
   // gdb stops the process while it reads the stacks and lets it go on after.
-  ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid_) +
+  ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid) +
                                          " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"});
   const uint32_t start = host::clockMs();
   while (gdb.out_ >= 0 && !gdb.outputEnded_ && host::clockMs() - start < 60000) {

@@ -39,6 +39,9 @@ public:
   // every thread's stack (gdb attached for a moment; the process runs on).
   // Says that it has ended once it has. Leaves the unread output to readLine.
   std::string whereItStands();
+  // Every thread's stack of the process pid (any process the test may trace),
+  // read as whereItStands reads them.
+  static std::string stacksOf(pid_t pid);
   // The process id (-1 when it could not be started).
   pid_t pid() const { return pid_; }
 
