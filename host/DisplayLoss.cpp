@@ -8,7 +8,7 @@
 #include <atomic>
 #include <csignal>   // sig_atomic_t, signal
 #include <cstdio>
-#include <cstdlib>   // _Exit
+#include <cstdlib>   // _Exit, abort
 #include <thread>
 
 namespace host {
@@ -226,11 +226,21 @@ unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
 extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
                                unsigned* width, unsigned* height, unsigned* border, unsigned* depth) {
   using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
-  static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  // Without Xlib's own there is no answer to give: every window would seem
+  // gone, and the game would end at its first frame blaming another program.
+  static const Query xlib = [] {
+    const auto found = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
+    if (found == nullptr) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "XGetGeometry: Xlib's own is not loaded (%s)\n", why != nullptr ? why : "not found");
+      std::abort();
+    }
+    return found;
+  }();
   Window rootFound = None;
   int left = 0, top = 0;
   unsigned w = 0, h = 0, b = 0, d = 0;
-  const Status status = xlib != nullptr ? xlib(display, drawable, &rootFound, &left, &top, &w, &h, &b, &d) : 0;
+  const Status status = xlib(display, drawable, &rootFound, &left, &top, &w, &h, &b, &d);
   if (status == 0) {
     rootFound = None;
     left = top = 0;

@@ -6,10 +6,15 @@
 #include "host/DisplayLoss.h"
 #include "host/Utf.h"
 #include "host/MessageBoxChild.h"
+#include "host/MessageBoxProcess.h"
+#include "host/StderrCapture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>   // getenv
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>  // _exit
 #include <vector>
 
 namespace host {
@@ -63,6 +68,46 @@ std::string wrapLine(const std::string& line, size_t columns) {
   }
 }
 
+// Shows the box in this process. SDL opens the display itself when video is
+// not started yet, and answers non-zero when there is none. On X11 it shows
+// the box in a forked copy of this process, which must end, not linger, when
+// the display goes, when the box's window goes, and when the program is asked
+// to end.
+void showHere(const std::string& title, const std::string& text) {
+  catchDisplayLoss();
+  MessageBoxChild copy;
+  // A display that refuses the box says why on standard error (xcb does),
+  // where the text has been said already: only a box that came passes on
+  // what was written meanwhile.
+  StderrCapture said;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) != 0) said.take();
+}
+
+// The box's process (see MessageBoxProcess.h) shows its box before anything
+// else of the program runs, and ends: the program's own start-up never runs
+// there. The priority puts this before every other constructor of the
+// executable, so nothing here may need one of them.
+__attribute__((constructor(101))) void showBoxIfStartedForOne() {
+  std::string title, text;
+  if (!MessageBoxProcess::takeRequest(title, text)) return;
+  showHere(title, text);
+  ::_exit(0);
+}
+
+// A box that failed says so: the text said on stderr is then all the player got.
+void reportBoxEnd(int status, const std::string& error) {
+  if (status < 0) {
+    std::fprintf(stderr, "(no message box: %s)\n", error.c_str());
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "(the message box's process ended with code %d)\n", WEXITSTATUS(status));
+  } else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL && WTERMSIG(status) != SIGTERM &&
+             WTERMSIG(status) != SIGINT) {
+    // Not one of the stops: SIGKILL is this process's own.
+    std::fprintf(stderr, "(the message box's process ended by signal %d)\n", WTERMSIG(status));
+  }
+  std::fflush(stderr);
+}
+
 } // namespace
 
 std::string wrapMessageText(const std::string& text, size_t columns) {
@@ -84,14 +129,12 @@ void showMessageBox(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   std::fflush(stderr);
   if (std::getenv("QUILLMOOR_HEADLESS") != nullptr) return;
-  // SDL opens the display itself when video is not started yet, and answers
-  // non-zero when there is none. On X11 it shows the box in a forked copy of
-  // this process, which must end, not linger, when the display goes, when the
-  // box's window goes, and when the program is asked to end.
-  catchDisplayLoss();
-  MessageBoxChild copy;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), wrapMessageText(text, MESSAGE_BOX_COLUMNS).c_str(),
-                           nullptr);
+  std::string error;
+  reportBoxEnd(MessageBoxProcess::run(title, wrapMessageText(text, MESSAGE_BOX_COLUMNS), error), error);
+  // The program's own display is read once the box has gone: one lost
+  // meanwhile (the box may have ended with it) ends the program as a lost
+  // display does.
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_PumpEvents();
 }
 
 } // namespace host

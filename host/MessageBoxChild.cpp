@@ -31,9 +31,10 @@ Shared* shared() {
   return kept;
 }
 
-// The process that shows a box (0 while none is shown), and whether this
-// process is the box's copy.
+// The process that shows a box (0 while none is shown), whether its next fork
+// is the box's copy, and whether this process is the box's copy.
 std::atomic<pid_t> shower{0};
+std::atomic<bool> forkIsCopy{false};
 volatile std::sig_atomic_t inCopy = 0;
 
 const int kStopSignals[] = {SIGTERM, SIGINT};
@@ -47,7 +48,7 @@ int slotOf(int signal) { return signal == SIGTERM ? 0 : 1; }
 // stop signals end it (it inherited handlers meant for the game).
 extern "C" void startCopy() {
   const pid_t parent = shower.load();
-  if (parent == 0 || ::getppid() != parent) return;
+  if (parent == 0 || !forkIsCopy.load() || ::getppid() != parent) return;
   inCopy = 1;
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The process may have ended before the line above took hold.
@@ -101,9 +102,13 @@ extern "C" int onXError(Display* display, XErrorEvent* error) {
 
 } // namespace
 
-MessageBoxChild::MessageBoxChild() {
+MessageBoxChild::MessageBoxChild() : MessageBoxChild(Spawned{}) {
   static const bool hooked = pthread_atfork(nullptr, nullptr, startCopy) == 0;
   (void)hooked;
+  forkIsCopy.store(true);
+}
+
+MessageBoxChild::MessageBoxChild(Spawned) {
   if (Shared* state = shared()) {
     state->child.store(0);
     state->stopped.store(0);
@@ -124,6 +129,13 @@ MessageBoxChild::MessageBoxChild() {
   }
 }
 
+void MessageBoxChild::adopt(pid_t process) {
+  Shared* state = shared();
+  if (state == nullptr || process <= 0) return;
+  state->child.store(process);
+  if (state->stopped.load() != 0) ::kill(process, SIGKILL);
+}
+
 MessageBoxChild::~MessageBoxChild() {
   for (int signal : kStopSignals) {
     if (!installed[slotOf(signal)]) continue;
@@ -131,6 +143,7 @@ MessageBoxChild::~MessageBoxChild() {
     installed[slotOf(signal)] = false;
   }
   shower.store(0);
+  forkIsCopy.store(false);
   XSetErrorHandler(replacedXHandler);
   replacedXHandler = nullptr;
 }

@@ -11,12 +11,22 @@
 // - a SIGTERM or SIGINT to the process ends the copy, and then runs the
 //   signal's own handler as before.
 // Either way the wait returns as after a failed box: SDL answers an error.
+// A process that starts the box's process itself, not by a fork (see
+// MessageBoxProcess.h), takes the constructor of Spawned and names that
+// process with adopt: the stop signals then end it the same way.
+
+#include <sys/types.h>   // pid_t
 
 namespace host {
 
 class MessageBoxChild {
 public:
   MessageBoxChild();
+  struct Spawned {};
+  explicit MessageBoxChild(Spawned);
+  // process: the box's process, started after this object (with the
+  // constructor of Spawned). A stop signal that came before ends it at once.
+  void adopt(pid_t process);
   // Puts back the signal and X error handlers it replaced.
   ~MessageBoxChild();
   MessageBoxChild(const MessageBoxChild&) = delete;

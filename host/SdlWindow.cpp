@@ -3,7 +3,9 @@
 
 #include "host/DisplayLoss.h"
 #include "host/InputCharacters.h"
+#include "host/NoDisplayText.h"
 #include "host/SdlInputBackend.h"   // directInputKey
+#include "host/StderrCapture.h"
 #include "host/Sys.h"
 #include "host/Utf.h"
 
@@ -144,21 +146,6 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
 
 namespace {
 
-// Why no display could be had, for the player, on one line: the display
-// DISPLAY names, or that none is set, and what to do.
-std::string noDisplayText() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::string text = "The game needs a display to show its window, and ";
-  if (x != nullptr && *x != 0)
-    text += "the X display \"" + std::string(x) + "\" (DISPLAY) cannot be opened";
-  else if (wayland != nullptr && *wayland != 0)
-    text += "the Wayland display \"" + std::string(wayland) + "\" (WAYLAND_DISPLAY) cannot be opened";
-  else
-    text += "DISPLAY is not set";
-  return text + ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
-}
-
 // SDL falls back to drivers that draw into memory when no display opens. A
 // game on one would run unseen and never end, and hold the single-instance
 // name against every later start: they serve only a run that names them.
@@ -168,7 +155,7 @@ bool refusedFallback(std::string& error) {
   if (name != "offscreen" && name != "dummy") return false;
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && name == asked) return false;
-  error = noDisplayText();
+  error = noDisplayText("");
   return true;
 }
 
@@ -181,16 +168,22 @@ bool startVideo(std::string& error) {
   // Closing the window must reach the handler as Close, not end the program
   // behind the engine's back.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // What the display's libraries say while SDL tries them (xcb writes a
+  // server's refusal to standard error) is kept aside: without a display the
+  // player gets one line that says it all.
+  StderrCapture said;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    // SDL's own words mean nothing to a player; they go to the debugger trace.
-    debugOut(std::string("SDL video: ") + SDL_GetError());
-    error = noDisplayText();
+    const std::string reason = SDL_GetError();
+    debugOut("SDL video: " + reason + "; " + said.take());
+    error = noDisplayText(reason);
     return false;
   }
   if (refusedFallback(error)) {
+    debugOut("SDL video: " + said.take());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  said.passOn();
   started = true;
   return true;
 }

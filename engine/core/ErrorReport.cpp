@@ -2,7 +2,6 @@
 #include "engine/core/ErrorReport.h"
 
 #include <exception>
-#include <regex>
 
 #include "engine/core/LogManager.h"
 #include "engine/core/String.h"
@@ -27,11 +26,92 @@ std::string currentExceptionText() {
   }
 }
 
+namespace {
+
+bool isWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The characters of a function name: words, "::" and the '~' of a destructor.
+bool isNameCharacter(char c) { return isWordCharacter(c) || c == ':' || c == '~'; }
+
+// A name can start at text[at]: not inside a word, a path or a file name.
+bool nameCanStart(const std::string& text, size_t at) {
+  if (at == 0) return true;
+  const char before = text[at - 1];
+  return !isNameCharacter(before) && before != '.' && before != '/' && before != '\\' && before != '-';
+}
+
+bool isIdentifier(const std::string& text, size_t from, size_t to) {
+  if (from >= to || (text[from] >= '0' && text[from] <= '9')) return false;
+  for (size_t i = from; i < to; ++i) {
+    if (!isWordCharacter(text[i])) return false;
+  }
+  return true;
+}
+
+// "A::b" or "A::B::~B": two or more identifiers joined by "::", the last one
+// may be a destructor's.
+bool isQualifiedName(const std::string& text, size_t from, size_t to) {
+  size_t parts = 0;
+  for (size_t start = from;;) {
+    const size_t joint = text.find("::", start);
+    const size_t end = joint == std::string::npos || joint >= to ? to : joint;
+    const bool last = end == to;
+    const size_t first = last && start < end && text[start] == '~' ? start + 1 : start;
+    if (!isIdentifier(text, first, end)) return false;
+    ++parts;
+    if (last) return parts >= 2;
+    start = end + 2;
+  }
+}
+
+// An engine class name: 'c', a capital, then word characters ("cD3DGraphics").
+bool isEngineClassName(const std::string& text, size_t from, size_t to) {
+  return to - from >= 2 && text[from] == 'c' && text[from + 1] >= 'A' && text[from + 1] <= 'Z' &&
+         isIdentifier(text, from, to);
+}
+
+// The length of the function name that starts at text[at] with what ends it
+// ("A::b(): ", "cName: "), given the end of the name's characters there; 0
+// when none starts there.
+size_t functionNameLength(const std::string& text, size_t at, size_t end) {
+  size_t after = 0;
+  if (text.compare(end, 3, "():") == 0 && isQualifiedName(text, at, end)) {
+    after = end + 3;
+  } else if (end - at >= 3 && text[end - 1] == ':' && text[end - 2] != ':' && isEngineClassName(text, at, end - 1)) {
+    after = end;
+  } else {
+    return 0;
+  }
+  if (after < text.size() && text[after] == ' ') ++after;
+  return after - at;
+}
+
+} // namespace
+
 std::string withoutFunctionNames(const std::string& text) {
-  // A qualified function with its empty brackets ("A::b(): ", "A::B::~B(): "),
-  // or an engine class name ("cName: "), followed by a colon.
-  static const std::regex name(R"((^|\n|; )(?:(?:[A-Za-z_]\w*::)+~?[A-Za-z_]\w*\(\)|c[A-Z]\w*): ?)");
-  return std::regex_replace(text, name, "$1");
+  // One pass: each run of name characters is looked at once, so the time is
+  // linear in the text and nothing recurses.
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!isNameCharacter(text[at]) || !nameCanStart(text, at)) {
+      out += text[at++];
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && isNameCharacter(text[end])) ++end;
+    const size_t name = functionNameLength(text, at, end);
+    if (name > 0) {
+      at += name;
+    } else {
+      out.append(text, at, end - at);
+      at = end;
+    }
+  }
+  return out;
 }
 
 void logError(const std::string& text) {

@@ -14,9 +14,11 @@ namespace Engine {
 std::string currentExceptionText();
 
 // text for the player: without the names of the functions that failed, which
-// the engine's failure texts start with ("cUnit::setGoal(): goal is 0" gives
-// "goal is 0"; "cD3DGraphics: ..." loses "cD3DGraphics: "), at the start of a
-// line or after "; ". The log keeps them.
+// the engine's failure texts carry ("cUnit::setGoal(): goal is 0" gives
+// "goal is 0"; "cD3DGraphics: ..." loses "cD3DGraphics: "), wherever they
+// stand ("n1.xml: A::b(): bad" gives "n1.xml: bad"); a name inside a word, a
+// path or a file name stays. Any length of text, in time linear in it. The
+// log keeps them.
 std::string withoutFunctionNames(const std::string& text);
 
 // Writes text as one line of the "error" log channel. A log that cannot be opened

@@ -18,6 +18,7 @@
 #include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/StartRefusal.h"
 #include "engine/platform/Timer.h"
 #include "engine/platform/WindowIcon.h"
@@ -363,6 +364,11 @@ int reportFatalException() {
     // The player's system, not the game, is at fault: a restart alone would
     // meet the same refusal.
     last = refusal.what();
+    showFatalError(last.c_str());
+    return FATAL_EXIT_CODE;
+  } catch (const cDataFileRefusal& refusal) {
+    // A restart would read the same file.
+    last = refusal + "\n" + DAMAGED_DATA_LINE;
     showFatalError(last.c_str());
     return FATAL_EXIT_CODE;
   } catch (const char* text) {

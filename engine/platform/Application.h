@@ -137,6 +137,8 @@ private:
 constexpr int FATAL_EXIT_CODE = 1;
 // The line the fatal-error report adds under the failure's text.
 constexpr const char* RESTART_LINE = "Restart the game please.";
+// The line it adds under a data file's refusal (cDataFileRefusal) instead.
+constexpr const char* DAMAGED_DATA_LINE = "The file is damaged or missing: reinstalling the game's data restores it.";
 
 // The fatal-error report: writes text to the "error" log (a log that cannot be
 // opened is passed over), gives the application's single-instance name back,
@@ -154,7 +156,8 @@ void showFatalError(const char* text);
 // last-error text as it was),
 // adds a line break and RESTART_LINE, reports it with showFatalError and
 // returns FATAL_EXIT_CODE. A cStartRefusal's text is reported as it is,
-// without the restart line.
+// without the restart line; a cDataFileRefusal's with DAMAGED_DATA_LINE in
+// its place.
 int reportFatalException();
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 // The level in play: its making, a fresh start and the level views.
 #include "game/model/Game.h"
 
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Picture.h"
@@ -52,8 +53,30 @@ std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(leve
 // ---------------------------------------------------------------------------
 // Fresh start
 
+namespace {
+
+// text as the refusal of the level file path, which it names.
+Engine::cDataFileRefusal levelFileRefusal(const std::wstring& path, const std::string& text) {
+  const std::string file = Engine::toNarrow(path);
+  return Engine::cDataFileRefusal(text.rfind(file, 0) == 0 ? text : file + ": " + text);
+}
+
+} // namespace
+
 void Game::startLevel(int level, const std::wstring& file, bool recorded) {
   const std::wstring path = file.empty() ? ::getLevelPath(level) : file;
+  // The data errors of the file, narrow and wide: the file must change before
+  // the level can be played.
+  try {
+    startLevelFile(path, level, recorded);
+  } catch (const std::string& text) {
+    throw levelFileRefusal(path, text);
+  } catch (const std::wstring& text) {
+    throw levelFileRefusal(path, Engine::toNarrow(text));
+  }
+}
+
+void Game::startLevelFile(const std::wstring& path, int level, bool recorded) {
   const Engine::XmlNodePtr root = levelDocument(path);
   levelPath_ = path;
   levelNumber_ = level;

@@ -75,8 +75,8 @@ public:
   // and its initial stock, as level number level of the map (-1: a file that is
   // none of the map's levels), the number its save carries. Not recorded, its
   // leave writes nothing for the player (see leave).
-  // The resource manager's errors pass out; data errors of the file are narrow
-  // engine strings naming it, wrong upgrade counts wide strings.
+  // The resource manager's errors pass out; data errors of the file (wrong
+  // upgrade counts among them) are an Engine::cDataFileRefusal naming it.
   void startLevel(int level, const std::wstring& file = std::wstring(), bool recorded = true);
   // The base's level + 1 heroes, parked; none without a base.
   void spawnHeroes();
@@ -297,6 +297,8 @@ private:
   // were left, naming the first such building.
   void refuseUnresumable(const Engine::XmlNodeList& entries) const;
   void refuseKeptCells(const Engine::XmlNodePtr& entry, const std::wstring& type, const std::string& name) const;
+  // startLevel's steps, which throw the file's data errors as they come.
+  void startLevelFile(const std::wstring& path, int level, bool recorded);
   // A data error of the level file: text, then the file's name.
   [[noreturn]] void refuseLevel(const std::string& text) const;
   // refuseLevel(why + what it means) unless why (cLevelLimits::whyOutside) is empty.

@@ -5,8 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/Sys.h"
+#include "support/Display.h"
+#include "support/PrivateDisplay.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -78,6 +91,65 @@ TEST(MessageBox, AFatalErrorOfALevelFileFitsTheBoxWhole) {
   EXPECT_GE(count, 4u);
   EXPECT_EQ(last, "Restart the game please.");
   EXPECT_EQ(withoutLineBreaks(wrapped), withoutLineBreaks(text));
+}
+
+// The box's process must come up whatever the program's other threads hold:
+// here four of them allocate and free without a pause, so that one of them
+// holds an allocator's lock at almost any moment. Each box is closed as
+// another client closes it; one that does not come within the limit is
+// ended by a SIGINT to the program, which ends the box's process too.
+extern "C" void ignoreInterrupt(int) {}
+
+TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
+  QM_REQUIRE_DISPLAY();
+  test::TempDir folder;
+  test::PrivateDisplay display(folder);
+  ASSERT_TRUE(display.ready());
+  test::ScopedEnv onDisplay("DISPLAY", display.name());
+  test::ScopedEnv shown("QUILLMOOR_HEADLESS", std::nullopt);
+  struct sigaction interrupt {}, before {};
+  interrupt.sa_handler = ignoreInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  ::sigaction(SIGINT, &interrupt, &before);
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> allocators;
+  for (int t = 0; t < 4; ++t) {
+    allocators.emplace_back([&stop, t] {
+      for (unsigned n = static_cast<unsigned>(t); !stop.load(std::memory_order_relaxed); ++n) {
+        void* block = std::malloc(16 + (n * 7919u) % 4096u);
+        std::free(block);
+      }
+    });
+  }
+  constexpr int kBoxes = 10;
+  constexpr uint32_t kComeMs = 20000;
+  int came = 0;
+  for (int box = 0; box < kBoxes; ++box) {
+    bool shown = false;
+    std::thread closer([&] {
+      const uint32_t start = host::clockMs();
+      while (!(shown = display.lastShownWindow() != 0) && host::clockMs() - start < kComeMs) ::usleep(10000);
+      if (shown)
+        display.destroyLastShownWindow();
+      else
+        ::kill(::getpid(), SIGINT);
+    });
+    testing::internal::CaptureStderr();
+    host::showMessageBox("Error", "box " + std::to_string(box));
+    const std::string said = testing::internal::GetCapturedStderr();
+    closer.join();
+    EXPECT_TRUE(shown) << "box " << box << " did not come up; " << said;
+    EXPECT_EQ(said, "Error: box " + std::to_string(box) + "\n");
+    came += shown ? 1 : 0;
+    // The next box is the only window again.
+    const uint32_t start = host::clockMs();
+    while (display.lastShownWindow() != 0 && host::clockMs() - start < kComeMs) ::usleep(10000);
+  }
+  stop = true;
+  for (std::thread& thread : allocators) thread.join();
+  ::sigaction(SIGINT, &before, nullptr);
+  EXPECT_EQ(came, kBoxes);
 }
 
 } // namespace

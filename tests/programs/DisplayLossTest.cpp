@@ -4,8 +4,8 @@
 // game's connection as a window manager's force quit does, or another client
 // destroys the game's window. The game must end at once by its own exit (no
 // signal), with the player's profile files whole and the level saved. With the
-// fatal-error box up when the server goes, the box (a forked copy of the game)
-// must end too, and a later start must not take it for a running copy; so too
+// fatal-error box up when the server goes, the box (a process the game
+// starts) must end too, and a later start must not take it for a running copy; so too
 // when another client destroys the box's window or the game gets a SIGTERM,
 // which end the game as the box's OK does. And exit() with a level in play
 // must end the game cleanly.
@@ -236,7 +236,7 @@ TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
   std::unique_ptr<test::ChildProcess> game = installation.start(display, "start");
   ASSERT_NE(destroyer.destroyAtMap(kStartMs), 0u) << "no window was mapped";
   std::string seen;
-  readUntil(*game, "(the output's end)", seen, kEndMs);
+  seen += game->readRest(kEndMs);
   // -1 for a death by a signal and for a game still running.
   EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
   EXPECT_NE(seen.find("The game's window was destroyed by another program; the game ends."), std::string::npos)
@@ -262,8 +262,9 @@ TEST(GameDisplayLoss, ExitWithALevelInPlayEndsWithTheCodeGiven) {
   EXPECT_EQ(game->wait(kEndMs), 0) << seen;
 }
 
-// SDL shows the box in a forked copy of the game, which the game waits for:
-// that copy's id, once its window is shown over the game's; 0 when none came.
+// The box runs in a process of its own, which the game starts and waits for
+// (SDL shows the box in a forked copy of that process): that process's id,
+// once the box's window is shown over the game's; 0 when none came.
 pid_t waitForBox(const test::ChildProcess& game, const PrivateDisplay& display) {
   std::vector<pid_t> box;
   if (!waitUntil(kStartMs, [&] {
@@ -282,13 +283,27 @@ bool startsAsFirstCopy(const Installation& installation, const PrivateDisplay& d
   return later->wait(kStartMs) == 0 && started;
 }
 
+// Where the game and its box's processes stand, for a box that did not come.
+std::string whereTheBoxStands(test::ChildProcess& game) {
+  std::string where = "the game: " + game.whereItStands();
+  for (const pid_t box : ProcFile::childrenOf(game.pid())) {
+    where += "its child " + std::to_string(box) + ":\n" + test::ChildProcess::stacksOf(box);
+    for (const pid_t copy : ProcFile::childrenOf(box))
+      where += "and that one's child " + std::to_string(copy) + ":\n" + test::ChildProcess::stacksOf(copy);
+  }
+  return where;
+}
+
 // The probe started on display to break in its level, and its error box up:
-// the box's process id; 0 (seen says how far the game got) when none came.
+// the box's process id; 0 (seen says how far the game got, and where it and
+// the box stand) when none came.
 pid_t startWithTheBoxUp(const Installation& installation, const PrivateDisplay& display,
                         std::unique_ptr<test::ChildProcess>& game, std::string& seen) {
   game = installation.start(display, "level-fatal", false);
   if (waitForRunningLevel(*game, seen).empty()) return 0;
-  return waitForBox(*game, display);
+  const pid_t box = waitForBox(*game, display);
+  if (box == 0) seen += whereTheBoxStands(*game);
+  return box;
 }
 
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
@@ -317,25 +332,29 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
 }
 
 // With the box up, the player's game must not outlive it: another client
-// destroying the box's window, or a SIGTERM to the game, ends the box and the
-// game as the box's OK does, with the fatal report's code. The box's text is
+// destroying the box's window, or a SIGTERM to the game or to the box, ends
+// the box and the game as the box's OK does, with the fatal report's code. The box's text is
 // on the game's standard error too. The game that shows the box holds no
 // start back: a later start on the same display is a first copy, during the
 // box and after it.
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBack) {
   struct Ending {
     const char* name;
-    std::function<bool(const Installation&, const PrivateDisplay&, test::ChildProcess&)> happen;
+    std::function<bool(const Installation&, const PrivateDisplay&, test::ChildProcess&, pid_t box)> happen;
   };
   const Ending endings[] = {
       {"another client destroys the box's window",
-       [](const Installation&, const PrivateDisplay& display, test::ChildProcess&) {
+       [](const Installation&, const PrivateDisplay& display, test::ChildProcess&, pid_t) {
          return display.destroyLastShownWindow();
        }},
       {"SIGTERM to the game",
-       [](const Installation&, const PrivateDisplay&, test::ChildProcess& game) { return game.signal(SIGTERM); }},
+       [](const Installation&, const PrivateDisplay&, test::ChildProcess& game, pid_t) {
+         return game.signal(SIGTERM);
+       }},
+      {"SIGTERM to the box", [](const Installation&, const PrivateDisplay&, test::ChildProcess&,
+                                pid_t box) { return ::kill(box, SIGTERM) == 0; }},
       {"a later start during the box, then SIGTERM to the game",
-       [](const Installation& installation, const PrivateDisplay& display, test::ChildProcess& game) {
+       [](const Installation& installation, const PrivateDisplay& display, test::ChildProcess& game, pid_t) {
          EXPECT_TRUE(startsAsFirstCopy(installation, display));
          return game.signal(SIGTERM);
        }},
@@ -354,7 +373,7 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBac
     // A game started from a terminal says there, too, why it ends.
     EXPECT_TRUE(game->readUntil("Error: The probe's level broke.", seen, kEndMs)) << seen;
 
-    ASSERT_TRUE(ending.happen(installation, display, *game));
+    ASSERT_TRUE(ending.happen(installation, display, *game, box));
     seen += game->readRest(kEndMs);
     // -1 for a death by a signal and for a game still running.
     EXPECT_EQ(game->wait(kEndMs), Engine::FATAL_EXIT_CODE) << seen;

@@ -16,6 +16,7 @@
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
 #include "support/Display.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramCopy.h"
 #include "support/TempDir.h"
 
@@ -115,29 +116,42 @@ TEST(QuillmoorStarts, StartupRunSkipsTheIntroAndQuitsAtTheMainMenu) {
 // Started where no display can be opened, the program must not fall back to a
 // driver that draws into memory: it would run unseen for ever and hand every
 // later start to that copy. It ends with a failure within seconds, saying on
-// one plain line which display it tried, or that none is set, and what to do:
-// no function names, and no advice to restart, which would meet the same.
+// one plain line which display it tried, or that none is set, why, and what
+// to do: no function names, and no advice to restart, which would meet the same.
 TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
   // A display number no server of this machine answers on.
   int unused = 700;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
   const std::string noServer = ":" + std::to_string(unused);
+  // A server that runs and refuses the game, as one of another user's
+  // session does: the game has no cookie of it.
+  test::TempDir serverFolder;
+  const test::PrivateDisplay refusing(serverFolder, test::PrivateDisplay::Access::Authorised);
+  ASSERT_TRUE(refusing.ready());
+  const std::string noCookie = serverFolder.file("no-cookie");
+  test::TempDir::writeFile(noCookie, "");
   struct Case {
     const char* name;
     std::optional<std::string> display;
     std::string said;
   };
+  const std::string running = ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
   const Case cases[] = {
-      {"DISPLAY names no server", noServer, "the X display \"" + noServer + "\" (DISPLAY) cannot be opened"},
-      {"DISPLAY unset", std::nullopt, "DISPLAY is not set"},
+      {"DISPLAY names no server", noServer, "the X display \"" + noServer + "\" (DISPLAY) cannot be opened" + running},
+      {"DISPLAY unset", std::nullopt, "DISPLAY is not set" + running},
+      // Xlib's reason, as the server gave it, and what helps against it.
+      {"the display refuses the game", refusing.name(),
+       "the X display \"" + refusing.name() + "\" (DISPLAY) refuses the game: Authorization required, but no "
+       "authorization protocol specified. Start the game in the graphical session as its user, or set XAUTHORITY to "
+       "that session's authority file."},
   };
-  const std::string advice = ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir home;
     // Not headless: the player's start, whose error box finds no display either.
     test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
                             {{"DISPLAY", c.display},
+                             {"XAUTHORITY", noCookie},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"SDL_VIDEODRIVER", std::nullopt},
                              {"QUILLMOOR_HEADLESS", std::nullopt},
@@ -160,7 +174,6 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
     if (game.running()) ADD_FAILURE() << "the game went silent and did not end; killed. " << game.whereItStands();
     EXPECT_LT(host::clockMs() - started, uint32_t(kRefusalMs));
     EXPECT_EQ(exitCode, 1) << "-1: ended by a signal or still running";
-    EXPECT_EQ(lines, std::vector<std::string>{"Error: The game needs a display to show its window, and " + c.said +
-                                              advice});
+    EXPECT_EQ(lines, std::vector<std::string>{"Error: The game needs a display to show its window, and " + c.said});
   }
 }

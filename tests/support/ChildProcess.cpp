@@ -156,9 +156,12 @@ std::string ChildProcess::lastLine() const {
 std::string ChildProcess::whereItStands() {
   if (!running()) return "the process has ended";
   takeWaitingOutput();
-  std::string where = "the last line it printed: \"" + lastLine() + "\"\n";
+  return "the last line it printed: \"" + lastLine() + "\"\n" + stacksOf(pid_);
+}
+
+std::string ChildProcess::stacksOf(pid_t pid) {
   // gdb stops the process while it reads the stacks and lets it go on after.
-  ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid_) +
+  ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid) +
                                          " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"});
   std::string stacks, refusal;
   const uint32_t start = host::clockMs();
@@ -169,10 +172,10 @@ std::string ChildProcess::whereItStands() {
     if (line.rfind("ptrace: ", 0) == 0) refusal = line;
   }
   const int code = gdb.wait(5000);
-  if (!stacks.empty()) return where + "its threads' stacks:\n" + stacks;
-  if (!refusal.empty()) return where + "its stacks cannot be read: gdb may not attach to it (" + refusal + ")\n";
-  if (code == 127) return where + "its stacks cannot be read: there is no gdb\n";
-  return where + "its stacks cannot be read: gdb ended with " + std::to_string(code) + " and printed none\n";
+  if (!stacks.empty()) return "its threads' stacks:\n" + stacks;
+  if (!refusal.empty()) return "its stacks cannot be read: gdb may not attach to it (" + refusal + ")\n";
+  if (code == 127) return "its stacks cannot be read: there is no gdb\n";
+  return "its stacks cannot be read: gdb ended with " + std::to_string(code) + " and printed none\n";
 }
 
 } // namespace test

@@ -51,6 +51,9 @@ public:
   // why the stacks cannot be read (no gdb, ptrace refused). Says that it has
   // ended once it has. Leaves the unread output to readLine.
   std::string whereItStands();
+  // Every thread's stack of the process pid (any process the test may trace),
+  // read as whereItStands reads them.
+  static std::string stacksOf(pid_t pid);
   // The process id (-1 when it could not be started).
   pid_t pid() const { return pid_; }
 

@@ -75,17 +75,33 @@ Window lastShown(Display* display) {
   return shown.empty() ? 0 : shown.back();
 }
 
+// An X authority file of one MIT-MAGIC-COOKIE-1 entry for any display: the
+// server that reads it asks every client for that cookie.
+void writeServerAuthority(const std::string& path) {
+  auto counted = [](const std::string& bytes) {
+    return std::string{char(bytes.size() >> 8), char(bytes.size() & 0xFF)} + bytes;
+  };
+  std::string cookie;
+  for (int i = 0; i < 16; ++i) cookie += char(std::rand() & 0xFF);
+  const std::string anyFamily("\xFF\xFF", 2);
+  TempDir::writeFile(path, anyFamily + counted("") + counted("") + counted("MIT-MAGIC-COOKIE-1") + counted(cookie));
+}
+
 } // namespace
 
-PrivateDisplay::PrivateDisplay(const TempDir& folder) {
+PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access) {
   static int made = 0;
   const std::string fonts = folder.file("fonts-" + std::to_string(++made));
   std::filesystem::create_directories(fonts);
   writeBoxFont(fonts);
-  server_ = std::make_unique<ChildProcess>(
-      programOnPath("Xvfb"),
-      std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                               "-fp", fonts + ",built-ins"});
+  std::vector<std::string> args{"-displayfd", "1",         "-screen", "0",  "1280x1024x24",
+                                "-nolisten",  "tcp",       "-noreset", "-fp", fonts + ",built-ins"};
+  if (access == Access::Authorised) {
+    const std::string authority = folder.file("server-authority-" + std::to_string(made));
+    writeServerAuthority(authority);
+    args.insert(args.end(), {"-auth", authority});
+  }
+  server_ = std::make_unique<ChildProcess>(programOnPath("Xvfb"), args);
   number_ = server_->readLine(20000);
 }
 

@@ -15,8 +15,12 @@ class TempDir;
 
 class PrivateDisplay {
 public:
-  // The server's font folder goes below folder.
-  explicit PrivateDisplay(const TempDir& folder);
+  // The server's font folder goes below folder. A server that asks for
+  // authorisation lets in only clients with its cookie, which no file holds
+  // but its own authority file (below folder): every other client is refused
+  // as one of another user is.
+  enum class Access { Open, Authorised };
+  explicit PrivateDisplay(const TempDir& folder, Access access = Access::Open);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -24,6 +24,7 @@
 #include "engine/platform/ProcessHelpers.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/StartRefusal.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/WindowIcon.h"
 #include "host/FakeClock.h"
 #include "host/FakeWindow.h"
@@ -580,7 +581,8 @@ protected:
   test::ScopedEnv headless{"QUILLMOOR_HEADLESS", std::string("1")};
 };
 
-// A start refusal (no display) gets no restart line: a restart would meet it again.
+// A start refusal (no display) gets no restart line: a restart would meet it
+// again; nor does a refused data file, which gets the line of what helps.
 TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
   const std::string restart = std::string("\n") + Engine::RESTART_LINE;
   const std::string longText(10000, 'x');
@@ -603,6 +605,9 @@ TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
       {"anything else keeps the last-error text", [] { throw 42; }, "earlier failure" + restart},
       {"start refusal", [] { throw Engine::cStartRefusal("No display to show the game on."); },
        "No display to show the game on."},
+      // A restart would read the same file: the line says what helps.
+      {"refused data file", [] { throw Engine::cDataFileRefusal("Levels/n3.xml: building 2 shares the cell (3, 3)"); },
+       std::string("Levels/n3.xml: building 2 shares the cell (3, 3)\n") + Engine::DAMAGED_DATA_LINE},
   };
   // Lines of earlier runs of the test in this process are not counted.
   const size_t loggedBefore = test::errorLogLines("app_directory not defined.");
@@ -639,7 +644,9 @@ TEST_F(FatalError, ReportShowsNoFunctionNamesAndLogsThem) {
        "the graphics settings were not stored"},
       {"on a later line and after a semicolon", "Level n1.xml refused\nGame::addUnit(): type 3; cTutorial::showTip(): x",
        "Level n1.xml refused\ntype 3; x"},
-      {"names inside a sentence stay", "the file a::b() names, and cFoo: too", "the file a::b() names, and cFoo: too"},
+      {"after a level file's name", "levels/n1.xml: ViewState::getById(): undefined state id: x",
+       "levels/n1.xml: undefined state id: x"},
+      {"calls without their colon stay", "the file a::b() names, and cFoo too", "the file a::b() names, and cFoo too"},
       {"plain text stays", "Can't open file \"sys/a.xml\"", "Can't open file \"sys/a.xml\""},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextureAnimation.h"
@@ -648,7 +649,7 @@ TEST_F(GameLevelTest, LevelsTheGameCannotPlayAreRefused) {
     SCOPED_TRACE(c.first);
     level_.stop();
     Game& game = level_.start();
-    const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(c.first); });
+    const std::string text = test::thrownAs<Engine::cDataFileRefusal>([&] { game.startLevel(c.first); });
     EXPECT_EQ(text.rfind("Levels/n" + std::to_string(c.first) + ".xml", 0), 0u) << text;
     EXPECT_NE(text.find(c.second), std::string::npos) << text;
   }
@@ -743,7 +744,7 @@ TEST_F(GameLevelWithoutTemplatesTest, BurningAndDamagedNeedTheirTemplates) {
     SCOPED_TRACE(c.first);
     level_.stop();
     Game& game = level_.start();
-    const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(c.first); });
+    const std::string text = test::thrownAs<Engine::cDataFileRefusal>([&] { game.startLevel(c.first); });
     EXPECT_NE(text.find(c.second), std::string::npos) << text;
   }
 }
