@@ -55,8 +55,10 @@ bool isIdentifier(const std::string& text, size_t from, size_t to) {
 bool isQualifiedName(const std::string& text, size_t from, size_t to) {
   size_t parts = 0;
   for (size_t start = from;;) {
-    const size_t joint = text.find("::", start);
-    const size_t end = joint == std::string::npos || joint >= to ? to : joint;
+    // The search stays inside the name: the rest of the text is not its.
+    size_t joint = start;
+    while (joint + 1 < to && !(text[joint] == ':' && text[joint + 1] == ':')) ++joint;
+    const size_t end = joint + 1 < to ? joint : to;
     const bool last = end == to;
     const size_t first = last && start < end && text[start] == '~' ? start + 1 : start;
     if (!isIdentifier(text, first, end)) return false;

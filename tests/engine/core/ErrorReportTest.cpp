@@ -12,6 +12,9 @@ TEST(ErrorReport, TextForThePlayerHasNoFunctionNamesWhereverTheyStand) {
   const std::string megabyte(1 << 20, 'w');
   std::string manyNames;
   for (int i = 0; i < 40000; ++i) manyNames += "Game::addUnit(): ";
+  // Calls that are no qualified name, with no "::" anywhere after them.
+  std::string manyCalls;
+  for (int i = 0; i < 200000; ++i) manyCalls += "f(): ";
   struct Case {
     const char* name;
     std::string text;
@@ -48,6 +51,7 @@ TEST(ErrorReport, TextForThePlayerHasNoFunctionNamesWhereverTheyStand) {
       {"a megabyte of word characters", megabyte, megabyte},
       {"a megabyte of name characters", megabyte + "::" + megabyte + "(): x", "x"},
       {"a megabyte of names", manyNames + "end", "end"},
+      {"a megabyte of unqualified calls", manyCalls, manyCalls},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

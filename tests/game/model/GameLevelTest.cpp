@@ -831,18 +831,14 @@ TEST_F(GameLevelTest, WithoutBaseNoHeroes) {
 }
 
 TEST_F(GameLevelTest, ErrorsOfWhatALevelFileNamesNameTheLevelFileToo) {
-  std::wstring wide;
-  try {
-    game_.startLevel(34);
-  } catch (const std::wstring& text) {
-    wide = text;
-  }
-  EXPECT_EQ(wide.rfind(L"Levels/n34.xml: ", 0), 0u) << Engine::toNarrow(wide);
-  EXPECT_NE(wide.find(L"sXotted"), std::wstring::npos) << Engine::toNarrow(wide);
+  // A wide text error of the file comes out as the file's refusal too.
+  const std::string wide = test::thrownAs<Engine::cDataFileRefusal>([&] { game_.startLevel(34); });
+  EXPECT_EQ(wide.rfind("Levels/n34.xml: ", 0), 0u) << wide;
+  EXPECT_NE(wide.find("sXotted"), std::string::npos) << wide;
 
   level_.stop();
   Game& game = level_.start();
-  const std::string text = test::thrownAs<Engine::cString<std::string>>([&] { game.startLevel(35); });
+  const std::string text = test::thrownAs<Engine::cDataFileRefusal>([&] { game.startLevel(35); });
   EXPECT_EQ(text.rfind("Levels/n35.xml: ", 0), 0u) << text;
   EXPECT_NE(text.find("gone.xml"), std::string::npos) << text;
 
@@ -851,7 +847,7 @@ TEST_F(GameLevelTest, ErrorsOfWhatALevelFileNamesNameTheLevelFileToo) {
   frames.refuseMissing = true;
   level_.stop();
   Game& third = level_.start();
-  const std::string picture = test::thrownAs<Engine::cString<std::string>>([&] { third.startLevel(37); });
+  const std::string picture = test::thrownAs<Engine::cDataFileRefusal>([&] { third.startLevel(37); });
   EXPECT_EQ(picture.rfind("Levels/n37.xml: ", 0), 0u) << picture;
   EXPECT_NE(picture.find("Textures/none.png"), std::string::npos) << picture;
 }
