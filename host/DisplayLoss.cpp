@@ -215,6 +215,24 @@ unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
 
 } // namespace host
 
+namespace {
+
+// Xlib's own function of that name, which a stand-in below calls. Without it
+// there is no answer to give: every window would seem gone, and the game would
+// end at its first frame blaming another program.
+template <typename Function>
+Function xlibsOwn(const char* name) {
+  const auto found = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  if (found == nullptr) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "%s: Xlib's own is not loaded (%s)\n", name, why != nullptr ? why : "not found");
+    std::abort();
+  }
+  return found;
+}
+
+} // namespace
+
 // The window's geometry as Xlib answers it, but zeros for a drawable that is
 // gone instead of what the caller's variables held. This one stands in for
 // Xlib's (the executable exports it, see CMakeLists.txt) because Mesa's
@@ -226,17 +244,7 @@ unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
 extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
                                unsigned* width, unsigned* height, unsigned* border, unsigned* depth) {
   using Query = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
-  // Without Xlib's own there is no answer to give: every window would seem
-  // gone, and the game would end at its first frame blaming another program.
-  static const Query xlib = [] {
-    const auto found = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetGeometry"));
-    if (found == nullptr) {
-      const char* why = dlerror();
-      std::fprintf(stderr, "XGetGeometry: Xlib's own is not loaded (%s)\n", why != nullptr ? why : "not found");
-      std::abort();
-    }
-    return found;
-  }();
+  static const Query xlib = xlibsOwn<Query>("XGetGeometry");
   Window rootFound = None;
   int left = 0, top = 0;
   unsigned w = 0, h = 0, b = 0, d = 0;
@@ -268,8 +276,8 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
 // window whose answer says unmapped.
 extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
   using Query = Status (*)(Display*, Window, XWindowAttributes*);
-  static const Query xlib = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XGetWindowAttributes"));
-  const Status status = xlib != nullptr ? xlib(display, window, attributes) : 0;
+  static const Query xlib = xlibsOwn<Query>("XGetWindowAttributes");
+  const Status status = xlib(display, window, attributes);
   if (status == 0) {
     if (attributes != nullptr) *attributes = host::goneWindowAttributes(display);
     host::noteRefusedQuery(window);
