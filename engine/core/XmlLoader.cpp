@@ -26,6 +26,7 @@
 #include "engine/core/TextUtils.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
@@ -462,7 +463,7 @@ private:
       std::string& text = lastErrorMessage();
       text = "A \"copy\" of \"" + file + "\" returns to a document that is still being built.";
       if (!file_.empty()) text += " filename: " + file_;
-      throw cString<std::string>(text);
+      throw cDataFileRefusal(text);
     }
     XmlNodePtr document;
     if (cResourceManager* manager = getResourceManager())
@@ -899,10 +900,24 @@ bool load(Element& document, cStream& stream, std::string& error, const std::str
   return build(document, lease.data(), size, error, file);
 }
 
-[[noreturn]] void throwDocumentError(const std::string& path) {
+std::string& withFileName(const std::string& path) {
   std::string& text = lastErrorMessage();
   text += " filename: " + path;
-  throw cString<std::string>(text);
+  return text;
+}
+
+// The game's data is damaged: a restart would meet the same file.
+[[noreturn]] void refuseDocument(const std::string& path) { throw cDataFileRefusal(withFileName(path)); }
+
+// A document the game asks for and does not find is missing from its data;
+// the file system's other failures pass as they are.
+cStream* openDocument(const cFileSystem& files, const std::string& path) {
+  try {
+    return files.open(path);
+  } catch (const std::string& text) {
+    if (files.exists(path)) throw;
+    throw cDataFileRefusal(text);
+  }
 }
 
 template <class Element>
@@ -914,20 +929,20 @@ void loadFile(Element& document, const std::string& requested) {
   cFileSystem* files = getFileSystem();
   if (files == nullptr) {
     lastErrorMessage() = "There is no file system to read data documents from.";
-    throwDocumentError(path);
+    throw cString<std::string>(withFileName(path));
   }
   BuildingFile building(documentFileKey(path));
   bool userCopy = files->isUserCopy(path);
-  std::unique_ptr<cStream> stream(files->open(path));
+  std::unique_ptr<cStream> stream(openDocument(*files, path));
   while (!load(document, *stream, lastErrorMessage(), path)) {
     stream.reset();
-    if (!userCopy) throwDocumentError(path);
+    if (!userCopy) refuseDocument(path);
     // A damaged user copy gives way to the shipped file, once; nothing of the
     // failed attempt stays in the document.
     userCopy = false;
     document.clearContent();
     files->deleteUserCopy(path);
-    stream.reset(files->open(path));
+    stream.reset(openDocument(*files, path));
   }
 }
 

@@ -31,8 +31,8 @@ constexpr unsigned kMaxDocumentDepth = 256;
 // binary form that is cut short, damaged or nested too deeply; the document is
 // then partly built and should be dropped or cleared. A "copy" source that cannot
 // be loaded lets its loader's exception out, and a copy of a file whose build is
-// still running (a chain of copies that returns to it) throws the narrow
-// Engine::cString naming both files, stored as the last-error text first.
+// still running (a chain of copies that returns to it) throws an
+// Engine::cDataFileRefusal naming both files, stored as the last-error text first.
 bool buildDocument(cXmlElement& document, const char* bytes, size_t size, std::string& error);
 bool buildDocument(cXmlHashedElement& document, const char* bytes, size_t size, std::string& error);
 
@@ -43,8 +43,10 @@ bool loadDocument(cXmlHashedElement& document, cStream& stream, std::string& err
 // The path constructors' work: cuts a trailing ">xml_atlas" part off path, loads
 // the file through the file system; a user copy that fails is deleted and the
 // shipped file loaded instead, once. A failure stores "<reason> filename: <path>"
-// as the last-error text and throws it as the narrow Engine::cString; the file
-// system's own exceptions (file not found, cannot open) pass through.
+// as the last-error text and throws it as an Engine::cDataFileRefusal (a narrow
+// Engine::cString; without a file system, the plain one). A file that is not
+// there is refused with the file system's text; its other exceptions (cannot
+// open) pass through.
 void loadDocumentFile(cXmlElement& document, const std::string& path);
 void loadDocumentFile(cXmlHashedElement& document, const std::string& path);
 

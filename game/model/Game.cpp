@@ -55,10 +55,9 @@ std::wstring getLevelPath(int level) { return L"Levels/n" + std::to_wstring(leve
 
 namespace {
 
-// text as the refusal of the level file path, which it names.
+// text as the refusal of the level file path, which it names once.
 Engine::cDataFileRefusal levelFileRefusal(const std::wstring& path, const std::string& text) {
-  const std::string file = Engine::toNarrow(path);
-  return Engine::cDataFileRefusal(text.rfind(file, 0) == 0 ? text : file + ": " + text);
+  return Engine::cDataFileRefusal(Engine::toNarrow(path), text);
 }
 
 } // namespace

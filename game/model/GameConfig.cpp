@@ -11,6 +11,7 @@
 #include "engine/core/Profiles.h"
 #include "engine/core/Settings.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "game/model/LevelLimits.h"
 
@@ -22,7 +23,8 @@ const char* const kResourcesFile = "Resources/Resources.xml";
 const char* const kUnitsFile = "Units/Units.xml";
 const char* const kBadUpgradeNumber = "GameConfig::getParkingOffset(): bad upgrade number";
 
-using DataError = Engine::cString<std::string>;
+// The game's data files are at fault: a restart would read them again.
+using Engine::cDataFileRefusal;
 
 GameConfig*& installedConfig() {
   static GameConfig* config = nullptr;
@@ -49,10 +51,15 @@ Engine::XmlNodePtr loadDataFile(const char* path) {
   Engine::cFileSystem* files = Engine::getFileSystem();
   Engine::cResourceManager* resources = Engine::getResourceManager();
   if (files == nullptr || resources == nullptr) {
-    throw DataError(std::string("GameConfig: no file system to read ") + path + " from.");
+    throw Engine::cString<std::string>(std::string("GameConfig: no file system to read ") + path + " from.");
   }
-  if (!files->exists(path)) throw DataError(std::string("GameConfig: data file ") + path + " is missing.");
-  return resources->getDocument(path, true);
+  if (!files->exists(path)) throw cDataFileRefusal(path, "the data file is missing.");
+  try {
+    return resources->getDocument(path, true);
+  } catch (const std::string& text) {
+    // The loader names the file as the resource manager keeps it: lower-cased.
+    throw cDataFileRefusal(path, text);
+  }
 }
 
 // The id a table holds for name, -1 when it holds none (without registering it).
@@ -66,7 +73,7 @@ int findId(const NameIdMap& table, const std::wstring& name) {
 template <class T>
 void requireAbove(const char* key, T value, T bound, bool orEqual) {
   if (orEqual ? value >= bound : value > bound) return;
-  throw DataError(std::string(kGameFile) + ": " + key + " must be " + (orEqual ? "at least " : "above ") +
+  throw cDataFileRefusal(std::string(kGameFile) + ": " + key + " must be " + (orEqual ? "at least " : "above ") +
                   std::to_string(bound) + ", found " + std::to_string(value) + ".");
 }
 
@@ -79,7 +86,7 @@ void checkNamedTypes(const std::map<int, UnitTypeRecordPtr>& unitTypes, const Na
   for (const auto& entry : unitTypes) {
     const UnitTypeRecord& type = *entry.second;
     if (type.Attach < 0 || unitTypes.count(type.Attach) != 0) continue;
-    throw DataError(std::string(kUnitsFile) + ": the type \"" +
+    throw cDataFileRefusal(std::string(kUnitsFile) + ": the type \"" +
                     Engine::toNarrow(typeNames.getName(type.TypeId)) + "\" names the Attach type \"" +
                     Engine::toNarrow(typeNames.getName(type.Attach)) + "\", which has no Unit element.");
   }
@@ -89,7 +96,7 @@ void checkNamedTypes(const std::map<int, UnitTypeRecordPtr>& unitTypes, const Na
   if (heroType >= 0 && unitTypes.count(heroType) != 0) return;
   for (const auto& entry : unitTypes) {
     if (entry.second->KindId != baseKind) continue;
-    throw DataError(std::string(kUnitsFile) + ": the base type \"" +
+    throw cDataFileRefusal(std::string(kUnitsFile) + ": the base type \"" +
                     Engine::toNarrow(typeNames.getName(entry.first)) +
                     "\" sends out heroes, but no Unit element is named \"hero\" (the name is case-sensitive).");
   }
@@ -151,7 +158,7 @@ void GameConfig::checkGame() const {
   // The cheat piles' falling delay, which their level's save holds.
   const std::string delay =
       cLevelLimits::whyOutside(cLevelLimits::Field::FallingDelay, CheatResourcesDelay, "CheatResourcesDelay");
-  if (!delay.empty()) throw DataError(std::string(kGameFile) + ": " + delay + ".");
+  if (!delay.empty()) throw cDataFileRefusal(std::string(kGameFile) + ": " + delay + ".");
   const std::pair<const char*, float> speeds[] = {
       {"HeroSpeed", HeroSpeed},         {"HeroSpeedMan", HeroSpeedMan},
       {"kSlowCellSpeed", kSlowCellSpeed}, {"kFastCellSpeed", kFastCellSpeed},
@@ -159,7 +166,7 @@ void GameConfig::checkGame() const {
       {"kMillBonusSpeed", kMillBonusSpeed}, {"kUpgradeBonusSpeed", kUpgradeBonusSpeed}};
   for (const auto& speed : speeds) {
     if (!(speed.second > 0.0f)) {
-      throw DataError(std::string(kGameFile) + ": " + speed.first + " must be a number above 0, found " +
+      throw cDataFileRefusal(std::string(kGameFile) + ": " + speed.first + " must be a number above 0, found " +
                       std::to_string(speed.second) + ".");
     }
   }
@@ -176,7 +183,8 @@ void GameConfig::readScreenSize() {
       int value = 0;
       if (!settings->getInt(L"graphics", side.first, value) || value < 1) continue;
       if (value > kLargestSide) {
-        throw DataError("sys/settings.xml: the graphics " + Engine::toNarrow(side.first) + " " +
+        // The player's settings, not the game's data.
+        throw Engine::cString<std::string>("sys/settings.xml: the graphics " + Engine::toNarrow(side.first) + " " +
                         std::to_string(value) + " is larger than a screen (at most " +
                         std::to_string(kLargestSide) + ")");
       }
@@ -192,7 +200,7 @@ void GameConfig::readStartPoint() {
   const Engine::XmlNodePtr root = loadDataFile(kStartPointFile);
   Engine::XmlNodePtr parking;
   if (!root->getChild(L"Parking", parking)) {
-    throw DataError(std::string(kStartPointFile) + ": the element Parking is missing.");
+    throw cDataFileRefusal(std::string(kStartPointFile) + ": the element Parking is missing.");
   }
   static const wchar_t* const kPlaces[] = {L"pos1", L"pos2", L"pos3", L"pos4"};
   for (const auto& rowNode : Engine::childrenOf(parking)) {
@@ -236,7 +244,7 @@ void GameConfig::checkBaseParking() const {
   for (const auto& entry : unitTypes_) {
     const UnitTypeRecord& type = *entry.second;
     if (type.KindId != baseKind || type.Upgrades.size() <= parking_.size()) continue;
-    throw DataError(std::string(kStartPointFile) + ": the base type \"" +
+    throw cDataFileRefusal(std::string(kStartPointFile) + ": the base type \"" +
                     Engine::toNarrow(unitTypeNames_.getName(type.TypeId)) + "\" has " +
                     std::to_string(type.Upgrades.size()) + " upgrade levels but Parking has " +
                     std::to_string(parking_.size()) + " rows.");
@@ -307,7 +315,7 @@ bool GameConfig::savedGameExists() const {
 
 int GameConfig::getSavedLevel() const {
   const Engine::cFileSystem* files = Engine::getFileSystem();
-  if (files == nullptr) throw DataError("GameConfig::getSavedLevel(): no file system.");
+  if (files == nullptr) throw Engine::cString<std::string>("GameConfig::getSavedLevel(): no file system.");
   std::vector<uint8_t> bytes;
   if (files->readAll(getSavePath(), bytes) < 4) return 0;
   const uint32_t value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |

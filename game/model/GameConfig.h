@@ -2,8 +2,8 @@
 // GameConfig: the game's tuning and catalogues for the whole run, read once from
 // Game/Game.xml, Units/StartPoint.xml, Resources/Resources.xml and Units/Units.xml
 // (in that order, which fixes the ids of the three name tables run after run),
-// and the place of the current player's level save. Bad data files are fatal data
-// errors (narrow engine strings naming the file) thrown while it is built.
+// and the place of the current player's level save. Bad data files are refused
+// (Engine::cDataFileRefusal, naming the file) while it is built.
 
 #include <map>
 #include <string>

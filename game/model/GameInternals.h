@@ -12,6 +12,7 @@
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
 #include "engine/core/XmlNode.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "game/model/GameConfig.h"
 #include "game/model/Point.h"
@@ -44,13 +45,13 @@ inline Engine::XmlNodePtr child(const Engine::XmlNodePtr& node, const wchar_t* n
 }
 
 // A level file's document. What a file it copies from or the reading throws
-// names that file only: the level file is named too, as a data error.
+// names that file only: the level file is named too (once), as its refusal.
 inline Engine::XmlNodePtr levelDocument(const std::wstring& path) {
   const std::string narrow = Engine::toNarrow(path);
   try {
     return Engine::requireDocument(narrow, "Game");
   } catch (...) {
-    throw DataError(narrow + ": " + Engine::currentExceptionText());
+    throw Engine::cDataFileRefusal(narrow, Engine::currentExceptionText());
   }
 }
 

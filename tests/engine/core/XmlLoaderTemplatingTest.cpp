@@ -346,8 +346,9 @@ TEST_F(XmlLoaderTemplating, SourceThatCannotBeLoadedFailsTheLoad) {
   write("bad/broken.xml", "<R><A copy='bad/cut.xml|'/></R>");
   write("bad/cut.xml", "<R><A>");
   start(true);
+  // A source missing from the data is that file's refusal (an engine string).
   EXPECT_EQ(thrownText([&] { manager_->getDocument("bad/missing.xml", true); }),
-            "std::string: File \"no/such.xml\" not found.");
+            "File \"no/such.xml\" not found.");
   const std::string broken = thrownText([&] { manager_->getDocument("bad/broken.xml", true); });
   EXPECT_NE(broken.find("filename: bad/cut.xml"), std::string::npos) << broken;
   EXPECT_FALSE(manager_->isKept("bad/broken.xml"));

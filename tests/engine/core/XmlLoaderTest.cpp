@@ -14,6 +14,7 @@
 #include "engine/core/String.h"
 #include "engine/core/XmlElement.h"
 #include "engine/core/XmlHashedElement.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/LastError.h"
 #include "engine/platform/ResourceManager.h"
 #include "host/Utf.h"
@@ -569,11 +570,14 @@ protected:
   template <class Element>
   std::string failure(const std::string& path) {
     Engine::lastErrorMessage() = "stale text from before";
+    // The game's data is damaged: a restart would meet it again.
     try {
       Element document(path);
-    } catch (const Engine::cString<std::string>& text) {
+    } catch (const Engine::cDataFileRefusal& text) {
       EXPECT_EQ(Engine::lastErrorMessage(), text);
       return text;
+    } catch (const Engine::cString<std::string>& text) {
+      return "(not refused as a data file) " + text;
     }
     return "(loaded)";
   }
@@ -629,12 +633,15 @@ TEST_F(XmlLoaderFiles, UnreadableFilesThrowAReasonNamingTheFile) {
   EXPECT_EQ(good.countChildren(L"Group"), 1u);
 }
 
-TEST_F(XmlLoaderFiles, MissingFilePassesTheFileSystemError) {
+// Missing from the game's data: refused with the file system's text.
+TEST_F(XmlLoaderFiles, MissingFileIsRefusedWithTheFileSystemError) {
   try {
     cXmlElement missing("No/Such.xml");
     FAIL() << "loaded";
-  } catch (const std::string& text) {
+  } catch (const Engine::cDataFileRefusal& text) {
     EXPECT_EQ(text, "File \"no/such.xml\" not found.");
+  } catch (const std::string& text) {
+    FAIL() << "not refused as a data file: " << text;
   }
 }
 

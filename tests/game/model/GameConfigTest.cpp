@@ -10,6 +10,9 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/LastError.h"
+#include "support/ScopedEnv.h"
 #include "support/ThrownText.h"
 #include "support/game/GameConfigRig.h"
 
@@ -296,6 +299,59 @@ TEST(GameConfig, MissingFilesAndParkingAreDataErrorsNamingTheFile) {
     const std::string error = dataErrorOf(rig);
     EXPECT_NE(std::string::npos, error.find(c.file)) << error;
   }
+}
+
+// A restart would read the same files: the fatal report of a damaged data
+// file says what helps, and names the file once, as the game opened it.
+TEST(GameConfig, DamagedDataFilesEndWithTheDamagedDataLineNamingTheFile) {
+  const std::string hero = "<Unit Name=\"hero\" Category=\"hero\"/>";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;  // of the file; empty: the file is left out
+    const char* said;  // what the report says after the file's name
+  };
+  const Case cases[] = {
+      {"too few parking rows for the base's upgrades", "Units/Units.xml",
+       "<Units><Unit Name=\"Camp\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>" + hero + "</Units>",
+       "Units/StartPoint.xml: the base type \"Camp\" has 2 upgrade levels but Parking has 1 rows."},
+      {"StartPoint.xml cut short", "Units/StartPoint.xml", "<StartPoint><Parking>",
+       "Units/StartPoint.xml: no element found line 1 char 21"},
+      {"StartPoint.xml without Parking", "Units/StartPoint.xml", "<StartPoint/>",
+       "Units/StartPoint.xml: the element Parking is missing."},
+      {"Game.xml not XML", "Game/Game.xml", "<Game></Gam>", "Game/Game.xml: mismatched tag line 1 char 8"},
+      {"Game.xml value that would divide by zero", "Game/Game.xml", "<Game><CellWidth>0</CellWidth></Game>",
+       "Game/Game.xml: CellWidth must be above 0, found 0."},
+      {"Resources.xml missing", "Resources/Resources.xml", "", "Resources/Resources.xml: the data file is missing."},
+      {"Units.xml without the hero type", "Units/Units.xml", "<Units><Unit Name=\"Camp\" Category=\"base\"/></Units>",
+       "Units/Units.xml: the base type \"Camp\" sends out heroes, but no Unit element is named \"hero\" (the name "
+       "is case-sensitive)."},
+      {"a document Units.xml copies from cut short", "Units/Units.xml",
+       "<Units><Unit Name=\"Mill\" copy=\"Units/Mill.xml|Unit\"/></Units>",
+       "Units/Units.xml: no element found line 1 char 6 filename: units/mill.xml"},
+  };
+  test::ScopedEnv headless("QUILLMOOR_HEADLESS", std::string("1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GameDataFiles files;
+    if (c.file == "Game/Game.xml") files.game = c.text;
+    if (c.file == "Units/StartPoint.xml") files.startPoint = c.text;
+    if (c.file == "Resources/Resources.xml") files.resources = c.text;
+    if (c.file == "Units/Units.xml") files.units = c.text;
+    files.extra.emplace_back("Units/Mill.xml", "<Unit>");
+    test::GameConfigRig rig(files);
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+      rig.build();
+    } catch (...) {
+      code = Engine::reportFatalException();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("Error: ") + c.said + "\n" + Engine::DAMAGED_DATA_LINE + "\n");
+    EXPECT_EQ(code, Engine::FATAL_EXIT_CODE);
+  }
+  Engine::lastErrorMessage().clear();
 }
 
 TEST(GameConfig, BaseNeedsAParkingRowForEachUpgradeLevel) {

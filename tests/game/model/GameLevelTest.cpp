@@ -508,6 +508,8 @@ std::vector<std::pair<std::string, std::string>> extraLevels() {
                          "</ViewStates><UpStatesMatrix><R idle=\"pick\"/></UpStatesMatrix></D>"},
       {"Levels/n34.xml", "<Level><Buildings><B Type=\"Sign\" ViewStateId=\"sXotted\"/></Buildings></Level>"},
       {"Levels/n35.xml", "<Level><FreeCells copy=\"Levels/gone.xml|FreeCells\"/></Level>"},
+      // Cut short: the reader's own reason.
+      {"Levels/n38.xml", "<Level><Buildings>\n<B"},
       {"Levels/n37.xml", "<Level><BackGround><G><P Picture=\"Textures/none.png\" size=\"8 8\"/></G></BackGround>"
                          "</Level>"},
       {"Levels/n27.xml",
@@ -725,6 +727,19 @@ TEST_F(GameLevelResumeTest, LevelsAResumeCouldNotBringBackAreRefused) {
   saveOf(44);
   EXPECT_NO_THROW(level_.start().loadSavedLevel());
   EXPECT_TRUE(level_.config.savedGameExists());
+}
+
+// A level file the reader refuses is named once, as the game opened it, on a
+// fresh start and on the fresh start after a Continue it refused.
+TEST_F(GameLevelResumeTest, UnreadableLevelFileIsNamedOnceAsTheGameOpenedIt) {
+  const std::string expected = "Levels/n38.xml: unclosed token line 2 char 0";
+  level_.stop();
+  EXPECT_EQ(test::thrownAs<Engine::cDataFileRefusal>([&] { level_.start().startLevel(38); }), expected);
+
+  ASSERT_FALSE(saveOf(38).empty());
+  Game& resumed = level_.start();
+  EXPECT_ANY_THROW(resumed.loadSavedLevel());
+  EXPECT_EQ(test::thrownAs<Engine::cDataFileRefusal>([&] { resumed.startLevel(38); }), expected);
 }
 
 namespace {
