@@ -1,7 +1,10 @@
 // Failure texts and the "error" log line for failures that are reported, not thrown.
 #include "engine/core/ErrorReport.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <string_view>
 
 #include "engine/core/LogManager.h"
 #include "engine/core/String.h"
@@ -68,20 +71,34 @@ bool isQualifiedName(const std::string& text, size_t from, size_t to) {
   }
 }
 
-// An engine class name: 'c', a capital, then word characters ("cD3DGraphics").
-bool isEngineClassName(const std::string& text, size_t from, size_t to) {
-  return to - from >= 2 && text[from] == 'c' && text[from + 1] >= 'A' && text[from + 1] <= 'Z' &&
-         isIdentifier(text, from, to);
+// The classes whose names the program's failure texts put before a colon
+// ("cD3DGraphics: ..."; the readers that name themselves to requireDocument),
+// sorted. Only these go: a player's or a file's word of the same shape
+// ("Profile cJohn: damaged") is the player's text.
+constexpr std::string_view kReportedClassNames[] = {
+    "cAtlas",        "cBriefing",         "cCredits",         "cD3DGraphics",
+    "cFinishLevelSaluts", "cFirstUser",   "cFlyingIconText",  "cGameMenu",
+    "cGameSounds",   "cGoalArrow",        "cLevelFinishPanel", "cLevelLimits",
+    "cLoadScreen",   "cMainScreen",       "cMap",             "cMiniBriefing",
+    "cModalTutorStateView", "cNullAtlas", "cOptions",         "cPathPyro",
+    "cProfiles",     "cSaveStream",       "cSelectUser",      "cStatusPanel",
+    "cStringTable",  "cSystemMessage",    "cTutorial",        "cUnitView",
+    "cYesNoExitPanel", "cYesNoPanel",
+};
+
+bool isReportedClassName(const std::string& text, size_t from, size_t to) {
+  const std::string_view name(text.data() + from, to - from);
+  return std::binary_search(std::begin(kReportedClassNames), std::end(kReportedClassNames), name);
 }
 
 // The length of the function name that starts at text[at] with what ends it
-// ("A::b(): ", "cName: "), given the end of the name's characters there; 0
+// ("A::b(): ", "cAtlas: "), given the end of the name's characters there; 0
 // when none starts there.
 size_t functionNameLength(const std::string& text, size_t at, size_t end) {
   size_t after = 0;
   if (text.compare(end, 3, "():") == 0 && isQualifiedName(text, at, end)) {
     after = end + 3;
-  } else if (end - at >= 3 && text[end - 1] == ':' && text[end - 2] != ':' && isEngineClassName(text, at, end - 1)) {
+  } else if (end - at >= 3 && text[end - 1] == ':' && text[end - 2] != ':' && isReportedClassName(text, at, end - 1)) {
     after = end;
   } else {
     return 0;

@@ -15,10 +15,11 @@ std::string currentExceptionText();
 
 // text for the player: without the names of the functions that failed, which
 // the engine's failure texts carry ("cUnit::setGoal(): goal is 0" gives
-// "goal is 0"; "cD3DGraphics: ..." loses "cD3DGraphics: "), wherever they
-// stand ("n1.xml: A::b(): bad" gives "n1.xml: bad"); a name inside a word, a
-// path or a file name stays. Any length of text, in time linear in it. The
-// log keeps them.
+// "goal is 0"), nor the program's own class names that its texts put before
+// a colon ("cD3DGraphics: ..." loses "cD3DGraphics: "; "Profile cJohn: x"
+// stays), wherever they stand ("n1.xml: A::b(): bad" gives "n1.xml: bad"); a
+// name inside a word, a path or a file name stays. Any length of text, in
+// time linear in it. The log keeps them.
 std::string withoutFunctionNames(const std::string& text);
 
 // Writes text as one line of the "error" log channel. A log that cannot be opened

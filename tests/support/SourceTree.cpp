@@ -14,6 +14,8 @@ std::filesystem::path checkout() { return std::filesystem::path(QM_SOURCE_ROOT);
 
 } // namespace
 
+std::string sourceFolder(const std::string& name) { return (checkout() / name).string(); }
+
 std::string shippedDataRoot() { return (checkout() / "data").string(); }
 
 std::string readTestData(const std::string& name) {

@@ -6,6 +6,8 @@
 
 namespace test {
 
+// The checkout's folder name (engine, game, ...).
+std::string sourceFolder(const std::string& name);
 // The checkout's data/ folder (the game's shipped data root).
 std::string shippedDataRoot();
 // The bytes of tests/data/<name>; empty when the file cannot be read.

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -38,9 +44,13 @@ TEST(ErrorReport, TextForThePlayerHasNoFunctionNamesWhereverTheyStand) {
       {"in brackets", "refused (Game::addUnit(): type 3)", "refused (type 3)"},
       {"no space after the colon", "A::b():x", "x"},
       // Not the name of a function that failed.
-      {"a call without its colon", "the file a::b() names", "the file a::b() names"},
+      {"calls without their colon", "the file a::b() names, and cUnitView too", "the file a::b() names, and cUnitView too"},
       {"an unqualified call", "getById(): x", "getById(): x"},
-      {"a word that is no engine class", "cat: Cat: cDx: c: x", "cat: Cat: c: x"},
+      {"words that are no class of the program", "cat: Cat: cDx: c: x", "cat: Cat: cDx: c: x"},
+      // A player's name has the shape of a class name as often as not.
+      {"a profile's name of a class's shape", "Profile cJohn: damaged", "Profile cJohn: damaged"},
+      {"the same name first", "cJohn: damaged", "cJohn: damaged"},
+      {"a class name only as the start of a word", "cUnitViews: x; cUnitView2: y", "cUnitViews: x; cUnitView2: y"},
       {"inside a path or a file name", "Data/cUnit: x; a.cName: y; x-A::b(): z", "Data/cUnit: x; a.cName: y; x-A::b(): z"},
       {"not a qualified name", "A::b::(): y; ::b(): z; A::1b(): w", "A::b::(): y; ::b(): z; A::1b(): w"},
       {"a destructor's mark only last", "A::~B::c(): x", "A::~B::c(): x"},
@@ -57,6 +67,32 @@ TEST(ErrorReport, TextForThePlayerHasNoFunctionNamesWhereverTheyStand) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Engine::withoutFunctionNames(c.text), c.shown);
   }
+}
+
+// Every class name the program's texts put before a colon, at a throw site,
+// a log line or as the reader that requireDocument names, goes: a new one
+// that the list of names misses fails here, naming the file that uses it.
+TEST(ErrorReport, EveryClassNameTheProgramsTextsCarryIsTakenOut) {
+  const std::regex prefix("\"(c[A-Z][A-Za-z0-9_]*): ");
+  const std::regex reader("requireDocument\\([^;]*\"(c[A-Z][A-Za-z0-9_]*)\"\\)");
+  size_t names = 0;
+  for (const char* folder : {"engine", "game", "host"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::sourceFolder(folder))) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(entry.path());
+      const std::string source((std::istreambuf_iterator<char>(in)), {});
+      for (const std::regex* pattern : {&prefix, &reader}) {
+        for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+          const std::string name = (*it)[1];
+          ++names;
+          EXPECT_EQ(Engine::withoutFunctionNames(name + ": x"), "x") << name << " in " << entry.path();
+        }
+      }
+    }
+  }
+  // The scan itself found the program's sources.
+  EXPECT_GT(names, 20u);
 }
 
 } // namespace

@@ -632,6 +632,7 @@ TEST_F(FatalError, ReportOfTheCaughtExceptionAddsTheRestartLineAndAnswersOne) {
 }
 
 // The player reads what failed, not in which function; the log keeps that.
+// Which names go is ErrorReport's table; here, that the report takes them out.
 TEST_F(FatalError, ReportShowsNoFunctionNamesAndLogsThem) {
   struct Case {
     const char* name;
@@ -639,15 +640,8 @@ TEST_F(FatalError, ReportShowsNoFunctionNamesAndLogsThem) {
     std::string shown;
   } cases[] = {
       {"a method", "cUnit::setGoal(): goal is not 0", "goal is not 0"},
-      {"nested names and a destructor", "A::B::~B(): lost", "lost"},
-      {"an engine class", "cD3DGraphics: the graphics settings were not stored",
-       "the graphics settings were not stored"},
       {"on a later line and after a semicolon", "Level n1.xml refused\nGame::addUnit(): type 3; cTutorial::showTip(): x",
        "Level n1.xml refused\ntype 3; x"},
-      {"after a level file's name", "levels/n1.xml: ViewState::getById(): undefined state id: x",
-       "levels/n1.xml: undefined state id: x"},
-      {"calls without their colon stay", "the file a::b() names, and cFoo too", "the file a::b() names, and cFoo too"},
-      {"plain text stays", "Can't open file \"sys/a.xml\"", "Can't open file \"sys/a.xml\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
