@@ -58,11 +58,15 @@ void loadCurrentPlayer() {
   if (!user.empty()) new Engine::cProfiles(user);
 }
 
-// Level 0 in place of a file that cannot be played, said on stderr: nothing
-// is written for it, and the finish panel tells the same reason.
+// What is played instead, as the player numbers levels (from 1) and by its file.
+std::string firstLevelInstead() { return "playing level 1 (" + Engine::toNarrow(::getLevelPath(0)) + ") instead"; }
+
+// The map's first level in place of a file that cannot be played, said on
+// stderr: nothing is written for it, and the finish panel tells the same reason.
 cPlayedLevel::Level levelZeroFor(const std::wstring& commandLine, cPlayedLevel::Unrecorded why) {
   const char* said = why == cPlayedLevel::Unrecorded::OutsideData ? "is not inside the data folder" : "was not found";
-  std::fprintf(stderr, "Level file \"%s\" %s; playing level 0.\n", Engine::toNarrow(commandLine).c_str(), said);
+  std::fprintf(stderr, "Level file \"%s\" %s; %s.\n", Engine::toNarrow(commandLine).c_str(), said,
+               firstLevelInstead().c_str());
   std::fflush(stderr);
   return cPlayedLevel::Level{::getLevelPath(0), 0, false, cPlayedLevel::Way::CommandLine, why};
 }
@@ -135,7 +139,7 @@ std::wstring levelPathFromCommandLine(const std::wstring& commandLine, const std
   const std::wstring rest = lowerAsciiLetters(path.substr(lowerRoot.size()));
   if (!staysInsideRoot(rest)) {
     Engine::logError("Level path \"" + Engine::toNarrow(commandLine) +
-                     "\" does not name a file inside the data folder; playing level 0.");
+                     "\" does not name a file inside the data folder; " + firstLevelInstead() + ".");
     return std::wstring();
   }
   return rest;

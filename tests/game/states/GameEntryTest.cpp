@@ -126,18 +126,19 @@ TEST_F(GameEntryRun, LevelFileOnTheCommandLineStartsThePlayState) {
   EXPECT_TRUE(r.has("plays levels/custom.xml number=-1 recorded=0 CurrentLevel=0"));
 }
 
-// A path outside the data root, or a file not there, plays level 0 and says
-// so on stderr naming it; neither is written for anyone.
-TEST_F(GameEntryRun, LevelFileThatCannotBePlayedPlaysLevelZeroAndSaysSo) {
+// A path outside the data root, or a file not there, plays level 1 (the
+// player's numbering, file n0.xml) and says so on stderr naming both files;
+// neither is written for anyone.
+TEST_F(GameEntryRun, LevelFileThatCannotBePlayedPlaysLevelOneAndSaysSo) {
   const struct {
     const char* name;
     std::string commandLine;
     std::string said;
   } cases[] = {
       {"outside the data root", "/tmp/Levels/N7.XML",
-       "Level file \"/tmp/Levels/N7.XML\" is not inside the data folder; playing level 0."},
+       "Level file \"/tmp/Levels/N7.XML\" is not inside the data folder; playing level 1 (Levels/n0.xml) instead."},
       {"not there", folder.path() + "/bin/Data/Levels/zz.xml",
-       "Level file \"" + folder.path() + "/bin/Data/Levels/zz.xml\" was not found; playing level 0."},
+       "Level file \"" + folder.path() + "/bin/Data/Levels/zz.xml\" was not found; playing level 1 (Levels/n0.xml) instead."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
