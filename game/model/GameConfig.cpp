@@ -247,7 +247,7 @@ void GameConfig::checkBaseParking() const {
     throw cDataFileRefusal(std::string(kStartPointFile) + ": the base type \"" +
                     Engine::toNarrow(unitTypeNames_.getName(type.TypeId)) + "\" has " +
                     std::to_string(type.Upgrades.size()) + " upgrade levels but Parking has " +
-                    std::to_string(parking_.size()) + " rows.");
+                    std::to_string(parking_.size()) + (parking_.size() == 1 ? " row." : " rows."));
   }
 }
 

@@ -314,7 +314,7 @@ TEST(GameConfig, DamagedDataFilesEndWithTheDamagedDataLineNamingTheFile) {
   const Case cases[] = {
       {"too few parking rows for the base's upgrades", "Units/Units.xml",
        "<Units><Unit Name=\"Camp\" Category=\"base\"><Upgrades><L/><L/></Upgrades></Unit>" + hero + "</Units>",
-       "Units/StartPoint.xml: the base type \"Camp\" has 2 upgrade levels but Parking has 1 rows."},
+       "Units/StartPoint.xml: the base type \"Camp\" has 2 upgrade levels but Parking has 1 row."},
       {"StartPoint.xml cut short", "Units/StartPoint.xml", "<StartPoint><Parking>",
        "Units/StartPoint.xml: no element found line 1 char 21"},
       {"StartPoint.xml without Parking", "Units/StartPoint.xml", "<StartPoint/>",
