@@ -3,6 +3,7 @@
 
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/Control.h"
@@ -51,7 +52,7 @@ void cMiniBriefing::loadXML(const Engine::XmlNodePtr& node) {
   Engine::cPicture::loadXML(node);
   const std::wstring& showTime = node->getAttribute(L"ShowTime");
   if (showTime.empty()) {
-    throw Engine::cString<std::string>(std::string("ShowTime is missing in ") + LAYOUT_FILE);
+    throw Engine::cDataFileRefusal(std::string("ShowTime is missing in ") + LAYOUT_FILE);
   }
   Engine::fromString(showTime_, showTime);
   Engine::loadChildControl(text_, node, L"Text");

@@ -9,6 +9,7 @@
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
 #include "engine/core/TextUtils.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPrototype.h"
@@ -98,7 +99,7 @@ void cStatusPanel::loadXML(const Engine::XmlNodePtr& node) {
   // The counters live in it; without it every stock change would look inside
   // nothing.
   if (resources() == nullptr) {
-    throw Engine::cString<std::string>(std::string("Resources not found in ") + LAYOUT_FILE + ".");
+    throw Engine::cDataFileRefusal(std::string("Resources not found in ") + LAYOUT_FILE + ".");
   }
   goldColor_ = silverColor_ = Engine::cColor(1, 1, 1, 1);
   Engine::fromString(goldColor_, node->getAttribute(L"GoldColor"));

@@ -3,6 +3,7 @@
 #include "game/scene/TooltipManager.h"
 
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
 #include "engine/ui/MultiText.h"
@@ -88,7 +89,7 @@ void TooltipManager::build() {
   const Engine::XmlNodePtr layout = Engine::requireDocument(LAYOUT_FILE, "TooltipManager");
   Engine::XmlNodePtr strings;
   if (!layout->getChild(L"Strings", strings)) {
-    throw Engine::cString<std::string>(std::string("Strings is missing in ") + LAYOUT_FILE);
+    throw Engine::cDataFileRefusal(std::string("Strings is missing in ") + LAYOUT_FILE);
   }
   for (size_t i = 0; i < strings_.size(); ++i) strings_[i] = strings->getAttribute(kStringNames[i]);
   tooltipText_ = new Engine::cMultiText(nullptr);

@@ -10,6 +10,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/ui/MultiText.h"
 #include "support/UiInputRig.h"
 #include "support/game/GameConfigRig.h"
@@ -109,7 +110,7 @@ TEST_F(MiniBriefingTest, LayoutWithoutShowTimeIsAnError) {
   try {
     cMiniBriefing::show(L"Never");
     FAIL() << "no error";
-  } catch (const Engine::cString<std::string>& error) {
+  } catch (const Engine::cDataFileRefusal& error) {
     EXPECT_NE(std::string::npos, error.find("ShowTime")) << error;
     EXPECT_NE(std::string::npos, error.find("UI/MiniBreafing.xml")) << error;
   }

@@ -11,6 +11,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/core/TextUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ButtonPrototype.h"
@@ -166,19 +167,27 @@ TEST_F(StatusPanelTest, LayoutErrorsNameWhatIsMissing) {
     const char* name;
     std::string layout;
     const char* error;
+    bool refused;  // as a data file (the text names it)
   };
   const Case cases[] = {
-      {"no Aim", "<Panel><Resources Class=\"form\" Tag=\"Resources\"/></Panel>", "Aim not found."},
-      {"no Resources", "<Panel><Aim/></Panel>", "Resources not found in UI/PanelStatus.xml."},
+      {"no Aim", "<Panel><Resources Class=\"form\" Tag=\"Resources\"/></Panel>", "Aim not found.", false},
+      // The game's data is damaged: a restart would meet it again.
+      {"no Resources", "<Panel><Aim/></Panel>", "Resources not found in UI/PanelStatus.xml.", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string error = "no error";
+    bool refused = false;
     try {
       make(c.layout);
-      FAIL() << "no error";
-    } catch (const Engine::cString<std::string>& error) {
-      EXPECT_EQ(c.error, error);
+    } catch (const Engine::cDataFileRefusal& refusal) {
+      error = refusal;
+      refused = true;
+    } catch (const Engine::cString<std::string>& text) {
+      error = text;
     }
+    EXPECT_EQ(c.error, error);
+    if (c.refused) EXPECT_TRUE(refused) << "not refused as a data file";
     EXPECT_EQ(nullptr, getStatusPanel()) << "a failed panel is not the panel";
   }
 }

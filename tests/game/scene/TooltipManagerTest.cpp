@@ -14,6 +14,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/core/StringTable.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/ButtonPrototype.h"
@@ -744,7 +745,7 @@ TEST_F(TooltipManagerTest, LayoutWithoutStringsIsAnError) {
   try {
     TooltipManager::instance();
     FAIL() << "no error";
-  } catch (const Engine::cString<std::string>& error) {
+  } catch (const Engine::cDataFileRefusal& error) {
     EXPECT_EQ("Strings is missing in UI/Tooltip.xml", error);
   }
 }
