@@ -305,7 +305,9 @@ pid_t startWithTheBoxUp(const Installation& installation, const PrivateDisplay& 
                         Installation::Environment more = {}) {
   game = installation.start(display, "level-fatal", false, std::move(more));
   if (waitForRunningLevel(*game, seen).empty()) {
-    const std::string where = game->running() ? game->gaveUp() : "it ended with " + std::to_string(game->wait());
+    // Its output ended (it is ending), or the wait for the level ran out.
+    const std::string where =
+        game->gaveUp().empty() ? "it ended with " + std::to_string(game->wait()) : game->gaveUp();
     seen = "the game never reached its level (" + where + "); its output:\n" + seen;
     return 0;
   }
