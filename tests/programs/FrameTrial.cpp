@@ -2,8 +2,7 @@
 // side by side: each round runs every program once in turn on level 2
 // (Levels/n1.xml), in the opposite order every other round, on an X server of
 // its own (Mesa's software renderer), in a 1024 x 768 window or full screen
-// over 1280 x 1024. After the briefing, the level's first tip closed and a few
-// seconds more, it counts the frames presented over the given seconds
+// over 1280 x 1024. After the briefing and a few seconds more, it counts the frames presented over the given seconds
 // (the frame clock, FrameClock.cpp, loaded into the game, writes each
 // present's moment), and the CPU time the X server and the game took
 // meanwhile. Prints a line a run and then, per program, the medians over the
@@ -76,11 +75,6 @@ Run runOnce(const std::string& program, bool fullScreen, double seconds) {
                          {{"LD_PRELOAD", QM_FRAME_CLOCK}, {"QUILLMOOR_FRAME_LOG", log}}});
   if (!trial.startLevel(500.0)) {
     std::printf("  the game did not reach its level:\n%s", trial.output().c_str());
-    return run;
-  }
-  // The tip stops the level: its frames would be those of a still picture.
-  if (!trial.dismissTip()) {
-    std::printf("  the level's first tip did not come and go:\n%s", trial.output().c_str());
     return run;
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));

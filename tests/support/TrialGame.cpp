@@ -100,15 +100,6 @@ bool TrialGame::startLevel(double briefingMs) {
   return readUntil("BriefState::Cleanup()");
 }
 
-bool TrialGame::dismissTip() {
-  if (!readUntil("ModalTutorState::Init()")) return false;
-  setenv("DISPLAY", display_->name().c_str(), 1);
-  OutsidePointer outside;
-  outside.moveTo(400, 300);
-  outside.strokeKey(XK_Escape);
-  return readUntil("ModalTutorState::Cleanup()");
-}
-
 bool TrialGame::saved() const {
   return std::filesystem::exists(home_.file("data/Quillmoor/profiles/00000001.save"));
 }

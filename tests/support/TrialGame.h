@@ -41,9 +41,6 @@ public:
   // waits for the level to start. False (with output() telling why) when the
   // game did not get that far.
   bool startLevel(double briefingMs);
-  // Waits for the level's first modal tip, closes it with Escape and waits
-  // for it to go, so that the level runs on without it. False as startLevel.
-  bool dismissTip();
 
   const TempDir& home() const { return home_; }
   PrivateDisplay& display() { return *display_; }
