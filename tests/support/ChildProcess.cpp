@@ -161,15 +161,19 @@ void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
   const Moment until = now();
   const double waitedMs = double(until.atMs - since.atMs);
   std::string times = "its times on a core cannot be read";
-  if (since.core && until.core) {
+  const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
+  if (since.core && until.core && stat) {
     const double ranMs = double(until.core->runNs - since.core->runNs) / 1e6;
     const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
-    times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one";
-    // Ready to run for most of the wait: the machine is slow. Neither running
-    // nor ready for most of it: the process sleeps or blocks, as a hung one does.
-    if (queuedMs > waitedMs / 2)
+    times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one, state " +
+            std::string(1, stat->state);
+    // The kernel counts a wait for a core once the core comes: a process
+    // ready to run now (R) may be waiting still. Ready for most of the wait:
+    // the machine is slow. Neither running nor ready: it sleeps or blocks, as
+    // a hung one does.
+    if (queuedMs > waitedMs / 2 || (stat->state == 'R' && ranMs < waitedMs / 2))
       times += " (a starved machine, not a hang)";
-    else if (ranMs + queuedMs < waitedMs / 10)
+    else if (stat->state != 'R' && ranMs + queuedMs < waitedMs / 10)
       times += " (it slept or blocked: a hang, not a slow machine)";
   } else if (!running()) {
     times = "it has ended";
