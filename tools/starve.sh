@@ -5,16 +5,18 @@
 # core, as on a heavily loaded machine, so a test whose time limit such a
 # machine can reach fails here every time instead of once in a while.
 #
-#   tools/starve.sh [--nice N] [--cores LIST] [--busy N] [--churn N] [--repeat N] [--] command...
+#   tools/starve.sh [--nice N] [--cores LIST] [--busy N] [--churn N] [--repeat N] [--all] [--] command...
 #
 #   --nice N     the command's niceness (15)
 #   --cores LIST the cores, as taskset takes them (the last core this shell may use)
 #   --busy N     busy loops on those cores (4)
 #   --churn N    process-churn loops on those cores (2)
 #   --repeat N   runs the command N times, stops at the first failure (1)
+#   --all        with --repeat, runs all N times and counts the failures
 #
-# Example: tools/starve.sh --repeat 20 -- build/tests/test_bench_support --gtest_filter='SpawnedRun.*'
-# The loops end with the script; the status is the command's (of the failed run).
+# Example: tools/starve.sh --cores 4 --repeat 20 -- build/tests/test_bench --gtest_filter='SpawnedRun.*'
+# Each run's status and time go to standard error. The loops end with the
+# script; the status is the command's (of the last failed run).
 set -uo pipefail
 
 niceness=15
@@ -22,6 +24,7 @@ cores=""
 busy=4
 churn=2
 repeat=1
+all=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --nice) niceness="$2"; shift 2 ;;
@@ -29,13 +32,14 @@ while [ $# -gt 0 ]; do
     --busy) busy="$2"; shift 2 ;;
     --churn) churn="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
+    --all) all=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: tools/starve.sh [--nice N] [--cores LIST] [--busy N] [--churn N] [--repeat N] [--] command..." >&2
+  echo "usage: tools/starve.sh [--nice N] [--cores LIST] [--busy N] [--churn N] [--repeat N] [--all] [--] command..." >&2
   exit 2
 fi
 if [ -z "$cores" ]; then
@@ -62,13 +66,17 @@ for _ in $(seq 1 "$churn"); do
 done
 
 status=0
+failed=0
 for run in $(seq 1 "$repeat"); do
+  started=$SECONDS
   taskset -c "$cores" nice -n "$niceness" "$@"
-  status=$?
-  if [ "$status" -ne 0 ]; then
-    [ "$repeat" -gt 1 ] && echo "starve.sh: run $run of $repeat failed with status $status" >&2
-    break
+  code=$?
+  echo "starve.sh: run $run of $repeat: status $code, $((SECONDS - started)) s, load $(cut -d' ' -f1 /proc/loadavg)" >&2
+  if [ "$code" -ne 0 ]; then
+    status=$code
+    failed=$((failed + 1))
+    [ "$all" -eq 1 ] || break
   fi
 done
-[ "$status" -eq 0 ] && [ "$repeat" -gt 1 ] && echo "starve.sh: $repeat of $repeat runs passed" >&2
+echo "starve.sh: $((repeat - failed)) of $repeat runs passed" >&2
 exit "$status"

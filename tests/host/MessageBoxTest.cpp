@@ -17,6 +17,7 @@
 
 #include "host/Sys.h"
 #include "support/Display.h"
+#include "support/HangGuard.h"
 #include "support/PrivateDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -123,7 +124,7 @@ TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
     });
   }
   constexpr int kBoxes = 10;
-  constexpr uint32_t kComeMs = 20000;
+  constexpr uint32_t kComeMs = test::kHangGuardMs;
   int came = 0;
   for (int box = 0; box < kBoxes; ++box) {
     bool shown = false;

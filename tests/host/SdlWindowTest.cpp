@@ -5,6 +5,7 @@
 
 #include "host/SdlEventInjector.h"
 #include "support/Display.h"
+#include "support/HangGuard.h"
 #include "support/OutsidePointer.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST(SdlWindow, SerialFollowsThePointerMovedFromOutsideTheProgram) {
     move.warp ? pointer.warpTo(target.x, target.y) : pointer.moveTo(target.x, target.y);
     // The server has taken the move; its events reach the window's queue soon after.
     host::Point seen = window.cursorPosition();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
     while ((seen.x != target.x || seen.y != target.y) && std::chrono::steady_clock::now() < giveUp) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       window.pump();

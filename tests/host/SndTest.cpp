@@ -2,6 +2,7 @@
 // voices and their ids, groups, pause rules, and what the mixed output carries.
 #include "host/Snd.h"
 
+#include "support/HangGuard.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundFixtures.h"
 #include "support/SourceTree.h"
@@ -465,7 +466,8 @@ TEST_F(SndStreamed, TrackStreamingAtTheExitLetsTheProgramEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        alarm(5);
+        // A hang guard: the case asks that the program ends, not how soon.
+        alarm(test::kHangGuardSeconds);
         const int streamed = load("streamed.ogg", ogg_);
         if (play(streamed, true, 2) < 0) std::_Exit(3);
         waitMixes(2);

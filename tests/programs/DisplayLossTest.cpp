@@ -30,6 +30,7 @@
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
 #include "support/FoundationServices.h"
+#include "support/HangGuard.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProcFile.h"
 #include "support/ProgramCopy.h"
@@ -40,10 +41,10 @@ namespace {
 
 using test::PrivateDisplay;
 
-// Slower machines and the sanitizer build start the game slowly.
-constexpr int kStartMs = 120000;
-// A game whose display went away ends within this.
-constexpr int kEndMs = 10000;
+// Hang guards: the start and the end must come, however slowly a starved
+// machine or the sanitizer build gets there; how soon is not the question.
+constexpr int kStartMs = test::kHangGuardMs;
+constexpr int kEndMs = test::kHangGuardMs;
 
 // The probe under a name of its own: the single-instance name follows the
 // executable's file name.
@@ -295,15 +296,39 @@ std::string whereTheBoxStands(test::ChildProcess& game) {
 }
 
 // The probe started on display to break in its level, and its error box up:
-// the box's process id; 0 (seen says how far the game got, and where it and
-// the box stand) when none came.
+// the box's process id; 0 when none came, and then seen begins with the
+// stage the game reached (its level or not) and where it stood: its last
+// line and its time on a core against the time waited, so that a starved
+// machine is not read as a hang, nor a hang as a slow machine.
 pid_t startWithTheBoxUp(const Installation& installation, const PrivateDisplay& display,
-                        std::unique_ptr<test::ChildProcess>& game, std::string& seen) {
-  game = installation.start(display, "level-fatal", false);
-  if (waitForRunningLevel(*game, seen).empty()) return 0;
+                        std::unique_ptr<test::ChildProcess>& game, std::string& seen,
+                        Installation::Environment more = {}) {
+  game = installation.start(display, "level-fatal", false, std::move(more));
+  if (waitForRunningLevel(*game, seen).empty()) {
+    // Its output ended (it is ending), or the wait for the level ran out.
+    const std::string where =
+        game->gaveUp().empty() ? "it ended with " + std::to_string(game->wait()) : game->gaveUp();
+    seen = "the game never reached its level (" + where + "); its output:\n" + seen;
+    return 0;
+  }
   const pid_t box = waitForBox(*game, display);
-  if (box == 0) seen += whereTheBoxStands(*game);
+  if (box == 0) seen = "the level ran, but no box came up; " + whereTheBoxStands(*game) + "its output:\n" + seen;
   return box;
+}
+
+// A game that does not reach its level is not reported as a box that did not
+// come: here the data root has no levels, and the game ends at its start.
+TEST(GameDisplayLoss, AStartThatFailsBeforeTheBoxSaysTheStageItReached) {
+  Installation installation;
+  PrivateDisplay display(installation.folder());
+  ASSERT_TRUE(display.ready());
+  std::unique_ptr<test::ChildProcess> game;
+  std::string seen;
+  const pid_t box = startWithTheBoxUp(installation, display, game, seen,
+                                      {{"QUILLMOOR_DATA_ROOT", installation.folder().file("no-data")},
+                                       {"QUILLMOOR_HEADLESS", std::string("1")}});
+  EXPECT_EQ(box, 0);
+  EXPECT_EQ(seen.rfind("the game never reached its level (it ended with ", 0), 0u) << seen;
 }
 
 TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
@@ -315,7 +340,7 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
     std::unique_ptr<test::ChildProcess> game;
     std::string seen;
     const pid_t boxId = startWithTheBoxUp(installation, display, game, seen);
-    ASSERT_NE(boxId, 0) << "no box came up\n" << seen;
+    ASSERT_NE(boxId, 0) << seen;
     std::vector<pid_t> box{boxId};
     leftovers.pids = box;
     ::usleep(300000);
@@ -368,7 +393,7 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBac
     std::unique_ptr<test::ChildProcess> game;
     std::string seen;
     const pid_t box = startWithTheBoxUp(installation, display, game, seen);
-    ASSERT_NE(box, 0) << "no box came up\n" << seen;
+    ASSERT_NE(box, 0) << seen;
     leftovers.pids = {box};
     // A game started from a terminal says there, too, why it ends.
     EXPECT_TRUE(game->readUntil("Error: The probe's level broke.", seen, kEndMs)) << seen;

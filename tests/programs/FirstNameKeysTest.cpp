@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
 #include "support/Display.h"
 #include "support/OutsidePointer.h"
 #include "support/PrivateDisplay.h"
@@ -27,10 +28,10 @@
 
 namespace {
 
-// Slower machines and the sanitizer build start the program slowly.
-constexpr int kStartMs = 180000;
-// From a running program's key to what it writes.
-constexpr int kAnswerMs = 30000;
+// Hang guards: a starved machine and the sanitizer build start the program
+// slowly, and answer its keys slowly; only a hang takes this long.
+constexpr int kStartMs = test::kHangGuardMs;
+constexpr int kAnswerMs = test::kHangGuardMs;
 // The screen's centre, where the card and the dialog show, and the first-user
 // dialog's name box around it.
 constexpr int kCentreX = 640, kCentreY = 512;

@@ -1,8 +1,8 @@
 // Frames of the real program in a level, timed from outside, for programs
 // side by side: each round runs every program once in turn on level 2
-// (Levels/n1.xml), on an X server of its own (Mesa's software renderer), in a
-// 1024 x 768 window or full screen over 1280 x 1024. After the briefing and a
-// few seconds more, it counts the frames presented over the given seconds
+// (Levels/n1.xml), in the opposite order every other round, on an X server of
+// its own (Mesa's software renderer), in a 1024 x 768 window or full screen
+// over 1280 x 1024. After the briefing and a few seconds more, it counts the frames presented over the given seconds
 // (the frame clock, FrameClock.cpp, loaded into the game, writes each
 // present's moment), and the CPU time the X server and the game took
 // meanwhile. Prints a line a run and then, per program, the medians over the
@@ -123,7 +123,11 @@ int main(int argc, char** argv) {
   if (programs.empty()) programs.push_back(QM_QUILLMOOR);
   std::vector<std::vector<Run>> runs(programs.size());
   for (int round = 0; round < rounds; ++round) {
-    for (size_t p = 0; p < programs.size(); ++p) {
+    for (size_t turn = 0; turn < programs.size(); ++turn) {
+      // A program that always ran first, or always after the same other one,
+      // would carry the order's cost (a cold cache, a machine's load rising
+      // over a round) into its ratio.
+      const size_t p = round % 2 == 0 ? turn : programs.size() - 1 - turn;
       const Run run = runOnce(programs[p], fullScreen, seconds);
       std::printf("round %d, program %zu: %5.1f fps, frame p50 %5.1f ms, p90 %5.1f ms, X server %5.2f ms and "
                   "game %5.1f ms of CPU a frame, %ld MB of address space, %ld threads, load %.1f%s\n",

@@ -15,6 +15,7 @@
 #include "host/FakeWindow.h"
 #include "host/Sys.h"
 #include "support/ApplicationRig.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
           return;
         }
       }
-      if (host::clockMs() - start > 20000) {
+      // A hang guard: the second copy's start may take long on a starved machine.
+      if (host::clockMs() - start > uint32_t(test::kHangGuardMs)) {
         say("timeout");
         code = 3;
         logic->quit();

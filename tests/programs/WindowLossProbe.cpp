@@ -15,7 +15,9 @@
 #include <string>
 
 #include "host/DisplayLoss.h"
+#include "host/Sys.h"
 #include "support/GlWindow.h"
+#include "support/HangGuard.h"
 
 // After the project's headers: Xlib's macros (None, Status) would break them.
 #include <SDL.h>
@@ -64,8 +66,10 @@ int main(int argc, char** argv) {
   }
   say("ready " + std::to_string(xWindowOf(rig)));
   if (mode == "draw") {
-    // The window's events wait: the driver's query must meet the loss first.
-    for (int frame = 0; frame < 2000 && host::refusedGeometryQueries() == 0; ++frame) {
+    // The window's events wait: the driver's query must meet the loss first,
+    // however late the test's destroy comes (up to the hang guard's time).
+    const uint32_t start = host::clockMs();
+    while (host::refusedGeometryQueries() == 0 && host::clockMs() - start < uint32_t(test::kHangGuardMs)) {
       drawFrame(rig);
       ::usleep(5000);
     }

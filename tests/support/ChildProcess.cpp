@@ -1,7 +1,9 @@
 // A program in a process of its own for tests; see ChildProcess.h.
 #include "support/ChildProcess.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -13,6 +15,16 @@
 #include "host/Sys.h"
 
 namespace test {
+namespace {
+
+// Milliseconds as seconds to a tenth, for the messages.
+std::string seconds(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
+  return text;
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::optional<std::string>>& env) {
@@ -68,7 +80,8 @@ ChildProcess::~ChildProcess() {
 }
 
 std::string ChildProcess::readLine(int timeoutMs) {
-  const uint32_t start = host::clockMs();
+  const Moment since = now();
+  const uint32_t start = since.atMs;
   for (;;) {
     const size_t newline = buffer_.find('\n');
     if (newline != std::string::npos) {
@@ -77,14 +90,17 @@ std::string ChildProcess::readLine(int timeoutMs) {
       lastRead_ = line;
       return line;
     }
+    if (out_ < 0) return "";
     const int left = timeoutMs - static_cast<int>(host::clockMs() - start);
-    if (left <= 0 || out_ < 0) return "";
     pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) return "";
+    if (left <= 0 || poll(&p, 1, left) <= 0) {
+      noteGaveUp("a line", since);
+      return "";
+    }
     char chunk[256];
     const ssize_t got = read(out_, chunk, sizeof chunk);
     if (got <= 0) {
-      outputEnded_ = got == 0;
+      outputEnded_ = got == 0 || errno != EINTR;
       return "";
     }
     buffer_.append(chunk, static_cast<size_t>(got));
@@ -112,7 +128,8 @@ std::string ChildProcess::readRest(int silentMs) {
 
 int ChildProcess::wait(int timeoutMs) {
   if (pid_ <= 0 || waited_) return -1;
-  const uint32_t start = host::clockMs();
+  const Moment since = now();
+  const uint32_t start = since.atMs;
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -120,7 +137,10 @@ int ChildProcess::wait(int timeoutMs) {
       waited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (static_cast<int>(host::clockMs() - start) > timeoutMs) return -1;
+    if (static_cast<int>(host::clockMs() - start) > timeoutMs) {
+      noteGaveUp("its end", since);
+      return -1;
+    }
     host::sleepMs(5);
   }
 }
@@ -134,6 +154,35 @@ bool ChildProcess::running() const {
 }
 
 bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, sig) == 0; }
+
+ChildProcess::Moment ChildProcess::now() const { return {host::clockMs(), ProcFile::coreTimes(pid_)}; }
+
+void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
+  const Moment until = now();
+  const double waitedMs = double(until.atMs - since.atMs);
+  std::string times = "its times on a core cannot be read";
+  const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
+  if (since.core && until.core && stat) {
+    const double ranMs = double(until.core->runNs - since.core->runNs) / 1e6;
+    const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
+    times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one, state " +
+            std::string(1, stat->state);
+    // The kernel counts a wait for a core once the core comes: a process
+    // ready to run now (R) may be waiting still. Ready for most of the wait:
+    // the machine is slow. Neither running nor ready: it sleeps or blocks, as
+    // a hung one does.
+    if (queuedMs > waitedMs / 2 || (stat->state == 'R' && ranMs < waitedMs / 2))
+      times += " (a starved machine, not a hang)";
+    else if (stat->state != 'R' && ranMs + queuedMs < waitedMs / 10)
+      times += " (it slept or blocked: a hang, not a slow machine)";
+  } else if (!running()) {
+    times = "it has ended";
+  }
+  takeWaitingOutput();
+  gaveUp_ = "waited " + seconds(waitedMs) + " for " + what + "; " + times + "; the last line it printed: \"" +
+            lastLine() + "\"";
+  std::fprintf(stderr, "ChildProcess %d: %s\n", int(pid_), gaveUp_.c_str());
+}
 
 void ChildProcess::takeWaitingOutput() {
   char chunk[256];
@@ -156,7 +205,12 @@ std::string ChildProcess::lastLine() const {
 std::string ChildProcess::whereItStands() {
   if (!running()) return "the process has ended";
   takeWaitingOutput();
-  return "the last line it printed: \"" + lastLine() + "\"\n" + stacksOf(pid_);
+  std::string where = "the last line it printed: \"" + lastLine() + "\"\n";
+  const std::optional<ProcFile::CoreTimes> core = ProcFile::coreTimes(pid_);
+  if (core)
+    where += "since its start it ran " + seconds(double(core->runNs) / 1e6) + " on a core and waited " +
+             seconds(double(core->waitNs) / 1e6) + " for one\n";
+  return where + stacksOf(pid_);
 }
 
 std::string ChildProcess::stacksOf(pid_t pid) {
@@ -164,14 +218,14 @@ std::string ChildProcess::stacksOf(pid_t pid) {
   ChildProcess gdb("/bin/sh", {"-c", "exec gdb -p " + std::to_string(pid) +
                                          " -batch -nx -ex 'thread apply all bt' </dev/null 2>&1"});
   std::string stacks, refusal;
-  const uint32_t start = host::clockMs();
-  while (gdb.out_ >= 0 && !gdb.outputEnded_ && host::clockMs() - start < 60000) {
-    const std::string line = gdb.readLine(1000);
+  for (;;) {
+    const std::string line = gdb.readLine();
+    if (line.empty() && (gdb.outputEnded_ || !gdb.gaveUp_.empty() || gdb.out_ < 0)) break;
     if (line.rfind("Thread ", 0) == 0 || line.rfind("#", 0) == 0) stacks += line + "\n";
     // gdb ends with 0 when it could not attach, saying why on this line.
     if (line.rfind("ptrace: ", 0) == 0) refusal = line;
   }
-  const int code = gdb.wait(5000);
+  const int code = gdb.wait();
   if (!stacks.empty()) return "its threads' stacks:\n" + stacks;
   if (!refusal.empty()) return "its stacks cannot be read: gdb may not attach to it (" + refusal + ")\n";
   if (code == 127) return "its stacks cannot be read: there is no gdb\n";

@@ -6,6 +6,7 @@
 // its stacks (see whereItStands) where ptrace is limited to a tracer's
 // descendants (Yama's ptrace_scope 1).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include <sys/types.h>
+
+#include "support/HangGuard.h"
+#include "support/ProcFile.h"
 
 namespace test {
 
@@ -28,25 +32,33 @@ public:
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // The next line of output without its line break; empty after timeoutMs or
-  // at the end of the output.
-  std::string readLine(int timeoutMs = 20000);
+  // at the end of the output. Every wait here and in wait() that runs out
+  // says where the process stood (see gaveUp).
+  std::string readLine(int timeoutMs = kHangGuardMs);
   // Reads lines, each appended to seen with its line break, up to the first
   // that wanted accepts (true); false when the output ends or stays silent for
   // silentMs first.
-  bool readUntil(const std::function<bool(const std::string&)>& wanted, std::string& seen, int silentMs = 20000);
+  bool readUntil(const std::function<bool(const std::string&)>& wanted, std::string& seen, int silentMs = kHangGuardMs);
   // Up to the line that equals wanted.
-  bool readUntil(const std::string& wanted, std::string& seen, int silentMs = 20000);
+  bool readUntil(const std::string& wanted, std::string& seen, int silentMs = kHangGuardMs);
   // Every line up to the output's end or a silence of silentMs.
-  std::string readRest(int silentMs = 20000);
+  std::string readRest(int silentMs = kHangGuardMs);
   // The exit code, or -1 when the process was ended by a signal or did not end
   // within timeoutMs (it then keeps running).
-  int wait(int timeoutMs = 20000);
+  int wait(int timeoutMs = kHangGuardMs);
+  // Where the process stood when the last wait on it ran out (empty while
+  // none has): what was waited for and how long, the last line it printed,
+  // and how much of that time it ran on a core and waited for one, which tells
+  // a starved machine from a hang. Said on standard error too, as the wait
+  // ends, so that a test's failure shows it whatever its own message says.
+  const std::string& gaveUp() const { return gaveUp_; }
   // True while the process has not ended (it is not reaped here).
   bool running() const;
   // Sends sig to the process; false once it has been reaped.
   bool signal(int sig);
   // Where a process that has not ended stands, for the failure message of a
-  // test that gives up on it before the kill: the last line it printed and
+  // test that gives up on it before the kill: the last line it printed, its
+  // time on a core and waiting for one since its start, and
   // every thread's stack (gdb attached for a moment; the process runs on), or
   // why the stacks cannot be read (no gdb, ptrace refused). Says that it has
   // ended once it has. Leaves the unread output to readLine.
@@ -65,6 +77,15 @@ private:
   std::string lastLine() const;
   // Appends the output there is now to buffer_, waiting for none.
   void takeWaitingOutput();
+  // Its times on a core and waiting for one now, for noteGaveUp.
+  struct Moment {
+    uint32_t atMs = 0;
+    std::optional<ProcFile::CoreTimes> core;
+  };
+  Moment now() const;
+  // Sets gaveUp_ for a wait for what that began at since, and says it on stderr.
+  void noteGaveUp(const std::string& what, const Moment& since);
+  std::string gaveUp_;
   std::string buffer_;
   std::string lastRead_;
   bool outputEnded_ = false;  // its output's end read

@@ -1,12 +1,14 @@
 #pragma once
 // A TCP server on 127.0.0.1 at an ephemeral port, for the network client's tests.
 // Single-threaded: the test drives it between client ticks. Every wait is bounded
-// (2 seconds unless given), and the listener and the peer connection close when
+// (by the hang guard, support/HangGuard.h, unless given), and the listener and the peer connection close when
 // the object goes out of scope, so the server stops by itself.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "support/HangGuard.h"
 
 namespace test {
 
@@ -22,14 +24,14 @@ public:
 
   // Waits for a connection; true when one was accepted. It becomes the peer (an
   // earlier peer is closed).
-  bool accept(int waitMs = 2000);
+  bool accept(int waitMs = kHangGuardMs);
   // Reads until count bytes arrived, the peer closed, or the wait ran out; returns
   // what arrived.
-  std::string read(size_t count, int waitMs = 2000);
+  std::string read(size_t count, int waitMs = kHangGuardMs);
   // True when nothing at all arrives from the peer within waitMs.
   bool silent(int waitMs = 50);
   // Writes every byte (waiting while the peer's buffers are full); false on failure.
-  bool write(const std::string& bytes, int waitMs = 2000);
+  bool write(const std::string& bytes, int waitMs = kHangGuardMs);
   // Closes the peer connection in order (the client reads the end of the stream).
   void closePeer();
   // Aborts the peer connection: the client's next call fails with "reset by peer".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
 #include "support/TempDir.h"
 
 namespace test {
@@ -102,7 +103,7 @@ PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access) {
     args.insert(args.end(), {"-auth", authority});
   }
   server_ = std::make_unique<ChildProcess>(programOnPath("Xvfb"), args);
-  number_ = server_->readLine(20000);
+  number_ = server_->readLine(kHangGuardMs);
 }
 
 PrivateDisplay::~PrivateDisplay() = default;
@@ -111,7 +112,7 @@ int PrivateDisplay::serverPid() const { return server_ != nullptr ? int(server_-
 
 void PrivateDisplay::end() {
   server_->signal(SIGTERM);
-  server_->wait(10000);
+  server_->wait(kHangGuardMs);
 }
 
 bool PrivateDisplay::killFirstWindowsClient() const {

@@ -59,6 +59,28 @@ std::optional<ProcFile::Stat> ProcFile::stat(pid_t pid) {
   return text ? parseStat(*text) : std::nullopt;
 }
 
+std::optional<ProcFile::CoreTimes> ProcFile::coreTimes(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* folder = ::opendir(tasks.c_str());
+  if (folder == nullptr) return std::nullopt;
+  CoreTimes sum;
+  bool any = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (entry->d_name[0] == '.') continue;
+    // "<ns on a core> <ns waiting on a run queue> <time slices>"
+    const std::optional<std::string> line = contents(pid, std::string("task/") + entry->d_name + "/schedstat");
+    std::istringstream fields(line.value_or(""));
+    unsigned long long run = 0, wait = 0;
+    if (!(fields >> run >> wait)) continue;
+    sum.runNs += run;
+    sum.waitNs += wait;
+    any = true;
+  }
+  ::closedir(folder);
+  if (!any) return std::nullopt;
+  return sum;
+}
+
 bool ProcFile::alive(pid_t pid) {
   const std::optional<Stat> now = stat(pid);
   return now && now->state != 'Z' && now->state != 'X';

@@ -37,6 +37,16 @@ public:
   static std::optional<Stat> parseStat(const std::string& text);
   static std::optional<Stat> stat(pid_t pid);
 
+  // How long the process's threads have run on a core and waited for one
+  // (ready to run, the core taken), summed over the threads it has now, in
+  // nanoseconds: over a wait that ran out, a starved process has waited for a
+  // core most of the time, and a hung one neither ran nor waited. nullopt when
+  // it has gone or the kernel keeps no such count.
+  struct CoreTimes {
+    unsigned long long runNs = 0, waitNs = 0;
+  };
+  static std::optional<CoreTimes> coreTimes(pid_t pid);
+
   // True while pid is a process that has not ended (a zombie has).
   static bool alive(pid_t pid);
   // The processes whose parent is pid now.

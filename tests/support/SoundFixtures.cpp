@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/Snd.h"
+#include "support/HangGuard.h"
 
 namespace test {
 
@@ -77,7 +78,7 @@ std::string squareWav(int rate, double seconds, int amplitude) {
 
 bool waitMixes(long n) {
   const long target = meter().mixes.load() + n;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
   while (meter().mixes.load() < target) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -22,13 +22,14 @@ struct Peaks {
 void attachMixMeter();
 // Waits for the mix in flight to pass, then measures the peaks of a few buffers
 // mixed wholly after the caller's last change. Fails the test when the mixer
-// produces nothing for seconds.
+// produces nothing for as long as the hang guard (support/HangGuard.h).
 Peaks listen();
-// Waits until the mixer has produced n more buffers; false after seconds of none.
+// Waits until the mixer has produced n more buffers; false after the hang
+// guard's time of none.
 bool waitMixes(long n);
 // Waits until done() holds, looking after each buffer mixed, and then for the
 // buffer in flight to pass the meter; false when n buffers are mixed first,
-// or none for seconds.
+// or none for the hang guard's time.
 bool waitMixesUntil(const std::function<bool()>& done, long n);
 // Forgets the peaks heard so far: heard() then gives those of every buffer
 // mixed from now on, however long the caller takes to ask (a sound shorter

@@ -7,13 +7,15 @@
 #include <thread>
 
 #include "support/OutsidePointer.h"
+#include "support/HangGuard.h"
 #include "support/ProgramCopy.h"
 
 namespace test {
 namespace {
 
-// A game slow to start (a busy machine, the sanitizer build) says nothing for long.
-constexpr int kSilenceMs = 120000;
+// A game slow to start (a starved machine, the sanitizer build) says nothing
+// for long: only a hang is silent for the hang guard's time.
+constexpr int kSilenceMs = kHangGuardMs;
 
 // UTF-16LE with a byte-order mark, as the game writes its files.
 void writeUtf16(const std::string& path, const std::string& ascii) {

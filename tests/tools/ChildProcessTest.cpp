@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
 #include "support/ProcFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -25,13 +28,20 @@ std::string commandOf(pid_t pid) {
   return name.substr(0, name.find('\n'));
 }
 
+// Whether the process is sleep, asleep (past its loading, which may wait
+// long for a core on a starved machine).
+bool asleep(pid_t pid) {
+  const std::optional<test::ProcFile::Stat> stat = test::ProcFile::stat(pid);
+  return commandOf(pid) == "sleep" && stat && stat->state == 'S';
+}
+
 // A shell that prints "started" and "waiting" and then sleeps, once it sleeps.
 std::unique_ptr<test::ChildProcess> startSleeper() {
   auto child = std::make_unique<test::ChildProcess>(
       "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; exec sleep 600"});
   EXPECT_EQ(child->readLine(), "started");
-  for (int i = 0; i < 2000 && commandOf(child->pid()) != "sleep"; ++i) host::sleepMs(10);
-  EXPECT_EQ(commandOf(child->pid()), "sleep");
+  for (int waited = 0; waited < test::kHangGuardMs && !asleep(child->pid()); waited += 10) host::sleepMs(10);
+  EXPECT_TRUE(asleep(child->pid()));
   return child;
 }
 
@@ -56,6 +66,7 @@ TEST(ChildProcess, OneThatHangsSaysWhereItStands) {
   const std::unique_ptr<test::ChildProcess> child = startSleeper();
   const std::string where = child->whereItStands();
   EXPECT_NE(where.find("the last line it printed: \"waiting\"\n"), std::string::npos) << where;
+  EXPECT_NE(where.find("since its start it ran "), std::string::npos) << "its times: " << where;
   EXPECT_NE(where.find("#0 "), std::string::npos) << "a stack: " << where;
   EXPECT_NE(where.find("sleep"), std::string::npos) << "in its sleep: " << where;
   EXPECT_TRUE(child->running()) << "gdb lets it go on";
@@ -63,6 +74,47 @@ TEST(ChildProcess, OneThatHangsSaysWhereItStands) {
   child->signal(SIGTERM);
   EXPECT_EQ(child->wait(), -1);
   EXPECT_EQ(child->whereItStands(), "the process has ended");
+}
+
+// A wait that runs out says what it waited for, how long, the last line, and
+// how the process spent that time: one asleep (as a hung one) neither ran
+// nor waited for a core; one that spins ran or, on a starved machine, waited
+// for a core, and is not taken for a hang.
+TEST(ChildProcess, AWaitThatRunsOutSaysWhereTheProcessStood) {
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<test::ChildProcess>()> start;
+    bool hangs;
+  } cases[] = {
+      {"asleep", startSleeper, true},
+      {"spinning",
+       [] {
+         auto child = std::make_unique<test::ChildProcess>(
+             "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; while :; do :; done"});
+         EXPECT_EQ(child->readLine(), "started");
+         return child;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<test::ChildProcess> child = c.start();
+    EXPECT_EQ(child->gaveUp(), "") << "no wait has run out yet";
+    for (const std::string what : {"a line", "its end"}) {
+      std::string seen;
+      if (what == "a line")
+        EXPECT_FALSE(child->readUntil("never", seen, 500));
+      else
+        EXPECT_EQ(child->wait(500), -1);
+      const std::string said = child->gaveUp();
+      ASSERT_EQ(said.rfind("waited ", 0), 0u) << said;
+      EXPECT_GE(std::atof(said.c_str() + 7), 0.5) << said;
+      EXPECT_NE(said.find(" s for " + what + "; it ran "), std::string::npos) << said;
+      EXPECT_NE(said.find(" for one"), std::string::npos) << said;
+      EXPECT_NE(said.find("the last line it printed: \"waiting\""), std::string::npos) << said;
+      EXPECT_EQ(said.find("a hang, not a slow machine") != std::string::npos, c.hangs) << said;
+    }
+  }
 }
 
 // Where the stacks cannot be read, the description says why: gdb in a user
@@ -90,7 +142,8 @@ TEST(ChildProcess, OneWhoseStacksCannotBeReadSaysWhy) {
     }
     const test::ScopedEnv onlyThere("PATH", bin.path());
     const std::string where = child->whereItStands();
-    EXPECT_EQ(where, "the last line it printed: \"waiting\"\n" + std::string(c.why));
+    EXPECT_EQ(where.rfind("the last line it printed: \"waiting\"\nsince its start it ran ", 0), 0u) << where;
+    EXPECT_EQ(where.substr(where.find(" for one\n") + 9), c.why) << where;
     EXPECT_TRUE(child->running());
   }
 }

@@ -12,6 +12,7 @@
 
 #include "host/Sys.h"
 #include "support/ChildProcess.h"
+#include "support/HangGuard.h"
 #include "support/ProcFile.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(ProcFile, AProcessThatEndsReadsAsGoneAtEveryMoment) {
 
   // Ended, not yet reaped: a zombie is not alive, and still a child.
   ASSERT_TRUE(child.signal(SIGKILL));
-  for (int i = 0; i < 2000 && child.running(); ++i) host::sleepMs(5);
+  for (int waited = 0; waited < test::kHangGuardMs && child.running(); waited += 5) host::sleepMs(5);
   ASSERT_FALSE(child.running());
   EXPECT_EQ(ProcFile::stat(child.pid()).value_or(ProcFile::Stat{}).state, 'Z');
   EXPECT_FALSE(ProcFile::alive(child.pid()));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/platform/NetAddrIn.h"
+#include "support/HangGuard.h"
 #include "support/LoopbackServer.h"
 
 namespace {
@@ -108,23 +109,32 @@ protected:
     return made;
   }
 
-  // Ticks (with a scaled step of 0) until done() holds; false after limit ticks.
-  bool tickUntil(const std::function<bool()>& done, int limit = 2000) {
-    for (int i = 0; i < limit; ++i) {
+  // Ticks (with a scaled step of 0) until done() holds; false after the hang
+  // guard's time (the loopback's bytes and connections are the kernel's, so
+  // only a hang of the client lasts that long).
+  bool tickUntil(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+    while (std::chrono::steady_clock::now() < giveUp) {
       client->tick(0.0f);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
+  // Ticks the client this many times, 1 ms apart.
   void tickFor(int ticks) {
-    tickUntil([] { return false; }, ticks);
+    for (int i = 0; i < ticks; ++i) {
+      client->tick(0.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
-  // Ticks the client while the server reads count bytes; returns what arrived.
+  // Ticks the client while the server reads count bytes; returns what arrived
+  // (less only after the hang guard's time).
   std::string serverReads(size_t count) {
     std::string got;
-    for (int i = 0; i < 2000 && got.size() < count; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+    while (got.size() < count && std::chrono::steady_clock::now() < giveUp) {
       client->tick(0.0f);
       got += server->read(count - got.size(), 1);
     }

@@ -26,6 +26,7 @@
 #include "game/scene/UnitView.h"
 #include "engine/ui/MultiText.h"
 #include "support/FakeGraphics.h"
+#include "support/HangGuard.h"
 #include "support/game/LevelRig.h"
 #include "support/game/ModalTips.h"
 
@@ -106,8 +107,8 @@ TEST(TutorialDeathTest, UnitsThatOutliveTheTutorialLetTheProgramEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        // A walk through a list freed already may never end.
-        alarm(5);
+        // A walk through a list freed already may never end: a hang guard.
+        alarm(test::kHangGuardSeconds);
         unitKeptToTheEnd = boost::make_shared<cUnit>(0);
         for (int eventType : {0, 5}) {
           auto tip = std::make_unique<TutorialTip>(unitKeptToTheEnd);

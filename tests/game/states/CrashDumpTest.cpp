@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "host/Sys.h"
+#include "support/HangGuard.h"
 #include "support/MinidumpReader.h"
 #include "support/TempDir.h"
 
@@ -107,7 +108,7 @@ ChildEnd runChild(const test::TempDir& folder, const std::function<void()>& body
   EXPECT_GE(out, 0);
   const pid_t child = fork();
   if (child == 0) {
-    alarm(20);  // a hung child ends as a failure, not a hung test
+    alarm(test::kHangGuardSeconds);  // a hung child ends as a failure, not a hung test
     if (dup2(out, STDOUT_FILENO) < 0) _exit(kExitCannotSetUp);
     body();
     _exit(kExitNoFault);
