@@ -80,8 +80,9 @@ ChildProcess::~ChildProcess() {
 }
 
 std::string ChildProcess::readLine(int timeoutMs) {
-  const Moment since = now();
-  const uint32_t start = since.atMs;
+  const Moment first = now();
+  Moment since = first;
+  int renewals = 0;
   for (;;) {
     const size_t newline = buffer_.find('\n');
     if (newline != std::string::npos) {
@@ -91,10 +92,11 @@ std::string ChildProcess::readLine(int timeoutMs) {
       return line;
     }
     if (out_ < 0) return "";
-    const int left = timeoutMs - static_cast<int>(host::clockMs() - start);
+    const int left = timeoutMs - static_cast<int>(host::clockMs() - since.atMs);
     pollfd p{out_, POLLIN, 0};
     if (left <= 0 || poll(&p, 1, left) <= 0) {
-      noteGaveUp("a line", since);
+      if (renewWhenStarved(since, renewals)) continue;
+      noteGaveUp("a line", first);
       return "";
     }
     char chunk[256];
@@ -128,8 +130,9 @@ std::string ChildProcess::readRest(int silentMs) {
 
 int ChildProcess::wait(int timeoutMs) {
   if (pid_ <= 0 || waited_) return -1;
-  const Moment since = now();
-  const uint32_t start = since.atMs;
+  const Moment first = now();
+  Moment since = first;
+  int renewals = 0;
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -137,8 +140,8 @@ int ChildProcess::wait(int timeoutMs) {
       waited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (static_cast<int>(host::clockMs() - start) > timeoutMs) {
-      noteGaveUp("its end", since);
+    if (static_cast<int>(host::clockMs() - since.atMs) > timeoutMs && !renewWhenStarved(since, renewals)) {
+      noteGaveUp("its end", first);
       return -1;
     }
     host::sleepMs(5);
@@ -157,6 +160,27 @@ bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, s
 
 ChildProcess::Moment ChildProcess::now() const { return {host::clockMs(), ProcFile::coreTimes(pid_)}; }
 
+bool ChildProcess::starvedSince(const Moment& since) const {
+  const Moment until = now();
+  const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
+  if (!since.core || !until.core || !stat) return false;
+  const double waitedMs = double(until.atMs - since.atMs);
+  const double ranMs = double(until.core->runNs - since.core->runNs) / 1e6;
+  const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
+  // The kernel counts a wait for a core once the core comes: a process ready
+  // to run now (R) may be waiting still.
+  return queuedMs > waitedMs / 2 || (stat->state == 'R' && ranMs < waitedMs / 2);
+}
+
+bool ChildProcess::renewWhenStarved(Moment& since, int& renewals) const {
+  if (renewals >= kStarvedRenewals || !starvedSince(since)) return false;
+  ++renewals;
+  std::fprintf(stderr, "ChildProcess %d: starved (it waited for a core most of the time): waiting on, renewal %d of %d\n",
+               int(pid_), renewals, kStarvedRenewals);
+  since = now();
+  return true;
+}
+
 void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
   const Moment until = now();
   const double waitedMs = double(until.atMs - since.atMs);
@@ -167,11 +191,9 @@ void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
     const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
     times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one, state " +
             std::string(1, stat->state);
-    // The kernel counts a wait for a core once the core comes: a process
-    // ready to run now (R) may be waiting still. Ready for most of the wait:
-    // the machine is slow. Neither running nor ready: it sleeps or blocks, as
-    // a hung one does.
-    if (queuedMs > waitedMs / 2 || (stat->state == 'R' && ranMs < waitedMs / 2))
+    // Ready for most of the wait: the machine is slow. Neither running nor
+    // ready: it sleeps or blocks, as a hung one does.
+    if (starvedSince(since))
       times += " (a starved machine, not a hang)";
     else if (stat->state != 'R' && ranMs + queuedMs < waitedMs / 10)
       times += " (it slept or blocked: a hang, not a slow machine)";

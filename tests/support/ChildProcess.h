@@ -83,6 +83,15 @@ private:
     std::optional<ProcFile::CoreTimes> core;
   };
   Moment now() const;
+  // Whether the process spent most of the time since since waiting for a
+  // core, or is ready to run now and ran for less than half of it: a starved
+  // machine, not a hang.
+  bool starvedSince(const Moment& since) const;
+  // A wait that began at since and ran out: true when it goes on, a starved
+  // process's wait renewed (at most kStarvedRenewals times, so that a machine
+  // that never gives the process a core still ends the case).
+  bool renewWhenStarved(Moment& since, int& renewals) const;
+  static constexpr int kStarvedRenewals = 5;
   // Sets gaveUp_ for a wait for what that began at since, and says it on stderr.
   void noteGaveUp(const std::string& what, const Moment& since);
   std::string gaveUp_;
