@@ -9,7 +9,8 @@
 // empty box: spaces before it, which the store trims, would leave room for less.
 // Alt+Enter, sent the same way, switches between window and full screen and
 // answers nothing: the name box keeps its name, "Leave Quillmoor now?" stays,
-// and a quit made while a switch is still pending ends as a quit.
+// and a quit made while a switch is still pending ends as a quit; in a level,
+// the pause menu and "Leave this level?" stay, and the level keeps its place.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -27,6 +28,7 @@
 #include "support/ProgramCopy.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TrialGame.h"
 
 namespace {
 
@@ -280,4 +282,60 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   const int status = game.wait(kSwitchMs);
   EXPECT_EQ(status, 0) << seen;
   EXPECT_EQ(storedNames(profiles), "anne");
+}
+
+TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
+  QM_REQUIRE_DISPLAY();
+  const std::pair<int, int> window{1024, 768}, fullScreen{1280, 1024};
+  // A point of the 1024 x 768 drawing space on the screen: the window is
+  // centred on it, full screen scales the space by 1.25 below a bar of 32.
+  const auto onScreen = [&](bool full, int x, int y) {
+    return full ? std::pair<int, int>{x * 5 / 4, 32 + y * 5 / 4} : std::pair<int, int>{128 + x, 128 + y};
+  };
+  test::TrialGame::Options options;
+  options.program = QM_QUILLMOOR;
+  options.dataRoot = QM_DATA_TREE;
+  options.level = 0;
+  test::TrialGame trial(options);
+  ASSERT_TRUE(trial.startLevel(0)) << trial.output();
+  test::PrivateDisplay& display = trial.display();
+  test::ChildProcess& game = trial.game();
+  std::string& seen = trial.output();
+  test::ScopedEnv displayName("DISPLAY", display.name());
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  outside.stopKeyRepeat();
+  outside.moveTo(kCentreX, kCentreY);
+  ASSERT_EQ(display.windowSize(display.shownWindow()), window);
+
+  // The pause menu stays through the switch: its Restart button asks then.
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, fullScreen)) << seen;
+  const auto restart = onScreen(true, 512, 420);
+  outside.moveTo(restart.first, restart.second);
+  outside.button(1, true);
+  outside.button(1, false);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the menu went:\n" << seen;
+
+  // "Leave this level?" stays through the switch back; No keeps the level.
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
+
+  // The menu is still up: Map, and Yes, leave the level with its place kept.
+  const auto map = onScreen(false, 512, 480);
+  outside.moveTo(map.first, map.second);
+  outside.button(1, true);
+  outside.button(1, false);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  outside.strokeKey(XK_Return);
+  ASSERT_TRUE(game.readUntil("CMapState Init", seen, kAnswerMs)) << seen;
+  size_t starts = 0;
+  for (size_t at = seen.find("CPlayState Init"); at != std::string::npos; at = seen.find("CPlayState Init", at + 1))
+    ++starts;
+  EXPECT_EQ(starts, 1u) << "the level was started again:\n" << seen;
+  EXPECT_TRUE(trial.saved()) << seen;
 }
