@@ -102,7 +102,8 @@ PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access) {
     args.insert(args.end(), {"-auth", authority});
   }
   server_ = std::make_unique<ChildProcess>(programOnPath("Xvfb"), args);
-  number_ = server_->readLine(20000);
+  // A hang guard: a starved machine starts the server slowly.
+  number_ = server_->readLine(120000);
 }
 
 PrivateDisplay::~PrivateDisplay() = default;
