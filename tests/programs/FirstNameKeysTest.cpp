@@ -32,12 +32,10 @@
 
 namespace {
 
-// Slower machines and the sanitizer build start the program slowly.
-constexpr int kStartMs = 180000;
-// From a running program's key to what it writes.
-constexpr int kAnswerMs = 30000;
-// A hang guard for the display's switch and the game's end.
-constexpr int kSwitchMs = 120000;
+// Hang guards, far above what a starved machine takes: the program's start,
+// and each later step (a key's answer, a display switch, the game's end).
+constexpr int kStartMs = 600000;
+constexpr int kAnswerMs = 600000;
 // The screen's centre, where the card and the dialog show, and the first-user
 // dialog's name box around it.
 constexpr int kCentreX = 640, kCentreY = 512;
@@ -109,11 +107,11 @@ void altEnter(test::OutsidePointer& outside) {
   outside.key(XK_Alt_L, false);
 }
 
-// Until the game's window has the size (width, height), within kSwitchMs;
+// Until the game's window has the size (width, height), within kAnswerMs;
 // false at once when the game has ended.
 bool waitForWindowSize(const test::PrivateDisplay& display, const test::ChildProcess& game,
                        std::pair<int, int> size) {
-  for (int waited = 0; waited < kSwitchMs && game.running(); waited += 20) {
+  for (int waited = 0; waited < kAnswerMs && game.running(); waited += 20) {
     if (display.windowSize(display.shownWindow()) == size) return true;
     sleepMs(20);
   }
@@ -278,8 +276,8 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
   outside.keys({{XK_Return, true}, {XK_Alt_L, true}, {XK_KP_Enter, true}, {XK_KP_Enter, false},
                 {XK_Alt_L, false}, {XK_Return, false}});
-  seen += game.readRest(kSwitchMs);
-  const int status = game.wait(kSwitchMs);
+  seen += game.readRest(kAnswerMs);
+  const int status = game.wait(kAnswerMs);
   EXPECT_EQ(status, 0) << seen;
   EXPECT_EQ(storedNames(profiles), "anne");
 }

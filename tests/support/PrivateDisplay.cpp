@@ -103,7 +103,7 @@ PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access) {
   }
   server_ = std::make_unique<ChildProcess>(programOnPath("Xvfb"), args);
   // A hang guard: a starved machine starts the server slowly.
-  number_ = server_->readLine(120000);
+  number_ = server_->readLine(600000);
 }
 
 PrivateDisplay::~PrivateDisplay() = default;

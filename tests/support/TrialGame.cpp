@@ -12,8 +12,9 @@
 namespace test {
 namespace {
 
-// A game slow to start (a busy machine, the sanitizer build) says nothing for long.
-constexpr int kSilenceMs = 120000;
+// A hang guard: a game slow to start (a starved machine, the sanitizer build)
+// says nothing for long.
+constexpr int kSilenceMs = 600000;
 
 // UTF-16LE with a byte-order mark, as the game writes its files.
 void writeUtf16(const std::string& path, const std::string& ascii) {
