@@ -588,9 +588,10 @@ TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
   window.pump();
   // The application's own, which outlives the pointer while it is deleted.
   cApplication* application = app.get();
-  int activations = 0;
-  window.setHandler([&](const WinMsg& msg) {
-    if (msg.type == WinMsgType::Activate || msg.type == WinMsgType::ActivateApp) ++activations;
+  // Shared: the handler outlives this body while the application is deleted.
+  const auto activations = std::make_shared<int>(0);
+  window.setHandler([application, activations](const WinMsg& msg) {
+    if (msg.type == WinMsgType::Activate || msg.type == WinMsgType::ActivateApp) ++*activations;
     return application->windowProc(msg);
   });
   Engine::cInput& input = *Engine::cInput::getInstance();
@@ -692,11 +693,11 @@ TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
       EXPECT_TRUE(window.pump());
       input.poll();
       got.clear();
-      activations = 0;
+      *activations = 0;
       c.keys();
       EXPECT_TRUE(window.pump());
       input.poll();
-      clean = activations == 0;
+      clean = *activations == 0;
     }
     ASSERT_TRUE(clean) << "other windows took the focus every time";
     EXPECT_EQ(got, c.heard);
