@@ -29,6 +29,7 @@ bool SdlEventInjector::key(bool down, uint32_t usage, uint16_t mods, bool repeat
   if (mods & ModShift) mod |= KMOD_LSHIFT;
   if (mods & ModCtrl) mod |= KMOD_LCTRL;
   if (mods & ModAlt) mod |= KMOD_LALT;
+  if (mods & ModAltGr) mod |= KMOD_MODE;
   e.key.keysym.mod = mod;
   return SDL_PushEvent(&e) == 1;
 }

@@ -17,13 +17,15 @@ enum : uint32_t {
   A = 4, Z = 29, Key1 = 30, Key0 = 39, Return = 40, Escape = 41, Backspace = 42, Tab = 43,
   Space = 44, Minus = 45, F1 = 58, F12 = 69, Right = 79, Left = 80, Down = 81, Up = 82,
   KeypadEnter = 88, Keypad7 = 95,
-  LeftCtrl = 224, LeftShift = 225, LeftAlt = 226
+  LeftCtrl = 224, LeftShift = 225, LeftAlt = 226, RightAlt = 230
 };
 }
 
 class SdlEventInjector {
 public:
-  enum Mod : uint16_t { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+  // ModAlt is the left Alt; ModAltGr the right Alt of a layout that makes it
+  // AltGr (SDL's mode key).
+  enum Mod : uint16_t { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4, ModAltGr = 8 };
   enum class WindowEvent { FocusGained, FocusLost, Minimized, Restored, Maximized, Close };
 
   // Events go to this window (an SdlWindow; its SDL window id is taken now).

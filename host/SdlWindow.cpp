@@ -33,6 +33,12 @@ struct SdlWindow::State {
   // The key whose text may come next: SDL sends a key's text right after its
   // key-down. Taken by the first text after it; text after none has no key.
   uint32_t textKey = 0;
+  // A key the handler took for itself (Alt+Enter), from its press until it
+  // comes up: its repeats and its release reach no one either.
+  SDL_Scancode takenKey = SDL_SCANCODE_UNKNOWN;
+
+  // Translates a key event into messages; true when the key is the window's.
+  bool translateKey(const SDL_Event& e);
 
   uint32_t windowId() const { return window ? SDL_GetWindowID(window) : 0; }
   int displayIndex() const {
@@ -407,6 +413,38 @@ bool deliver(const Window::Handler& handler, const WinMsg& msg) {
 
 } // namespace
 
+bool SdlWindow::State::translateKey(const SDL_Event& e) {
+  const SDL_Scancode scancode = e.key.keysym.scancode;
+  if (scancode == takenKey) {
+    if (e.type == SDL_KEYUP || e.key.repeat != 0) {
+      if (e.type == SDL_KEYUP) takenKey = SDL_SCANCODE_UNKNOWN;
+      return true;
+    }
+    takenKey = SDL_SCANCODE_UNKNOWN;   // pressed anew: its release went elsewhere
+  }
+  if (e.type == SDL_KEYUP) return false;
+  if (e.key.windowID != 0 && e.key.windowID != windowId()) return false;
+  // Every key, with a virtual-key code or not (minus, the keypad), owns the
+  // text that follows it, so that it is never taken for another's.
+  const uint32_t key = directInputKey(scancode);
+  textKey = key;
+  const uint32_t code = virtualKey(e.key.keysym);
+  if (code == 0) return false;
+  const uint16_t mod = e.key.keysym.mod;
+  // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr on
+  // many layouts) types ordinary keys. A held system key acts once.
+  if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
+    if (e.key.repeat != 0 || !deliver(handler, {WinMsgType::SysKeyDown, code, false, key})) return false;
+    takenKey = scancode;
+    return true;
+  }
+  deliver(handler, {WinMsgType::KeyDown, code, false, key});
+  // The control character the press makes (backspace, enter, Ctrl+letter).
+  for (const char16_t ch : input::charactersFromSdlEvent(&e))
+    deliver(handler, {WinMsgType::Char, uint32_t(ch), false, key});
+  return false;
+}
+
 bool SdlWindow::pump() {
   // The quit is taken before anything else, as the message queue hands out a
   // posted quit before a frame can run against a destroyed window.
@@ -420,7 +458,8 @@ bool SdlWindow::pump() {
   endIfGameWindowLost();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (s_->sink) s_->sink->onRawEvent(&e);
+    // Keys reach the sink once the window has seen them (translateKey).
+    if (s_->sink && e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) s_->sink->onRawEvent(&e);
     switch (e.type) {
       case SDL_SYSWMEVENT:
         noteSystemEvent(e.syswm.msg);
@@ -462,27 +501,10 @@ bool SdlWindow::pump() {
         }
         break;
       }
-      case SDL_KEYDOWN: {
-        if (e.key.windowID != 0 && e.key.windowID != s_->windowId()) break;
-        // Every key, with a virtual-key code or not (minus, the keypad), owns
-        // the text that follows it, so that it is never taken for another's.
-        const uint32_t key = directInputKey(e.key.keysym.scancode);
-        s_->textKey = key;
-        const uint32_t code = virtualKey(e.key.keysym);
-        if (code == 0) break;
-        const uint16_t mod = e.key.keysym.mod;
-        // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr
-        // on many layouts) types ordinary keys.
-        if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
-          deliver(s_->handler, {WinMsgType::SysKeyDown, code, false, key});
-          break;
-        }
-        deliver(s_->handler, {WinMsgType::KeyDown, code, false, key});
-        // The control character the press makes (backspace, enter, Ctrl+letter).
-        for (const char16_t ch : input::charactersFromSdlEvent(&e))
-          deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!s_->translateKey(e) && s_->sink) s_->sink->onRawEvent(&e);
         break;
-      }
       case SDL_TEXTINPUT: {
         if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
         const uint32_t key = s_->textKey;

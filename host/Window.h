@@ -43,7 +43,10 @@ enum class WinMsgType {
   ActivateApp,  // param: 1 the application is activated, 0 deactivated
   KeyDown,      // param: virtual-key code (repeats included)
   Char,         // param: one UTF-16 code unit
-  SysKeyDown,   // param: virtual-key code of a key pressed with Alt (Enter is 0x0D)
+  // param: virtual-key code of a key pressed with Alt (Enter is 0x0D); not
+  // for its repeats. Handled (true), the key is the window's until it comes
+  // up: neither it nor its repeats or release reach the raw event sink.
+  SysKeyDown,
   SysCommand,   // param: a SysCommand value
   Close,        // the user or the program asks the window to close
 };

@@ -260,8 +260,10 @@ bool cApplication::windowProc(const host::WinMsg& msg) {
       if (input != nullptr) input->queueChar(static_cast<char16_t>(msg.param), static_cast<int>(msg.key));
       return true;
     case WinMsgType::SysKeyDown:
-      if (msg.param == host::vk::Return) toggleFullscreen();
-      return false;
+      // Alt+Enter is the window's: it switches the display and is no Enter.
+      if (msg.param != host::vk::Return) return false;
+      toggleFullscreen();
+      return true;
     case WinMsgType::SysCommand:
       switch (static_cast<host::SysCommand>(msg.param)) {
         case host::SysCommand::Minimize:

@@ -365,7 +365,10 @@ void cD3DGraphics::beginFrame() {
   }
   // Back to a window only when it fits; otherwise the request waits.
   if (modeChangePending_ && (!fullscreen_ || windowFitsDesktop())) {
-    if (!resetDevice()) {
+    if (!window_->exists()) {
+      // The quit destroyed the window in this frame: there is nothing to switch.
+      modeChangePending_ = false;
+    } else if (!resetDevice()) {
       // Lost during the reset: the next frame goes through recovery.
       presented_ = false;
       clock_.sleepMs(kLostFrameSleepMs);

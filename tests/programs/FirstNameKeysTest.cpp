@@ -7,6 +7,10 @@
 // name that fills the box; the name stored in the profiles file must be exactly
 // the one typed after the box opened, and as long as a name typed into an
 // empty box: spaces before it, which the store trims, would leave room for less.
+// Alt+Enter, sent the same way, switches between window and full screen and
+// answers nothing: the name box keeps its name, "Leave Quillmoor now?" stays,
+// and a quit made while a switch is still pending ends as a quit; in a level,
+// the pause menu and "Leave this level?" stay, and the level keeps its place.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -25,11 +29,13 @@
 #include "support/ProgramCopy.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/TrialGame.h"
 
 namespace {
 
 // Hang guards: a starved machine and the sanitizer build start the program
-// slowly, and answer its keys slowly; only a hang takes this long.
+// slowly, and answer its keys slowly; only a hang takes this long. kAnswerMs also
+// bounds a display switch and the game's end.
 constexpr int kStartMs = test::kHangGuardMs;
 constexpr int kAnswerMs = test::kHangGuardMs;
 // The screen's centre, where the card and the dialog show, and the first-user
@@ -94,6 +100,24 @@ int fillerAfter(const std::string& name, const std::string& prefix) {
   if (name.compare(0, prefix.size(), prefix) != 0) return -1;
   const std::string rest = name.substr(prefix.size());
   return rest.find_first_not_of(kFiller) == std::string::npos ? static_cast<int>(rest.size()) : -1;
+}
+
+// Alt+Enter as a player strikes it: Enter comes up before Alt.
+void altEnter(test::OutsidePointer& outside) {
+  outside.key(XK_Alt_L, true);
+  outside.strokeKey(XK_Return);
+  outside.key(XK_Alt_L, false);
+}
+
+// Until the game's window has the size (width, height), within kAnswerMs;
+// false at once when the game has ended.
+bool waitForWindowSize(const test::PrivateDisplay& display, const test::ChildProcess& game,
+                       std::pair<int, int> size) {
+  for (int waited = 0; waited < kAnswerMs && game.running(); waited += 20) {
+    if (display.windowSize(display.shownWindow()) == size) return true;
+    sleepMs(20);
+  }
+  return false;
 }
 
 struct Case {
@@ -187,4 +211,131 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
     if (roomAfterWren < 0) roomAfterWren = fillers;
     EXPECT_EQ(fillers, roomAfterWren) << "stored " << names << ": not what an empty box takes";
   }
+}
+
+TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
+  QM_REQUIRE_DISPLAY();
+  const std::pair<int, int> window{1024, 768}, fullScreen{1280, 1024};
+  test::TempDir serverFolder;
+  test::PrivateDisplay display(serverFolder);
+  ASSERT_TRUE(display.ready());
+  test::ScopedEnv displayName("DISPLAY", display.name());
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  outside.stopKeyRepeat();
+  // Inside the window and the full screen alike.
+  outside.moveTo(kCentreX, kCentreY);
+  test::TempDir home;
+  home.write("data/Quillmoor/logo/logo.jpg", "");
+  home.write("data/Quillmoor/logo/logo2.jpg", "");
+  test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
+                          {{"DISPLAY", display.name()},
+                           {"HOME", home.file("home")},
+                           {"XDG_DATA_HOME", home.file("data")},
+                           {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                           {"QUILLMOOR_HEADLESS", std::string("1")},
+                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+                           {"SDL_AUDIODRIVER", std::string("dummy")}});
+  std::string seen;
+  ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
+  ASSERT_TRUE(waitForPicture(display)) << seen;
+  ASSERT_EQ(display.windowSize(display.shownWindow()), window);
+  outside.strokeKey(XK_space);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  ASSERT_TRUE(waitForTyping(display)) << seen;
+
+  // The name box: a name confirmed by the switch would be stored as "ann".
+  for (const char letter : std::string("ann")) outside.strokeKey(static_cast<unsigned long>(letter));
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, fullScreen)) << seen;
+  outside.strokeKey(XK_e);
+  outside.strokeKey(XK_Return);
+  ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+  const std::string profiles = home.file("data/Quillmoor/profiles/profiles.xml");
+  std::string names;
+  for (int waited = 0; waited < kAnswerMs && names.empty(); waited += 20) {
+    names = storedNames(profiles);
+    if (names.empty()) sleepMs(20);
+  }
+  EXPECT_EQ(names, "anne");
+
+  // "Leave Quillmoor now?": the switch back leaves the question up, and
+  // Escape then answers No: the menu comes back, the game runs on.
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  const size_t asked = seen.size();
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+  EXPECT_EQ(seen.find("CMenuState Cleanup", asked), std::string::npos) << "the switch answered Yes:\n" << seen;
+  EXPECT_TRUE(game.running());
+
+  // Asked again, Yes comes with a switch, before the frame that would carry
+  // it out: Enter is held while Alt and the keypad's Enter are struck, and
+  // comes up with them. The game ends as a quit does.
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  outside.keys({{XK_Return, true}, {XK_Alt_L, true}, {XK_KP_Enter, true}, {XK_KP_Enter, false},
+                {XK_Alt_L, false}, {XK_Return, false}});
+  seen += game.readRest(kAnswerMs);
+  const int status = game.wait(kAnswerMs);
+  EXPECT_EQ(status, 0) << seen;
+  EXPECT_EQ(storedNames(profiles), "anne");
+}
+
+TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
+  QM_REQUIRE_DISPLAY();
+  const std::pair<int, int> window{1024, 768}, fullScreen{1280, 1024};
+  // A point of the 1024 x 768 drawing space on the screen: the window is
+  // centred on it, full screen scales the space by 1.25 below a bar of 32.
+  const auto onScreen = [&](bool full, int x, int y) {
+    return full ? std::pair<int, int>{x * 5 / 4, 32 + y * 5 / 4} : std::pair<int, int>{128 + x, 128 + y};
+  };
+  test::TrialGame::Options options;
+  options.program = QM_QUILLMOOR;
+  options.dataRoot = QM_DATA_TREE;
+  options.level = 0;
+  test::TrialGame trial(options);
+  ASSERT_TRUE(trial.startLevel(0)) << trial.output();
+  test::PrivateDisplay& display = trial.display();
+  test::ChildProcess& game = trial.game();
+  std::string& seen = trial.output();
+  test::ScopedEnv displayName("DISPLAY", display.name());
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  outside.stopKeyRepeat();
+  outside.moveTo(kCentreX, kCentreY);
+  ASSERT_EQ(display.windowSize(display.shownWindow()), window);
+
+  // The pause menu stays through the switch: its Restart button asks then.
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, fullScreen)) << seen;
+  const auto restart = onScreen(true, 512, 420);
+  outside.moveTo(restart.first, restart.second);
+  outside.button(1, true);
+  outside.button(1, false);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the menu went:\n" << seen;
+
+  // "Leave this level?" stays through the switch back; No keeps the level.
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
+
+  // The menu is still up: Map, and Yes, leave the level with its place kept.
+  const auto map = onScreen(false, 512, 480);
+  outside.moveTo(map.first, map.second);
+  outside.button(1, true);
+  outside.button(1, false);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  outside.strokeKey(XK_Return);
+  ASSERT_TRUE(game.readUntil("CMapState Init", seen, kAnswerMs)) << seen;
+  size_t starts = 0;
+  for (size_t at = seen.find("CPlayState Init"); at != std::string::npos; at = seen.find("CPlayState Init", at + 1))
+    ++starts;
+  EXPECT_EQ(starts, 1u) << "the level was started again:\n" << seen;
+  EXPECT_TRUE(trial.saved()) << seen;
 }

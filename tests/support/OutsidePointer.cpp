@@ -63,6 +63,16 @@ void OutsidePointer::key(unsigned long keysym, bool down) {
   XSync(display, False);
 }
 
+void OutsidePointer::keys(const std::vector<std::pair<unsigned long, bool>>& strokes) {
+  if (display_ == nullptr) return;
+  Display* display = xDisplay(display_);
+  for (const auto& [keysym, down] : strokes) {
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code != 0) XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+  }
+  XSync(display, False);
+}
+
 bool OutsidePointer::setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
   if (display_ == nullptr) return false;
   Display* display = xDisplay(display_);

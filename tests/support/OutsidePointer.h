@@ -4,6 +4,8 @@
 // program under test sees only what the X server then sends its windows.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace test {
 
@@ -34,6 +36,9 @@ public:
   // Press or release of that key alone; a key held down repeats as the
   // server's auto-repeat says.
   void key(unsigned long keysym, bool down);
+  // Presses (true) and releases (false) of keys by their X key symbols, in
+  // order, sent in one go: the program gets them together.
+  void keys(const std::vector<std::pair<unsigned long, bool>>& strokes);
   // The server's auto-repeat, on: the first repeat delayMs after the press,
   // then one every intervalMs. False when the server refused.
   bool setKeyRepeat(unsigned delayMs, unsigned intervalMs);

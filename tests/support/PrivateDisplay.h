@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -39,6 +40,8 @@ public:
   unsigned long shownWindow() const;
   // The last one (the top of the stack); 0 for none.
   unsigned long lastShownWindow() const;
+  // The width and height of window (an X window id); 0 x 0 when it has none.
+  std::pair<int, int> windowSize(unsigned long window) const;
   // The screen's colours (0xRRGGBB) in the rectangle at (x, y), row by row;
   // empty when they cannot be read.
   std::vector<unsigned long> screenArea(int x, int y, int width, int height) const;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -441,7 +442,8 @@ TEST_F(Application, AltEnterSwitchesFullScreenUnlessOnlyWindowedIsSet) {
     settings.setBool(L"graphics", L"fullscreen", c.fullscreen);
     EXPECT_FALSE(app->windowProc({WinMsgType::SysKeyDown, 0x41, false}));   // Alt+A: nothing
     EXPECT_FALSE(rig.graphics->isModeChangeRequested());
-    EXPECT_FALSE(app->windowProc({WinMsgType::SysKeyDown, host::vk::Return, false}));
+    // Taken (true) in every case: Alt+Enter is never an Enter.
+    EXPECT_TRUE(app->windowProc({WinMsgType::SysKeyDown, host::vk::Return, false}));
     bool fullscreen = !c.fullscreenAfter;
     settings.getBool(L"graphics", L"fullscreen", fullscreen);
     EXPECT_EQ(fullscreen, c.fullscreenAfter);
@@ -567,6 +569,142 @@ TEST_F(Application, RealWindowCarriesTheSystemsEventsToTheEngine) {
   key.disconnect();
   down.disconnect();
   chars.disconnect();
+}
+
+// Alt+Enter is the window's own key: it switches the display once, however
+// long it is held, and no screen hears of it (no Enter pressed or released, no
+// key-down, no character, no "any input") whichever key comes up first; Alt's
+// own press and release are keys as ever. Enter alone and AltGr+Enter (Ctrl+Alt,
+// or the mode key) keep their Enter.
+TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
+  QM_REQUIRE_DISPLAY();
+  rig.writeData();
+  Engine::cApplication::Backends backends = rig.backends(clock);
+  backends.makeWindow = nullptr;   // the SDL window
+  backends.makeInput = nullptr;    // SDL input, fed by the window's pump
+  cApplicationParams params = test::ApplicationRig::params();
+  app.reset(cApplication::create(params, backends));
+  host::Window& window = *app->getWindow();
+  window.pump();
+  // The application's own, which outlives the pointer while it is deleted.
+  cApplication* application = app.get();
+  // Shared: the handler outlives this body while the application is deleted.
+  const auto activations = std::make_shared<int>(0);
+  window.setHandler([application, activations](const WinMsg& msg) {
+    if (msg.type == WinMsgType::Activate || msg.type == WinMsgType::ActivateApp) ++*activations;
+    return application->windowProc(msg);
+  });
+  Engine::cInput& input = *Engine::cInput::getInstance();
+  std::vector<std::string> got;
+  std::vector<boost::signals2::scoped_connection> connections;
+  const auto record = [&](int code, const std::string& name) {
+    connections.emplace_back(input.connectKey(code, [&got, name] { got.push_back(name); }));
+  };
+  record(Engine::INPUT_KEY_PRESSED + Engine::KEY_ENTER, "enter down");
+  record(Engine::KEY_ENTER, "enter up");
+  record(Engine::INPUT_KEY_PRESSED + Engine::KEY_NUMPAD_ENTER, "keypad enter down");
+  record(Engine::KEY_NUMPAD_ENTER, "keypad enter up");
+  record(Engine::INPUT_KEY_PRESSED + 0x38, "alt down");
+  record(0x38, "alt up");
+  record(Engine::INPUT_ANY, "any");
+  connections.emplace_back(input.connectKeyDown([&](uint32_t vk) { got.push_back("down " + std::to_string(vk)); }));
+  connections.emplace_back(input.connectChar([&](char16_t ch) { got.push_back("char " + std::to_string(ch)); }));
+
+  using host::SdlEventInjector;
+  using host::hid::LeftAlt;
+  using host::hid::Return;
+  host::SdlEventInjector inject(window);
+  const uint16_t alt = SdlEventInjector::ModAlt;
+  const std::vector<std::string> altStroke = {"alt down", "any", "alt up", "any"};
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    std::vector<std::string> heard;
+    bool switched;
+  };
+  const Case cases[] = {
+      {"enter alone", [&] { inject.keyDown(Return); inject.keyUp(Return); },
+       {"char 13", "down 13", "enter down", "any", "enter up", "any"}, false},
+      {"alt+enter, enter let go first",
+       [&] {
+         inject.keyDown(LeftAlt, alt);
+         inject.keyDown(Return, alt);
+         inject.keyUp(Return, alt);
+         inject.keyUp(LeftAlt);
+       },
+       altStroke, true},
+      {"alt+enter, alt let go first",
+       [&] {
+         inject.keyDown(LeftAlt, alt);
+         inject.keyDown(Return, alt);
+         inject.keyUp(LeftAlt);
+         inject.keyUp(Return);
+       },
+       altStroke, true},
+      {"alt+enter held: its repeats, with alt and after it, switch nothing more",
+       [&] {
+         inject.keyDown(LeftAlt, alt);
+         inject.keyDown(Return, alt);
+         inject.keyDown(Return, alt, true);
+         inject.keyUp(LeftAlt);
+         inject.keyDown(Return, 0, true);
+         inject.keyUp(Return);
+       },
+       altStroke, true},
+      {"alt+keypad enter",
+       [&] {
+         inject.keyDown(LeftAlt, alt);
+         inject.keyDown(host::hid::KeypadEnter, alt);
+         inject.keyUp(host::hid::KeypadEnter, alt);
+         inject.keyUp(LeftAlt);
+       },
+       altStroke, true},
+      {"ctrl+alt+enter (altgr) keeps its enter",
+       [&] {
+         inject.keyDown(Return, SdlEventInjector::ModCtrl | alt);
+         inject.keyUp(Return, SdlEventInjector::ModCtrl | alt);
+       },
+       {"down 13", "enter down", "any", "enter up", "any"}, false},
+      {"altgr as the mode key keeps its enter",
+       [&] {
+         inject.keyDown(Return, SdlEventInjector::ModAltGr);
+         inject.keyUp(Return, SdlEventInjector::ModAltGr);
+       },
+       {"char 13", "down 13", "enter down", "any", "enter up", "any"}, false},
+      {"enter pressed alone, alt pressed while it is held: its repeats switch nothing",
+       [&] {
+         inject.keyDown(Return);
+         inject.keyDown(LeftAlt, alt);
+         inject.keyDown(Return, alt, true);
+         inject.keyUp(Return, alt);
+         inject.keyUp(LeftAlt);
+       },
+       {"char 13", "down 13", "enter down", "any", "alt down", "any", "enter up", "any", "alt up", "any"}, false},
+  };
+  Engine::cSettings& settings = *Engine::cSettings::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Windows of other tests on the same display may take the focus, and with
+    // it the keys: a case is tried again when another activation came.
+    bool clean = false;
+    for (int attempt = 0; attempt < 5 && !clean; ++attempt) {
+      settings.setBool(L"graphics", L"fullscreen", false);
+      inject.windowEvent(SdlEventInjector::WindowEvent::FocusGained);
+      EXPECT_TRUE(window.pump());
+      input.poll();
+      got.clear();
+      *activations = 0;
+      c.keys();
+      EXPECT_TRUE(window.pump());
+      input.poll();
+      clean = *activations == 0;
+    }
+    ASSERT_TRUE(clean) << "other windows took the focus every time";
+    EXPECT_EQ(got, c.heard);
+    bool fullscreen = false;
+    settings.getBool(L"graphics", L"fullscreen", fullscreen);
+    EXPECT_EQ(fullscreen, c.switched) << "switched an even number of times, or none";
+  }
 }
 
 // --- The fatal-error report -------------------------------------------------

@@ -970,6 +970,29 @@ TEST(D3DGraphics, GlFullScreenHasBlackBarsAroundThe4x3Area) {
   expectBars();
 }
 
+// A switch asked for just before the quit, which destroys the window in the
+// same frame: the frame drawn after it has no window to switch, and a reset on
+// a window that is gone would end the quit in the fatal box.
+TEST(D3DGraphics, GlSwitchPendingAtTheQuitIsDroppedWithTheWindow) {
+  QM_REQUIRE_DISPLAY();
+  for (const bool fullscreen : {false, true}) {
+    SCOPED_TRACE(fullscreen ? "from full screen" : "from the window");
+    test::GlRig rig(fullscreen ? fullscreenConfig() : test::GraphicsConfig{});
+    ASSERT_TRUE(rig.window.exists()) << rig.window.errorText();
+    TestGraphics g(rig.params, std::make_unique<host::gfx::GlDevice>(), rig.clock);
+    g.beginFrame();
+    g.endFrame();
+    rig.stores.set("graphics", "fullscreen", fullscreen ? "0" : "1");
+    g.requestModeChange(true);
+    rig.window.destroy();
+    EXPECT_NO_THROW({
+      g.beginFrame();
+      g.endFrame();
+    }) << Engine::lastErrorMessage();
+    EXPECT_EQ(g.isFullscreen(), fullscreen);
+  }
+}
+
 // The graphics object as it draws, with its device readable.
 class ReadableGraphics : public Engine::cD3DGraphics {
 public:
