@@ -143,6 +143,20 @@ unsigned long PrivateDisplay::lastShownWindow() const {
   return window;
 }
 
+std::pair<int, int> PrivateDisplay::windowSize(unsigned long window) const {
+  std::pair<int, int> size{0, 0};
+  Display* display = window != 0 ? XOpenDisplay(name().c_str()) : nullptr;
+  if (display == nullptr) return size;
+  // A window gone meanwhile has no size; Xlib's default handler would end the test.
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) != 0) size = {attributes.width, attributes.height};
+  XSync(display, False);
+  XSetErrorHandler(before);
+  XCloseDisplay(display);
+  return size;
+}
+
 std::vector<unsigned long> PrivateDisplay::screenArea(int x, int y, int width, int height) const {
   std::vector<unsigned long> colours;
   Display* display = XOpenDisplay(name().c_str());
