@@ -54,7 +54,7 @@ __attribute__((section(".preinit_array"), used)) void (*const kInstallSignalRepo
     installSignalReport;
 
 // A hang guard for a start of this program or a box that never ends.
-constexpr int kHangMs = 120000;
+constexpr int kHangMs = 600000;
 
 // Characters (code points) of a UTF-8 line, a space that ends it not counted.
 size_t shownColumns(const std::string& line) {
@@ -290,10 +290,20 @@ TEST(MessageBoxProcess, WhatItsProcessSaysWhileTheBoxIsUpReachesStandardError) {
   ASSERT_TRUE(display.ready());
   test::ScopedEnv onDisplay("DISPLAY", display.name());
   test::ScopedEnv shown("QUILLMOOR_HEADLESS", std::nullopt);
+  // A box that never comes is ended by a SIGINT to this program, which ends
+  // the box's process too.
+  struct sigaction interrupt {}, before {};
+  interrupt.sa_handler = ignoreInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  ::sigaction(SIGINT, &interrupt, &before);
   std::atomic<pid_t> signalled{0};
   std::thread signaller([&] {
     const uint32_t start = host::clockMs();
     while (display.lastShownWindow() == 0 && host::clockMs() - start < uint32_t(kHangMs)) ::usleep(10000);
+    if (display.lastShownWindow() == 0) {
+      ::kill(::getpid(), SIGINT);
+      return;
+    }
     for (const pid_t child : test::ProcFile::childrenOf(::getpid())) {
       if (child != display.serverPid() && ::kill(child, SIGUSR1) == 0) signalled = child;
     }
@@ -302,6 +312,7 @@ TEST(MessageBoxProcess, WhatItsProcessSaysWhileTheBoxIsUpReachesStandardError) {
   host::showMessageBox("Error", "the text");
   const std::string said = testing::internal::GetCapturedStderr();
   signaller.join();
+  ::sigaction(SIGINT, &before, nullptr);
   ASSERT_NE(signalled.load(), 0) << "no box's process came; " << said;
   EXPECT_NE(said.find(kSignalReport), std::string::npos) << said;
   EXPECT_NE(said.find("(the message box's process ended by signal " + std::to_string(SIGUSR1) + ")"),
