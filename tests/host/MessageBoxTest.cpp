@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -186,13 +187,17 @@ TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
 }
 
 // This test program started as the game is, with the environment changed by
-// env, its standard error on its output; its output and exit code (-1 for a
-// signal or a hang).
-int startThisProgram(const std::string& shellRedirections, const std::vector<std::string>& args,
-                     const std::map<std::string, std::optional<std::string>>& env, std::string& output) {
+// env, its standard error on its output.
+std::unique_ptr<test::ChildProcess> startThisProgram(const std::string& shellRedirections,
+                                                     const std::vector<std::string>& args,
+                                                     const std::map<std::string, std::optional<std::string>>& env) {
   std::vector<std::string> shellArgs{"-c", "exec \"$0\" \"$@\" 2>&1 " + shellRedirections, host::exePath()};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-  test::ChildProcess program("/bin/sh", shellArgs, env);
+  return std::make_unique<test::ChildProcess>("/bin/sh", shellArgs, env);
+}
+
+// Its output and exit code (-1 for a signal or a hang).
+int outputAndEnd(test::ChildProcess& program, std::string& output) {
   output = program.readRest(kHangMs);
   return program.wait(kHangMs);
 }
@@ -203,16 +208,19 @@ int startThisProgram(const std::string& shellRedirections, const std::vector<std
 TEST(MessageBoxProcess, AnInheritedRequestVariableLeavesTheStartAsItIs) {
   const std::string wrapTest = "MessageBox.WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere";
   const std::string values[] = {"1", "2", "garbage", std::to_string(::getpid()) /* the parent's own id */};
+  // All at once: a start of this program takes long on a busy machine.
+  std::vector<std::unique_ptr<test::ChildProcess>> programs;
   for (const std::string& value : values) {
-    SCOPED_TRACE("QUILLMOOR_MESSAGE_BOX_FOR=" + value);
+    programs.push_back(startThisProgram("", {"--gtest_list_tests"},
+                                        {{"QUILLMOOR_MESSAGE_BOX_FOR", value},
+                                         {"GTEST_FILTER", wrapTest},
+                                         {"DISPLAY", std::nullopt},
+                                         {"WAYLAND_DISPLAY", std::nullopt}}));
+  }
+  for (size_t i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE("QUILLMOOR_MESSAGE_BOX_FOR=" + values[i]);
     std::string output;
-    const int code = startThisProgram("", {"--gtest_list_tests"},
-                                      {{"QUILLMOOR_MESSAGE_BOX_FOR", value},
-                                       {"GTEST_FILTER", wrapTest},
-                                       {"DISPLAY", std::nullopt},
-                                       {"WAYLAND_DISPLAY", std::nullopt}},
-                                      output);
-    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(outputAndEnd(*programs[i], output), 0) << output;
     EXPECT_NE(output.find("WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere"), std::string::npos) << output;
   }
 }
@@ -236,10 +244,11 @@ TEST(MessageBoxProcess, ARequestWithoutItsTextSaysSoAndShowsNoBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string output;
-    const int code = startThisProgram(
-        c.descriptor3, {host::MessageBoxProcess::REQUEST_ARGUMENT, std::to_string(::getpid())},
-        // Were it taken for a program's start, it would run one test only.
-        {{"DISPLAY", display.name()}, {"GTEST_FILTER", "MessageBox.WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere"}},
+    const int code = outputAndEnd(
+        *startThisProgram(
+            c.descriptor3, {host::MessageBoxProcess::REQUEST_ARGUMENT, std::to_string(::getpid())},
+            // Were it taken for a program's start, it would run one test only.
+            {{"DISPLAY", display.name()}, {"GTEST_FILTER", "MessageBox.WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere"}}),
         output);
     EXPECT_EQ(code, host::MessageBoxProcess::NO_BOX_EXIT_CODE) << output;
     EXPECT_NE(output.find("without the box's text; no box is shown."), std::string::npos) << output;
