@@ -102,6 +102,18 @@ size_t writeFile(int descriptor, const void* buffer, size_t count) {
   return done;
 }
 
+std::string readWholeFile(int descriptor) {
+  std::string bytes;
+  char chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(descriptor, chunk, sizeof chunk, at);
+    if (got < 0 && isTransient(errno)) continue;
+    if (got <= 0) return bytes;
+    bytes.append(chunk, static_cast<size_t>(got));
+    at += got;
+  }
+}
+
 long seekFile(int descriptor, long offset, int origin) {
   const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
   return static_cast<long>(::lseek(descriptor, static_cast<off_t>(offset), whence));

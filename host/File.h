@@ -22,6 +22,12 @@ size_t readFile(int descriptor, void* buffer, size_t count);
 // Writes until count bytes left or a hard failure; returns the bytes written.
 size_t writeFile(int descriptor, const void* buffer, size_t count);
 
+// The whole content of the file, read from its start until its end or a hard
+// failure, whatever the descriptor's position; the position stays where it
+// was (it may be shared with another process, as a file in memory handed to
+// one is).
+std::string readWholeFile(int descriptor);
+
 // origin 1 = from the current position, 2 = from the end, anything else = from the
 // start. Returns the new position, or -1 on failure.
 long seekFile(int descriptor, long offset, int origin);

@@ -7,7 +7,8 @@
 #include "host/Utf.h"
 #include "host/MessageBoxChild.h"
 #include "host/MessageBoxProcess.h"
-#include "host/StderrCapture.h"
+#include "host/NoDisplayText.h"
+#include "host/SdlErrorLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,37 +69,55 @@ std::string wrapLine(const std::string& line, size_t columns) {
   }
 }
 
-// Shows the box in this process. SDL opens the display itself when video is
-// not started yet, and answers non-zero when there is none. On X11 it shows
-// the box in a forked copy of this process, which must end, not linger, when
-// the display goes, when the box's window goes, and when the program is asked
-// to end.
-void showHere(const std::string& title, const std::string& text) {
+// The box's process ends without its box, saying why.
+[[noreturn]] void endWithoutBox(const std::string& why) {
+  std::fprintf(stderr, "(no message box: %s)\n", why.c_str());
+  std::fflush(stderr);
+  ::_exit(MessageBoxProcess::NO_BOX_EXIT_CODE);
+}
+
+// Shows the box in this process (the box's process) and ends it. SDL opens
+// the display itself, and on X11 shows the box in a forked copy of this
+// process, which must end, not linger, when the display goes, when the box's
+// window goes, and when the program is asked to end. Standard error is the
+// player's all the while: only the display's opening is captured, for the
+// reason a server that refuses it gives there.
+[[noreturn]] void showHere(const std::string& title, const std::string& text) {
   catchDisplayLoss();
+  const char* display = std::getenv("DISPLAY");
+  std::string refusal;
+  if (display != nullptr && *display != 0 && !xDisplayOpens(refusal)) {
+    endWithoutBox("the X display \"" + std::string(display) + "\" " +
+                  (refusal.empty() ? std::string("cannot be opened") : "refuses it: " + refusal));
+  }
   MessageBoxChild copy;
-  // A display that refuses the box says why on standard error (xcb does),
-  // where the text has been said already: only a box that came passes on
-  // what was written meanwhile.
-  StderrCapture said;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) != 0) said.take();
+  SdlErrorLog errors;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), text.c_str(), nullptr) == 0) ::_exit(0);
+  // A copy that ended without an error of SDL's had its box up: its window
+  // was destroyed, its display lost, or it was stopped.
+  const std::string ofCopies = errors.ofCopies();
+  if (ofCopies.empty() && copy.copyStarted()) ::_exit(0);
+  const std::string all = errors.all();
+  endWithoutBox("SDL: " + (!ofCopies.empty() ? ofCopies : !all.empty() ? all : std::string(SDL_GetError())));
 }
 
 // The box's process (see MessageBoxProcess.h) shows its box before anything
 // else of the program runs, and ends: the program's own start-up never runs
 // there. The priority puts this before every other constructor of the
-// executable, so nothing here may need one of them.
-__attribute__((constructor(101))) void showBoxIfStartedForOne() {
+// executable, so nothing here may need one of them. glibc hands constructors
+// of an executable its arguments, where the request is marked.
+__attribute__((constructor(101))) void showBoxIfStartedForOne(int argc, char** argv, char**) {
   std::string title, text;
-  if (!MessageBoxProcess::takeRequest(title, text)) return;
-  showHere(title, text);
-  ::_exit(0);
+  if (MessageBoxProcess::takeRequest(argc, argv, title, text)) showHere(title, text);
 }
 
 // A box that failed says so: the text said on stderr is then all the player got.
 void reportBoxEnd(int status, const std::string& error) {
   if (status < 0) {
     std::fprintf(stderr, "(no message box: %s)\n", error.c_str());
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
+             WEXITSTATUS(status) != MessageBoxProcess::NO_BOX_EXIT_CODE) {
+    // NO_BOX_EXIT_CODE: the box's process has said why.
     std::fprintf(stderr, "(the message box's process ended with code %d)\n", WEXITSTATUS(status));
   } else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL && WTERMSIG(status) != SIGTERM &&
              WTERMSIG(status) != SIGINT) {

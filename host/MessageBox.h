@@ -19,9 +19,9 @@ constexpr size_t MESSAGE_BOX_COLUMNS = 80;
 // the box and returns once it has gone: closed by the user, its window
 // destroyed, the display lost, or the program asked to end (SIGTERM, SIGINT;
 // see MessageBoxChild.h). The box has a process of its own (see
-// MessageBoxProcess.h); a box that cannot come says why on stderr. Returns at
-// once without a display. title and text
-// are UTF-8. The box shows the text broken by wrapMessageText.
+// MessageBoxProcess.h); a box that cannot come (no display, no font, a
+// display that refuses it) says why on stderr, and this returns at once.
+// title and text are UTF-8. The box shows the text broken by wrapMessageText.
 void showMessageBox(const std::string& title, const std::string& text);
 
 // text (UTF-8) with line breaks added so that no line holds more than columns

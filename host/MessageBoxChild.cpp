@@ -136,6 +136,11 @@ void MessageBoxChild::adopt(pid_t process) {
   if (state->stopped.load() != 0) ::kill(process, SIGKILL);
 }
 
+bool MessageBoxChild::copyStarted() const {
+  const Shared* state = shared();
+  return state != nullptr && state->child.load() > 0;
+}
+
 MessageBoxChild::~MessageBoxChild() {
   for (int signal : kStopSignals) {
     if (!installed[slotOf(signal)]) continue;

@@ -27,6 +27,8 @@ public:
   // process: the box's process, started after this object (with the
   // constructor of Spawned). A stop signal that came before ends it at once.
   void adopt(pid_t process);
+  // Whether the box's copy has been forked (the constructor without Spawned).
+  bool copyStarted() const;
   // Puts back the signal and X error handlers it replaced.
   ~MessageBoxChild();
   MessageBoxChild(const MessageBoxChild&) = delete;

@@ -1,6 +1,7 @@
 // The message box's process: a fresh start of the program's own executable; see MessageBoxProcess.h.
 #include "host/MessageBoxProcess.h"
 
+#include "host/File.h"
 #include "host/MessageBoxChild.h"
 
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -21,45 +22,32 @@ extern char** environ;
 namespace host {
 namespace {
 
-// Set in the box's process to the id of the process that started it.
-constexpr char kVariable[] = "QUILLMOOR_MESSAGE_BOX_FOR";
 // The box's title, a NUL and its text, read by the box's process from this
 // descriptor: a file in memory has no size limit and never blocks the writer.
+// Sealed whole once written: a descriptor 3 something else left open is no
+// request.
 constexpr int kTextFd = 3;
+constexpr int kSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 std::string systemText(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
-bool writeAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
+// The text file for the box's process; -1 with why in error.
+int requestFile(const std::string& title, const std::string& text, std::string& error) {
+  const int file = ::memfd_create("message box", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (file < 0) {
+    error = systemText("memfd_create");
+    return -1;
   }
-  return true;
-}
-
-std::string readAll(int fd) {
-  std::string bytes;
-  char chunk[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return bytes;
-    bytes.append(chunk, static_cast<size_t>(got));
-    at += got;
+  const std::string bytes = title + '\0' + text;
+  if (writeFile(file, bytes.data(), bytes.size()) != bytes.size()) {
+    error = systemText("write");
+  } else if (::fcntl(file, F_ADD_SEALS, kSeals) != 0) {
+    error = systemText("fcntl(F_ADD_SEALS)");
+  } else {
+    return file;
   }
-}
-
-// This process's environment with the request's variable naming it.
-std::vector<std::string> boxEnvironment() {
-  std::vector<std::string> entries;
-  const std::string prefix = std::string(kVariable) + "=";
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
-  }
-  entries.push_back(prefix + std::to_string(::getpid()));
-  return entries;
+  ::close(file);
+  return -1;
 }
 
 std::vector<char*> pointersTo(std::vector<std::string>& texts) {
@@ -73,14 +61,12 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 // of this process beyond the standard ones; its id, or -1 with why in error.
 pid_t spawnBox(int textFd, std::string& error) {
   // Everything the new process gets is built here, before the start.
-  std::vector<std::string> argTexts{"/proc/self/exe"};
+  std::vector<std::string> argTexts{"/proc/self/exe", MessageBoxProcess::REQUEST_ARGUMENT,
+                                    std::to_string(::getpid())};
   char path[4096];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length > 0) argTexts[0].assign(path, static_cast<size_t>(length));
-  std::vector<std::string> envTexts = boxEnvironment();
   std::vector<char*> argv = pointersTo(argTexts);
-  std::vector<char*> envp = pointersTo(envTexts);
-
   posix_spawn_file_actions_t files;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&files);
@@ -95,7 +81,7 @@ pid_t spawnBox(int textFd, std::string& error) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t box = -1;
-  const int failed = ::posix_spawn(&box, "/proc/self/exe", &files, &attributes, argv.data(), envp.data());
+  const int failed = ::posix_spawn(&box, "/proc/self/exe", &files, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   if (failed != 0) {
@@ -109,16 +95,8 @@ pid_t spawnBox(int textFd, std::string& error) {
 } // namespace
 
 int MessageBoxProcess::run(const std::string& title, const std::string& text, std::string& error) {
-  const int textFd = ::memfd_create("message box", MFD_CLOEXEC);
-  if (textFd < 0) {
-    error = systemText("memfd_create");
-    return -1;
-  }
-  if (!writeAll(textFd, title + '\0' + text)) {
-    error = systemText("write");
-    ::close(textFd);
-    return -1;
-  }
+  const int textFd = requestFile(title, text, error);
+  if (textFd < 0) return -1;
   // Before the start: a SIGTERM from here on ends the box too.
   MessageBoxChild stops{MessageBoxChild::Spawned{}};
   const pid_t box = spawnBox(textFd, error);
@@ -135,13 +113,21 @@ int MessageBoxProcess::run(const std::string& title, const std::string& text, st
   return status;
 }
 
-bool MessageBoxProcess::takeRequest(std::string& title, std::string& text) {
-  const char* starter = std::getenv(kVariable);
-  if (starter == nullptr) return false;
+bool MessageBoxProcess::takeRequest(int argc, char** argv, std::string& title, std::string& text) {
+  if (argc != 3 || argv == nullptr || std::strcmp(argv[1], REQUEST_ARGUMENT) != 0) return false;
+  auto endEarly = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s; no box is shown.\n", argv[0], why.c_str());
+    std::fflush(stderr);
+    ::_exit(NO_BOX_EXIT_CODE);
+  };
+  if (::fcntl(kTextFd, F_GET_SEALS) != kSeals)
+    endEarly(std::string("started with ") + REQUEST_ARGUMENT +
+             ", which only the game's message box gets, without the box's text");
   // Ended with the process that started it; that one may have ended already.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != static_cast<pid_t>(std::atol(starter))) ::_exit(1);
-  const std::string bytes = readAll(kTextFd);
+  if (std::to_string(::getppid()) != argv[2])
+    endEarly(std::string("the game that asked for this message box (process ") + argv[2] + ") has ended");
+  const std::string bytes = readWholeFile(kTextFd);
   ::close(kTextFd);
   const size_t end = bytes.find('\0');
   title = bytes.substr(0, end);

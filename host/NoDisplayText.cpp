@@ -30,18 +30,11 @@ std::string oneLine(const std::string& text) {
   return line.size() > kLongest ? line.substr(0, kLongest) + "..." : line;
 }
 
-// What Xlib says on opening the display DISPLAY names: a server that answers
-// and refuses gets its reason written to standard error (by xcb), and only
-// there. "" when the display opens or nothing is said (no server answers).
+// What Xlib says on opening the display DISPLAY names; "" when it opens or
+// nothing is said (no server answers).
 std::string xlibRefusal() {
-  StderrCapture capture;
-  Display* display = XOpenDisplay(nullptr);
-  const std::string said = capture.take();
-  if (display != nullptr) {
-    XCloseDisplay(display);
-    return std::string();
-  }
-  return oneLine(said);
+  std::string refusal;
+  return xDisplayOpens(refusal) ? std::string() : refusal;
 }
 
 bool isAuthorisation(const std::string& reason) {
@@ -54,6 +47,18 @@ bool isAuthorisation(const std::string& reason) {
 std::string unlessEmpty(const std::string& reason) { return reason.empty() ? "" : " (" + reason + ")"; }
 
 } // namespace
+
+bool xDisplayOpens(std::string& refusal) {
+  StderrCapture capture;
+  Display* display = XOpenDisplay(nullptr);
+  const std::string said = capture.take();
+  if (display != nullptr) {
+    XCloseDisplay(display);
+    return true;
+  }
+  refusal = oneLine(said);
+  return false;
+}
 
 std::string noDisplayText(const std::string& sdlReason) {
   const char* x = std::getenv("DISPLAY");

@@ -13,4 +13,10 @@ namespace host {
 // Xlib gives none ("" for none).
 std::string noDisplayText(const std::string& sdlReason);
 
+// Opens the X display DISPLAY names and closes it again: true when it opens.
+// Otherwise refusal holds, on one line, what Xlib said: a server that answers
+// and refuses says why only on standard error (by xcb), which is captured for
+// the call alone. "" when nothing was said (no server answers).
+bool xDisplayOpens(std::string& refusal);
+
 } // namespace host

@@ -1,11 +1,12 @@
 // Standard error kept aside for a moment; see StderrCapture.h.
 #include "host/StderrCapture.h"
 
+#include "host/File.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>   // memfd_create
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace host {
@@ -30,15 +31,7 @@ std::string StderrCapture::take() {
   std::fflush(stderr);
   ::dup2(saved_, STDERR_FILENO);
   ::close(saved_);
-  std::string text;
-  char chunk[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(kept_, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(chunk, static_cast<size_t>(got));
-    at += got;
-  }
+  const std::string text = readWholeFile(kept_);
   ::close(kept_);
   saved_ = kept_ = -1;
   return text;
@@ -46,12 +39,7 @@ std::string StderrCapture::take() {
 
 void StderrCapture::passOn() {
   const std::string text = take();
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<size_t>(written);
-  }
+  writeFile(STDERR_FILENO, text.data(), text.size());
 }
 
 } // namespace host

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <sys/mman.h>  // memfd_create
 #include <time.h>
+#include <unistd.h>
 
 #include "support/ForkedCall.h"
 
@@ -31,5 +35,31 @@ TEST(ProcessStartTime, IsTheStartToAClockTick) {
       return started > realtimeNow() ? 2 : 0;
     });
     EXPECT_EQ(0, code) << "run " << run;
+  }
+}
+
+// A file in memory handed to another process is read whole wherever its
+// shared position stands (after the writes: at the end), and the position is
+// left there.
+TEST(ReadWholeFile, ReadsFromTheStartAndLeavesThePosition) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string large;
+  for (size_t i = 0; i < 2 * 65536 + 7; ++i) large += static_cast<char>(i * 31 % 251);
+  const Case cases[] = {
+      {"empty", ""},
+      {"a NUL inside", std::string("title\0text", 10)},
+      {"more than one read's chunk", large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int file = ::memfd_create("read whole", MFD_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(host::writeFile(file, c.bytes.data(), c.bytes.size()), c.bytes.size());
+    EXPECT_EQ(host::readWholeFile(file), c.bytes);
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(c.bytes.size()));
+    ::close(file);
   }
 }

@@ -1,6 +1,9 @@
 // The message box's text: broken into lines that keep the system box inside
-// the screen, and nothing of it lost.
+// the screen, and nothing of it lost. The box's own process: started only by
+// the game's request, ending with why when its box cannot come, and leaving
+// standard error to the player while its box is up.
 #include "host/MessageBox.h"
+#include "host/MessageBoxProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +11,52 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/Sys.h"
+#include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/HangGuard.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProcFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
+
+// Stands in for a sanitizer's report on a deadly signal: in a box's process
+// of this test program, installed before any constructor runs, a SIGUSR1
+// writes a report to standard error and then ends the process as the signal
+// does.
+constexpr char kSignalReport[] = "report of the box's process on its signal\n";
+
+extern "C" void reportSignal(int signal) {
+  const ssize_t written = ::write(STDERR_FILENO, kSignalReport, sizeof kSignalReport - 1);
+  (void)written;
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void installSignalReport(int argc, char** argv, char**) {
+  if (argc == 3 && std::strcmp(argv[1], host::MessageBoxProcess::REQUEST_ARGUMENT) == 0)
+    ::signal(SIGUSR1, reportSignal);
+}
+
+__attribute__((section(".preinit_array"), used)) void (*const kInstallSignalReport)(int, char**, char**) =
+    installSignalReport;
+
+// A hang guard for a start of this program or a box that never ends.
+constexpr int kHangMs = 600000;
 
 // Characters (code points) of a UTF-8 line, a space that ends it not counted.
 size_t shownColumns(const std::string& line) {
@@ -151,6 +185,149 @@ TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
   for (std::thread& thread : allocators) thread.join();
   ::sigaction(SIGINT, &before, nullptr);
   EXPECT_EQ(came, kBoxes);
+}
+
+// This test program started as the game is, with the environment changed by
+// env, its standard error on its output.
+std::unique_ptr<test::ChildProcess> startThisProgram(const std::string& shellRedirections,
+                                                     const std::vector<std::string>& args,
+                                                     const std::map<std::string, std::optional<std::string>>& env) {
+  std::vector<std::string> shellArgs{"-c", "exec \"$0\" \"$@\" 2>&1 " + shellRedirections, host::exePath()};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return std::make_unique<test::ChildProcess>("/bin/sh", shellArgs, env);
+}
+
+// Its output and exit code (-1 for a signal or a hang).
+int outputAndEnd(test::ChildProcess& program, std::string& output) {
+  output = program.readRest(kHangMs);
+  return program.wait(kHangMs);
+}
+
+// The box's request is no environment variable: one that a launcher or a
+// debugger passes on, whatever it holds, leaves the start as it is. (The
+// program here is this test program: listing one of its tests is its start.)
+TEST(MessageBoxProcess, AnInheritedRequestVariableLeavesTheStartAsItIs) {
+  const std::string wrapTest = "MessageBox.WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere";
+  const std::string values[] = {"1", "2", "garbage", std::to_string(::getpid()) /* the parent's own id */};
+  // All at once: a start of this program takes long on a busy machine.
+  std::vector<std::unique_ptr<test::ChildProcess>> programs;
+  for (const std::string& value : values) {
+    programs.push_back(startThisProgram("", {"--gtest_list_tests"},
+                                        {{"QUILLMOOR_MESSAGE_BOX_FOR", value},
+                                         {"GTEST_FILTER", wrapTest},
+                                         {"DISPLAY", std::nullopt},
+                                         {"WAYLAND_DISPLAY", std::nullopt}}));
+  }
+  for (size_t i = 0; i < programs.size(); ++i) {
+    SCOPED_TRACE("QUILLMOOR_MESSAGE_BOX_FOR=" + values[i]);
+    std::string output;
+    EXPECT_EQ(outputAndEnd(*programs[i], output), 0) << output;
+    EXPECT_NE(output.find("WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere"), std::string::npos) << output;
+  }
+}
+
+// The request's argument without the game's text file (a start by hand, or
+// by a tool that copied the arguments) shows no box, empty or not: it says
+// why and ends.
+TEST(MessageBoxProcess, ARequestWithoutItsTextSaysSoAndShowsNoBox) {
+  QM_REQUIRE_DISPLAY();
+  test::TempDir folder;
+  test::PrivateDisplay display(folder);
+  ASSERT_TRUE(display.ready());
+  struct Case {
+    const char* name;
+    const char* descriptor3;
+  };
+  const Case cases[] = {
+      {"descriptor 3 closed", "3<&-"},
+      {"descriptor 3 an ordinary file", "3</dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string output;
+    const int code = outputAndEnd(
+        *startThisProgram(
+            c.descriptor3, {host::MessageBoxProcess::REQUEST_ARGUMENT, std::to_string(::getpid())},
+            // Were it taken for a program's start, it would run one test only.
+            {{"DISPLAY", display.name()}, {"GTEST_FILTER", "MessageBox.WrapsAtSpacesAndTabsThenAfterSlashesThenAnywhere"}}),
+        output);
+    EXPECT_EQ(code, host::MessageBoxProcess::NO_BOX_EXIT_CODE) << output;
+    EXPECT_NE(output.find("without the box's text; no box is shown."), std::string::npos) << output;
+    EXPECT_EQ(display.lastShownWindow(), 0u);
+  }
+}
+
+// A box that cannot come ends its process with NO_BOX_EXIT_CODE and says why
+// on standard error, in SDL's or the server's own words.
+TEST(MessageBoxProcess, ABoxThatCannotComeEndsItsProcessSayingWhy) {
+  QM_REQUIRE_DISPLAY();
+  struct Case {
+    const char* name;
+    test::PrivateDisplay::Access access;
+    test::PrivateDisplay::BoxFont font;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a server without the box's font", test::PrivateDisplay::Access::Open, test::PrivateDisplay::BoxFont::Missing,
+       "SDL: Couldn't load font"},
+      {"a server that refuses the box's process", test::PrivateDisplay::Access::Authorised,
+       test::PrivateDisplay::BoxFont::Given, "refuses it: Authorization required"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir folder;
+    test::PrivateDisplay display(folder, c.access, c.font);
+    ASSERT_TRUE(display.ready());
+    test::ScopedEnv onDisplay("DISPLAY", display.name());
+    test::ScopedEnv noCookie("XAUTHORITY", folder.file("no-authority"));
+    std::string error;
+    testing::internal::CaptureStderr();
+    const int status = host::MessageBoxProcess::run("Error", "the text", error);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(WIFEXITED(status)) << status << " " << error << said;
+    EXPECT_EQ(WEXITSTATUS(status), host::MessageBoxProcess::NO_BOX_EXIT_CODE) << said;
+    EXPECT_NE(said.find("(no message box: "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+  }
+}
+
+// What the box's process writes while its box is up (a sanitizer's report, a
+// report on the signal that ends it) reaches the player's standard error.
+TEST(MessageBoxProcess, WhatItsProcessSaysWhileTheBoxIsUpReachesStandardError) {
+  QM_REQUIRE_DISPLAY();
+  test::TempDir folder;
+  test::PrivateDisplay display(folder);
+  ASSERT_TRUE(display.ready());
+  test::ScopedEnv onDisplay("DISPLAY", display.name());
+  test::ScopedEnv shown("QUILLMOOR_HEADLESS", std::nullopt);
+  // A box that never comes is ended by a SIGINT to this program, which ends
+  // the box's process too.
+  struct sigaction interrupt {}, before {};
+  interrupt.sa_handler = ignoreInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  ::sigaction(SIGINT, &interrupt, &before);
+  std::atomic<pid_t> signalled{0};
+  std::thread signaller([&] {
+    const uint32_t start = host::clockMs();
+    while (display.lastShownWindow() == 0 && host::clockMs() - start < uint32_t(kHangMs)) ::usleep(10000);
+    if (display.lastShownWindow() == 0) {
+      ::kill(::getpid(), SIGINT);
+      return;
+    }
+    for (const pid_t child : test::ProcFile::childrenOf(::getpid())) {
+      if (child != display.serverPid() && ::kill(child, SIGUSR1) == 0) signalled = child;
+    }
+  });
+  testing::internal::CaptureStderr();
+  host::showMessageBox("Error", "the text");
+  const std::string said = testing::internal::GetCapturedStderr();
+  signaller.join();
+  ::sigaction(SIGINT, &before, nullptr);
+  ASSERT_NE(signalled.load(), 0) << "no box's process came; " << said;
+  EXPECT_NE(said.find(kSignalReport), std::string::npos) << said;
+  EXPECT_NE(said.find("(the message box's process ended by signal " + std::to_string(SIGUSR1) + ")"),
+            std::string::npos)
+      << said;
 }
 
 } // namespace

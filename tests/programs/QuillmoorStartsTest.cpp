@@ -121,6 +121,7 @@ TEST(QuillmoorStarts, StartupRunSkipsTheIntroAndQuitsAtTheMainMenu) {
 // hang guard: a starved machine takes long to start it at all), saying on
 // one plain line which display it tried, or that none is set, why, and what
 // to do: no function names, and no advice to restart, which would meet the same.
+// Its error box cannot come either, which a line of its own says.
 TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
   // A display number no server of this machine answers on.
   int unused = 700;
@@ -137,16 +138,20 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
     const char* name;
     std::optional<std::string> display;
     std::string said;
+    std::string noBox;
   };
   const std::string running = ". Start the game from a graphical session, or set DISPLAY to a display that is running.";
   const Case cases[] = {
-      {"DISPLAY names no server", noServer, "the X display \"" + noServer + "\" (DISPLAY) cannot be opened" + running},
-      {"DISPLAY unset", std::nullopt, "DISPLAY is not set" + running},
+      {"DISPLAY names no server", noServer, "the X display \"" + noServer + "\" (DISPLAY) cannot be opened" + running,
+       "the X display \"" + noServer + "\" cannot be opened"},
+      {"DISPLAY unset", std::nullopt, "DISPLAY is not set" + running, "SDL: Couldn't open X11 display"},
       // Xlib's reason, as the server gave it, and what helps against it.
       {"the display refuses the game", refusing.name(),
        "the X display \"" + refusing.name() + "\" (DISPLAY) refuses the game: Authorization required, but no "
        "authorization protocol specified. Start the game in the graphical session as its user, or set XAUTHORITY to "
-       "that session's authority file."},
+       "that session's authority file.",
+       "the X display \"" + refusing.name() + "\" refuses it: Authorization required, but no authorization protocol "
+       "specified"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,6 +182,7 @@ TEST(QuillmoorStarts, RefusesToRunWithoutADisplay) {
     if (game.running()) ADD_FAILURE() << "the game went silent and did not end; killed. " << game.whereItStands();
     EXPECT_LT(host::clockMs() - started, uint32_t(kRefusalMs));
     EXPECT_EQ(exitCode, 1) << "-1: ended by a signal or still running";
-    EXPECT_EQ(lines, std::vector<std::string>{"Error: The game needs a display to show its window, and " + c.said});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Error: The game needs a display to show its window, and " + c.said,
+                                               "(no message box: " + c.noBox + ")"}));
   }
 }

@@ -90,13 +90,14 @@ void writeServerAuthority(const std::string& path) {
 
 } // namespace
 
-PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access) {
+PrivateDisplay::PrivateDisplay(const TempDir& folder, Access access, BoxFont font) {
   static int made = 0;
   const std::string fonts = folder.file("fonts-" + std::to_string(++made));
   std::filesystem::create_directories(fonts);
   writeBoxFont(fonts);
-  std::vector<std::string> args{"-displayfd", "1",         "-screen", "0",  "1280x1024x24",
-                                "-nolisten",  "tcp",       "-noreset", "-fp", fonts + ",built-ins"};
+  const std::string fontPath = font == BoxFont::Given ? fonts + ",built-ins" : "built-ins";
+  std::vector<std::string> args{"-displayfd", "1",   "-screen",  "0",   "1280x1024x24",
+                                "-nolisten",  "tcp", "-noreset", "-fp", fontPath};
   if (access == Access::Authorised) {
     const std::string authority = folder.file("server-authority-" + std::to_string(made));
     writeServerAuthority(authority);

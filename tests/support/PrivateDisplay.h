@@ -21,7 +21,10 @@ public:
   // but its own authority file (below folder): every other client is refused
   // as one of another user is.
   enum class Access { Open, Authorised };
-  explicit PrivateDisplay(const TempDir& folder, Access access = Access::Open);
+  // Without the box's font the server has its built-in ones alone, none of
+  // which SDL's message box takes: the box cannot come.
+  enum class BoxFont { Given, Missing };
+  explicit PrivateDisplay(const TempDir& folder, Access access = Access::Open, BoxFont font = BoxFont::Given);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
