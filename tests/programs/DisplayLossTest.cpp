@@ -221,26 +221,63 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
   }
 }
 
-// Another client destroys the game's window as soon as it is mapped, before
-// the GL context exists: SDL's context creation asks for the window's visual
-// and uses the answer unchecked, under an error handler that swallows the
-// refusal. The game must end as for a window destroyed at any other moment:
-// its own exit with the display-loss status and its line, no crash, no
-// report of a driver fault.
+// Another client destroys the game's window at its map, before the GL context
+// exists or while the first frames run (the destroy reaches the server some
+// time after the map), or between the game's question whether the window is
+// mapped and its map request (a library loaded into the game destroys it
+// there). SDL's context creation takes the window's visual from a query whose
+// answer it uses unchecked, under an error handler that swallows the refusal;
+// SDL's showing of a window it was told is unmapped waits for the map. The
+// game must end as for a window destroyed at any other moment: its own exit
+// with the display-loss status and its one line, no crash, no hang, no report
+// of a driver fault.
 TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
-  Installation installation;
-  PrivateDisplay display(installation.folder());
-  ASSERT_TRUE(display.ready());
-  test::WindowDestroyer destroyer(display.name());
-  ASSERT_TRUE(destroyer.ready());
-  std::unique_ptr<test::ChildProcess> game = installation.start(display, "start");
-  ASSERT_NE(destroyer.destroyAtMap(kStartMs), 0u) << "no window was mapped";
-  std::string seen;
-  seen += game->readRest(kEndMs);
-  // -1 for a death by a signal and for a game still running.
-  EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
-  EXPECT_NE(seen.find("The game's window was destroyed by another program; the game ends."), std::string::npos)
-      << seen;
+  // A start that hangs is a fault, not a slow machine: far above any start.
+  constexpr int kHangGuardMs = 180000;
+  struct Moment {
+    const char* name;
+    double afterMapMs;  // the destroy by another client after the map
+    bool beforeMap;     // by the loaded library instead
+  };
+  const Moment moments[] = {
+      {"at its map", 0, false},
+      {"80 ms after its map", 80, false},
+      {"400 ms after its map", 400, false},
+      {"between the query whether it is mapped and the map", 0, true},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    Installation installation;
+    PrivateDisplay display(installation.folder());
+    ASSERT_TRUE(display.ready());
+    test::WindowDestroyer destroyer(display.name());
+    ASSERT_TRUE(destroyer.ready());
+    Installation::Environment more;
+    if (moment.beforeMap) {
+      more["LD_PRELOAD"] = std::string(QM_DESTROY_BEFORE_FIRST_MAP);
+      // The sanitizer's runtime must come first among the libraries; the
+      // loaded one only passes calls on.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      more["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    }
+    std::unique_ptr<test::ChildProcess> game = installation.start(display, "start-until-lost", true, more);
+    if (!moment.beforeMap) {
+      ASSERT_NE(destroyer.destroyAtMap(kHangGuardMs, moment.afterMapMs), 0u) << destroyer.failure();
+    }
+    std::string seen = game->readRest(kHangGuardMs);
+    // -1 for a death by a signal and for a game still running.
+    const int status = game->wait(kHangGuardMs);
+    if (status == -1 && game->running()) seen += game->whereItStands();
+    EXPECT_EQ(status, host::DISPLAY_LOST_EXIT_CODE) << seen;
+    const std::string line = "The game's window was destroyed by another program; the game ends.";
+    const size_t first = seen.find(line);
+    EXPECT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.find(line, first + 1), std::string::npos) << "said twice:\n" << seen;
+    if (moment.beforeMap) {
+      EXPECT_NE(seen.find("destroyed before its first map"), std::string::npos) << "the library never acted:\n"
+                                                                                << seen;
+    }
+  }
 }
 
 // exit() called with a level in play (as Xlib's own handlers do) runs the
