@@ -9,13 +9,15 @@
 // "start" prints "started" at the intro's first frame and quits.
 // "start-until-lost" prints "started" there too and then runs frames until
 // its window is lost (the game ends with the display-loss status) or, as a
-// hang guard, two minutes pass: it then prints "window never lost" and quits.
+// hang guard, it has spent a minute of processor time on them (a starved
+// machine stretches the wall clock, not that): it then prints "window never
+// lost" and quits.
 // Game time runs on a fake clock, so frames follow each other at once. The
 // data root is QUILLMOOR_DATA_ROOT; standard error goes to standard output.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -58,7 +60,7 @@ public:
       }
       if (mode_ == "start-until-lost") {
         say("started");
-        started_ = std::chrono::steady_clock::now();
+        started_ = std::clock();
         return;
       }
       new Engine::cProfiles(L"Ann");
@@ -69,7 +71,7 @@ public:
     if (mode_ == "start-until-lost") {
       // Another client's destroy reaches the server some time after the map;
       // the window's pump ends the game once it has.
-      if (std::chrono::steady_clock::now() - started_ > std::chrono::minutes(2)) {
+      if (std::clock() - started_ > 60 * CLOCKS_PER_SEC) {
         say("window never lost");
         engine.quit();
       }
@@ -97,7 +99,7 @@ private:
   std::unique_ptr<host::SdlEventInjector> injector_;
   int frame_ = 0;
   bool running_ = false;
-  std::chrono::steady_clock::time_point started_;
+  std::clock_t started_ = 0;
 };
 
 } // namespace

@@ -221,6 +221,48 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
   }
 }
 
+// Whether a started game hangs: it has spent a minute of processor time, or a
+// whole minute has passed in which it got none (asleep, waiting for what never
+// comes). A starved machine stretches a start's wall clock many times over,
+// but gives a process that can run some time every minute.
+class HangWatch {
+public:
+  explicit HangWatch(pid_t pid) : pid_(pid), since_(host::clockMs()) {}
+
+  bool hangs() {
+    const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
+    if (!stat) return false;
+    const unsigned long long ticks = stat->userTicks + stat->systemTicks;
+    const uint32_t now = host::clockMs();
+    if (ticks != ticks_) {
+      ticks_ = ticks;
+      since_ = now;
+    }
+    return ticks > kMinute / 1000 * static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)) || now - since_ > kMinute;
+  }
+
+private:
+  static constexpr uint32_t kMinute = 60000;
+  pid_t pid_;
+  unsigned long long ticks_ = 0;
+  uint32_t since_;
+};
+
+// The exit code once the game has ended, -1 when it hangs or ended by a
+// signal; seen gets its output, and where it stands when it hangs.
+int endOf(test::ChildProcess& game, HangWatch& watch, std::string& seen) {
+  while (game.running() && !watch.hangs()) {
+    seen += game.readRest(200);
+    ::usleep(20000);
+  }
+  if (game.running()) {
+    seen += game.whereItStands();
+    return -1;
+  }
+  seen += game.readRest(kEndMs);
+  return game.wait(kEndMs);
+}
+
 // Another client destroys the game's window at its map, before the GL context
 // exists or while the first frames run (the destroy reaches the server some
 // time after the map), or between the game's question whether the window is
@@ -232,8 +274,6 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
 // with the display-loss status and its one line, no crash, no hang, no report
 // of a driver fault.
 TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
-  // A start that hangs is a fault, not a slow machine: far above any start.
-  constexpr int kHangGuardMs = 180000;
   struct Moment {
     const char* name;
     double afterMapMs;  // the destroy by another client after the map
@@ -261,14 +301,19 @@ TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
       more["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
     }
     std::unique_ptr<test::ChildProcess> game = installation.start(display, "start-until-lost", true, more);
+    HangWatch watch(game->pid());
+    std::string seen;
     if (!moment.beforeMap) {
-      ASSERT_NE(destroyer.destroyAtMap(kHangGuardMs, moment.afterMapMs), 0u) << destroyer.failure();
+      // Its output is read meanwhile: a full pipe would stop it.
+      const auto giveUp = [&] {
+        seen += game->readRest(1);
+        return !game->running() || watch.hangs();
+      };
+      ASSERT_NE(destroyer.destroyAtMap(giveUp, moment.afterMapMs), 0u)
+          << destroyer.failure() << "; " << game->whereItStands() << seen;
     }
-    std::string seen = game->readRest(kHangGuardMs);
-    // -1 for a death by a signal and for a game still running.
-    const int status = game->wait(kHangGuardMs);
-    if (status == -1 && game->running()) seen += game->whereItStands();
-    EXPECT_EQ(status, host::DISPLAY_LOST_EXIT_CODE) << seen;
+    // -1 for a death by a signal and for a game that hangs.
+    EXPECT_EQ(endOf(*game, watch, seen), host::DISPLAY_LOST_EXIT_CODE) << seen;
     const std::string line = "The game's window was destroyed by another program; the game ends.";
     const size_t first = seen.find(line);
     EXPECT_NE(first, std::string::npos) << seen;

@@ -86,6 +86,15 @@ bool WindowDestroyer::watchUntil(double deadlineMs, Seen wanted) {
   }
 }
 
+bool WindowDestroyer::watchUntil(const std::function<bool()>& giveUp, Seen wanted) {
+  for (;;) {
+    readWaitingEvents();
+    if (seen_ >= wanted) return true;
+    if (giveUp()) return false;
+    waitForInput(xDisplay(display_), 100);
+  }
+}
+
 unsigned long WindowDestroyer::destroyFirst() {
   Display* display = xDisplay(display_);
   refused = false;
@@ -108,9 +117,14 @@ unsigned long WindowDestroyer::destroyFirst() {
 }
 
 unsigned long WindowDestroyer::destroyAtMap(int timeoutMs, double afterMs) {
+  const double deadlineMs = nowMs() + timeoutMs;
+  return destroyAtMap([deadlineMs] { return nowMs() > deadlineMs; }, afterMs);
+}
+
+unsigned long WindowDestroyer::destroyAtMap(const std::function<bool()>& giveUp, double afterMs) {
   failure_.clear();
   if (display_ == nullptr) return 0;
-  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Mapped)) {
+  if (!watchUntil(giveUp, Seen::Mapped)) {
     failure_ = "no window was mapped";
     return 0;
   }

@@ -10,6 +10,7 @@
 // server refuses (the window was gone already) ends nothing: it comes back as
 // a failed destroy, and failure() says why.
 
+#include <functional>
 #include <string>
 
 namespace test {
@@ -26,6 +27,9 @@ public:
   // Destroys the main window afterMs after its mapping; its id, 0 when none
   // was mapped within timeoutMs or the destroy failed.
   unsigned long destroyAtMap(int timeoutMs, double afterMs = 0);
+  // The same, waiting for the map until giveUp, asked every 100 ms or so,
+  // says to stop (a limit on the program's own processor time, say).
+  unsigned long destroyAtMap(const std::function<bool()>& giveUp, double afterMs);
   // Destroys the main window atMs after this object was made, or
   // at its creation when that comes later (within timeoutMs of the call); its
   // id, 0 for none. mapped says whether it had been mapped by then.
@@ -41,6 +45,8 @@ private:
   // the main window has come as far as wanted. False when the deadline came
   // first.
   bool watchUntil(double deadlineMs, Seen wanted);
+  // The same up to the first giveUp() that is true.
+  bool watchUntil(const std::function<bool()>& giveUp, Seen wanted);
   unsigned long destroyFirst();
 
   void* display_ = nullptr;  // Display*
