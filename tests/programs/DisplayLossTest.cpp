@@ -227,7 +227,7 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
 // but gives a process that can run some time every minute.
 class HangWatch {
 public:
-  explicit HangWatch(pid_t pid) : pid_(pid), since_(host::clockMs()) {}
+  explicit HangWatch(pid_t pid) : pid_(pid), start_(host::clockMs()), since_(start_) {}
 
   bool hangs() {
     const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
@@ -238,14 +238,26 @@ public:
       ticks_ = ticks;
       since_ = now;
     }
-    return ticks > kMinute / 1000 * static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)) || now - since_ > kMinute;
+    state_ = stat->state;
+    return ticks > kMinute / 1000 * hz() || now - since_ > kMinute;
+  }
+
+  // Where the game stood at the last look: a slow machine is not a hang.
+  std::string where() const {
+    const unsigned long long cpuMs = ticks_ * 1000 / hz();
+    return "the game spent " + std::to_string(cpuMs) + " ms of processor time in " +
+           std::to_string(host::clockMs() - start_) + " ms, none in the last " +
+           std::to_string(host::clockMs() - since_) + " ms; its state " + std::string(1, state_) + "\n";
   }
 
 private:
   static constexpr uint32_t kMinute = 60000;
+  static unsigned long long hz() { return static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)); }
   pid_t pid_;
+  uint32_t start_;
   unsigned long long ticks_ = 0;
   uint32_t since_;
+  char state_ = '?';
 };
 
 // The exit code once the game has ended, -1 when it hangs or ended by a
@@ -256,7 +268,7 @@ int endOf(test::ChildProcess& game, HangWatch& watch, std::string& seen) {
     ::usleep(20000);
   }
   if (game.running()) {
-    seen += game.whereItStands();
+    seen += watch.where() + game.whereItStands();
     return -1;
   }
   seen += game.readRest(kEndMs);
@@ -310,7 +322,7 @@ TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
         return !game->running() || watch.hangs();
       };
       ASSERT_NE(destroyer.destroyAtMap(giveUp, moment.afterMapMs), 0u)
-          << destroyer.failure() << "; " << game->whereItStands() << seen;
+          << destroyer.failure() << "; " << watch.where() << game->whereItStands() << seen;
     }
     // -1 for a death by a signal and for a game that hangs.
     EXPECT_EQ(endOf(*game, watch, seen), host::DISPLAY_LOST_EXIT_CODE) << seen;
