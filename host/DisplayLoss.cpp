@@ -3,9 +3,11 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>   // dlsym: Xlib's own XGetGeometry
+#include <poll.h>
 #include <unistd.h>  // getpid, _exit
 
 #include <atomic>
+#include <chrono>
 #include <csignal>   // sig_atomic_t, signal
 #include <cstdio>
 #include <cstdlib>   // _Exit, abort
@@ -146,6 +148,42 @@ void judgeHeldErrors() {
   std::_Exit(DISPLAY_LOST_EXIT_CODE);
 }
 
+// The wait for the map of the game's window: far above any server's or window
+// manager's answer, and only a bound for one that never comes.
+constexpr std::chrono::seconds kMapWait{60};
+// The longest sleep between two looks at the queue while waiting for it.
+constexpr int kMapLookMs = 100;
+
+Bool isMapOrDestroyOf(Display*, XEvent* event, XPointer window) {
+  const Window wanted = *reinterpret_cast<const Window*>(window);
+  return (event->type == MapNotify && event->xmap.window == wanted) ||
+         (event->type == DestroyNotify && event->xdestroywindow.window == wanted);
+}
+
+// Waits up to ms for the connection to have something to read.
+void waitForInput(Display* display, int ms) {
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  ::poll(&connection, 1, ms);
+}
+
+// Whether the window's MapNotify came within kMapWait; ends the program when
+// its DestroyNotify, or an error on it (the map refused), came instead.
+bool waitForMap(Display* display, Window window) {
+  const auto deadline = std::chrono::steady_clock::now() + kMapWait;
+  for (;;) {
+    XEvent event;
+    if (XCheckIfEvent(display, &event, isMapOrDestroyOf, reinterpret_cast<XPointer>(&window))) {
+      noteWindowEvent(&event);
+      endIfGameWindowLost();
+      return true;
+    }
+    endIfGameWindowLost();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    waitForInput(display, left.count() < kMapLookMs ? int(left.count()) + 1 : kMapLookMs);
+  }
+}
+
 } // namespace
 
 void catchDisplayLoss() {
@@ -209,6 +247,18 @@ void endIfGameWindowGone() {
     XSync(display, False);
   }
   endIfGameWindowLost();
+}
+
+void mapGameWindow(void* handle, unsigned long window) {
+  auto* display = static_cast<Display*>(handle);
+  if (display == nullptr || window == 0) return;
+  XWindowAttributes attributes;
+  // A refused query marks the game's window lost (the stand-in below).
+  if (XGetWindowAttributes(display, window, &attributes) == 0) endIfGameWindowLost();
+  if (attributes.map_state != IsUnmapped) return;
+  XMapRaised(display, window);
+  XFlush(display);
+  if (!waitForMap(display, window)) endIfGameWindowGone();
 }
 
 unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }

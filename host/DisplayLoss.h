@@ -55,6 +55,15 @@ void endIfGameWindowLost();
 // fault. The error handler SDL installs around its own requests swallows the
 // error that would have said so.
 void endIfGameWindowGone();
+// Maps the game's window (watchGameWindow's) on display when the server says
+// it is unmapped, and waits for its MapNotify, which it takes from the queue,
+// or its DestroyNotify: a window another program destroyed ends the program
+// as endForLostWindow does. SDL, showing a hidden window, maps it and then
+// waits without a bound for a MapNotify that a window destroyed in between
+// never gets; mapped here, SDL finds it mapped and waits for nothing. The
+// wait has a generous bound, for a window manager that never maps it; the
+// server is then asked whether the window is still there.
+void mapGameWindow(void* display, unsigned long window);
 // How many window geometry queries of the process the server refused (their
 // drawable was gone); each was answered with zeros, see DisplayLoss.cpp.
 unsigned long refusedGeometryQueries();

@@ -242,7 +242,9 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   const std::string utf8 = wideToUtf8(title);
-  const Uint32 flags = SDL_WINDOW_OPENGL | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  // Made hidden and shown by show(), which SDL's showing would wait for
+  // without a bound (see mapGameWindow).
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
   // On X11, GL reaches the window through GLX, SDL's default: with Mesa's
   // software renderer it shows each frame from shared memory, where its EGL
   // path copies every frame through the X connection (several times slower).
@@ -260,6 +262,7 @@ bool SdlWindow::create(const std::wstring& title, bool hidden) {
   s_->minimised = false;
   s_->windowed = clientRectOnDesktop();
   SDL_StartTextInput();
+  if (!hidden) show();
   return true;
 }
 
@@ -270,7 +273,14 @@ std::string SdlWindow::errorText() const { return s_->error; }
 bool SdlWindow::noDisplay() const { return !s_->videoOk; }
 
 void SdlWindow::show() {
-  if (s_->window) SDL_ShowWindow(s_->window);
+  if (!s_->window) return;
+  // SDL maps a window it holds hidden and then waits for its MapNotify with no
+  // bound; mapped first, with a bounded wait, SDL finds it mapped.
+  if ((SDL_GetWindowFlags(s_->window) & SDL_WINDOW_HIDDEN) != 0) {
+    const XHandles x = xHandlesOf(s_->window);
+    mapGameWindow(x.display, x.window);
+  }
+  SDL_ShowWindow(s_->window);
 }
 
 void SdlWindow::hide() {

@@ -3,10 +3,13 @@
 // a pipe, and meets the loss as the handler would, or meets X protocol errors
 // on a display. (The whole game: see tests/programs/DisplayLossTest.cpp.)
 #include "host/DisplayLoss.h"
+// Before Xlib's macros (None, Status), which its types' names would meet.
+#include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "support/Display.h"
+#include "support/DynamicImports.h"
 
 namespace {
 
@@ -225,6 +229,30 @@ TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
          host::endIfGameWindowLost();
        },
        kLost, {"window was destroyed", "saved;"}},
+      {"the game's window destroyed before the game maps it",
+       [&](int fd) {
+         const Client c = client(fd);
+         destroyedByAnother(c.window);
+         say(fd, "mapping;");
+         host::mapGameWindow(c.display, c.window);
+         say(fd, "went on;");
+         _exit(0);
+       },
+       kLost, {"mapping;", "window was destroyed", "saved;"}},
+      {"the game's window mapped by the game",
+       [&](int fd) {
+         const Client c = client(fd);
+         host::mapGameWindow(c.display, c.window);
+         XWindowAttributes attributes;
+         XGetWindowAttributes(c.display, c.window, &attributes);
+         say(fd, attributes.map_state != IsUnmapped ? "on screen;" : "off screen;");
+         XEvent event;
+         // Taken, as SDL takes it when it maps a window itself.
+         say(fd, XCheckTypedWindowEvent(c.display, c.window, MapNotify, &event) ? "MapNotify left;" : "taken;");
+         host::endIfGameWindowLost();
+         _exit(0);
+       },
+       0, {"on screen;", "taken;"}},
       {"another window of the client gone",
        [&](int fd) {
          const Client c = client(fd);
@@ -267,6 +295,44 @@ TEST(DisplayLoss, OnlyTheGameWindowGoneEndsTheProgram) {
         ADD_FAILURE() << "no \"" << part << "\" in order in: " << run.reported;
         break;
       }
+    }
+  }
+}
+
+// The stand-ins for Xlib's XGetWindowAttributes and XGetGeometry
+// (DisplayLoss.cpp) are called only where SDL and the GL driver take those
+// functions by name through the dynamic linker, which finds the executable's
+// export first: where they link Xlib directly, as Debian's builds do. An SDL
+// or a driver built to load Xlib itself (dlopen, then dlsym on its handle)
+// calls Xlib's own, and a window destroyed during the start crashes or hangs
+// the game again; this test fails there.
+TEST(XlibStandIns, SdlAndTheGlDriverCallTheProgramsOwn) {
+  QM_REQUIRE_DISPLAY();
+  test::GlWindow gl(64, 64, L"Xlib stand-ins");
+  ASSERT_EQ(gl.result, host::gfx::Result::Ok) << gl.window.errorText();
+  // The driver asks for the window's size after each swap.
+  ASSERT_EQ(gl.device.present(), host::gfx::Result::Ok);
+  struct Import {
+    const char* library;  // a part of its file name
+    const char* symbol;
+    const void* ours;
+  };
+  const Import imports[] = {
+      {"libSDL2-2.0.so", "XGetWindowAttributes", reinterpret_cast<const void*>(&XGetWindowAttributes)},
+      {"libGLX_mesa.so", "XGetGeometry", reinterpret_cast<const void*>(&XGetGeometry)},
+  };
+  for (const Import& import : imports) {
+    SCOPED_TRACE(std::string(import.library) + " " + import.symbol);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, import.symbol), import.ours) << "the executable does not export its own";
+    const test::DynamicImports library(import.library);
+    ASSERT_TRUE(library.found()) << "not loaded into the process";
+    ASSERT_TRUE(library.names(import.symbol))
+        << library.path() << " does not take " << import.symbol
+        << " by name: it loads Xlib itself, and calls Xlib's own";
+    const unsigned long long slot = library.slot(import.symbol);
+    // A slot that lazy binding has not bound yet will be bound by name.
+    if (!library.within(slot)) {
+      EXPECT_EQ(reinterpret_cast<const void*>(slot), import.ours) << library.path() << " is bound to another";
     }
   }
 }

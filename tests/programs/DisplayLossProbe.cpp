@@ -7,11 +7,17 @@
 // "level-fatal" does the same, then throws: the fatal report shows its box.
 // "level-exit" does the same, then calls exit(0) with the level in play.
 // "start" prints "started" at the intro's first frame and quits.
+// "start-until-lost" prints "started" there too and then runs frames until
+// its window is lost (the game ends with the display-loss status) or, as a
+// hang guard, it has spent a minute of processor time on them (a starved
+// machine stretches the wall clock, not that): it then prints "window never
+// lost" and quits.
 // Game time runs on a fake clock, so frames follow each other at once. The
 // data root is QUILLMOOR_DATA_ROOT; standard error goes to standard output.
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -52,9 +58,23 @@ public:
         engine.quit();
         return;
       }
+      if (mode_ == "start-until-lost") {
+        say("started");
+        started_ = std::clock();
+        return;
+      }
       new Engine::cProfiles(L"Ann");
       Engine::cProfiles::setProp<int>(L"CurrentLevel", 0);
       engine.changeState(&CPlayState::instance());
+      return;
+    }
+    if (mode_ == "start-until-lost") {
+      // Another client's destroy reaches the server some time after the map;
+      // the window's pump ends the game once it has.
+      if (std::clock() - started_ > 60 * CLOCKS_PER_SEC) {
+        say("window never lost");
+        engine.quit();
+      }
       return;
     }
     if (running_) return;
@@ -79,13 +99,14 @@ private:
   std::unique_ptr<host::SdlEventInjector> injector_;
   int frame_ = 0;
   bool running_ = false;
+  std::clock_t started_ = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <level|level-fatal|level-exit|start>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <level|level-fatal|level-exit|start|start-until-lost>\n", argv[0]);
     return 2;
   }
   dup2(1, 2);

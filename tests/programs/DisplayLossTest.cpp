@@ -222,26 +222,120 @@ TEST(GameDisplayLoss, AWindowDestroyedByAnotherClientEndsTheProgramAtTheNextPump
   }
 }
 
-// Another client destroys the game's window as soon as it is mapped, before
-// the GL context exists: SDL's context creation asks for the window's visual
-// and uses the answer unchecked, under an error handler that swallows the
-// refusal. The game must end as for a window destroyed at any other moment:
-// its own exit with the display-loss status and its line, no crash, no
-// report of a driver fault.
+// Whether a started game hangs: it has spent a minute of processor time, or a
+// whole minute has passed in which it got none (asleep, waiting for what never
+// comes). A starved machine stretches a start's wall clock many times over,
+// but gives a process that can run some time every minute.
+class HangWatch {
+public:
+  explicit HangWatch(pid_t pid) : pid_(pid), start_(host::clockMs()), since_(start_) {}
+
+  bool hangs() {
+    const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
+    if (!stat) return false;
+    const unsigned long long ticks = stat->userTicks + stat->systemTicks;
+    const uint32_t now = host::clockMs();
+    if (ticks != ticks_) {
+      ticks_ = ticks;
+      since_ = now;
+    }
+    state_ = stat->state;
+    return ticks > kMinute / 1000 * hz() || now - since_ > kMinute;
+  }
+
+  // Where the game stood at the last look: a slow machine is not a hang.
+  std::string where() const {
+    const unsigned long long cpuMs = ticks_ * 1000 / hz();
+    return "the game spent " + std::to_string(cpuMs) + " ms of processor time in " +
+           std::to_string(host::clockMs() - start_) + " ms, none in the last " +
+           std::to_string(host::clockMs() - since_) + " ms; its state " + std::string(1, state_) + "\n";
+  }
+
+private:
+  static constexpr uint32_t kMinute = 60000;
+  static unsigned long long hz() { return static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)); }
+  pid_t pid_;
+  uint32_t start_;
+  unsigned long long ticks_ = 0;
+  uint32_t since_;
+  char state_ = '?';
+};
+
+// The exit code once the game has ended, -1 when it hangs or ended by a
+// signal; seen gets its output, and where it stands when it hangs.
+int endOf(test::ChildProcess& game, HangWatch& watch, std::string& seen) {
+  while (game.running() && !watch.hangs()) {
+    seen += game.readRest(200);
+    ::usleep(20000);
+  }
+  if (game.running()) {
+    seen += watch.where() + game.whereItStands();
+    return -1;
+  }
+  seen += game.readRest(kEndMs);
+  return game.wait(kEndMs);
+}
+
+// Another client destroys the game's window at its map, before the GL context
+// exists or while the first frames run (the destroy reaches the server some
+// time after the map), or between the game's question whether the window is
+// mapped and its map request (a library loaded into the game destroys it
+// there). SDL's context creation takes the window's visual from a query whose
+// answer it uses unchecked, under an error handler that swallows the refusal;
+// SDL's showing of a window it was told is unmapped waits for the map. The
+// game must end as for a window destroyed at any other moment: its own exit
+// with the display-loss status and its one line, no crash, no hang, no report
+// of a driver fault.
 TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
-  Installation installation;
-  PrivateDisplay display(installation.folder());
-  ASSERT_TRUE(display.ready());
-  test::WindowDestroyer destroyer(display.name());
-  ASSERT_TRUE(destroyer.ready());
-  std::unique_ptr<test::ChildProcess> game = installation.start(display, "start");
-  ASSERT_NE(destroyer.destroyAtMap(kStartMs), 0u) << "no window was mapped";
-  std::string seen;
-  seen += game->readRest(kEndMs);
-  // -1 for a death by a signal and for a game still running.
-  EXPECT_EQ(game->wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
-  EXPECT_NE(seen.find("The game's window was destroyed by another program; the game ends."), std::string::npos)
-      << seen;
+  struct Moment {
+    const char* name;
+    double afterMapMs;  // the destroy by another client after the map
+    bool beforeMap;     // by the loaded library instead
+  };
+  const Moment moments[] = {
+      {"at its map", 0, false},
+      {"80 ms after its map", 80, false},
+      {"400 ms after its map", 400, false},
+      {"between the query whether it is mapped and the map", 0, true},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    Installation installation;
+    PrivateDisplay display(installation.folder());
+    ASSERT_TRUE(display.ready());
+    test::WindowDestroyer destroyer(display.name());
+    ASSERT_TRUE(destroyer.ready());
+    Installation::Environment more;
+    if (moment.beforeMap) {
+      more["LD_PRELOAD"] = std::string(QM_DESTROY_BEFORE_FIRST_MAP);
+      // The sanitizer's runtime must come first among the libraries; the
+      // loaded one only passes calls on.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      more["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    }
+    std::unique_ptr<test::ChildProcess> game = installation.start(display, "start-until-lost", true, more);
+    HangWatch watch(game->pid());
+    std::string seen;
+    if (!moment.beforeMap) {
+      // Its output is read meanwhile: a full pipe would stop it.
+      const auto giveUp = [&] {
+        seen += game->readRest(1);
+        return !game->running() || watch.hangs();
+      };
+      ASSERT_NE(destroyer.destroyAtMap(giveUp, moment.afterMapMs), 0u)
+          << destroyer.failure() << "; " << watch.where() << game->whereItStands() << seen;
+    }
+    // -1 for a death by a signal and for a game that hangs.
+    EXPECT_EQ(endOf(*game, watch, seen), host::DISPLAY_LOST_EXIT_CODE) << seen;
+    const std::string line = "The game's window was destroyed by another program; the game ends.";
+    const size_t first = seen.find(line);
+    EXPECT_NE(first, std::string::npos) << seen;
+    EXPECT_EQ(seen.find(line, first + 1), std::string::npos) << "said twice:\n" << seen;
+    if (moment.beforeMap) {
+      EXPECT_NE(seen.find("destroyed before its first map"), std::string::npos) << "the library never acted:\n"
+                                                                                << seen;
+    }
+  }
 }
 
 // exit() called with a level in play (as Xlib's own handlers do) runs the

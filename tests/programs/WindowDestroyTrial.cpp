@@ -12,11 +12,13 @@
 // (50, 1000, 1, the build's game and "destroy"; level is the level file's
 // number, Levels/n<level>.xml, so 1 is level 2 of the map; another build's
 // game can be timed alike, and the loss "kill" closes the game's connection
-// instead, as a window manager's force quit does). The losses "start-map" and
-// "start-random" destroy the window during the game's start instead: at its
-// mapping, or at a random moment of the first two seconds (at its creation
-// when that comes later); each run must end with the display-loss status and
-// the game's one line about the window, whatever the moment.
+// instead, as a window manager's force quit does). The losses "start-map",
+// "start-random" and "start-before-map" destroy the window during the game's
+// start instead: at its mapping, at a random moment of the first two seconds
+// (at its creation when that comes later), or between the game's question
+// whether it is mapped and its map request (a library loaded into the game
+// destroys it there); each run must end with the display-loss status and the
+// game's one line about the window, whatever the moment.
 // The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
 #include <algorithm>
 #include <chrono>
@@ -90,20 +92,30 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
 // The game's line for a window that another program destroyed.
 const char* const kWindowLine = "The game's window was destroyed by another program; the game ends.";
 
-// One start whose window is destroyed at its map (atMap) or at a random
-// moment of the first two seconds; true when the game ended as it must.
-bool startOnce(int index, const std::string& program, const std::string& dataRoot, int level, bool atMap,
+enum class StartLoss { AtMap, Random, BeforeMap };
+
+// The window the loaded library destroyed before its map, from its line; 0 for none.
+unsigned long destroyedBeforeMap(const std::string& seen) {
+  const std::string line = "DestroyBeforeFirstMap: window ";
+  const size_t at = seen.find(line);
+  return at == std::string::npos ? 0 : std::strtoul(seen.c_str() + at + line.size(), nullptr, 16);
+}
+
+// One start whose window is destroyed at the moment loss says; true when the
+// game ended as it must.
+bool startOnce(int index, const std::string& program, const std::string& dataRoot, int level, StartLoss loss,
                std::mt19937& random) {
   std::unique_ptr<test::WindowDestroyer> destroyer;
   test::TrialGame::Options options{program, dataRoot, level, false, {}, {}};
-  options.beforeStart = [&destroyer](test::PrivateDisplay& display) {
-    destroyer = std::make_unique<test::WindowDestroyer>(display.name());
+  if (loss == StartLoss::BeforeMap) options.environment.push_back({"LD_PRELOAD", QM_DESTROY_BEFORE_FIRST_MAP});
+  options.beforeStart = [&destroyer, loss](test::PrivateDisplay& display) {
+    if (loss != StartLoss::BeforeMap) destroyer = std::make_unique<test::WindowDestroyer>(display.name());
   };
   test::TrialGame trial(options);
   std::string moment = "at its map";
   bool mapped = true;
   unsigned long window = 0;
-  if (destroyer != nullptr && atMap) {
+  if (destroyer != nullptr && loss == StartLoss::AtMap) {
     window = destroyer->destroyAtMap(120000);
   } else if (destroyer != nullptr) {
     const double atMs = std::uniform_real_distribution<double>(0.0, 2000.0)(random);
@@ -115,6 +127,11 @@ bool startOnce(int index, const std::string& program, const std::string& dataRoo
   const int status = game.wait(20000);
   if (game.running()) std::printf("  the game still runs; %s", game.whereItStands().c_str());
   const std::string& seen = trial.output();
+  if (loss == StartLoss::BeforeMap) {
+    moment = "between the map query and the map";
+    mapped = false;
+    window = destroyedBeforeMap(seen);
+  }
   size_t lines = 0;
   for (size_t at = seen.find(kWindowLine); at != std::string::npos; at = seen.find(kWindowLine, at + 1)) ++lines;
   const bool good = window != 0 && status == host::DISPLAY_LOST_EXIT_CODE && lines == 1;
@@ -125,11 +142,11 @@ bool startOnce(int index, const std::string& program, const std::string& dataRoo
   return good;
 }
 
-int startTrial(int runs, const std::string& program, const std::string& dataRoot, int level, bool atMap) {
+int startTrial(int runs, const std::string& program, const std::string& dataRoot, int level, StartLoss loss) {
   std::random_device seed;
   std::mt19937 random(seed());
   int good = 0;
-  for (int i = 0; i < runs; ++i) good += startOnce(i + 1, program, dataRoot, level, atMap, random) ? 1 : 0;
+  for (int i = 0; i < runs; ++i) good += startOnce(i + 1, program, dataRoot, level, loss, random) ? 1 : 0;
   std::printf("%d of %d starts ended with status %d and the one line\n", good, runs,
               host::DISPLAY_LOST_EXIT_CODE);
   return good == runs ? 0 : 1;
@@ -146,8 +163,9 @@ int main(int argc, char** argv) {
   const bool kill = loss == "kill";
   const char* root = std::getenv("QUILLMOOR_DATA_ROOT");
   const std::string dataRoot = root != nullptr ? root : QM_DATA_TREE;
-  if (loss == "start-map" || loss == "start-random")
-    return startTrial(runs, program, dataRoot, level, loss == "start-map");
+  if (loss == "start-map") return startTrial(runs, program, dataRoot, level, StartLoss::AtMap);
+  if (loss == "start-random") return startTrial(runs, program, dataRoot, level, StartLoss::Random);
+  if (loss == "start-before-map") return startTrial(runs, program, dataRoot, level, StartLoss::BeforeMap);
   std::random_device seed;
   std::mt19937 random(seed());
   std::vector<Run> done;

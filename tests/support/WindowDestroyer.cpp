@@ -4,6 +4,9 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
 
 namespace test {
 namespace {
@@ -27,6 +30,17 @@ void waitForInput(Display* display, double ms) {
 // it destroys at once) are not a program's main window.
 bool isMainWindow(const XCreateWindowEvent& created) {
   return !created.override_redirect && (created.width > 32 || created.height > 32);
+}
+
+// The error the server answered the destroy with. Xlib's default handler
+// would end the whole test program and leave its X server running.
+XErrorEvent refusal;
+bool refused = false;
+
+extern "C" int noteRefusal(Display*, XErrorEvent* error) {
+  if (!refused) refusal = *error;
+  refused = true;
+  return 0;
 }
 
 } // namespace
@@ -72,28 +86,62 @@ bool WindowDestroyer::watchUntil(double deadlineMs, Seen wanted) {
   }
 }
 
+bool WindowDestroyer::watchUntil(const std::function<bool()>& giveUp, Seen wanted) {
+  for (;;) {
+    readWaitingEvents();
+    if (seen_ >= wanted) return true;
+    if (giveUp()) return false;
+    waitForInput(xDisplay(display_), 100);
+  }
+}
+
 unsigned long WindowDestroyer::destroyFirst() {
   Display* display = xDisplay(display_);
+  refused = false;
+  const auto before = XSetErrorHandler(noteRefusal);
   XDestroyWindow(display, first_);
   XSync(display, False);
+  XSetErrorHandler(before);
+  if (refused) {
+    char text[128] = "";
+    XGetErrorText(display, refusal.error_code, text, sizeof text);
+    char why[256];
+    std::snprintf(why, sizeof why, "the server refused to destroy window 0x%lx: %s (was it gone already?)",
+                  first_, text);
+    failure_ = why;
+  }
   // Done: the connection must not outlive the server, which ends with the test.
   XCloseDisplay(display);
   display_ = nullptr;
-  return first_;
+  return refused ? 0 : first_;
 }
 
-unsigned long WindowDestroyer::destroyAtMap(int timeoutMs) {
+unsigned long WindowDestroyer::destroyAtMap(int timeoutMs, double afterMs) {
+  const double deadlineMs = nowMs() + timeoutMs;
+  return destroyAtMap([deadlineMs] { return nowMs() > deadlineMs; }, afterMs);
+}
+
+unsigned long WindowDestroyer::destroyAtMap(const std::function<bool()>& giveUp, double afterMs) {
+  failure_.clear();
   if (display_ == nullptr) return 0;
-  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Mapped)) return 0;
+  if (!watchUntil(giveUp, Seen::Mapped)) {
+    failure_ = "no window was mapped";
+    return 0;
+  }
+  if (afterMs > 0) std::this_thread::sleep_for(std::chrono::microseconds(int64_t(afterMs * 1000.0)));
   return destroyFirst();
 }
 
 unsigned long WindowDestroyer::destroyAt(double atMs, int timeoutMs, bool& mapped) {
   mapped = false;
+  failure_.clear();
   if (display_ == nullptr) return 0;
   // Up to the moment, the events tell whether the window was made and mapped.
   watchUntil(atMs, Seen::Never);
-  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Created)) return 0;
+  if (!watchUntil(nowMs() - startMs_ + timeoutMs, Seen::Created)) {
+    failure_ = "no window was made";
+    return 0;
+  }
   mapped = seen_ == Seen::Mapped;
   return destroyFirst();
 }
