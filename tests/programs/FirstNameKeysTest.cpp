@@ -16,6 +16,9 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -129,6 +132,23 @@ struct Case {
   const char* stored;    // the stored name before the filler
 };
 
+// A new player's game on display, with its files in home. Empty cards are
+// skipped: the intro shows its last card only.
+std::unique_ptr<test::ChildProcess> startNewPlayersGame(const test::TempDir& home,
+                                                        const test::PrivateDisplay& display) {
+  home.write("data/Quillmoor/logo/logo.jpg", "");
+  home.write("data/Quillmoor/logo/logo2.jpg", "");
+  return std::make_unique<test::ChildProcess>(
+      "/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
+      std::map<std::string, std::optional<std::string>>{{"DISPLAY", display.name()},
+                                                        {"HOME", home.file("home")},
+                                                        {"XDG_DATA_HOME", home.file("data")},
+                                                        {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
+                                                        {"QUILLMOOR_HEADLESS", std::string("1")},
+                                                        {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
+                                                        {"SDL_AUDIODRIVER", std::string("dummy")}});
+}
+
 } // namespace
 
 TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
@@ -159,17 +179,8 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
     outside.stopKeyRepeat();
     if (c.held) ASSERT_TRUE(outside.setKeyRepeat(150, 10));
     test::TempDir home;
-    // Empty cards are skipped: the intro shows its last card only.
-    home.write("data/Quillmoor/logo/logo.jpg", "");
-    home.write("data/Quillmoor/logo/logo2.jpg", "");
-    test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
-                            {{"DISPLAY", display.name()},
-                             {"HOME", home.file("home")},
-                             {"XDG_DATA_HOME", home.file("data")},
-                             {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
-                             {"QUILLMOOR_HEADLESS", std::string("1")},
-                             {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
-                             {"SDL_AUDIODRIVER", std::string("dummy")}});
+    const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
+    test::ChildProcess& game = *started;
     std::string seen;
     ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
     ASSERT_TRUE(waitForPicture(display)) << seen;
@@ -226,16 +237,8 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   // Inside the window and the full screen alike.
   outside.moveTo(kCentreX, kCentreY);
   test::TempDir home;
-  home.write("data/Quillmoor/logo/logo.jpg", "");
-  home.write("data/Quillmoor/logo/logo2.jpg", "");
-  test::ChildProcess game("/bin/sh", {"-c", "exec \"$0\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)},
-                          {{"DISPLAY", display.name()},
-                           {"HOME", home.file("home")},
-                           {"XDG_DATA_HOME", home.file("data")},
-                           {"QUILLMOOR_DATA_ROOT", std::string(QM_DATA_TREE)},
-                           {"QUILLMOOR_HEADLESS", std::string("1")},
-                           {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
-                           {"SDL_AUDIODRIVER", std::string("dummy")}});
+  const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
+  test::ChildProcess& game = *started;
   std::string seen;
   ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
   ASSERT_TRUE(waitForPicture(display)) << seen;

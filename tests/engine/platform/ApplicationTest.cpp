@@ -69,6 +69,17 @@ protected:
     app.reset(cApplication::create(params, rig.backends(clock)));
     ASSERT_NE(app, nullptr);
   }
+  // Starts an application on the real SDL window, with SDL input fed by the
+  // window's pump; the rest are the rig's fakes.
+  host::Window& startOnTheRealWindow() {
+    rig.writeData();
+    Engine::cApplication::Backends backends = rig.backends(clock);
+    backends.makeWindow = nullptr;
+    backends.makeInput = nullptr;
+    cApplicationParams params = test::ApplicationRig::params();
+    app.reset(cApplication::create(params, backends));
+    return *app->getWindow();
+  }
 
   test::ScopedEnv dataRootOverride{"QUILLMOOR_DATA_ROOT", std::nullopt};
   test::ScopedEnv noFrameLimit{cApplication::FRAME_LIMIT_VARIABLE, std::nullopt};
@@ -509,13 +520,7 @@ TEST_F(Application, SecondApplicationIsRefused) {
 
 TEST_F(Application, RealWindowCarriesTheSystemsEventsToTheEngine) {
   QM_REQUIRE_DISPLAY();
-  rig.writeData();
-  Engine::cApplication::Backends backends = rig.backends(clock);
-  backends.makeWindow = nullptr;   // the SDL window
-  backends.makeInput = nullptr;    // SDL input, fed by the window's pump
-  cApplicationParams params = test::ApplicationRig::params();
-  app.reset(cApplication::create(params, backends));
-  host::Window& window = *app->getWindow();
+  host::Window& window = startOnTheRealWindow();
   EXPECT_TRUE(window.exists());
   window.pump();   // what the system sent on its own
 
@@ -578,13 +583,7 @@ TEST_F(Application, RealWindowCarriesTheSystemsEventsToTheEngine) {
 // or the mode key) keep their Enter.
 TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
   QM_REQUIRE_DISPLAY();
-  rig.writeData();
-  Engine::cApplication::Backends backends = rig.backends(clock);
-  backends.makeWindow = nullptr;   // the SDL window
-  backends.makeInput = nullptr;    // SDL input, fed by the window's pump
-  cApplicationParams params = test::ApplicationRig::params();
-  app.reset(cApplication::create(params, backends));
-  host::Window& window = *app->getWindow();
+  host::Window& window = startOnTheRealWindow();
   window.pump();
   // The application's own, which outlives the pointer while it is deleted.
   cApplication* application = app.get();
