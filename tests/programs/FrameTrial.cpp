@@ -2,8 +2,8 @@
 // side by side: each round runs every program once in turn on level 2
 // (Levels/n1.xml), in the opposite order every other round, on an X server of
 // its own (Mesa's software renderer), in a 1024 x 768 window or full screen
-// over 1280 x 1024. After the briefing and a few seconds more, it counts the frames presented over the given seconds
-// (the frame clock, FrameClock.cpp, loaded into the game, writes each
+// over 1280 x 1024. After the briefing and the level's first tip, it counts
+// the frames presented over the given seconds (the frame clock, FrameClock.cpp, loaded into the game, writes each
 // present's moment), and the CPU time the X server and the game took
 // meanwhile. Prints a line a run and then, per program, the medians over the
 // rounds and the median of the paired ratios against the first program.
@@ -31,6 +31,10 @@ namespace {
 
 // Level 2, which shows every feature once: its file is Levels/n1.xml.
 constexpr int kLevelFile = 1;
+// The level's first tip, "Build the bridge", comes 4 s into the level and
+// stays 4 s (UI/MiniBreafing.xml's ShowTime); the frames are counted once it
+// has gone, so that every run draws the same screen.
+constexpr int kSettleSeconds = 10;
 
 int64_t nowUs() {
   timespec now{};
@@ -77,7 +81,7 @@ Run runOnce(const std::string& program, bool fullScreen, double seconds) {
     std::printf("  the game did not reach its level:\n%s", trial.output().c_str());
     return run;
   }
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const int game = trial.game().pid();
   const int server = trial.display().serverPid();
   const int64_t from = nowUs();
