@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/String.h"
 #include "engine/core/XmlNode.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/Timer.h"
@@ -38,15 +39,15 @@ void cGameSounds::loadXML(const Engine::XmlNodePtr& node) {
     std::string id;
     Engine::fromString(id, child->getAttribute(L"id"));
     if (id.empty()) {
-      throw std::string("cGameSounds::loadXML(): sound element ") + std::to_string(position) +
-          " has no id" + inFile();
+      throw Engine::cDataFileRefusal(std::string("cGameSounds::loadXML(): sound element ") +
+                                     std::to_string(position) + " has no id" + inFile());
     }
     if (sounds_.count(id) != 0) {
-      throw std::string("cGameSounds::loadXML(): duplicated sound id: ") + id + inFile();
+      throw Engine::cDataFileRefusal(std::string("cGameSounds::loadXML(): duplicated sound id: ") + id + inFile());
     }
     const std::string path = Engine::toNarrow(child->getAttribute(L"path"));
     if (path.empty()) {
-      throw std::string("cGameSounds::loadXML(): sound id ") + id + " has no path" + inFile();
+      throw Engine::cDataFileRefusal(std::string("cGameSounds::loadXML(): sound id ") + id + " has no path" + inFile());
     }
     auto record = std::make_unique<Record>();
     record->path = path;

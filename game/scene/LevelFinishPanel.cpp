@@ -3,6 +3,7 @@
 
 #include "engine/core/FromString.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Text.h"
@@ -16,8 +17,8 @@ template <class T>
 T* requiredControl(const Engine::cForm& form, const wchar_t* tag) {
   T* control = dynamic_cast<T*>(form.findSubView(tag));
   if (control == nullptr) {
-    throw Engine::cString<std::string>(std::string(cLevelFinishPanel::LAYOUT_FILE) + ": the control " +
-                                       Engine::toNarrow(tag) + " is missing");
+    throw Engine::cDataFileRefusal(std::string(cLevelFinishPanel::LAYOUT_FILE) + ": the control " +
+                                   Engine::toNarrow(tag) + " is missing");
   }
   return control;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/String.h"
 #include "engine/core/StringTable.h"
 #include "engine/core/TextUtils.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/Logic.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Timer.h"
@@ -30,8 +31,9 @@ namespace {
 
 constexpr float kHalfPi = 1.5707963f;
 
-Engine::cString<std::string> layoutError(const std::string& what) {
-  return Engine::cString<std::string>(what + " in " + cMap::LAYOUT_FILE + ".");
+// The map's layout is the game's data: a restart would meet it again.
+Engine::cDataFileRefusal layoutError(const std::string& what) {
+  return Engine::cDataFileRefusal(what + " in " + cMap::LAYOUT_FILE + ".");
 }
 
 Engine::XmlNodePtr required(const Engine::XmlNodePtr& node, const std::wstring& name) {

@@ -7,6 +7,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/Profiles.h"
 #include "engine/core/StringTable.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputCodes.h"
 #include "engine/platform/ResourceManager.h"
@@ -106,7 +107,7 @@ void CPlayState::makeLevel() {
   statusPanel_ = new cStatusPanel(rootView_.get());
   auto* menuButton = dynamic_cast<Engine::cButtonPrototype*>(statusPanel_->findSubView(L"MenuButton"));
   if (menuButton == nullptr) {
-    throw Engine::cString<std::string>(std::string(cStatusPanel::LAYOUT_FILE) + ": the control MenuButton is missing");
+    throw Engine::cDataFileRefusal(std::string(cStatusPanel::LAYOUT_FILE) + ": the control MenuButton is missing");
   }
   menuButton->connectClicked([this](Engine::cView*) { onMenuButton(); });
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/Random.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/ResourceManager.h"
 #include "engine/platform/Sound.h"
 #include "host/Utf.h"
@@ -134,7 +135,7 @@ TEST_F(GameSounds, BadDeclarationsAreRefusedNamingTheFile) {
     try {
       table->loadXML(test::layout(c.xml));
       ADD_FAILURE() << "no throw";
-    } catch (const std::string& text) {
+    } catch (const Engine::cDataFileRefusal& text) {  // the game's data: a restart would meet it again
       EXPECT_EQ(text, c.message);
     }
   }

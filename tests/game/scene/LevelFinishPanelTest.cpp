@@ -14,6 +14,7 @@
 
 #include "engine/core/FileSystem.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/platform/Sound.h"
 #include "engine/ui/ButtonPrototype.h"
 #include "engine/ui/Text.h"
@@ -249,7 +250,7 @@ TEST(LevelFinishPanelLayoutTest, MissingControlNamesItAndTheFile) {
     try {
       cLevelFinishPanel panel(nullptr);
       ADD_FAILURE() << "no error";
-    } catch (const Engine::cString<std::string>& error) {
+    } catch (const Engine::cDataFileRefusal& error) {  // damaged data: a restart would meet it again
       EXPECT_NE(error.find(missing), std::string::npos) << error;
       EXPECT_NE(error.find("UI/PanelLevelFinish.xml"), std::string::npos) << error;
     }

@@ -189,17 +189,20 @@ TEST_F(GameEntryRun, CommandLineLevelIsPlayedWithTheCurrentPlayersStore) {
 }
 
 TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {
+  const std::string restart = "Restart the game please.";
   const struct {
     const char* mode;
     const char* text;
+    std::string advice;  // the line after the text
   } cases[] = {
-      {"throw-text", "level file is broken"},
-      {"throw-engine", "Aim not found."},
-      {"throw-std", "Unknown sound id: fanfare"},
-      {"throw-wide", "Неизвестное состояние вида: burn"},
-      {"throw-other", "Graphics device lost."},
-      // The player reads what failed, not in which function.
-      {"duplicate-sound", "duplicated sound id: click in \"GameSounds.xml\""},
+      {"throw-text", "level file is broken", restart},
+      {"throw-engine", "Aim not found.", restart},
+      {"throw-std", "Unknown sound id: fanfare", restart},
+      {"throw-wide", "Неизвестное состояние вида: burn", restart},
+      {"throw-other", "Graphics device lost.", restart},
+      // The player reads what failed, not in which function; the sounds'
+      // table is the game's data, which a restart would meet again.
+      {"duplicate-sound", "duplicated sound id: click in \"GameSounds.xml\"", Engine::DAMAGED_DATA_LINE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -208,7 +211,7 @@ TEST_F(GameEntryRun, FatalErrorsAreReportedAndEndWithOneWithoutShutdown) {
     const auto error = std::find(r.lines.begin(), r.lines.end(), std::string("Error: ") + c.text);
     ASSERT_NE(error, r.lines.end()) << testing::PrintToString(r.lines);
     ASSERT_NE(error + 1, r.lines.end());
-    EXPECT_EQ(*(error + 1), "Restart the game please.");
+    EXPECT_EQ(*(error + 1), c.advice);
     EXPECT_FALSE(r.mentions("Cleanup"));
     EXPECT_FALSE(r.mentions("release hook"));
     EXPECT_FALSE(r.mentions("returned"));

@@ -15,6 +15,7 @@
 
 #include "engine/core/Profiles.h"
 #include "engine/core/String.h"
+#include "engine/platform/DataFileRefusal.h"
 #include "engine/ui/AnimButton.h"
 #include "engine/ui/ProgressFloat.h"
 #include "engine/ui/Pyro.h"
@@ -442,7 +443,7 @@ TEST_F(MapTest, LayoutErrorsNameTheElementAndTheFile) {
     map_.reset();
     rig_.reset();
     rig_ = std::make_unique<MapRig>(c.layout);
-    EXPECT_EQ(c.error, test::thrownText([] { cMap map; }));
+    EXPECT_EQ(c.error, test::thrownAs<Engine::cDataFileRefusal>([] { cMap map; }));
     EXPECT_EQ(nullptr, cMap::instance());
   }
   rig_.reset();
