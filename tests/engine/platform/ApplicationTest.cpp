@@ -589,7 +589,10 @@ TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
   cApplication* application = app.get();
   // Shared: the handler outlives this body while the application is deleted.
   const auto activations = std::make_shared<int>(0);
-  window.setHandler([application, activations](const WinMsg& msg) {
+  const auto active = std::make_shared<bool>(false);  // as the last activation left it
+  window.setHandler([application, activations, active](const WinMsg& msg) {
+    if (msg.type == WinMsgType::Activate) *active = msg.param != 0;
+    if (msg.type == WinMsgType::ActivateApp) *active = msg.param == 1;
     if (msg.type == WinMsgType::Activate || msg.type == WinMsgType::ActivateApp) ++*activations;
     return application->windowProc(msg);
   });
@@ -684,19 +687,22 @@ TEST_F(Application, AltEnterSwitchesTheDisplayAndReachesNoScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Windows of other tests on the same display may take the focus, and with
-    // it the keys: a case is tried again when another activation came.
+    // it the keys: a case is tried again when the window was not active when
+    // its keys came (a focus lost in the same pump as the one injected here)
+    // or another activation came meanwhile.
     bool clean = false;
-    for (int attempt = 0; attempt < 5 && !clean; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !clean; ++attempt) {
       settings.setBool(L"graphics", L"fullscreen", false);
       inject.windowEvent(SdlEventInjector::WindowEvent::FocusGained);
       EXPECT_TRUE(window.pump());
       input.poll();
       got.clear();
       *activations = 0;
+      const bool activeAtTheKeys = *active;
       c.keys();
       EXPECT_TRUE(window.pump());
       input.poll();
-      clean = *activations == 0;
+      clean = activeAtTheKeys && *activations == 0;
     }
     ASSERT_TRUE(clean) << "other windows took the focus every time";
     EXPECT_EQ(got, c.heard);
