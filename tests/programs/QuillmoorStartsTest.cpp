@@ -35,11 +35,20 @@ struct Start {
   bool startupRun = false;
 };
 
-// The lines of the program's output up to its end.
+// The lines of the program's output up to its end. The program runs on an X
+// server of its own: a window of another test on a shared display may take
+// the focus, and the frames of an inactive game pass without its states.
 std::vector<std::string> run(const Start& start, const test::TempDir& home, int* exitCode) {
+  const test::TempDir serverFolder;
+  const test::PrivateDisplay display(serverFolder);
+  if (!display.ready()) {
+    ADD_FAILURE() << "no X server of its own";
+    return {};
+  }
   std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" 2>&1", test::programUnderOwnName(QM_QUILLMOOR, home)};
   args.insert(args.end(), start.args.begin(), start.args.end());
   std::map<std::string, std::optional<std::string>> env = {
+      {"DISPLAY", display.name()},
       {"QUILLMOOR_FRAME_LIMIT", std::string(start.frames)},
       {"QUILLMOOR_DEBUG_OUTPUT", std::string("1")},
       {"QUILLMOOR_HEADLESS", std::string("1")},
