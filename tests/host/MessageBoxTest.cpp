@@ -56,7 +56,7 @@ __attribute__((section(".preinit_array"), used)) void (*const kInstallSignalRepo
     installSignalReport;
 
 // A hang guard for a start of this program or a box that never ends.
-constexpr int kHangMs = 600000;
+constexpr int kHangMs = test::kHangGuardMs;
 
 // Characters (code points) of a UTF-8 line, a space that ends it not counted.
 size_t shownColumns(const std::string& line) {

@@ -160,16 +160,26 @@ bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, s
 
 ChildProcess::Moment ChildProcess::now() const { return {host::clockMs(), ProcFile::coreTimes(pid_)}; }
 
+namespace {
+
+// Milliseconds from one count of nanoseconds to a later one; none when the
+// later is smaller, as when a thread or a process below the child has ended
+// and its time left the sum.
+double msBetween(unsigned long long earlierNs, unsigned long long laterNs) {
+  return laterNs > earlierNs ? double(laterNs - earlierNs) / 1e6 : 0.0;
+}
+
+} // namespace
+
 bool ChildProcess::starvedSince(const Moment& since) const {
   const Moment until = now();
-  const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
-  if (!since.core || !until.core || !stat) return false;
+  if (!since.core || !until.core) return false;
   const double waitedMs = double(until.atMs - since.atMs);
-  const double ranMs = double(until.core->runNs - since.core->runNs) / 1e6;
-  const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
+  const double ranMs = msBetween(since.core->runNs, until.core->runNs);
+  const double queuedMs = msBetween(since.core->waitNs, until.core->waitNs);
   // The kernel counts a wait for a core once the core comes: a process ready
   // to run now (R) may be waiting still.
-  return queuedMs > waitedMs / 2 || (stat->state == 'R' && ranMs < waitedMs / 2);
+  return queuedMs > waitedMs / 2 || (until.core->ready && ranMs < waitedMs / 2);
 }
 
 bool ChildProcess::renewWhenStarved(Moment& since, int& renewals) const {
@@ -187,15 +197,15 @@ void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
   std::string times = "its times on a core cannot be read";
   const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
   if (since.core && until.core && stat) {
-    const double ranMs = double(until.core->runNs - since.core->runNs) / 1e6;
-    const double queuedMs = double(until.core->waitNs - since.core->waitNs) / 1e6;
+    const double ranMs = msBetween(since.core->runNs, until.core->runNs);
+    const double queuedMs = msBetween(since.core->waitNs, until.core->waitNs);
     times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one, state " +
             std::string(1, stat->state);
     // Ready for most of the wait: the machine is slow. Neither running nor
     // ready: it sleeps or blocks, as a hung one does.
     if (starvedSince(since))
       times += " (a starved machine, not a hang)";
-    else if (stat->state != 'R' && ranMs + queuedMs < waitedMs / 10)
+    else if (!until.core->ready && ranMs + queuedMs < waitedMs / 10)
       times += " (it slept or blocked: a hang, not a slow machine)";
   } else if (!running()) {
     times = "it has ended";

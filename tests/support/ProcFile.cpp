@@ -59,25 +59,47 @@ std::optional<ProcFile::Stat> ProcFile::stat(pid_t pid) {
   return text ? parseStat(*text) : std::nullopt;
 }
 
-std::optional<ProcFile::CoreTimes> ProcFile::coreTimes(pid_t pid) {
+namespace {
+
+// Adds the threads of pid to sum and returns pid's children, which the kernel
+// lists per thread in task/<tid>/children; false in any when none was read.
+std::vector<pid_t> addThreadTimes(pid_t pid, ProcFile::CoreTimes& sum, bool& any) {
+  std::vector<pid_t> children;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* folder = ::opendir(tasks.c_str());
-  if (folder == nullptr) return std::nullopt;
-  CoreTimes sum;
-  bool any = false;
+  if (folder == nullptr) return children;
   while (const dirent* entry = ::readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
+    const std::string task = std::string("task/") + entry->d_name + "/";
     // "<ns on a core> <ns waiting on a run queue> <time slices>"
-    const std::optional<std::string> line = contents(pid, std::string("task/") + entry->d_name + "/schedstat");
-    std::istringstream fields(line.value_or(""));
+    std::istringstream fields(ProcFile::contents(pid, task + "schedstat").value_or(""));
     unsigned long long run = 0, wait = 0;
     if (!(fields >> run >> wait)) continue;
     sum.runNs += run;
     sum.waitNs += wait;
     any = true;
+    const std::optional<ProcFile::Stat> state = ProcFile::parseStat(ProcFile::contents(pid, task + "stat").value_or(""));
+    if (state && state->state == 'R') sum.ready = true;
+    std::istringstream listed(ProcFile::contents(pid, task + "children").value_or(""));
+    for (pid_t child = 0; listed >> child;) children.push_back(child);
   }
   ::closedir(folder);
+  return children;
+}
+
+} // namespace
+
+std::optional<ProcFile::CoreTimes> ProcFile::coreTimes(pid_t pid) {
+  CoreTimes sum;
+  bool any = false;
+  std::vector<pid_t> below = addThreadTimes(pid, sum, any);
   if (!any) return std::nullopt;
+  // A bound, in case the listing changes under us into a loop.
+  for (size_t seen = 0; !below.empty() && seen < 4096; ++seen) {
+    const pid_t next = below.back();
+    below.pop_back();
+    for (pid_t child : addThreadTimes(next, sum, any)) below.push_back(child);
+  }
   return sum;
 }
 

@@ -37,13 +37,16 @@ public:
   static std::optional<Stat> parseStat(const std::string& text);
   static std::optional<Stat> stat(pid_t pid);
 
-  // How long the process's threads have run on a core and waited for one
-  // (ready to run, the core taken), summed over the threads it has now, in
-  // nanoseconds: over a wait that ran out, a starved process has waited for a
-  // core most of the time, and a hung one neither ran nor waited. nullopt when
-  // it has gone or the kernel keeps no such count.
+  // How long the threads of the process and of every process below it (a
+  // game waits on its own children, such as a sanitizer's symbolizer) have run
+  // on a core and waited for one (ready to run, the core taken), summed over
+  // the threads they have now, in nanoseconds, and whether one of them is
+  // ready to run now: over a wait that ran out, a starved process has waited
+  // for a core most of the time, and a hung one neither ran nor waited.
+  // nullopt when it has gone or the kernel keeps no such count.
   struct CoreTimes {
     unsigned long long runNs = 0, waitNs = 0;
+    bool ready = false;
   };
   static std::optional<CoreTimes> coreTimes(pid_t pid);
 

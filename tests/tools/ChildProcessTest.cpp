@@ -79,7 +79,8 @@ TEST(ChildProcess, OneThatHangsSaysWhereItStands) {
 // A wait that runs out says what it waited for, how long, the last line, and
 // how the process spent that time: one asleep (as a hung one) neither ran
 // nor waited for a core; one that spins ran or, on a starved machine, waited
-// for a core, and is not taken for a hang.
+// for a core, and is not taken for a hang; nor is one that waits on a process
+// of its own that spins (a game waiting on a sanitizer's symbolizer).
 TEST(ChildProcess, AWaitThatRunsOutSaysWhereTheProcessStood) {
   const struct {
     const char* name;
@@ -91,6 +92,17 @@ TEST(ChildProcess, AWaitThatRunsOutSaysWhereTheProcessStood) {
        [] {
          auto child = std::make_unique<test::ChildProcess>(
              "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; while :; do :; done"});
+         EXPECT_EQ(child->readLine(), "started");
+         return child;
+       },
+       false},
+      {"waiting on a process of its own that spins",
+       [] {
+         // The spinner ends once the shell has gone (been reaped).
+         auto child = std::make_unique<test::ChildProcess>(
+             "/bin/sh", std::vector<std::string>{"-c", "echo started; shell=$$; "
+                                                       "(while kill -0 $shell 2>/dev/null; do :; done) & "
+                                                       "echo waiting; wait"});
          EXPECT_EQ(child->readLine(), "started");
          return child;
        },

@@ -20,8 +20,8 @@
 namespace {
 
 const std::string kTree = QM_DATA_TREE;
-// Slower machines and the sanitizer build start the program slowly.
-constexpr int kStartMs = 120000;
+// A hang guard: slower machines and the sanitizer build start the program slowly.
+constexpr int kStartMs = test::kHangGuardMs;
 
 // Colours the generator paints (tools/datagen/content.py), 0xRRGGBB.
 constexpr uint32_t kBackTop = 0x243B55;

@@ -33,8 +33,8 @@ constexpr uint32_t kRed = 0xE01010;
 constexpr uint32_t kGreen = 0x10C020;
 constexpr uint32_t kBlue = 0x2030E0;
 constexpr uint32_t kBack = 0x404040;
-// Slower machines and the sanitizer build start the program slowly.
-constexpr int kStartMs = 120000;
+// A hang guard: slower machines and the sanitizer build start the program slowly.
+constexpr int kStartMs = test::kHangGuardMs;
 
 // The program under a name of its own (so runs side by side never meet as
 // copies of one program) in <folder>/bin/, its data root <folder>/bin/Data/

@@ -99,9 +99,9 @@ protected:
                               {"SDL_AUDIODRIVER", "dummy"},
                               {"QUILLMOOR_DATA_ROOT", std::nullopt},
                               {"QUILLMOOR_FRAME_LIMIT", "100"}});
-    ProbeRun result{child.wait(60000), {}};
+    ProbeRun result{child.wait(), {}};
     if (child.running()) ADD_FAILURE() << "the probe (" << mode << ") did not end; killed. " << child.whereItStands();
-    for (std::string line = child.readLine(2000); !line.empty(); line = child.readLine(2000)) {
+    for (std::string line = child.readLine(); !line.empty(); line = child.readLine()) {
       result.lines.push_back(line);
     }
     return result;
