@@ -1,6 +1,7 @@
 // A program in a process of its own for tests; see ChildProcess.h.
 #include "support/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -92,10 +93,12 @@ std::string ChildProcess::readLine(int timeoutMs) {
       return line;
     }
     if (out_ < 0) return "";
-    const int left = timeoutMs - static_cast<int>(host::clockMs() - since.atMs);
+    // Polled at least once: a starved test may find its time gone before it
+    // looks, with the line there all along.
+    const int left = std::max(0, timeoutMs - static_cast<int>(host::clockMs() - since.atMs));
     pollfd p{out_, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, left) <= 0) {
-      if (renewWhenStarved(since, renewals)) continue;
+    if (poll(&p, 1, left) <= 0) {
+      if (renewWhenStarved(first, since, timeoutMs, renewals)) continue;
       noteGaveUp("a line", first);
       return "";
     }
@@ -140,7 +143,7 @@ int ChildProcess::wait(int timeoutMs) {
       waited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (static_cast<int>(host::clockMs() - since.atMs) > timeoutMs && !renewWhenStarved(since, renewals)) {
+    if (static_cast<int>(host::clockMs() - since.atMs) > timeoutMs && !renewWhenStarved(first, since, timeoutMs, renewals)) {
       noteGaveUp("its end", first);
       return -1;
     }
@@ -182,12 +185,17 @@ bool ChildProcess::starvedSince(const Moment& since) const {
   return queuedMs > waitedMs / 2 || (until.core->ready && ranMs < waitedMs / 2);
 }
 
-bool ChildProcess::renewWhenStarved(Moment& since, int& renewals) const {
-  if (renewals >= kStarvedRenewals || !starvedSince(since)) return false;
+bool ChildProcess::renewWhenStarved(const Moment& first, Moment& since, int timeoutMs, int& renewals) const {
+  if (!starvedSince(since)) return false;
+  const Moment until = now();
+  const double ranMs = first.core && until.core ? msBetween(first.core->runNs, until.core->runNs) : 0.0;
+  if (ranMs >= timeoutMs) return false;
   ++renewals;
-  std::fprintf(stderr, "ChildProcess %d: starved (it waited for a core most of the time): waiting on, renewal %d of %d\n",
-               int(pid_), renewals, kStarvedRenewals);
-  since = now();
+  std::fprintf(stderr,
+               "ChildProcess %d: starved (it waited for a core most of the time): waiting on, renewal %d, "
+               "%s of %s on a core used\n",
+               int(pid_), renewals, seconds(ranMs).c_str(), seconds(timeoutMs).c_str());
+  since = until;
   return true;
 }
 

@@ -87,11 +87,11 @@ private:
   // core, or is ready to run now and ran for less than half of it: a starved
   // machine, not a hang.
   bool starvedSince(const Moment& since) const;
-  // A wait that began at since and ran out: true when it goes on, a starved
-  // process's wait renewed (at most kStarvedRenewals times, so that a machine
-  // that never gives the process a core still ends the case).
-  bool renewWhenStarved(Moment& since, int& renewals) const;
-  static constexpr int kStarvedRenewals = 5;
+  // A wait that began at first, last renewed at since, and ran out: true when
+  // it goes on, a starved process's wait renewed until the process (with those
+  // it started) has used the wait's time on a core, so that the guard counts
+  // processor time on a starved machine and a spinning hang still ends.
+  bool renewWhenStarved(const Moment& first, Moment& since, int timeoutMs, int& renewals) const;
   // Sets gaveUp_ for a wait for what that began at since, and says it on stderr.
   void noteGaveUp(const std::string& what, const Moment& since);
   std::string gaveUp_;

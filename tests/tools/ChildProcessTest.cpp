@@ -62,6 +62,13 @@ TEST(ChildProcess, ReadsUpToTheLineWantedAndThenTheRest) {
   EXPECT_EQ(sleeper->readRest(300), "waiting\n");
 }
 
+// A line already there is taken even when no time is left to wait: a starved
+// test can use up its whole wait before it first looks.
+TEST(ChildProcess, ALineAlreadyThereIsTakenWithNoTimeLeft) {
+  const std::unique_ptr<test::ChildProcess> sleeper = startSleeper();  // "waiting" is in the pipe
+  EXPECT_EQ(sleeper->readLine(0), "waiting");
+}
+
 TEST(ChildProcess, OneThatHangsSaysWhereItStands) {
   const std::unique_ptr<test::ChildProcess> child = startSleeper();
   const std::string where = child->whereItStands();

@@ -272,8 +272,9 @@ TEST_F(Sound, UnloadedSampleFallsSilentAndItsIdFindsNothing) {
   SoundResourcePtr blip = get("sfx/tone.wav");
   const int sample = blip->getSampleId();
   ASSERT_GT(sample, 0);
+  test::startHearing();  // heard from its start, however late the test comes back
   sound_->playSoundOnce(blip);
-  EXPECT_GT(test::listen().both(), 0);
+  EXPECT_TRUE(test::waitMixesUntil([] { return test::heard().both() > 0; }, 2000));
   resources_->releaseByName("sfx/tone.wav");
   blip.reset();  // the resource goes, its sample with it
   EXPECT_EQ(test::listen().both(), 0);

@@ -316,8 +316,12 @@ TEST_F(GameSounds, PlayedSoundIsHeardAndReleaseLetsEverythingGo) {
   start();
   test::attachMixMeter();
   EXPECT_LT(test::listen().both(), 100);
+  // Heard from its start: a starved test thread may come back to listen only
+  // after the one-second click has been mixed. The bound is far more buffers
+  // than the click lasts.
+  test::startHearing();
   table->play("click");
-  EXPECT_GT(test::listen().both(), 4000);
+  EXPECT_TRUE(test::waitMixesUntil([] { return test::heard().both() > 4000; }, 2000)) << test::heard().both();
 
   table->playMusic("map_music", false);
   boost::weak_ptr<Engine::cSoundResource> blip = table->getSound("blip");
