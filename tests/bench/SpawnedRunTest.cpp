@@ -39,8 +39,8 @@ TEST(SpawnedRun, ChildsOutputAndExitComeBackAndAStuckChildIsKilledAtTheLimit) {
   } cases[] = {
       {"ends well", "echo menu", kSpawnLimitNs, true, false, "menu\n"},
       {"ends with an error", "echo half; exit 3", kSpawnLimitNs, false, false, "half\n"},
-      {"stuck after its first line", "echo intro; exec sleep 7200", second / 2, false, true, "intro\n"},
-      {"stuck silent", "exec sleep 7200", second / 2, false, true, ""},
+      {"stuck after its first line", "echo intro; exec sleep infinity", second / 2, false, true, "intro\n"},
+      {"stuck silent", "exec sleep infinity", second / 2, false, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,7 +38,7 @@ bool asleep(pid_t pid) {
 // A shell that prints "started" and "waiting" and then sleeps, once it sleeps.
 std::unique_ptr<test::ChildProcess> startSleeper() {
   auto child = std::make_unique<test::ChildProcess>(
-      "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; exec sleep 600"});
+      "/bin/sh", std::vector<std::string>{"-c", "echo started; echo waiting; exec sleep infinity"});
   EXPECT_EQ(child->readLine(), "started");
   for (int waited = 0; waited < test::kHangGuardMs && !asleep(child->pid()); waited += 10) host::sleepMs(10);
   EXPECT_TRUE(asleep(child->pid()));
