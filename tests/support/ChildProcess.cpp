@@ -80,18 +80,24 @@ ChildProcess::~ChildProcess() {
   if (out_ >= 0) close(out_);
 }
 
+bool ChildProcess::takeBufferedLine(std::string& line) {
+  const size_t newline = buffer_.find('\n');
+  if (newline == std::string::npos) return false;
+  line = buffer_.substr(0, newline);
+  buffer_.erase(0, newline + 1);
+  lastRead_ = line;
+  return true;
+}
+
 std::string ChildProcess::readLine(int timeoutMs) {
+  std::string line;
+  // A line already read needs no look at the process's times.
+  if (takeBufferedLine(line)) return line;
   const Moment first = now();
   Moment since = first;
   int renewals = 0;
   for (;;) {
-    const size_t newline = buffer_.find('\n');
-    if (newline != std::string::npos) {
-      std::string line = buffer_.substr(0, newline);
-      buffer_.erase(0, newline + 1);
-      lastRead_ = line;
-      return line;
-    }
+    if (takeBufferedLine(line)) return line;
     if (out_ < 0) return "";
     // Polled at least once: a starved test may find its time gone before it
     // looks, with the line there all along.
@@ -143,7 +149,8 @@ int ChildProcess::wait(int timeoutMs) {
       waited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (static_cast<int>(host::clockMs() - since.atMs) > timeoutMs && !renewWhenStarved(first, since, timeoutMs, renewals)) {
+    const bool ranOut = static_cast<int>(host::clockMs() - since.atMs) > timeoutMs;
+    if (ranOut && !renewWhenStarved(first, since, timeoutMs, renewals)) {
       noteGaveUp("its end", first);
       return -1;
     }
@@ -174,8 +181,7 @@ double msBetween(unsigned long long earlierNs, unsigned long long laterNs) {
 
 } // namespace
 
-bool ChildProcess::starvedSince(const Moment& since) const {
-  const Moment until = now();
+bool ChildProcess::starvedBetween(const Moment& since, const Moment& until) {
   if (!since.core || !until.core) return false;
   const double waitedMs = double(until.atMs - since.atMs);
   const double ranMs = msBetween(since.core->runNs, until.core->runNs);
@@ -186,8 +192,8 @@ bool ChildProcess::starvedSince(const Moment& since) const {
 }
 
 bool ChildProcess::renewWhenStarved(const Moment& first, Moment& since, int timeoutMs, int& renewals) const {
-  if (!starvedSince(since)) return false;
   const Moment until = now();
+  if (!starvedBetween(since, until)) return false;
   const double ranMs = first.core && until.core ? msBetween(first.core->runNs, until.core->runNs) : 0.0;
   if (ranMs >= timeoutMs) return false;
   ++renewals;
@@ -211,7 +217,7 @@ void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
             std::string(1, stat->state);
     // Ready for most of the wait: the machine is slow. Neither running nor
     // ready: it sleeps or blocks, as a hung one does.
-    if (starvedSince(since))
+    if (starvedBetween(since, until))
       times += " (a starved machine, not a hang)";
     else if (!until.core->ready && ranMs + queuedMs < waitedMs / 10)
       times += " (it slept or blocked: a hang, not a slow machine)";

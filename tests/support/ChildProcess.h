@@ -83,10 +83,12 @@ private:
     std::optional<ProcFile::CoreTimes> core;
   };
   Moment now() const;
-  // Whether the process spent most of the time since since waiting for a
-  // core, or is ready to run now and ran for less than half of it: a starved
-  // machine, not a hang.
-  bool starvedSince(const Moment& since) const;
+  // Whether the process spent most of the time from since to until waiting
+  // for a core, or was ready to run at until and ran for less than half of
+  // it: a starved machine, not a hang.
+  static bool starvedBetween(const Moment& since, const Moment& until);
+  // Takes the first whole line already read into line; false when none is.
+  bool takeBufferedLine(std::string& line);
   // A wait that began at first, last renewed at since, and ran out: true when
   // it goes on, a starved process's wait renewed until the process (with those
   // it started) has used the wait's time on a core, so that the guard counts
