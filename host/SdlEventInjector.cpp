@@ -4,6 +4,8 @@
 #include "host/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
 
@@ -102,6 +104,15 @@ bool SdlEventInjector::systemQuit() {
   e.type = SDL_QUIT;
   e.quit.timestamp = SDL_GetTicks();
   return SDL_PushEvent(&e) == 1;
+}
+
+int SdlEventInjector::systemEventsWaiting() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window_ == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window_), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return -1;
+  return XEventsQueued(info.info.x11.display, QueuedAfterReading);
 }
 
 } // namespace host

@@ -47,6 +47,11 @@ public:
   // point moved to, for the window.
   bool mouseButton(int sdlButton, bool down);
 
+  // How many events the window system has sent the window's display that no
+  // pump has taken yet (X11; -1 elsewhere): a test that means input to arrive
+  // together waits for all of it before the pump.
+  int systemEventsWaiting() const;
+
 private:
   bool key(bool down, uint32_t usage, uint16_t mods, bool repeat);
   void* window_ = nullptr;  // the SDL window

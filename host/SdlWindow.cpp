@@ -36,6 +36,10 @@ struct SdlWindow::State {
   // A key the handler took for itself (Alt+Enter), from its press until it
   // comes up: its repeats and its release reach no one either.
   SDL_Scancode takenKey = SDL_SCANCODE_UNKNOWN;
+  // The modifiers as the last key event found them. Events wait in the queue
+  // together when frames are slow; SDL's own modifier state is the one after
+  // the whole queue, which may hold an Alt pressed after the text came.
+  uint16_t keyMods = KMOD_NONE;
 
   // Translates a key event into messages; true when the key is the window's.
   bool translateKey(const SDL_Event& e);
@@ -513,6 +517,7 @@ bool SdlWindow::pump() {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        s_->keyMods = e.key.keysym.mod;
         if (!s_->translateKey(e) && s_->sink) s_->sink->onRawEvent(&e);
         break;
       case SDL_TEXTINPUT: {
@@ -521,8 +526,7 @@ bool SdlWindow::pump() {
         s_->textKey = 0;
         // Text typed with the left Alt key held is a system character on
         // Windows, which never reaches the character queue.
-        const SDL_Keymod held = SDL_GetModState();
-        if ((held & KMOD_LALT) && !(held & KMOD_CTRL)) break;
+        if ((s_->keyMods & KMOD_LALT) && !(s_->keyMods & KMOD_CTRL)) break;
         for (const char16_t ch : input::charactersFromSdlEvent(&e))
           deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
         break;

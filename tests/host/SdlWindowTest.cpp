@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -217,6 +220,56 @@ TEST(SdlWindow, TranslatesKeysAndTextIntoKeyAndCharacterMessages) {
     EXPECT_TRUE(rig.window.pump());
     expectMessages(rig.seen, c.expected);
   }
+}
+
+// Keys struck faster than the frames come wait together in the window's queue:
+// letters typed before an Alt press keep their text, as typed, though Alt is
+// down by the time they are taken out. Real X key events, all in the queue
+// before the first pump.
+TEST(SdlWindow, TextTypedBeforeAnAltPressIsKeptWhenTheyArriveTogether) {
+  QM_REQUIRE_DISPLAY();
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  outside.stopKeyRepeat();
+  host::SdlWindow window;
+  ASSERT_TRUE(window.create(L"", false)) << window.errorText();
+  const host::Rect placed{100, 80, 320, 240};
+  window.setClientRect(placed);
+  // Keys go to the window under the pointer: the server has no window manager.
+  outside.moveTo(placed.x + 100, placed.y + 100);
+  window.pump();
+  std::vector<WinMsg> seen;
+  window.setHandler([&](const WinMsg& msg) {
+    seen.push_back(msg);
+    return false;
+  });
+  const SdlEventInjector queue(window);
+
+  // Waits until count key events have reached the window's connection, then
+  // takes them in one pump.
+  const auto pumpWhenQueued = [&](int count) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+    while (queue.systemEventsWaiting() < count && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(queue.systemEventsWaiting(), count);
+    EXPECT_TRUE(window.pump());
+  };
+  // "an", then Alt+Enter with Alt still down when the pump takes them all.
+  outside.keys({{XK_a, true}, {XK_a, false}, {XK_n, true}, {XK_n, false}, {XK_Alt_L, true},
+                {XK_Return, true}, {XK_Return, false}});
+  pumpWhenQueued(7);
+  // A letter with Alt held is a system key's: no text. Then "e" once Alt is up.
+  outside.keys({{XK_x, true}, {XK_x, false}, {XK_Alt_L, false}, {XK_e, true}, {XK_e, false}});
+  pumpWhenQueued(5);
+
+  std::string typed;
+  int switches = 0;
+  for (const WinMsg& msg : seen) {
+    if (msg.type == WinMsgType::Char) typed += static_cast<char>(msg.param);
+    if (msg.type == WinMsgType::SysKeyDown && msg.param == 0x0D) ++switches;
+  }
+  EXPECT_EQ(typed, "ane");
+  EXPECT_EQ(switches, 1);
 }
 
 TEST(SdlWindow, TranslatesActivationAndSystemCommands) {

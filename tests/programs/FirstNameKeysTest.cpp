@@ -8,7 +8,8 @@
 // the one typed after the box opened, and as long as a name typed into an
 // empty box: spaces before it, which the store trims, would leave room for less.
 // Alt+Enter, sent the same way, switches between window and full screen and
-// answers nothing: the name box keeps its name, "Leave Quillmoor now?" stays,
+// answers nothing: the name box keeps its name (letters struck just before it,
+// still waiting when it comes, included), "Leave Quillmoor now?" stays,
 // and a quit made while a switch is still pending ends as a quit; in a level,
 // the pause menu and "Leave this level?" stay, and the level keeps its place.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <optional>
@@ -177,7 +179,9 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
     // Typed keys never repeat, however late their release comes on a busy
     // machine; a held key repeats quickly, so that a short hold makes many.
     outside.stopKeyRepeat();
-    if (c.held) ASSERT_TRUE(outside.setKeyRepeat(150, 10));
+    if (c.held) {
+      ASSERT_TRUE(outside.setKeyRepeat(150, 10));
+    }
     test::TempDir home;
     const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
     test::ChildProcess& game = *started;
@@ -248,9 +252,16 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   ASSERT_TRUE(waitForTyping(display)) << seen;
 
   // The name box: a name confirmed by the switch would be stored as "ann".
+  // The letters and Alt+Enter are struck while the game is stopped, as on a
+  // machine too busy to take each key as it comes: they wait in its queue
+  // together, and Alt is still down when it takes them.
+  ASSERT_TRUE(game.signal(SIGSTOP));
   for (const char letter : std::string("ann")) outside.strokeKey(static_cast<unsigned long>(letter));
-  altEnter(outside);
+  outside.key(XK_Alt_L, true);
+  outside.strokeKey(XK_Return);
+  ASSERT_TRUE(game.signal(SIGCONT));
   ASSERT_TRUE(waitForWindowSize(display, game, fullScreen)) << seen;
+  outside.key(XK_Alt_L, false);
   outside.strokeKey(XK_e);
   outside.strokeKey(XK_Return);
   ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
