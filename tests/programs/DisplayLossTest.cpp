@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -456,50 +457,59 @@ TEST(GameDisplayLoss, FatalErrorBoxEndsWithTheDisplayAndHoldsNoStartBack) {
 // on the game's standard error too. The game that shows the box holds no
 // start back: a later start on the same display is a first copy, during the
 // box and after it.
-TEST(GameDisplayLoss, FatalErrorBoxEndsWithItsWindowOrASigtermAndHoldsNoStartBack) {
-  struct Ending {
-    const char* name;
-    std::function<bool(const Installation&, const PrivateDisplay&, test::ChildProcess&, pid_t box)> happen;
-  };
-  const Ending endings[] = {
-      {"another client destroys the box's window",
-       [](const Installation&, const PrivateDisplay& display, test::ChildProcess&, pid_t) {
-         return display.destroyLastShownWindow();
-       }},
-      {"SIGTERM to the game",
-       [](const Installation&, const PrivateDisplay&, test::ChildProcess& game, pid_t) {
-         return game.signal(SIGTERM);
-       }},
-      {"SIGTERM to the box", [](const Installation&, const PrivateDisplay&, test::ChildProcess&,
-                                pid_t box) { return ::kill(box, SIGTERM) == 0; }},
-      {"a later start during the box, then SIGTERM to the game",
-       [](const Installation& installation, const PrivateDisplay& display, test::ChildProcess& game, pid_t) {
-         EXPECT_TRUE(startsAsFirstCopy(installation, display));
-         return game.signal(SIGTERM);
-       }},
-  };
-  for (const Ending& ending : endings) {
-    SCOPED_TRACE(ending.name);
-    Installation installation;
-    KillAtEnd leftovers;
-    PrivateDisplay display(installation.folder());
-    ASSERT_TRUE(display.ready());
-    std::unique_ptr<test::ChildProcess> game;
-    std::string seen;
-    const pid_t box = startWithTheBoxUp(installation, display, game, seen);
-    ASSERT_NE(box, 0) << seen;
-    leftovers.pids = {box};
-    // A game started from a terminal says there, too, why it ends.
-    EXPECT_TRUE(game->readUntil("Error: The probe's level broke.", seen, kEndMs)) << seen;
+struct BoxEnding {
+  const char* name;
+  std::function<bool(const Installation&, const PrivateDisplay&, test::ChildProcess&, pid_t box)> happen;
+};
 
-    ASSERT_TRUE(ending.happen(installation, display, *game, box));
-    seen += game->readRest(kEndMs);
-    // -1 for a death by a signal and for a game still running.
-    EXPECT_EQ(game->wait(kEndMs), Engine::FATAL_EXIT_CODE) << seen;
-    EXPECT_TRUE(waitUntil(kEndMs, [&] { return !ProcFile::alive(box); })) << "the box outlived the game";
+// Each ending is a case of its own: one takes a level's start and the box, and
+// on a starved machine the four run side by side rather than one after another.
+const BoxEnding kBoxEndings[] = {
+    {"AnotherClientDestroysTheBoxsWindow",
+     [](const Installation&, const PrivateDisplay& display, test::ChildProcess&, pid_t) {
+       return display.destroyLastShownWindow();
+     }},
+    {"SigtermToTheGame",
+     [](const Installation&, const PrivateDisplay&, test::ChildProcess& game, pid_t) {
+       return game.signal(SIGTERM);
+     }},
+    {"SigtermToTheBox",
+     [](const Installation&, const PrivateDisplay&, test::ChildProcess&, pid_t box) { return ::kill(box, SIGTERM) == 0; }},
+    {"ALaterStartDuringTheBoxThenSigtermToTheGame",
+     [](const Installation& installation, const PrivateDisplay& display, test::ChildProcess& game, pid_t) {
+       EXPECT_TRUE(startsAsFirstCopy(installation, display));
+       return game.signal(SIGTERM);
+     }},
+};
 
-    EXPECT_TRUE(startsAsFirstCopy(installation, display));
-  }
+void PrintTo(const BoxEnding& ending, std::ostream* out) { *out << ending.name; }
+
+class FatalErrorBoxEnding : public testing::TestWithParam<BoxEnding> {};
+
+TEST_P(FatalErrorBoxEnding, EndsTheBoxAndTheGameAndHoldsNoStartBack) {
+  const BoxEnding& ending = GetParam();
+  Installation installation;
+  KillAtEnd leftovers;
+  PrivateDisplay display(installation.folder());
+  ASSERT_TRUE(display.ready());
+  std::unique_ptr<test::ChildProcess> game;
+  std::string seen;
+  const pid_t box = startWithTheBoxUp(installation, display, game, seen);
+  ASSERT_NE(box, 0) << seen;
+  leftovers.pids = {box};
+  // A game started from a terminal says there, too, why it ends.
+  EXPECT_TRUE(game->readUntil("Error: The probe's level broke.", seen, kEndMs)) << seen;
+
+  ASSERT_TRUE(ending.happen(installation, display, *game, box));
+  seen += game->readRest(kEndMs);
+  // -1 for a death by a signal and for a game still running.
+  EXPECT_EQ(game->wait(kEndMs), Engine::FATAL_EXIT_CODE) << seen;
+  EXPECT_TRUE(waitUntil(kEndMs, [&] { return !ProcFile::alive(box); })) << "the box outlived the game";
+
+  EXPECT_TRUE(startsAsFirstCopy(installation, display));
 }
+
+INSTANTIATE_TEST_SUITE_P(GameDisplayLoss, FatalErrorBoxEnding, testing::ValuesIn(kBoxEndings),
+                         [](const testing::TestParamInfo<BoxEnding>& info) { return std::string(info.param.name); });
 
 } // namespace
