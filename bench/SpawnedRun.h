@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 inline int64_t monotonicNs() {
@@ -29,8 +30,12 @@ struct SpawnedRun {
 constexpr int64_t kSpawnLimitNs = int64_t(60) * 1000000000;
 
 // stream: the child's STDOUT_FILENO or STDERR_FILENO, which goes to the pipe.
+// renew, when given, is asked at each time limit whether to wait one more
+// limit instead of the kill (a test's hang guard that waits on while the
+// child waits for a core); the benchmarks keep the plain limit.
 inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int stream,
-                               int64_t limitNs = kSpawnLimitNs) {
+                               int64_t limitNs = kSpawnLimitNs,
+                               const std::function<bool(pid_t child)>& renew = nullptr) {
   SpawnedRun run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return run;
@@ -43,12 +48,16 @@ inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int strea
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, envp);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
-  const int64_t deadline = run.startNs + limitNs;
+  int64_t deadline = run.startNs + limitNs;
   char buffer[4096];
   while (spawned == 0) {
     const int64_t left = deadline - monotonicNs();
     pollfd readable{pipeEnds[0], POLLIN, 0};
     if (left <= 0 || poll(&readable, 1, int(left / 1000000) + 1) == 0) {
+      if (renew && renew(child)) {
+        deadline = monotonicNs() + limitNs;
+        continue;
+      }
       run.stuck = true;
       kill(child, SIGKILL);
       break;
@@ -57,9 +66,21 @@ inline SpawnedRun spawnAndRead(char* const argv[], char* const envp[], int strea
     if (got <= 0) break;
     run.output.append(buffer, size_t(got));
   }
-  close(pipeEnds[0]);
   int status = 0;
-  run.ok = spawned == 0 && waitpid(child, &status, 0) == child && !run.stuck && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+  const bool reaped = spawned == 0 && waitpid(child, &status, 0) == child;
+  if (run.stuck) {
+    // What it wrote before the kill may not have been read yet, and its last
+    // lines tell where it stood. Only what is there: a process it started may
+    // hold the pipe open and go on writing, so at most a pipe's capacity.
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    for (size_t drained = 0; drained < 65536 && poll(&readable, 1, 0) > 0;) {
+      const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      run.output.append(buffer, size_t(got));
+      drained += size_t(got);
+    }
+  }
+  close(pipeEnds[0]);
+  run.ok = reaped && !run.stuck && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }

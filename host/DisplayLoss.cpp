@@ -60,9 +60,14 @@ void noteRefusedGeometry(unsigned long drawable) {
   noteRefusedQuery(drawable);
 }
 
+// The map state said of a window that is gone: the one its caller waits to
+// reach, so that nobody waits for an event the window never sends. Mapped,
+// but unmapped while the game's window is hidden (hideGameWindow).
+std::atomic<int> goneMapState{IsViewable};
+
 // What a window that is gone is said to be (see XGetWindowAttributes below):
 // nothing, on the default screen, with its visual, depth and colour map, and
-// mapped, so that nobody waits for it to be mapped.
+// in goneMapState.
 XWindowAttributes goneWindowAttributes(Display* display) {
   XWindowAttributes gone{};
   const int screen = DefaultScreen(display);
@@ -72,7 +77,7 @@ XWindowAttributes goneWindowAttributes(Display* display) {
   gone.depth = DefaultDepth(display, screen);
   gone.colormap = DefaultColormap(display, screen);
   gone.c_class = InputOutput;
-  gone.map_state = IsViewable;
+  gone.map_state = goneMapState.load();
   return gone;
 }
 
@@ -150,7 +155,7 @@ void judgeHeldErrors() {
 
 // The wait for the map of the game's window: far above any server's or window
 // manager's answer, and only a bound for one that never comes.
-constexpr std::chrono::seconds kMapWait{60};
+std::atomic<int> mapWaitMs{60000};
 // The longest sleep between two looks at the queue while waiting for it.
 constexpr int kMapLookMs = 100;
 
@@ -166,10 +171,10 @@ void waitForInput(Display* display, int ms) {
   ::poll(&connection, 1, ms);
 }
 
-// Whether the window's MapNotify came within kMapWait; ends the program when
+// Whether the window's MapNotify came within mapWaitMs; ends the program when
 // its DestroyNotify, or an error on it (the map refused), came instead.
 bool waitForMap(Display* display, Window window) {
-  const auto deadline = std::chrono::steady_clock::now() + kMapWait;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mapWaitMs.load());
   for (;;) {
     XEvent event;
     if (XCheckIfEvent(display, &event, isMapOrDestroyOf, reinterpret_cast<XPointer>(&window))) {
@@ -258,8 +263,19 @@ void mapGameWindow(void* handle, unsigned long window) {
   if (attributes.map_state != IsUnmapped) return;
   XMapRaised(display, window);
   XFlush(display);
-  if (!waitForMap(display, window)) endIfGameWindowGone();
+  if (waitForMap(display, window)) return;
+  endIfGameWindowGone();
+  endForUnshownWindow();
 }
+
+void hideGameWindow(const std::function<void()>& hide) {
+  goneMapState = IsUnmapped;
+  hide();
+  goneMapState = IsViewable;
+  endIfGameWindowLost();
+}
+
+void setGameWindowMapWaitMs(int ms) { mapWaitMs = ms; }
 
 unsigned long refusedGeometryQueries() { return geometryRefusals.load(); }
 
@@ -340,5 +356,14 @@ namespace host {
 void endForLostDisplay() { endProgram("The connection to the display was lost; the game ends.\n"); }
 
 void endForLostWindow() { endProgram("The game's window was destroyed by another program; the game ends.\n"); }
+
+void endForUnshownWindow() {
+  static char line[160];
+  std::snprintf(line, sizeof line,
+                "The game's window was not mapped within %.1f s of its map request (a window manager that "
+                "holds it back?); the game ends.\n",
+                mapWaitMs.load() / 1000.0);
+  endProgram(line);
+}
 
 } // namespace host

@@ -62,8 +62,17 @@ void endIfGameWindowGone();
 // waits without a bound for a MapNotify that a window destroyed in between
 // never gets; mapped here, SDL finds it mapped and waits for nothing. The
 // wait has a generous bound, for a window manager that never maps it; the
-// server is then asked whether the window is still there.
+// server is then asked whether the window is still there, and a window still
+// unmapped ends the program as endForUnshownWindow does: SDL would map it
+// again and wait for ever, and the player would have a game without a window.
 void mapGameWindow(void* display, unsigned long window);
+// Runs hide (SDL's hiding of the game's window) with a window that is gone
+// said to be unmapped, then ends the program as endForLostWindow does when it
+// is gone. SDL withdraws a window it is told is mapped and waits without a
+// bound for its UnmapNotify, which a window destroyed before never sends.
+void hideGameWindow(const std::function<void()>& hide);
+// The bound of mapGameWindow's wait (60 s); tests shorten it.
+void setGameWindowMapWaitMs(int ms);
 // How many window geometry queries of the process the server refused (their
 // drawable was gone); each was answered with zeros, see DisplayLoss.cpp.
 unsigned long refusedGeometryQueries();
@@ -77,5 +86,7 @@ void setDisplayLossSaver(std::function<void()> saver);
 // installed the handler), then the end with DISPLAY_LOST_EXIT_CODE.
 [[noreturn]] void endForLostDisplay();
 [[noreturn]] void endForLostWindow();
+// The game's window never came on the screen: no MapNotify within the bound.
+[[noreturn]] void endForUnshownWindow();
 
 } // namespace host

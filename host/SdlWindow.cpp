@@ -8,6 +8,9 @@
 #include "host/StderrCapture.h"
 #include "host/Sys.h"
 #include "host/Utf.h"
+#include "host/XKeyJudge.h"
+
+#include <bitset>
 
 #include <cstdlib>   // getenv
 
@@ -33,14 +36,21 @@ struct SdlWindow::State {
   // The key whose text may come next: SDL sends a key's text right after its
   // key-down. Taken by the first text after it; text after none has no key.
   uint32_t textKey = 0;
-  // A key the handler took for itself (Alt+Enter), from its press until it
-  // comes up: its repeats and its release reach no one either.
-  SDL_Scancode takenKey = SDL_SCANCODE_UNKNOWN;
-  // The modifiers as the last key event found them. Events wait in the queue
-  // together when frames are slow; SDL's own modifier state is the one after
-  // the whole queue, which may hold an Alt pressed after the text came.
+  // Keys the window took for itself, from their press until they come up:
+  // their repeats and their release reach no one either. The handler takes
+  // Alt+Enter; the window takes a key found down as it came back (pressed
+  // while it was away, SDL's own key event).
+  std::bitset<SDL_NUM_SCANCODES> takenKeys;
+  // The modifiers of the last key event, as its own X event had them. Events
+  // wait in the queue together when frames are slow; SDL's own modifier
+  // state is the one after the whole queue, which may hold an Alt pressed
+  // after the text came.
   uint16_t keyMods = KMOD_NONE;
+  XKeyJudge keyJudge;
 
+  // Judges a key event and hands it on: to the handler, then to the sink
+  // unless the window took it.
+  void takeKey(const SDL_Event& e);
   // Translates a key event into messages; true when the key is the window's.
   bool translateKey(const SDL_Event& e);
 
@@ -143,13 +153,20 @@ XHandles xHandlesOf(SDL_Window* window) {
   return {};
 }
 
-// An X event of the window's display, passed on to the display-loss watch.
-void noteSystemEvent(const SDL_SysWMmsg* message) {
+// The X event (an XEvent*) a system event carries; null on another driver.
+using XEventPtr = const void*;
+XEventPtr xEventOf(const SDL_SysWMmsg* message) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (message != nullptr && message->subsystem == SDL_SYSWM_X11) noteWindowEvent(&message->msg.x11.event);
+  if (message != nullptr && message->subsystem == SDL_SYSWM_X11) return &message->msg.x11.event;
 #else
   (void)message;
 #endif
+  return nullptr;
+}
+
+// An X event of the window's display, passed on to the display-loss watch.
+void noteSystemEvent(const SDL_SysWMmsg* message) {
+  if (const XEventPtr x = xEventOf(message)) noteWindowEvent(x);
 }
 
 } // namespace
@@ -279,7 +296,8 @@ bool SdlWindow::noDisplay() const { return !s_->videoOk; }
 void SdlWindow::show() {
   if (!s_->window) return;
   // SDL maps a window it holds hidden and then waits for its MapNotify with no
-  // bound; mapped first, with a bounded wait, SDL finds it mapped.
+  // bound; mapped first, with a bounded wait (whose end ends the game), SDL
+  // finds it mapped.
   if ((SDL_GetWindowFlags(s_->window) & SDL_WINDOW_HIDDEN) != 0) {
     const XHandles x = xHandlesOf(s_->window);
     mapGameWindow(x.display, x.window);
@@ -288,11 +306,20 @@ void SdlWindow::show() {
 }
 
 void SdlWindow::hide() {
-  if (s_->window) SDL_HideWindow(s_->window);
+  if (!s_->window) return;
+  // SDL waits without a bound for the UnmapNotify of a window it finds mapped;
+  // one another program destroyed is said unmapped there, and ends the game.
+  hideGameWindow([this] { SDL_HideWindow(s_->window); });
 }
 
 void SdlWindow::restore() {
   if (!s_->window) return;
+  // SDL restores a minimised or maximised window by showing it, with show()'s
+  // unbounded wait for an unmapped (minimised) one: mapped first here.
+  if ((SDL_GetWindowFlags(s_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+    const XHandles x = xHandlesOf(s_->window);
+    mapGameWindow(x.display, x.window);
+  }
   SDL_RestoreWindow(s_->window);
   s_->minimised = false;
 }
@@ -427,14 +454,30 @@ bool deliver(const Window::Handler& handler, const WinMsg& msg) {
 
 } // namespace
 
+void SdlWindow::State::takeKey(const SDL_Event& e) {
+  const XKeyJudge::Judged judged = keyJudge.judge(&e.key);
+  SDL_Event own = e;
+  own.key.keysym.mod = judged.mod;
+  keyMods = judged.mod;
+  const SDL_Scancode scancode = own.key.keysym.scancode;
+  if (judged.origin == XKeyJudge::Origin::LiveKeyboard && own.type == SDL_KEYDOWN &&
+      scancode < SDL_NUM_SCANCODES) {
+    // Pressed while the window was away: no one here saw it struck.
+    takenKeys.set(scancode);
+    textKey = 0;
+    return;
+  }
+  if (!translateKey(own) && sink) sink->onRawEvent(&own);
+}
+
 bool SdlWindow::State::translateKey(const SDL_Event& e) {
   const SDL_Scancode scancode = e.key.keysym.scancode;
-  if (scancode == takenKey) {
+  if (scancode < SDL_NUM_SCANCODES && takenKeys.test(scancode)) {
     if (e.type == SDL_KEYUP || e.key.repeat != 0) {
-      if (e.type == SDL_KEYUP) takenKey = SDL_SCANCODE_UNKNOWN;
+      if (e.type == SDL_KEYUP) takenKeys.reset(scancode);
       return true;
     }
-    takenKey = SDL_SCANCODE_UNKNOWN;   // pressed anew: its release went elsewhere
+    takenKeys.reset(scancode);   // pressed anew: its release went elsewhere
   }
   if (e.type == SDL_KEYUP) return false;
   if (e.key.windowID != 0 && e.key.windowID != windowId()) return false;
@@ -449,7 +492,7 @@ bool SdlWindow::State::translateKey(const SDL_Event& e) {
   // many layouts) types ordinary keys. A held system key acts once.
   if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
     if (e.key.repeat != 0 || !deliver(handler, {WinMsgType::SysKeyDown, code, false, key})) return false;
-    takenKey = scancode;
+    if (scancode < SDL_NUM_SCANCODES) takenKeys.set(scancode);
     return true;
   }
   deliver(handler, {WinMsgType::KeyDown, code, false, key});
@@ -477,6 +520,7 @@ bool SdlWindow::pump() {
     switch (e.type) {
       case SDL_SYSWMEVENT:
         noteSystemEvent(e.syswm.msg);
+        if (const XEventPtr x = xEventOf(e.syswm.msg)) s_->keyJudge.noteXEvent(x);
         break;
       case SDL_QUIT:
         // The system asks the program to end (a signal, the session closing):
@@ -517,16 +561,15 @@ bool SdlWindow::pump() {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        s_->keyMods = e.key.keysym.mod;
-        if (!s_->translateKey(e) && s_->sink) s_->sink->onRawEvent(&e);
+        s_->takeKey(e);
         break;
       case SDL_TEXTINPUT: {
         if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
         const uint32_t key = s_->textKey;
         s_->textKey = 0;
-        // Text typed with the left Alt key held is a system character on
-        // Windows, which never reaches the character queue.
-        if ((s_->keyMods & KMOD_LALT) && !(s_->keyMods & KMOD_CTRL)) break;
+        // Text typed with Alt held (not AltGr, which X tells apart) is a
+        // system character on Windows, which never reaches the character queue.
+        if ((s_->keyMods & KMOD_ALT) && !(s_->keyMods & KMOD_CTRL)) break;
         for (const char16_t ch : input::charactersFromSdlEvent(&e))
           deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
         break;
@@ -536,6 +579,7 @@ bool SdlWindow::pump() {
     }
     if (takeQuit()) return false;
   }
+  s_->keyJudge.queueEmptied();
   endIfGameWindowLost();
   return !takeQuit();
 }

@@ -618,6 +618,73 @@ class GameRules:
             self.fail(path, actions[-1], 'the wait for a key is the last action of briefing "%s": the briefing '
                                          "is over as it starts and its \"Press any key\" never shows"
                       % first_word(briefing.attrs.get("id", "")))
+        if actions and actions[-1].attrs.get("type") == "2":
+            # Nothing is stepped or ended once every action has started: a last pan away from the focus
+            # point never glides there, and its pointer never shows.
+            last = actions[-1]
+            last_start = number(last.attrs.get("start", "")) or 0.0
+            focus = (0.0, 0.0)
+            for a in actions[:-1]:
+                start = number(a.attrs.get("start", "")) or 0.0
+                ends = start + (number(a.attrs.get("duration", "")) or 0.0)
+                if a.attrs.get("type") == "0" or (a.attrs.get("type") == "2" and ends <= last_start):
+                    focus = pair_of(a.attrs.get("target")) or (0.0, 0.0)
+            if (pair_of(last.attrs.get("target")) or (0.0, 0.0)) != focus:
+                self.fail(path, last, 'the pan is the last action of briefing "%s": nothing plays once every '
+                                      "action has started, so the camera never glides to its target and the "
+                                      "pointer never shows" % first_word(briefing.attrs.get("id", "")))
+        self.check_briefing_speakers(path, briefing, actions)
+
+    def check_briefing_speakers(self, path, briefing, actions):
+        """Every reporter a briefing brings up has words: a focus or a pan (types 0 and 2) whose point
+        lies in ReporterLeftBound shows the right reporter, any other point the left one, and a speech
+        (type 1) gives the reporter on screen its words. A reporter who is replaced, or who stands at the
+        end beside the forward button, without having spoken is a speaker with no words. So is one whose
+        words are gone at the end: a focus hides the bubbles, and so does the key that ends a wait, and no
+        speech came after. The reporter a briefing opens with (the one for the point 0 0) counts only when
+        no focus or pan replaces it as the briefing starts. actions: in playing order."""
+        _, panel = self.doc(BRIEFING)
+        bound = [number(v) for v in (panel.attrs.get("ReporterLeftBound", "") if panel is not None else "").split()]
+        if len(bound) != 4 or None in bound:
+            bound = [0.0, 0.0, 0.0, 0.0]
+
+        def reporter(point):
+            inside = bound[0] <= point[0] < bound[2] and bound[1] <= point[1] < bound[3]
+            return "right" if inside else "left"
+
+        brief_id = first_word(briefing.attrs.get("id", ""))
+        speaker, spoken, came = reporter((0.0, 0.0)), False, None
+        # The words on screen: none, or the speech they came with; cleared: what took them down.
+        words, cleared = None, None
+        for a in actions:
+            kind = a.attrs.get("type")
+            if kind in ("0", "3"):
+                words, cleared = None, a
+            if kind in ("0", "2"):
+                shown = reporter(pair_of(a.attrs.get("target")) or (0.0, 0.0))
+                if shown == speaker:
+                    continue
+                opening = came is None and (number(a.attrs.get("start", "")) or 0.0) <= 0.0
+                if not spoken and not opening:
+                    self.fail(path, came if came is not None else a,
+                              'the %s reporter of briefing "%s" comes up and says nothing before the %s one '
+                              "replaces it" % (speaker, brief_id, shown))
+                speaker, spoken, came = shown, False, a
+                words, cleared = None, a
+            elif kind == "1":
+                if a.attrs.get("text", "").strip():
+                    spoken, words = True, a
+                else:
+                    self.fail(path, a, 'a speech of briefing "%s" has no words: its reporter talks into an '
+                                       "empty bubble" % brief_id)
+        if actions and not spoken:
+            self.fail(path, came if came is not None else briefing,
+                      'the %s reporter of briefing "%s" comes up and says nothing: it stands beside the forward '
+                      "button at the end with no words" % (speaker, brief_id))
+        elif actions and words is None:
+            self.fail(path, cleared, 'the %s reporter of briefing "%s" stands beside the forward button at the end '
+                                     "with its words gone: no speech follows this action, which takes the bubble "
+                                     "down" % (speaker, brief_id))
 
     def tip_font(self):
         """The font the tips and the briefing write level texts in: the mini briefing's text."""

@@ -6,7 +6,12 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/quillmoor-ccache}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target Quillmoor game_data
+# CMake's own CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs; else every core.
+if [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+  cmake --build build --target Quillmoor game_data
+else
+  cmake --build build -j "$(nproc)" --target Quillmoor game_data
+fi
 if [ -x build/Quillmoor ]; then
   exec build/Quillmoor "$@"
 fi

@@ -16,7 +16,10 @@
 #
 # Example: tools/starve.sh --cores 4 --repeat 20 -- build/tests/test_bench --gtest_filter='SpawnedRun.*'
 # Each run's status and time go to standard error. The loops end with the
-# script; the status is the command's (of the last failed run).
+# script, also when a signal (TERM, INT, HUP) ends it, which ends the command
+# and what it started too; a script killed outright leaves loops that end on
+# their own. The status is the command's (of the last failed run). It starves
+# best in a session of its own (setsid), apart from a terminal's signals.
 set -uo pipefail
 
 niceness=15
@@ -34,7 +37,7 @@ while [ $# -gt 0 ]; do
     --repeat) repeat="$2"; shift 2 ;;
     --all) all=1; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) break ;;
   esac
 done
@@ -54,14 +57,39 @@ stop_loops() {
   loops=()
 }
 trap stop_loops EXIT
-trap 'exit 130' INT TERM
 
+# The command's process group, while it runs.
+command=""
+ended() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [ "${state#Z}" != "$state" ]
+}
+# On a signal: the command's group is asked to end, and killed if it has not
+# within ten seconds; then the loops end with the script.
+end_on_signal() {
+  trap '' INT TERM HUP
+  if [ -n "$command" ]; then
+    kill -TERM -- "-$command" 2>/dev/null
+    for _ in $(seq 1 100); do ended "$command" && break; sleep 0.1; done
+    kill -KILL -- "-$command" 2>/dev/null
+    wait "$command" 2>/dev/null
+  fi
+  echo "starve.sh: ended by signal $1" >&2
+  exit $((128 + $1))
+}
+trap 'end_on_signal 1' HUP
+trap 'end_on_signal 2' INT
+trap 'end_on_signal 15' TERM
+
+# Each loop also ends once the script has gone, when it was killed outright.
+script=$$
 for _ in $(seq 1 "$busy"); do
-  taskset -c "$cores" bash -c 'while :; do :; done' &
+  taskset -c "$cores" bash -c 'while :; do kill -0 '"$script"' 2>/dev/null || exit 0; done' &
   loops+=($!)
 done
 for _ in $(seq 1 "$churn"); do
-  taskset -c "$cores" bash -c 'while :; do /bin/true; done' &
+  taskset -c "$cores" bash -c 'while :; do kill -0 '"$script"' 2>/dev/null || exit 0; /bin/true; done' &
   loops+=($!)
 done
 
@@ -69,8 +97,16 @@ status=0
 failed=0
 for run in $(seq 1 "$repeat"); do
   started=$SECONDS
-  taskset -c "$cores" nice -n "$niceness" "$@"
+  # In the background, so that a signal's trap runs at once, not at its end,
+  # and in a process group of its own (job control on for its start only, which
+  # spares the job notices), which a signal ends whole.
+  set -m
+  taskset -c "$cores" nice -n "$niceness" "$@" &
+  command=$!
+  set +m
+  wait "$command"
   code=$?
+  command=""
   echo "starve.sh: run $run of $repeat: status $code, $((SECONDS - started)) s, load $(cut -d' ' -f1 /proc/loadavg)" >&2
   if [ "$code" -ne 0 ]; then
     status=$code

@@ -22,6 +22,7 @@
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/TextureLoader.h"
 #include "engine/platform/Timer.h"
+#include "host/DisplayLoss.h"
 #include "host/FxLibrary.h"
 #include "host/GlDevice.h"
 
@@ -368,11 +369,19 @@ void cD3DGraphics::beginFrame() {
     if (!window_->exists()) {
       // The quit destroyed the window in this frame: there is nothing to switch.
       modeChangePending_ = false;
-    } else if (!resetDevice()) {
-      // Lost during the reset: the next frame goes through recovery.
-      presented_ = false;
-      clock_.sleepMs(kLostFrameSleepMs);
-      return;
+    } else {
+      // A window another program destroyed ends the game here, not after the
+      // switch and the first frame at the new size: those build the renderer's
+      // shaders anew, seconds of a busy machine on a software one. The server
+      // is asked (a round trip) only when a switch is due.
+      host::endIfGameWindowGone();
+      if (!resetDevice()) {
+        // Lost during the reset: the next frame goes through recovery.
+        presented_ = false;
+        clock_.sleepMs(kLostFrameSleepMs);
+        return;
+      }
+      host::endIfGameWindowGone();
     }
   }
   lockSpriteBuffers();

@@ -4,23 +4,32 @@
 // on a display. (The whole game: see tests/programs/DisplayLossTest.cpp.)
 #include "host/DisplayLoss.h"
 // Before Xlib's macros (None, Status), which its types' names would meet.
+#include "host/SdlWindow.h"
+#include "host/Sys.h"   // exePath
 #include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>   // getenv
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/Display.h"
 #include "support/DynamicImports.h"
+#include "support/PrivateDisplay.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -334,6 +343,154 @@ TEST(XlibStandIns, SdlAndTheGlDriverCallTheProgramsOwn) {
     if (!library.within(slot)) {
       EXPECT_EQ(reinterpret_cast<const void*>(slot), import.ours) << library.path() << " is bound to another";
     }
+  }
+}
+
+// The game's window where SDL's showing, restoring or hiding would wait for
+// ever for a MapNotify or an UnmapNotify that never comes: a window manager
+// (here a client that takes the map requests of the top-level windows and
+// never maps them) holds the map back, or another program destroyed the
+// window. Each case runs in this test program started again, on a display of
+// its own: a second window manager would fail, and one that maps nothing
+// would hold back every other test's window.
+constexpr const char* kWaitCase = "QM_GAME_WINDOW_WAIT_CASE";
+// The map wait of the call under test: a map held back is held back for ever.
+constexpr int kHeldMapWaitMs = 300;
+
+void note(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+[[noreturn]] void caseFailed(const char* why) {
+  note(why);
+  _exit(98);
+}
+
+// The window's X connection and id.
+SDL_SysWMinfo xOf(host::SdlWindow& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.nativeHandle()), &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    caseFailed("no X11 window");
+  return info;
+}
+
+Window xWindowOf(host::SdlWindow& window) { return xOf(window).info.x11.window; }
+
+Display* otherClient() {
+  Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) caseFailed("no second connection");
+  return other;
+}
+
+Display* windowManagerThatMapsNothing() {
+  Display* manager = otherClient();
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+  XSync(manager, False);
+  return manager;
+}
+
+// Another client unmaps the window, as a window manager does to minimise it,
+// and the window's pump meets it.
+void minimisedBy(Display* other, host::SdlWindow& window) {
+  XUnmapWindow(other, xWindowOf(window));
+  XSync(other, False);
+  while (!window.isMinimised()) {
+    window.pump();
+    ::usleep(1000);
+  }
+}
+
+void destroyedBy(Display* other, host::SdlWindow& window) {
+  XDestroyWindow(other, xWindowOf(window));
+  XSync(other, False);
+}
+
+// A case's program: it says what it does before the call, and "went on;"
+// after it, which the call must not come back to. One that hangs is killed
+// when the test gives up on it (ChildProcess).
+void playWaitCase(const std::string& name) {
+  host::catchDisplayLoss();
+  host::SdlWindow window;
+  const bool hidden = name == "show held back";
+  if (!window.create(L"Waits", hidden)) caseFailed("no window");
+  if (name == "show held back") {
+    windowManagerThatMapsNothing();
+    host::setGameWindowMapWaitMs(kHeldMapWaitMs);
+    note("showing;");
+    window.show();
+  } else if (name == "restore held back") {
+    minimisedBy(windowManagerThatMapsNothing(), window);
+    host::setGameWindowMapWaitMs(kHeldMapWaitMs);
+    note("restoring;");
+    window.restore();
+  } else if (name == "restore destroyed") {
+    Display* other = otherClient();
+    minimisedBy(other, window);
+    destroyedBy(other, window);
+    note("restoring;");
+    window.restore();
+  } else if (name == "hide destroyed") {
+    destroyedBy(otherClient(), window);
+    // Its UnmapNotify and DestroyNotify read from the connection by another
+    // reader than the window's pump.
+    const SDL_SysWMinfo x = xOf(window);
+    XEvent event;
+    do XWindowEvent(x.info.x11.display, x.info.x11.window, StructureNotifyMask, &event);
+    while (event.type != DestroyNotify);
+    note("hiding;");
+    window.hide();
+  } else {
+    caseFailed("no such case");
+  }
+  note("went on;");
+}
+
+TEST(GameWindowWaits, EndWithTheirLineWhereSdlWouldWaitForEver) {
+  if (const char* name = std::getenv(kWaitCase)) {
+    playWaitCase(name);
+    return;
+  }
+  QM_REQUIRE_DISPLAY();
+  struct Case {
+    const char* name;
+    const char* before;  // what the program says before the call
+    const char* line;    // the end's line
+  };
+  const Case cases[] = {
+      {"show held back", "showing;", "was not mapped within"},
+      {"restore held back", "restoring;", "was not mapped within"},
+      {"restore destroyed", "restoring;", "window was destroyed by another program"},
+      {"hide destroyed", "hiding;", "window was destroyed by another program"},
+  };
+  struct Run {
+    test::TempDir folder;
+    std::unique_ptr<test::PrivateDisplay> display;
+    std::unique_ptr<test::ChildProcess> program;
+  };
+  // All at once: a start of this program takes long on a busy machine.
+  std::vector<std::unique_ptr<Run>> runs;
+  for (const Case& c : cases) {
+    auto run = std::make_unique<Run>();
+    run->display = std::make_unique<test::PrivateDisplay>(run->folder);
+    ASSERT_TRUE(run->display->ready()) << c.name;
+    run->program = std::make_unique<test::ChildProcess>(
+        "/bin/sh",
+        std::vector<std::string>{"-c", "exec \"$0\" \"$@\" 2>&1", host::exePath(),
+                                 "--gtest_filter=GameWindowWaits.EndWithTheirLineWhereSdlWouldWaitForEver"},
+        std::map<std::string, std::optional<std::string>>{{kWaitCase, std::string(c.name)},
+                                                          {"DISPLAY", run->display->name()}});
+    runs.push_back(std::move(run));
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    test::ChildProcess& program = *runs[i]->program;
+    const std::string output = program.readRest();
+    EXPECT_EQ(program.wait(), host::DISPLAY_LOST_EXIT_CODE) << output;
+    const size_t before = output.find(c.before);
+    ASSERT_NE(before, std::string::npos) << output;
+    EXPECT_NE(output.find(c.line, before), std::string::npos) << output;
+    EXPECT_EQ(output.find("went on;"), std::string::npos) << output;
   }
 }
 

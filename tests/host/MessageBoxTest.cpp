@@ -128,24 +128,37 @@ TEST(MessageBox, AFatalErrorOfALevelFileFitsTheBoxWhole) {
   EXPECT_EQ(withoutLineBreaks(wrapped), withoutLineBreaks(text));
 }
 
+extern "C" void ignoreInterrupt(int) {}
+
+// Boxes shown for real on an X server of the test's own. A box that never
+// comes is ended by a SIGINT to this program, which ends the box's process
+// too; the program itself lets it pass while this lasts.
+struct ShownBoxes {
+  test::TempDir folder;
+  test::PrivateDisplay display{folder};
+  test::ScopedEnv onDisplay{"DISPLAY", display.name()};
+  test::ScopedEnv shown{"QUILLMOOR_HEADLESS", std::nullopt};
+  struct sigaction before {};
+
+  ShownBoxes() {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = ignoreInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    ::sigaction(SIGINT, &interrupt, &before);
+  }
+  ~ShownBoxes() { ::sigaction(SIGINT, &before, nullptr); }
+};
+
 // The box's process must come up whatever the program's other threads hold:
 // here four of them allocate and free without a pause, so that one of them
 // holds an allocator's lock at almost any moment. Each box is closed as
 // another client closes it; one that does not come within the limit is
-// ended by a SIGINT to the program, which ends the box's process too.
-extern "C" void ignoreInterrupt(int) {}
-
+// ended by a SIGINT to the program.
 TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
   QM_REQUIRE_DISPLAY();
-  test::TempDir folder;
-  test::PrivateDisplay display(folder);
+  ShownBoxes boxes;
+  test::PrivateDisplay& display = boxes.display;
   ASSERT_TRUE(display.ready());
-  test::ScopedEnv onDisplay("DISPLAY", display.name());
-  test::ScopedEnv shown("QUILLMOOR_HEADLESS", std::nullopt);
-  struct sigaction interrupt {}, before {};
-  interrupt.sa_handler = ignoreInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  ::sigaction(SIGINT, &interrupt, &before);
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> allocators;
@@ -183,7 +196,6 @@ TEST(MessageBox, ComesUpWhileOtherThreadsAllocate) {
   }
   stop = true;
   for (std::thread& thread : allocators) thread.join();
-  ::sigaction(SIGINT, &before, nullptr);
   EXPECT_EQ(came, kBoxes);
 }
 
@@ -295,17 +307,9 @@ TEST(MessageBoxProcess, ABoxThatCannotComeEndsItsProcessSayingWhy) {
 // report on the signal that ends it) reaches the player's standard error.
 TEST(MessageBoxProcess, WhatItsProcessSaysWhileTheBoxIsUpReachesStandardError) {
   QM_REQUIRE_DISPLAY();
-  test::TempDir folder;
-  test::PrivateDisplay display(folder);
+  ShownBoxes boxes;
+  test::PrivateDisplay& display = boxes.display;
   ASSERT_TRUE(display.ready());
-  test::ScopedEnv onDisplay("DISPLAY", display.name());
-  test::ScopedEnv shown("QUILLMOOR_HEADLESS", std::nullopt);
-  // A box that never comes is ended by a SIGINT to this program, which ends
-  // the box's process too.
-  struct sigaction interrupt {}, before {};
-  interrupt.sa_handler = ignoreInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  ::sigaction(SIGINT, &interrupt, &before);
   std::atomic<pid_t> signalled{0};
   std::thread signaller([&] {
     const uint32_t start = host::clockMs();
@@ -322,7 +326,6 @@ TEST(MessageBoxProcess, WhatItsProcessSaysWhileTheBoxIsUpReachesStandardError) {
   host::showMessageBox("Error", "the text");
   const std::string said = testing::internal::GetCapturedStderr();
   signaller.join();
-  ::sigaction(SIGINT, &before, nullptr);
   ASSERT_NE(signalled.load(), 0) << "no box's process came; " << said;
   EXPECT_NE(said.find(kSignalReport), std::string::npos) << said;
   EXPECT_NE(said.find("(the message box's process ended by signal " + std::to_string(SIGUSR1) + ")"),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -222,11 +223,71 @@ TEST(SdlWindow, TranslatesKeysAndTextIntoKeyAndCharacterMessages) {
   }
 }
 
+// The keys a window under real X key events hands on: its messages, and the
+// key events its sink (the input service) gets, by scancode and press.
+struct KeyRig : host::RawEventSink {
+  KeyRig() {
+    outside.stopKeyRepeat();
+    created = window.create(L"", false);
+    window.setClientRect(placed);
+    window.setRawEventSink(this);
+    window.setHandler([this](const WinMsg& msg) {
+      seen.push_back(msg);
+      // The application takes Alt+Enter for its display switch.
+      return msg.type == WinMsgType::SysKeyDown && msg.param == host::vk::Return;
+    });
+    pumpUntilPointerAt(placed.x + 100, placed.y + 100);
+    // Keys go where the pointer is, as after a display switch: the window
+    // gets none while the pointer is away.
+    outside.focusFollowsPointer();
+    pumpUntilPointerAt(placed.x + 105, placed.y + 105);
+    seen.clear();
+    sunk.clear();
+  }
+  void onRawEvent(const void* event) override {
+    const auto& e = *static_cast<const SDL_Event*>(event);
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+      sunk.push_back((e.type == SDL_KEYDOWN ? "+" : "-") + std::to_string(e.key.keysym.scancode));
+  }
+  // Warps the pointer to (x, y) of the screen and pumps until the window has
+  // seen it there: every X event sent before the warp has been taken then.
+  void pumpUntilPointerAt(int x, int y) {
+    outside.warpTo(x, y);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kHangGuardMs);
+    host::Point at = window.cursorPosition();
+    while ((at.x != x || at.y != y) && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      window.pump();
+      at = window.cursorPosition();
+    }
+    ASSERT_EQ(at.x, x);
+    ASSERT_EQ(at.y, y);
+  }
+  // The pointer leaves the window and comes back, as a display switch moves
+  // the window away from a resting pointer and back under it.
+  void pointerAwayAndBack() {
+    outside.moveTo(placed.x + placed.width + 200, placed.y + placed.height + 200);
+    outside.moveTo(placed.x + 50, placed.y + 50);
+  }
+  int count(WinMsgType type, uint32_t param) const {
+    int n = 0;
+    for (const WinMsg& msg : seen) n += msg.type == type && msg.param == param ? 1 : 0;
+    return n;
+  }
+
+  test::OutsidePointer outside;
+  const host::Rect placed{100, 80, 320, 240};
+  host::SdlWindow window;
+  std::vector<WinMsg> seen;
+  std::vector<std::string> sunk;
+  bool created = false;
+};
+
 // Keys struck faster than the frames come wait together in the window's queue:
 // letters typed before an Alt press keep their text, as typed, though Alt is
 // down by the time they are taken out. Real X key events, all in the queue
 // before the first pump.
-TEST(SdlWindow, TextTypedBeforeAnAltPressIsKeptWhenTheyArriveTogether) {
+TEST(SdlWindow, SerialTextTypedBeforeAnAltPressIsKeptWhenTheyArriveTogether) {
   QM_REQUIRE_DISPLAY();
   test::OutsidePointer outside;
   ASSERT_TRUE(outside.ready()) << outside.why();
@@ -270,6 +331,62 @@ TEST(SdlWindow, TextTypedBeforeAnAltPressIsKeptWhenTheyArriveTogether) {
   }
   EXPECT_EQ(typed, "ane");
   EXPECT_EQ(switches, 1);
+}
+
+// SDL reconciles its keyboard with the live one when the pointer comes back
+// into the window, and sends the differences as key events of its own, ahead
+// of the X key events still queued. A lagging program (this test pumps only at
+// the end) then met a quick Alt+Enter as an Alt release and a plain Enter,
+// which answered the question on the screen. Each key is judged by its own X
+// event instead.
+TEST(SdlWindow, SerialKeysAreJudgedByTheirOwnXEventsWhenThePointerComesBack) {
+  QM_REQUIRE_DISPLAY();
+  const std::string returnKey = std::to_string(SDL_SCANCODE_RETURN);
+  {
+    SCOPED_TRACE("Alt+Enter struck and Alt released before the program takes them");
+    KeyRig rig;
+    ASSERT_TRUE(rig.outside.ready()) << rig.outside.why();
+    ASSERT_TRUE(rig.created) << rig.window.errorText();
+    rig.outside.key(XK_Alt_L, true);
+    rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
+    rig.pointerAwayAndBack();
+    rig.outside.keys({{XK_Return, true}, {XK_Return, false}, {XK_Alt_L, false}});
+    rig.pumpUntilPointerAt(rig.placed.x + 120, rig.placed.y + 120);
+    EXPECT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Return), 1);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 0);
+    EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 0);
+    for (const std::string& key : rig.sunk) EXPECT_NE(key.substr(1), returnKey) << "the sink got " << key;
+  }
+  {
+    SCOPED_TRACE("Enter pressed while the window was away");
+    KeyRig rig;
+    ASSERT_TRUE(rig.created) << rig.window.errorText();
+    rig.outside.moveTo(rig.placed.x + rig.placed.width + 200, rig.placed.y + rig.placed.height + 200);
+    rig.outside.key(XK_Return, true);
+    rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
+    rig.outside.key(XK_Return, false);
+    rig.pumpUntilPointerAt(rig.placed.x + 120, rig.placed.y + 120);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 0);
+    EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 0);
+    EXPECT_TRUE(rig.sunk.empty()) << rig.sunk.front();
+    // A key struck once the window is back counts as ever.
+    rig.outside.strokeKey(XK_Return);
+    rig.pumpUntilPointerAt(rig.placed.x + 130, rig.placed.y + 130);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 1);
+    EXPECT_EQ(rig.sunk, (std::vector<std::string>{"+" + returnKey, "-" + returnKey}));
+  }
+  {
+    // AltGr sets the level-3 shift, which SDL reports as the right Alt.
+    SCOPED_TRACE("AltGr+Enter is an Enter");
+    KeyRig rig;
+    ASSERT_TRUE(rig.created) << rig.window.errorText();
+    rig.outside.keys({{XK_ISO_Level3_Shift, true}, {XK_Return, true}, {XK_Return, false},
+                      {XK_ISO_Level3_Shift, false}});
+    rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
+    EXPECT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Return), 0);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 1);
+    EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 1);
+  }
 }
 
 TEST(SdlWindow, TranslatesActivationAndSystemCommands) {

@@ -281,7 +281,8 @@ int endOf(test::ChildProcess& game, HangWatch& watch, std::string& seen) {
 // exists or while the first frames run (the destroy reaches the server some
 // time after the map), or between the game's question whether the window is
 // mapped and its map request (a library loaded into the game destroys it
-// there). SDL's context creation takes the window's visual from a query whose
+// there), or once its first frame has run (the game then runs frames until
+// it ends). SDL's context creation takes the window's visual from a query whose
 // answer it uses unchecked, under an error handler that swallows the refusal;
 // SDL's showing of a window it was told is unmapped waits for the map. The
 // game must end as for a window destroyed at any other moment: its own exit
@@ -290,14 +291,17 @@ int endOf(test::ChildProcess& game, HangWatch& watch, std::string& seen) {
 TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
   struct Moment {
     const char* name;
-    double afterMapMs;  // the destroy by another client after the map
-    bool beforeMap;     // by the loaded library instead
+    double afterMapMs;     // the destroy by another client after the map
+    bool beforeMap;        // by the loaded library instead
+    bool afterFirstFrame;  // by another client once the probe says "started"
   };
   const Moment moments[] = {
-      {"at its map", 0, false},
-      {"80 ms after its map", 80, false},
-      {"400 ms after its map", 400, false},
-      {"between the query whether it is mapped and the map", 0, true},
+      {"at its map", 0, false, false},
+      {"80 ms after its map", 80, false, false},
+      {"400 ms after its map", 400, false, false},
+      {"between the query whether it is mapped and the map", 0, true, false},
+      // However late the first frame comes after the map.
+      {"after its first frame", 0, false, true},
   };
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.name);
@@ -317,7 +321,10 @@ TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
     std::unique_ptr<test::ChildProcess> game = installation.start(display, "start-until-lost", true, more);
     HangWatch watch(game->pid());
     std::string seen;
-    if (!moment.beforeMap) {
+    if (moment.afterFirstFrame) {
+      ASSERT_TRUE(game->readUntil("started", seen, kStartMs)) << watch.where() << seen;
+      ASSERT_TRUE(display.destroyShownWindow()) << watch.where() << game->whereItStands() << seen;
+    } else if (!moment.beforeMap) {
       // Its output is read meanwhile: a full pipe would stop it.
       const auto giveUp = [&] {
         seen += game->readRest(1);
@@ -336,6 +343,66 @@ TEST(GameDisplayLoss, AWindowDestroyedAtItsMapEndsTheStartAsALostWindow) {
       EXPECT_NE(seen.find("destroyed before its first map"), std::string::npos) << "the library never acted:\n"
                                                                                 << seen;
     }
+  }
+}
+
+// Another client destroys the game's window while a display switch
+// (Alt+Enter) waits to be carried out, or while it is carried out. The switch
+// and the first frame at the new size make the software renderer build its
+// shaders anew, seconds on a busy machine, and a window already gone must not
+// pay for them: the game must end as promptly as when the window goes in the
+// same frame without the key. Measured as the game's processor time from the
+// destroy to its end (a starved machine stretches the wall clock, not that),
+// against that control in the same run. A window found gone before the
+// switch is not switched at all.
+TEST(GameDisplayLoss, AWindowDestroyedAroundADisplaySwitchEndsTheGameAsPromptlyAsWithoutIt) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    bool switched;  // the window was made full screen before the end
+  };
+  // The control first.
+  const Case cases[] = {
+      {"without the key", "level-destroy", false},
+      {"with the switch pending", "level-switch-destroy", false},
+      {"at the switch's resize, inside it", "level-switch-resize-destroy", true},
+  };
+  // Far above a frame's cost, far below the shaders' builds.
+  constexpr long long kTimesTheControl = 4;
+  // The games start side by side, each on its own server, under a name of its own.
+  struct Run {
+    Installation installation;
+    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<test::ChildProcess> game;
+  };
+  Run runs[std::size(cases)];
+  for (Run& run : runs) {
+    run.display = std::make_unique<PrivateDisplay>(run.installation.folder());
+    ASSERT_TRUE(run.display->ready());
+    run.game = run.installation.start(*run.display, cases[&run - runs].mode);
+  }
+  long long noticedUs[std::size(cases)] = {};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    test::ChildProcess& game = *runs[i].game;
+    std::string seen;
+    ASSERT_FALSE(waitForRunningLevel(game, seen).empty()) << seen;
+    ASSERT_TRUE(game.readUntil("destroyed", seen, kEndMs)) << seen;
+    seen += game.readRest(kEndMs);
+    ASSERT_EQ(game.wait(kEndMs), host::DISPLAY_LOST_EXIT_CODE) << seen;
+    const std::string line = "The game's window was destroyed by another program; the game ends.";
+    EXPECT_NE(seen.find(line), std::string::npos) << seen;
+    const std::string noticed = "noticed after ";
+    const size_t at = seen.find(noticed);
+    ASSERT_NE(at, std::string::npos) << seen;
+    noticedUs[i] = std::atoll(seen.c_str() + at + noticed.size());
+    const std::string switched = std::string("; full screen ") + (cases[i].switched ? "1" : "0");
+    EXPECT_NE(seen.find(switched, at), std::string::npos) << seen;
+  }
+  for (size_t i = 1; i < std::size(cases); ++i) {
+    EXPECT_LE(noticedUs[i], kTimesTheControl * noticedUs[0])
+        << cases[i].name << ": " << noticedUs[i] << " us of processor time from the destroy to the end, "
+        << cases[0].name << ": " << noticedUs[0] << " us";
   }
 }
 

@@ -12,6 +12,8 @@
 // still waiting when it comes, included), "Leave Quillmoor now?" stays,
 // and a quit made while a switch is still pending ends as a quit; in a level,
 // the pause menu and "Leave this level?" stay, and the level keeps its place.
+// So do the questions when Alt+Enter is struck quickly several times while the
+// game lags behind the keyboard and the pointer leaves the window and comes back.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -112,6 +114,29 @@ void altEnter(test::OutsidePointer& outside) {
   outside.key(XK_Alt_L, true);
   outside.strokeKey(XK_Return);
   outside.key(XK_Alt_L, false);
+}
+
+// Alt+Enter struck quickly several times on a game that lags behind the
+// keyboard (stopped while they are struck), Alt held throughout: the window
+// the first switch moves away from the resting pointer and back (the pointer
+// leaves it and comes back) makes SDL rewrite its keyboard from the live one,
+// where Alt is up by then, ahead of the presses still queued.
+void altEnterBurstOnALaggingGame(test::OutsidePointer& outside, test::ChildProcess& game,
+                                 std::pair<int, int> away, std::pair<int, int> back, int presses) {
+  ASSERT_TRUE(game.signal(SIGSTOP));
+  outside.key(XK_Alt_L, true);
+  outside.strokeKey(XK_Return);
+  sleepMs(60);
+  outside.moveTo(away.first, away.second);
+  outside.moveTo(back.first, back.second);
+  // 60 ms apart, as a player's quick taps: strokes at one moment would be
+  // taken for the key's auto-repeat.
+  for (int i = 1; i < presses; ++i) {
+    sleepMs(60);
+    outside.strokeKey(XK_Return);
+  }
+  outside.key(XK_Alt_L, false);
+  ASSERT_TRUE(game.signal(SIGCONT));
 }
 
 // Until the game's window has the size (width, height), within kAnswerMs;
@@ -279,11 +304,19 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  // Keys go where the pointer is (as once a switch has unmapped the focused
+  // window), and the pointer rests where the window's picture is.
+  outside.focusFollowsPointer();
   const size_t asked = seen.size();
+  // An even number of switches: the window ends as it was.
+  altEnterBurstOnALaggingGame(outside, game, {10, 10}, {kCentreX, kCentreY}, 10);
+  // Escape reaches the game behind the burst, wherever its switches put the window.
+  outside.focusOn(display.shownWindow());
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
   EXPECT_EQ(seen.find("CMenuState Cleanup", asked), std::string::npos) << "the switch answered Yes:\n" << seen;
   EXPECT_TRUE(game.running());
+  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
 
   // Asked again, Yes comes with a switch, before the frame that would carry
   // it out: Enter is held while Alt and the keypad's Enter are struck, and
@@ -333,11 +366,16 @@ TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
   outside.button(1, false);
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the menu went:\n" << seen;
 
-  // "Leave this level?" stays through the switch back; No keeps the level.
+  // "Leave this level?" stays through the switch back, and through a quick
+  // burst on a lagging game; No keeps the level.
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  outside.focusFollowsPointer();
+  altEnterBurstOnALaggingGame(outside, game, {10, 10}, restart, 10);
+  outside.focusOn(display.shownWindow());
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
+  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
 
   // The menu is still up: Map, and Yes, leave the level with its place kept.
   const auto map = onScreen(false, 512, 480);

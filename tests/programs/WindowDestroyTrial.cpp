@@ -18,7 +18,10 @@
 // (at its creation when that comes later), or between the game's question
 // whether it is mapped and its map request (a library loaded into the game
 // destroys it there); each run must end with the display-loss status and the
-// game's one line about the window, whatever the moment.
+// game's one line about the window, whatever the moment. The loss "switch"
+// presses Alt+Enter (the display switch) at the random moment of the play and
+// destroys the window 0 to 300 ms later; its lines also give the game's
+// processor time from the destroy to its end.
 // The data root is QUILLMOOR_DATA_ROOT, else the build's generated tree.
 #include <algorithm>
 #include <chrono>
@@ -31,7 +34,11 @@
 #include <thread>
 #include <vector>
 
+#include <X11/keysym.h>
+#include <unistd.h>  // sysconf
+
 #include "host/DisplayLoss.h"
+#include "support/OutsidePointer.h"
 #include "support/ProcFile.h"
 #include "support/TrialGame.h"
 #include "support/WindowDestroyer.h"
@@ -52,14 +59,24 @@ struct Run {
   double endMs = -1;        // from the destroy to the end; -1: did not end
   int exitCode = -1;
   bool saved = false;
+  double switchMs = -1;     // Alt+Enter, before the destroy; -1: none
+  double cpuMs = -1;        // the game's processor time from the destroy to its end
 };
+
+// The processor time pid has spent, in ms; -1 once it is gone.
+double cpuMsOf(pid_t pid) {
+  const std::optional<test::ProcFile::Stat> stat = test::ProcFile::stat(pid);
+  if (!stat) return -1;
+  return double(stat->userTicks + stat->systemTicks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
 
 Run report(const Run& run, const std::string& seen) {
   std::printf("  the game's output:\n%s", seen.c_str());
   return run;
 }
 
-Run runOnce(const std::string& program, const std::string& dataRoot, int level, bool kill, std::mt19937& random) {
+Run runOnce(const std::string& program, const std::string& dataRoot, int level, bool kill, bool switchFirst,
+            std::mt19937& random) {
   Run run;
   test::TrialGame trial({program, dataRoot, level, false, {}, {}});
   // A random moment of the briefing, then one of the play.
@@ -69,12 +86,24 @@ Run runOnce(const std::string& program, const std::string& dataRoot, int level, 
   run.destroyAtMs = playMs(random);
   sleepMs(run.destroyAtMs);
   test::PrivateDisplay& display = trial.display();
+  test::ChildProcess& game = trial.game();
+  if (switchFirst) {
+    // startLevel pointed DISPLAY at the game's server, and the pointer at its window.
+    test::OutsidePointer outside;
+    outside.keys({{XK_Alt_L, true}, {XK_Return, true}, {XK_Return, false}, {XK_Alt_L, false}});
+    run.switchMs = std::uniform_real_distribution<double>(0.0, 300.0)(random);
+    sleepMs(run.switchMs);
+  }
+  const double cpuBefore = cpuMsOf(game.pid());
   if (!(kill ? display.killFirstWindowsClient() : display.destroyShownWindow())) return report(run, trial.output());
   const Clock::time_point destroyed = Clock::now();
-  test::ChildProcess& game = trial.game();
   // The game's line that it met the loss: what comes after it is the saving.
   const auto endsLine = [](const std::string& line) { return line.find("; the game ends.") != std::string::npos; };
   if (game.readUntil(endsLine, trial.output(), 20000)) run.noticedMs = msSince(destroyed);
+  // A game that has ended but is not reaped yet still shows its processor time.
+  while (test::ProcFile::alive(game.pid()) && msSince(destroyed) < 20000) sleepMs(1);
+  const double cpuAfter = cpuMsOf(game.pid());
+  if (cpuBefore >= 0 && cpuAfter >= 0) run.cpuMs = cpuAfter - cpuBefore;
   run.exitCode = game.wait(20000);
   if (run.exitCode != -1) run.endMs = msSince(destroyed);
   if (game.running()) {
@@ -161,6 +190,7 @@ int main(int argc, char** argv) {
   const std::string program = argc > 4 ? argv[4] : QM_QUILLMOOR;
   const std::string loss = argc > 5 ? argv[5] : "destroy";
   const bool kill = loss == "kill";
+  const bool switchFirst = loss == "switch";
   const char* root = std::getenv("QUILLMOOR_DATA_ROOT");
   const std::string dataRoot = root != nullptr ? root : QM_DATA_TREE;
   if (loss == "start-map") return startTrial(runs, program, dataRoot, level, StartLoss::AtMap);
@@ -170,11 +200,14 @@ int main(int argc, char** argv) {
   std::mt19937 random(seed());
   std::vector<Run> done;
   for (int i = 0; i < runs; ++i) {
-    const Run run = runOnce(program, dataRoot, level, kill, random);
-    std::printf("run %2d: %s %6.0f ms into the play, noticed %.0f ms and ended %s, status %d, %s\n", i + 1,
-                kill ? "connection closed" : "destroyed", run.destroyAtMs, run.noticedMs,
+    const Run run = runOnce(program, dataRoot, level, kill, switchFirst, random);
+    const std::string afterSwitch =
+        run.switchMs < 0 ? std::string() : " (" + std::to_string(int(run.switchMs)) + " ms after Alt+Enter)";
+    std::printf("run %2d: %s %6.0f ms into the play%s, noticed %.0f ms and ended %s, status %d, %s, %.0f ms of "
+                "processor time after the loss\n",
+                i + 1, kill ? "connection closed" : "destroyed", run.destroyAtMs, afterSwitch.c_str(), run.noticedMs,
                 run.endMs < 0 ? "never" : (std::to_string(int(run.endMs)) + " ms later").c_str(), run.exitCode,
-                run.saved ? "level saved" : "NO SAVE");
+                run.saved ? "level saved" : "NO SAVE", run.cpuMs);
     std::fflush(stdout);
     done.push_back(run);
   }

@@ -1,7 +1,6 @@
 // A program in a process of its own for tests; see ChildProcess.h.
 #include "support/ChildProcess.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,16 +15,6 @@
 #include "host/Sys.h"
 
 namespace test {
-namespace {
-
-// Milliseconds as seconds to a tenth, for the messages.
-std::string seconds(double ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", ms / 1000.0);
-  return text;
-}
-
-} // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::optional<std::string>>& env) {
@@ -93,19 +82,22 @@ std::string ChildProcess::readLine(int timeoutMs) {
   std::string line;
   // A line already read needs no look at the process's times.
   if (takeBufferedLine(line)) return line;
-  const Moment first = now();
-  Moment since = first;
-  int renewals = 0;
+  // Taken for hung: what it has written, and no second guard's wait.
+  if (hung_) {
+    takeWaitingOutput();
+    takeBufferedLine(line);
+    return line;
+  }
+  RenewingWait guard(pid_, timeoutMs);
   for (;;) {
     if (takeBufferedLine(line)) return line;
     if (out_ < 0) return "";
     // Polled at least once: a starved test may find its time gone before it
     // looks, with the line there all along.
-    const int left = std::max(0, timeoutMs - static_cast<int>(host::clockMs() - since.atMs));
     pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, left) <= 0) {
-      if (renewWhenStarved(first, since, timeoutMs, renewals)) continue;
-      noteGaveUp("a line", first);
+    if (poll(&p, 1, guard.leftMs()) <= 0) {
+      if (guard.renew()) continue;
+      noteGaveUp("a line", guard, timeoutMs);
       return "";
     }
     char chunk[256];
@@ -139,9 +131,7 @@ std::string ChildProcess::readRest(int silentMs) {
 
 int ChildProcess::wait(int timeoutMs) {
   if (pid_ <= 0 || waited_) return -1;
-  const Moment first = now();
-  Moment since = first;
-  int renewals = 0;
+  RenewingWait guard(pid_, timeoutMs);
   for (;;) {
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);
@@ -149,9 +139,9 @@ int ChildProcess::wait(int timeoutMs) {
       waited_ = true;
       return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    const bool ranOut = static_cast<int>(host::clockMs() - since.atMs) > timeoutMs;
-    if (ranOut && !renewWhenStarved(first, since, timeoutMs, renewals)) {
-      noteGaveUp("its end", first);
+    if (hung_) return -1;  // taken for hung: ended or not, no second guard's wait
+    if (guard.leftMs() == 0 && !guard.renew()) {
+      noteGaveUp("its end", guard, timeoutMs);
       return -1;
     }
     host::sleepMs(5);
@@ -168,65 +158,18 @@ bool ChildProcess::running() const {
 
 bool ChildProcess::signal(int sig) { return pid_ > 0 && !waited_ && kill(pid_, sig) == 0; }
 
-ChildProcess::Moment ChildProcess::now() const { return {host::clockMs(), ProcFile::coreTimes(pid_)}; }
-
-namespace {
-
-// Milliseconds from one count of nanoseconds to a later one; none when the
-// later is smaller, as when a thread or a process below the child has ended
-// and its time left the sum.
-double msBetween(unsigned long long earlierNs, unsigned long long laterNs) {
-  return laterNs > earlierNs ? double(laterNs - earlierNs) / 1e6 : 0.0;
-}
-
-} // namespace
-
-bool ChildProcess::starvedBetween(const Moment& since, const Moment& until) {
-  if (!since.core || !until.core) return false;
-  const double waitedMs = double(until.atMs - since.atMs);
-  const double ranMs = msBetween(since.core->runNs, until.core->runNs);
-  const double queuedMs = msBetween(since.core->waitNs, until.core->waitNs);
-  // The kernel counts a wait for a core once the core comes: a process ready
-  // to run now (R) may be waiting still.
-  return queuedMs > waitedMs / 2 || (until.core->ready && ranMs < waitedMs / 2);
-}
-
-bool ChildProcess::renewWhenStarved(const Moment& first, Moment& since, int timeoutMs, int& renewals) const {
-  const Moment until = now();
-  if (!starvedBetween(since, until)) return false;
-  const double ranMs = first.core && until.core ? msBetween(first.core->runNs, until.core->runNs) : 0.0;
-  if (ranMs >= timeoutMs) return false;
-  ++renewals;
-  std::fprintf(stderr,
-               "ChildProcess %d: starved (it waited for a core most of the time): waiting on, renewal %d, "
-               "%s of %s on a core used\n",
-               int(pid_), renewals, seconds(ranMs).c_str(), seconds(timeoutMs).c_str());
-  since = until;
-  return true;
-}
-
-void ChildProcess::noteGaveUp(const std::string& what, const Moment& since) {
-  const Moment until = now();
-  const double waitedMs = double(until.atMs - since.atMs);
+void ChildProcess::noteGaveUp(const std::string& what, const RenewingWait& guard, int timeoutMs) {
+  const double waitedMs = guard.waitedMs();
   std::string times = "its times on a core cannot be read";
-  const std::optional<ProcFile::Stat> stat = ProcFile::stat(pid_);
-  if (since.core && until.core && stat) {
-    const double ranMs = msBetween(since.core->runNs, until.core->runNs);
-    const double queuedMs = msBetween(since.core->waitNs, until.core->waitNs);
-    times = "it ran " + seconds(ranMs) + " on a core and waited " + seconds(queuedMs) + " for one, state " +
-            std::string(1, stat->state);
-    // Ready for most of the wait: the machine is slow. Neither running nor
-    // ready: it sleeps or blocks, as a hung one does.
-    if (starvedBetween(since, until))
-      times += " (a starved machine, not a hang)";
-    else if (!until.core->ready && ranMs + queuedMs < waitedMs / 10)
-      times += " (it slept or blocked: a hang, not a slow machine)";
-  } else if (!running()) {
+  if (const std::optional<std::string> how = guard.howItWasSpent())
+    times = *how;
+  else if (!running())
     times = "it has ended";
-  }
   takeWaitingOutput();
-  gaveUp_ = "waited " + seconds(waitedMs) + " for " + what + "; " + times + "; the last line it printed: \"" +
+  gaveUp_ = "waited " + secondsText(waitedMs) + " for " + what + "; " + times + "; the last line it printed: \"" +
             lastLine() + "\"";
+  if (timeoutMs < kHangGuardMs) return;
+  hung_ = true;
   std::fprintf(stderr, "ChildProcess %d: %s\n", int(pid_), gaveUp_.c_str());
 }
 
@@ -254,8 +197,8 @@ std::string ChildProcess::whereItStands() {
   std::string where = "the last line it printed: \"" + lastLine() + "\"\n";
   const std::optional<ProcFile::CoreTimes> core = ProcFile::coreTimes(pid_);
   if (core)
-    where += "since its start it ran " + seconds(double(core->runNs) / 1e6) + " on a core and waited " +
-             seconds(double(core->waitNs) / 1e6) + " for one\n";
+    where += "since its start it ran " + secondsText(double(core->runNs) / 1e6) + " on a core and waited " +
+             secondsText(double(core->waitNs) / 1e6) + " for one\n";
   return where + stacksOf(pid_);
 }
 

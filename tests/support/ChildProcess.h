@@ -17,6 +17,7 @@
 
 #include "support/HangGuard.h"
 #include "support/ProcFile.h"
+#include "support/RenewingWait.h"
 
 namespace test {
 
@@ -33,7 +34,10 @@ public:
 
   // The next line of output without its line break; empty after timeoutMs or
   // at the end of the output. Every wait here and in wait() that runs out
-  // says where the process stood (see gaveUp).
+  // notes where the process stood (see gaveUp). Once a wait of the hang
+  // guard's length (kHangGuardMs or more) has run out the process is taken
+  // for hung: every later wait on it takes only what is there already, so
+  // that a case does not wait out the guard again on each of its steps.
   std::string readLine(int timeoutMs = kHangGuardMs);
   // Reads lines, each appended to seen with its line break, up to the first
   // that wanted accepts (true); false when the output ends or stays silent for
@@ -49,9 +53,13 @@ public:
   // Where the process stood when the last wait on it ran out (empty while
   // none has): what was waited for and how long, the last line it printed,
   // and how much of that time it ran on a core and waited for one, which tells
-  // a starved machine from a hang. Said on standard error too, as the wait
-  // ends, so that a test's failure shows it whatever its own message says.
+  // a starved machine from a hang. When the wait was the hang guard's, said on
+  // standard error too, as the wait ends, so that a test's failure shows it
+  // whatever its own message says; a shorter wait is a poll that may well run
+  // out, and stays quiet.
   const std::string& gaveUp() const { return gaveUp_; }
+  // A wait of the hang guard's length has run out on it (see readLine).
+  bool hung() const { return hung_; }
   // True while the process has not ended (it is not reaped here).
   bool running() const;
   // Sends sig to the process; false once it has been reaped.
@@ -73,29 +81,16 @@ private:
   pid_t pid_ = -1;
   int out_ = -1;
   bool waited_ = false;
+  bool hung_ = false;  // see hung()
   // The last line it printed: the last whole one read, or still unread.
   std::string lastLine() const;
   // Appends the output there is now to buffer_, waiting for none.
   void takeWaitingOutput();
-  // Its times on a core and waiting for one now, for noteGaveUp.
-  struct Moment {
-    uint32_t atMs = 0;
-    std::optional<ProcFile::CoreTimes> core;
-  };
-  Moment now() const;
-  // Whether the process spent most of the time from since to until waiting
-  // for a core, or was ready to run at until and ran for less than half of
-  // it: a starved machine, not a hang.
-  static bool starvedBetween(const Moment& since, const Moment& until);
   // Takes the first whole line already read into line; false when none is.
   bool takeBufferedLine(std::string& line);
-  // A wait that began at first, last renewed at since, and ran out: true when
-  // it goes on, a starved process's wait renewed until the process (with those
-  // it started) has used the wait's time on a core, so that the guard counts
-  // processor time on a starved machine and a spinning hang still ends.
-  bool renewWhenStarved(const Moment& first, Moment& since, int timeoutMs, int& renewals) const;
-  // Sets gaveUp_ for a wait for what that began at since, and says it on stderr.
-  void noteGaveUp(const std::string& what, const Moment& since);
+  // Sets gaveUp_ for a wait for what under guard that ran out; one of the
+  // hang guard's length (timeoutMs) also sets hung_ and says it on stderr.
+  void noteGaveUp(const std::string& what, const RenewingWait& guard, int timeoutMs);
   std::string gaveUp_;
   std::string buffer_;
   std::string lastRead_;

@@ -6,7 +6,9 @@
 // and the sanitizer build doubles that again, so the guard lies far above
 // both. A case whose time is the behaviour under test measures it as a ratio,
 // on the program's own clock or against a control in the same run instead.
-// tests/CMakeLists.txt gives the listing of each program's cases the same guard.
+// tests/CMakeLists.txt gives the listing of each program's cases the same guard,
+// and each case a CTest TIMEOUT of three guards, which ends and names a hung
+// case within CI's limit (see ChildProcess::readLine for why one is enough).
 
 namespace test {
 

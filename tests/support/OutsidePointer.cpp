@@ -88,4 +88,12 @@ void OutsidePointer::stopKeyRepeat() {
   XSync(xDisplay(display_), False);
 }
 
+void OutsidePointer::focusFollowsPointer() { focusOn(PointerRoot); }
+
+void OutsidePointer::focusOn(unsigned long window) {
+  if (display_ == nullptr) return;
+  XSetInputFocus(xDisplay(display_), window, RevertToPointerRoot, CurrentTime);
+  XSync(xDisplay(display_), False);
+}
+
 } // namespace test

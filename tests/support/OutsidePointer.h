@@ -45,6 +45,11 @@ public:
   // The server's auto-repeat off: no key repeats, however late its release
   // comes (until setKeyRepeat).
   void stopKeyRepeat();
+  // The keyboard's focus to the window under the pointer, as a server without
+  // a window manager has it once the focused window was unmapped.
+  void focusFollowsPointer();
+  // The keyboard's focus to that window, wherever the pointer is.
+  void focusOn(unsigned long window);
 
 private:
   void* display_ = nullptr;  // the Xlib Display

@@ -190,8 +190,28 @@ class GameRulesTest(SeededTreeTest):
             ("tip list whose row does not move",
              replaced("UI/Tooltip.xml", 'linear_offset="56 0"', 'linear_offset="0 0"'),
              "UI/Tooltip.xml: <in_res> line", 'linear_offset="0 0": two items share one spot'),
-            ("wait for a key that comes last", replaced("Levels/n0.xml", 'type="3" start="3.5"', 'type="3" start="6"'),
+            ("wait for a key that comes last", replaced("Levels/n0.xml", 'type="3" start="3.5"', 'type="3" start="9"'),
              "Levels/n0.xml: <A> line", 'the wait for a key is the last action of briefing "start"'),
+            ("pan that comes last",
+             replaced("Levels/n0.xml", 'start="8.5" duration="0" text="" target="592 400"',
+                      'start="8.5" duration="0" text="" target="600 400"'),
+             "Levels/n0.xml: <A> line", 'the pan is the last action of briefing "start"'),
+            ("reporter the pan brings up who never speaks",
+             replaced("Levels/n0.xml", 'type="1" start="5.5" duration="3" text="The rocks block the way. Clear them '
+                                       'to win!"', 'type="3" start="5.5" duration="3" text=""'),
+             "Levels/n0.xml: <A> line", 'the left reporter of briefing "start" comes up and says nothing: it stands '
+                                        "beside the forward button"),
+            ("reporter replaced before it speaks",
+             replaced("Levels/n0.xml", 'type="1" start="0.5"', 'type="1" start="6"'),
+             "Levels/n0.xml: <A> line", 'the right reporter of briefing "start" comes up and says nothing before '
+                                        "the left one replaces it"),
+            ("reporter whose words a last focus takes down",
+             replaced("Levels/n0.xml", 'type="2" start="8.5"', 'type="0" start="8.5"'),
+             "Levels/n0.xml: <A> line", 'the left reporter of briefing "start" stands beside the forward button at '
+                                        "the end with its words gone"),
+            ("speech with no words",
+             replaced("Levels/n4.xml", 'text="Build the mill here, then raise it with steel."', 'text=" "'),
+             "Levels/n4.xml: <A> line", 'a speech of briefing "start" has no words'),
             ("timed text longer than its banner",
              replaced("Levels/n0.xml", "Click the coins to collect them",
                       "Click the coins to collect them, then wait for the stock to pay for the rocks and "

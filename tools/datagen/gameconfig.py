@@ -169,15 +169,20 @@ def base_entry(cell, tips=()):
     return building("Base", cell, *children, Level="0", BreafId="start")
 
 
-def briefing(brief_id, focus, pan, words="Welcome to the valley!"):
+def briefing(brief_id, focus, pan, pointed, words="Welcome to the valley!"):
     """The reporter speaks at focus, waits for a key under "Press any key", then the camera glides to pan
-    and the pointer shows it. Then the briefing is over: the forward button offers to play, and any key
-    starts the level. A wait for a key that came last would be over as it starts, its words never shown."""
+    and the pointer shows it, and the reporter the pan brings up says the pointed words about it. Then the
+    briefing is over: the forward button offers to play beside that reporter's words, and any key starts
+    the level. A wait for a key that came last would be over as it starts, its words never shown.
+    The pan ends with a second one that stays on its target: the playback steps a running action only
+    while another is still to come, and the pointed words type out as the first ones do."""
     steps = [
         E("A", type="0", start="0", duration="1", text="", target=pair(focus), shape="0"),
         E("A", type="1", start="0.5", duration="3", text=words, target="0 0", shape="0"),
         E("A", type="3", start="3.5", duration="0.5", text="", target="0 0", shape="0"),
         E("A", type="2", start="4", duration="1.5", text="", target=pair(pan), shape="1"),
+        E("A", type="1", start="5.5", duration="3", text=pointed, target="0 0", shape="0"),
+        E("A", type="2", start="8.5", duration="0", text="", target=pair(pan), shape="1"),
     ]
     return E("BreafData", E("Brief", *steps, id=brief_id))
 
@@ -193,7 +198,7 @@ def level0():
                                       size="1024 768"), deep="1")))
     # The scripted play wins in 12.0 s (tests/tools/game/ShippedLevelsPlayTest.cpp).
     root.add(E("MetaData", GoldTime="14", SilverTime="19"))
-    root.add(briefing("start", centre(L0_BASE), centre(L0_ROCKS)))
+    root.add(briefing("start", centre(L0_BASE), centre(L0_ROCKS), "The rocks block the way. Clear them to win!"))
     root.add(E("InitialResources", E("R", Name="Money", Count="10")))
     root.add(E("Buildings",
                base_entry(L0_BASE),
@@ -232,7 +237,7 @@ def level1():
     root.add(E("MetaData", GoldTime="58", SilverTime="80"))
     root.add(E("Cataclysmes", E("C", Type="1", StartTime="45", Duration="3", RichterPoints="4", TopLeft="1 3",
                                 BottomRight="15 20")))
-    root.add(briefing("start", centre(L1["base"]), centre(L1["road"])))
+    root.add(briefing("start", centre(L1["base"]), centre(L1["road"]), "Build the bridge here to cross the river."))
     root.add(E("InitialResources", E("R", Name="Money", Count="60"), E("R", Name="Steel", Count="6")))
     b = E("Buildings")
     b.add(base_entry(L1["base"], [tip(1, 1, "Heroes work from the base. Click things to give them orders.")]))

@@ -194,7 +194,7 @@ def descriptions():
 
 # --- levels ----------------------------------------------------------------------
 
-def _level(n, words, focus, pan, money, *, blocked=(), auto="20", cataclysms=(), extra=(), stock=()):
+def _level(n, words, focus, pan, money, *, pointed, blocked=(), auto="20", cataclysms=(), extra=(), stock=()):
     root = E("Level", FieldOffset="0 0", AutoProduceTime=auto, AutomaticWater="0")
     root.add(field_cells(blocked=set(blocked)))
     root.add(E("CheatPoints", E("P", Pos="6 9"), E("P", Pos="10 10")))
@@ -208,7 +208,7 @@ def _level(n, words, focus, pan, money, *, blocked=(), auto="20", cataclysms=(),
     if cataclysms:
         root.add(E("Cataclysmes", *[E("C", Type="1", StartTime=str(start), Duration=str(length), RichterPoints="3",
                                       TopLeft="1 3", BottomRight="31 20") for start, length in cataclysms]))
-    root.add(briefing("start", centre(focus), centre(pan), words))
+    root.add(briefing("start", centre(focus), centre(pan), pointed, words))
     resources = [E("R", Name="Money", Count=str(money))] + [E("R", Name=k, Count=str(v)) for k, v in stock]
     root.add(E("InitialResources", *resources))
     for child in extra:
@@ -232,7 +232,8 @@ def level2():
     """The workshop: a plant built, supplied from the stock and emptied; its
     hardware builds the well (a quest). Coins fall in while the player waits."""
     shop, well = (12, 9), (22, 12)
-    root = _level(2, "A workshop turns coins into hardware.", BASE, shop, 45)
+    root = _level(2, "A workshop turns coins into hardware.", BASE, shop, 45,
+                  pointed="Build the workshop here, then bring it coins.")
     b = E("Buildings")
     # The base's landing tip speaks of the workshop: its arrow points there. It
     # waits behind the workshop's pointer tip, so it reads well once that is done.
@@ -258,7 +259,7 @@ def level3():
     rocks = (24, 12)
     blocked = {(brook, y) for y in range(3, 21)}
     root = _level(3, "The brook cuts the valley in two.", BASE, ford, 40, blocked=blocked,
-                  cataclysms=[(6, 3)])
+                  cataclysms=[(6, 3)], pointed="Lay the ford here to cross the brook.")
     b = E("Buildings")
     # Waits behind the ford's pointer tip: it speaks of the ford as ordered.
     b.add(base_entry(BASE, [tip(1, 1, "The ford's stones also pay bricks once it is laid.", target=centre(ford))]))
@@ -280,7 +281,7 @@ def level4():
     mill is built, fed steel that falls from the sky, and raised."""
     mill = (20, 8)
     root = _level(4, "One hero is not enough for this farm.", BASE, mill, 90, stock=[("Steel", "4")],
-                  auto="15")
+                  auto="15", pointed="Build the mill here, then raise it with steel.")
     b = E("Buildings")
     base = base_entry(BASE, [tip(1, 1, "Raise the base first: it brings a second hero.")])
     b.add(base)
@@ -300,7 +301,7 @@ def level5():
     the bonus speeds the heroes; clearing the fallen rocks sets off a quake."""
     house, mill, bonus, rocks = (22, 7), (20, 15), (9, 6), (14, 12)
     root = _level(5, "Fire in the village and a broken mill!", BASE, house, 40, stock=[("Steel", "7")],
-                  cataclysms=[(-1, 2)])
+                  cataclysms=[(-1, 2)], pointed="This house is on fire: put it out!")
     b = E("Buildings")
     b.add(base_entry(BASE, [tip(1, 1, "Take the bonus first: it makes every hero faster for a while.",
                                 target=centre(bonus))]))
@@ -325,7 +326,8 @@ def level6():
     shop, pipes, puppy, hospital = (10, 7), (10, 16), (27, 12), (6, 17)
     flood = [(20, y) for y in range(3, 21)]
     # One flood unit over the whole column: the pumps drain the level's one flood.
-    root = _level(6, "The river has flooded the east meadow.", BASE, (20, 12), 45, blocked=set(flood))
+    root = _level(6, "The river has flooded the east meadow.", BASE, (20, 12), 45, blocked=set(flood),
+                  pointed="Drain the flood to reach the puppy.")
     b = E("Buildings")
     b.add(base_entry(BASE, [tip(1, 1, "Hardware from the workshop starts the pumps.", target=centre(shop))]))
     b.add(_site_of("Workshop", shop, width=2, ProductionOffset="16 48", MaxLevel="1"))
@@ -345,7 +347,8 @@ def level7():
     the bonus and falling coins."""
     shop, well, house, puppy, hospital, bonus = (12, 6), (24, 6), (24, 16), (28, 11), (8, 18), (16, 14)
     root = _level(7, "A storm is coming to the valley. Plan your heroes' work!", BASE, house, 100,
-                  stock=[("Steel", "4")], cataclysms=[(30, 3), (-1, 2)])
+                  stock=[("Steel", "4")], cataclysms=[(30, 3), (-1, 2)],
+                  pointed="This house is burning: send a hero soon!")
     b = E("Buildings")
     base = base_entry(BASE, [tip(1, 1, "Raise the base, take the bonus, and mind the order of the work.")])
     # A unit's rise in level starts its quake: the base's, here, fells the old oak.

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Starts the game on a level many times, starved (tools/starve.sh), to catch a
+# start that never shows its window. Each start has an Xvfb, a HOME, an
+# XDG_DATA_HOME and a network namespace of its own (the single-instance name is
+# an abstract socket: starts side by side would refuse each other), and counts as shown once one of its display's
+# top-level windows is viewable; it is then killed. A start alive without a
+# viewable window whose threads have neither run (processor time) nor been
+# runnable for --idle seconds is stuck: its stacks (gdb), thread states and
+# output are kept in OUT/stuck-N.txt, and it is killed. A start that ends
+# before its window (OUT/ended-N.txt) or shows none within --guard seconds
+# (OUT/slow-N.txt) is kept the same way.
+#
+#   tools/start-stress.sh [--starts N] [--jobs J] [--cores LIST] [--busy N] [--churn N]
+#                         [--idle S] [--guard S] [--minutes M] [--out DIR] [--build DIR] [--level FILE]
+#
+#   --starts N    starts in all (200)
+#   --jobs J      starts at once (4)
+#   --cores LIST  the cores of the starts and of starve.sh's loops (2-7)
+#   --busy N, --churn N  starve.sh's busy and process-churn loops (2, 2)
+#   --idle S      seconds without a run that make a windowless start stuck (10)
+#   --guard S     seconds a start may take to show its window (600)
+#   --minutes M   no new start after M minutes (none)
+#   --out DIR     findings and OUT/results, a line per start (a new folder in /tmp)
+#   --build DIR   the build tree with Quillmoor and Data/ (build)
+#   --level FILE  the level, below the build tree (Data/Levels/n0.xml)
+#
+# The tally goes to standard output at the end; the status is 1 when a start
+# was stuck, ended early or was slow.
+set -uo pipefail
+
+starts=200 jobs=4 cores=2-7 busy=2 churn=2 idle=10 guard=600 minutes=0
+out="" build=build level=Data/Levels/n0.xml pool=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --starts) starts="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    --cores) cores="$2"; shift 2 ;;
+    --busy) busy="$2"; shift 2 ;;
+    --churn) churn="$2"; shift 2 ;;
+    --idle) idle="$2"; shift 2 ;;
+    --guard) guard="$2"; shift 2 ;;
+    --minutes) minutes="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    --level) level="$2"; shift 2 ;;
+    --pool) pool=1; shift ;;   # inside starve.sh: the starts themselves
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "start-stress.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+here=$(cd "$(dirname "$0")" && pwd)
+# X reaches the server through its socket file from another namespace too.
+if [ "$(id -u)" = 0 ]; then netns="unshare -n"; else netns="unshare -rn"; fi
+build=$(cd "$build" && pwd) || exit 2
+[ -n "$out" ] || out=$(mktemp -d /tmp/start-stress.XXXXXX)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+if [ "$pool" = 0 ]; then
+  [ -x "$build/Quillmoor" ] && [ -f "$build/$level" ] || { echo "no $build/Quillmoor or $build/$level" >&2; exit 2; }
+  echo "start-stress: $starts starts, $jobs at once, on cores $cores; findings in $out" >&2
+  "$here/starve.sh" --cores "$cores" --busy "$busy" --churn "$churn" -- \
+    "$0" --pool --starts "$starts" --jobs "$jobs" --idle "$idle" --guard "$guard" --minutes "$minutes" \
+    --out "$out" --build "$build" --level "$level"
+  results="$out/results"
+  echo "starts: $(wc -l <"$results" 2>/dev/null || echo 0)"
+  for kind in shown stuck ended slow noxvfb; do echo "$kind: $(grep -c " $kind " "$results" 2>/dev/null)"; done
+  grep -q -e " stuck " -e " ended " -e " slow " -e " noxvfb " "$results" 2>/dev/null && exit 1
+  exit 0
+fi
+
+# Processor ticks of the process (all its threads) and how many of its
+# threads are runnable now (R): one waiting for a core is not stuck.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+runnable() { cat /proc/"$1"/task/*/stat 2>/dev/null | awk '$3 == "R"' | wc -l; }
+ended() { [ ! -e "/proc/$1" ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+
+viewable() {
+  local w
+  for w in $(DISPLAY="$1" xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    DISPLAY="$1" xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+
+# What is known of a start that did not show its window.
+keep() {  # kind n dir display pid seconds
+  local file="$out/$1-$2.txt"
+  {
+    echo "== start $2: $1 after $6 s (pid $5, display $4)"
+    if ! ended "$5"; then
+      echo "== threads"; grep -H -e State -e Threads "/proc/$5/status"
+      for t in /proc/"$5"/task/*; do echo "$t $(awk '{print $3}' "$t/stat") wchan=$(cat "$t/wchan" 2>/dev/null)"; done
+      echo "== stacks"; gdb -batch -ex 'thread apply all bt' -p "$5" 2>&1 | grep -v -e '^\[New LWP' -e '^warning:'
+    fi
+    echo "== windows"; DISPLAY="$4" xwininfo -root -tree 2>&1 | head -40
+    echo "== stdout"; cat "$3/out"; echo "== stderr"; cat "$3/err"
+    find "$3" -name error.log -exec sh -c 'echo "== $1"; cat "$1"' _ {} \;
+  } >"$file" 2>&1
+}
+
+one_start() {
+  local n=$1 dir="$out/run.$1" t0=$SECONDS
+  mkdir -p "$dir/home" "$dir/data"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
+  local xvfb=$!
+  while [ ! -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && (( SECONDS - t0 < guard )); do sleep 0.2; done
+  local display=":$(cat "$dir/display" 2>/dev/null)"
+  if [ "$display" = ":" ]; then
+    echo "$n noxvfb $((SECONDS - t0))" >>"$out/results"; kill "$xvfb" 2>/dev/null; wait "$xvfb"; return
+  fi
+  (cd "$build" && exec $netns env DISPLAY="$display" HOME="$dir/home" XDG_DATA_HOME="$dir/data" \
+    LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe SDL_VIDEODRIVER=x11 MESA_SHADER_CACHE_DISABLE=true \
+    SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 QUILLMOOR_HEADLESS=1 ./Quillmoor "$level") >"$dir/out" 2>"$dir/err" &
+  local game=$! last="" still=$SECONDS kind="" code=""
+  while :; do
+    if ended "$game"; then wait "$game"; code=$?; kind=ended; break; fi
+    if viewable "$display"; then kind=shown; break; fi
+    local now; now="$(ticks "$game")"
+    if [ "$now" != "$last" ] || [ "$(runnable "$game")" != 0 ]; then last=$now; still=$SECONDS; fi
+    if (( SECONDS - still >= idle )); then kind=stuck; break; fi
+    if (( SECONDS - t0 >= guard )); then kind=slow; break; fi
+    sleep 1
+  done
+  [ "$kind" = shown ] || keep "$kind" "$n" "$dir" "$display" "$game" "$((SECONDS - t0))"
+  echo "$n $kind $((SECONDS - t0)) $code" >>"$out/results"
+  kill -9 "$game" 2>/dev/null; wait "$game" 2>/dev/null
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+
+worker() {  # starts j, j+jobs, ...
+  local n
+  for ((n = $1; n <= starts; n += jobs)); do
+    (( minutes > 0 && SECONDS >= minutes * 60 )) && return
+    one_start "$n"
+  done
+}
+
+for ((j = 1; j <= jobs; ++j)); do worker "$j" & done
+wait
