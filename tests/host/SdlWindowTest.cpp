@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -237,10 +238,6 @@ struct KeyRig : host::RawEventSink {
       return msg.type == WinMsgType::SysKeyDown && msg.param == host::vk::Return;
     });
     pumpUntilPointerAt(placed.x + 100, placed.y + 100);
-    // Keys go where the pointer is, as after a display switch: the window
-    // gets none while the pointer is away.
-    outside.focusFollowsPointer();
-    pumpUntilPointerAt(placed.x + 105, placed.y + 105);
     seen.clear();
     sunk.clear();
   }
@@ -268,6 +265,13 @@ struct KeyRig : host::RawEventSink {
   void pointerAwayAndBack() {
     outside.moveTo(placed.x + placed.width + 200, placed.y + placed.height + 200);
     outside.moveTo(placed.x + 50, placed.y + 50);
+  }
+  // The X window under the SDL window.
+  unsigned long xWindow() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.nativeHandle()), &info)) return 0;
+    return info.info.x11.window;
   }
   int count(WinMsgType type, uint32_t param) const {
     int n = 0;
@@ -358,16 +362,20 @@ TEST(SdlWindow, SerialKeysAreJudgedByTheirOwnXEventsWhenThePointerComesBack) {
     for (const std::string& key : rig.sunk) EXPECT_NE(key.substr(1), returnKey) << "the sink got " << key;
   }
   {
-    SCOPED_TRACE("Enter pressed while the window was away");
+    // As a window manager gives the focus to another window and back.
+    // SDL presses the modifiers it finds down then; Alt held as the window
+    // comes back is no press the player made in the game ("any key").
+    SCOPED_TRACE("Alt pressed while the window had lost the focus");
     KeyRig rig;
     ASSERT_TRUE(rig.created) << rig.window.errorText();
+    rig.outside.focusFollowsPointer();
     rig.outside.moveTo(rig.placed.x + rig.placed.width + 200, rig.placed.y + rig.placed.height + 200);
-    rig.outside.key(XK_Return, true);
+    rig.outside.key(XK_Alt_L, true);
+    rig.outside.focusOn(rig.xWindow());
     rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
-    rig.outside.key(XK_Return, false);
+    rig.outside.key(XK_Alt_L, false);
     rig.pumpUntilPointerAt(rig.placed.x + 120, rig.placed.y + 120);
-    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 0);
-    EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 0);
+    EXPECT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Menu), 0);
     EXPECT_TRUE(rig.sunk.empty()) << rig.sunk.front();
     // A key struck once the window is back counts as ever.
     rig.outside.strokeKey(XK_Return);

@@ -12,8 +12,8 @@
 // still waiting when it comes, included), "Leave Quillmoor now?" stays,
 // and a quit made while a switch is still pending ends as a quit; in a level,
 // the pause menu and "Leave this level?" stay, and the level keeps its place.
-// So do the questions when Alt+Enter is struck quickly several times while the
-// game lags behind the keyboard and the pointer leaves the window and comes back.
+// So do the questions when Alt+Enter is struck again quickly while the game
+// lags behind the keyboard and the pointer leaves the window and comes back.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -116,27 +116,27 @@ void altEnter(test::OutsidePointer& outside) {
   outside.key(XK_Alt_L, false);
 }
 
-// Alt+Enter struck quickly several times on a game that lags behind the
-// keyboard (stopped while they are struck), Alt held throughout: the window
-// the first switch moves away from the resting pointer and back (the pointer
+// Alt+Enter struck twice quickly on a game that lags behind the keyboard
+// (stopped while the keys are struck), Alt held across both: the window the
+// first switch moves away from the resting pointer and back (the pointer
 // leaves it and comes back) makes SDL rewrite its keyboard from the live one,
-// where Alt is up by then, ahead of the presses still queued.
-void altEnterBurstOnALaggingGame(test::OutsidePointer& outside, test::ChildProcess& game,
-                                 std::pair<int, int> away, std::pair<int, int> back, int presses) {
+// where Alt is up by the time the game looks, ahead of the second press still
+// queued. The second Enter comes up half a second later, after frames that
+// have seen it down, as a screen that reads the keys' state needs.
+void secondAltEnterAsTheWindowComesBack(test::OutsidePointer& outside, test::ChildProcess& game,
+                                        std::pair<int, int> away, std::pair<int, int> back) {
   ASSERT_TRUE(game.signal(SIGSTOP));
   outside.key(XK_Alt_L, true);
   outside.strokeKey(XK_Return);
   sleepMs(60);
   outside.moveTo(away.first, away.second);
   outside.moveTo(back.first, back.second);
-  // 60 ms apart, as a player's quick taps: strokes at one moment would be
-  // taken for the key's auto-repeat.
-  for (int i = 1; i < presses; ++i) {
-    sleepMs(60);
-    outside.strokeKey(XK_Return);
-  }
+  sleepMs(60);
+  outside.key(XK_Return, true);
   outside.key(XK_Alt_L, false);
   ASSERT_TRUE(game.signal(SIGCONT));
+  sleepMs(500);
+  outside.key(XK_Return, false);
 }
 
 // Until the game's window has the size (width, height), within kAnswerMs;
@@ -304,13 +304,10 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
-  // Keys go where the pointer is (as once a switch has unmapped the focused
-  // window), and the pointer rests where the window's picture is.
-  outside.focusFollowsPointer();
   const size_t asked = seen.size();
-  // An even number of switches: the window ends as it was.
-  altEnterBurstOnALaggingGame(outside, game, {10, 10}, {kCentreX, kCentreY}, 10);
-  // Escape reaches the game behind the burst, wherever its switches put the window.
+  // Two switches: the window ends as it was.
+  secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, {kCentreX, kCentreY});
+  // Escape reaches the game behind them, wherever the switches put the window.
   outside.focusOn(display.shownWindow());
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
@@ -329,6 +326,60 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   const int status = game.wait(kAnswerMs);
   EXPECT_EQ(status, 0) << seen;
   EXPECT_EQ(storedNames(profiles), "anne");
+}
+
+// Alt+Enter struck again and again as a player does when a switch seems slow,
+// from full screen on "Leave Quillmoor now?", the pointer resting on the
+// picture: a burst of ten 60 ms apart, then one of three 250 ms apart. The
+// game runs on with the question up.
+TEST(FirstNameKeys, QuickAltEnterBurstsFromFullScreenAnswerNothing) {
+  QM_REQUIRE_DISPLAY();
+  const std::pair<int, int> fullScreen{1280, 1024};
+  test::TempDir serverFolder;
+  test::PrivateDisplay display(serverFolder);
+  ASSERT_TRUE(display.ready());
+  test::ScopedEnv displayName("DISPLAY", display.name());
+  test::OutsidePointer outside;
+  ASSERT_TRUE(outside.ready()) << outside.why();
+  outside.stopKeyRepeat();
+  outside.moveTo(kCentreX, kCentreY);
+  test::TempDir home;
+  const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
+  test::ChildProcess& game = *started;
+  std::string seen;
+  ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
+  ASSERT_TRUE(waitForPicture(display)) << seen;
+  outside.strokeKey(XK_space);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  ASSERT_TRUE(waitForTyping(display)) << seen;
+  for (const char letter : std::string("ann")) outside.strokeKey(static_cast<unsigned long>(letter));
+  outside.strokeKey(XK_Return);
+  ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+  altEnter(outside);
+  ASSERT_TRUE(waitForWindowSize(display, game, fullScreen)) << seen;
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  const size_t asked = seen.size();
+  const struct {
+    int presses;
+    int gapMs;
+  } bursts[] = {{10, 60}, {3, 250}};
+  for (const auto& burst : bursts) {
+    SCOPED_TRACE(std::to_string(burst.presses) + " presses " + std::to_string(burst.gapMs) + " ms apart");
+    outside.key(XK_Alt_L, true);
+    for (int i = 0; i < burst.presses; ++i) {
+      if (i > 0) sleepMs(burst.gapMs);
+      outside.strokeKey(XK_Return);
+    }
+    outside.key(XK_Alt_L, false);
+  }
+  // How many switches came is not known: a switch may take the window's
+  // focus. Escape comes to the game behind the bursts and answers No.
+  outside.focusOn(display.shownWindow());
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+  EXPECT_EQ(seen.find("CMenuState Cleanup", asked), std::string::npos) << "a burst answered Yes:\n" << seen;
+  EXPECT_TRUE(game.running());
 }
 
 TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
@@ -367,11 +418,10 @@ TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the menu went:\n" << seen;
 
   // "Leave this level?" stays through the switch back, and through a quick
-  // burst on a lagging game; No keeps the level.
+  // second Alt+Enter on a lagging game; No keeps the level.
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
-  outside.focusFollowsPointer();
-  altEnterBurstOnALaggingGame(outside, game, {10, 10}, restart, 10);
+  secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, restart);
   outside.focusOn(display.shownWindow());
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
