@@ -76,6 +76,21 @@ private:
   std::string executable_;
 };
 
+// One of several probes started side by side, each on its own server, under
+// a name of its own.
+struct SideBySideRun {
+  // Asserts on the way: call it under ASSERT_NO_FATAL_FAILURE.
+  void start(const std::string& mode) {
+    display = std::make_unique<PrivateDisplay>(installation.folder());
+    ASSERT_TRUE(display->ready());
+    game = installation.start(*display, mode);
+  }
+
+  Installation installation;
+  std::unique_ptr<PrivateDisplay> display;
+  std::unique_ptr<test::ChildProcess> game;
+};
+
 // Reads the probe's lines up to "level running"; then its per-user data folder.
 std::string waitForRunningLevel(test::ChildProcess& game, std::string& seen) {
   if (!game.readUntil("level running", seen, kStartMs)) return std::string();
@@ -131,18 +146,8 @@ TEST(GameDisplayLoss, GameEndsByItsOwnExitWithTheLevelSavedAndTheProfilesWhole) 
       {"another client destroys the game's window",
        [](PrivateDisplay& display) { ASSERT_TRUE(display.destroyShownWindow()); }},
   };
-  // The games start side by side, each on its own server, under a name of its own.
-  struct Run {
-    Installation installation;
-    std::unique_ptr<PrivateDisplay> display;
-    std::unique_ptr<test::ChildProcess> game;
-  };
-  Run runs[std::size(losses)];
-  for (Run& run : runs) {
-    run.display = std::make_unique<PrivateDisplay>(run.installation.folder());
-    ASSERT_TRUE(run.display->ready());
-    run.game = run.installation.start(*run.display, "level");
-  }
+  SideBySideRun runs[std::size(losses)];
+  for (SideBySideRun& run : runs) ASSERT_NO_FATAL_FAILURE(run.start("level"));
   for (size_t i = 0; i < std::size(losses); ++i) {
     const Loss& loss = losses[i];
     SCOPED_TRACE(loss.name);
@@ -369,18 +374,8 @@ TEST(GameDisplayLoss, AWindowDestroyedAroundADisplaySwitchEndsTheGameAsPromptlyA
   };
   // Far above a frame's cost, far below the shaders' builds.
   constexpr long long kTimesTheControl = 4;
-  // The games start side by side, each on its own server, under a name of its own.
-  struct Run {
-    Installation installation;
-    std::unique_ptr<PrivateDisplay> display;
-    std::unique_ptr<test::ChildProcess> game;
-  };
-  Run runs[std::size(cases)];
-  for (Run& run : runs) {
-    run.display = std::make_unique<PrivateDisplay>(run.installation.folder());
-    ASSERT_TRUE(run.display->ready());
-    run.game = run.installation.start(*run.display, cases[&run - runs].mode);
-  }
+  SideBySideRun runs[std::size(cases)];
+  for (SideBySideRun& run : runs) ASSERT_NO_FATAL_FAILURE(run.start(cases[&run - runs].mode));
   long long noticedUs[std::size(cases)] = {};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);

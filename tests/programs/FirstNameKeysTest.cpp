@@ -176,6 +176,35 @@ std::unique_ptr<test::ChildProcess> startNewPlayersGame(const test::TempDir& hom
                                                         {"SDL_AUDIODRIVER", std::string("dummy")}});
 }
 
+// A new player's game on an X server of its own, at its first name box once
+// the box takes keys; the pointer rests on the screen's centre, inside the
+// window and the full screen alike.
+struct NameBoxRig {
+  // Asserts on the way: call it under ASSERT_NO_FATAL_FAILURE.
+  void open() {
+    ASSERT_TRUE(display.ready());
+    displayName = std::make_unique<test::ScopedEnv>("DISPLAY", display.name());
+    outside = std::make_unique<test::OutsidePointer>();
+    ASSERT_TRUE(outside->ready()) << outside->why();
+    outside->stopKeyRepeat();
+    outside->moveTo(kCentreX, kCentreY);
+    game = startNewPlayersGame(home, display);
+    ASSERT_TRUE(game->readUntil("CIntroState Init", seen, kStartMs)) << seen;
+    ASSERT_TRUE(waitForPicture(display)) << seen;
+    outside->strokeKey(XK_space);
+    ASSERT_TRUE(game->readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+    ASSERT_TRUE(waitForTyping(display)) << seen;
+  }
+
+  test::TempDir serverFolder;
+  test::PrivateDisplay display{serverFolder};
+  std::unique_ptr<test::ScopedEnv> displayName;
+  std::unique_ptr<test::OutsidePointer> outside;
+  test::TempDir home;
+  std::unique_ptr<test::ChildProcess> game;
+  std::string seen;  // what the game printed so far
+};
+
 } // namespace
 
 TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
@@ -256,25 +285,14 @@ TEST(FirstNameKeys, TheKeyThatEndsTheIntroDoesNotTypeIntoTheNameBox) {
 TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   QM_REQUIRE_DISPLAY();
   const std::pair<int, int> window{1024, 768}, fullScreen{1280, 1024};
-  test::TempDir serverFolder;
-  test::PrivateDisplay display(serverFolder);
-  ASSERT_TRUE(display.ready());
-  test::ScopedEnv displayName("DISPLAY", display.name());
-  test::OutsidePointer outside;
-  ASSERT_TRUE(outside.ready()) << outside.why();
-  outside.stopKeyRepeat();
-  // Inside the window and the full screen alike.
-  outside.moveTo(kCentreX, kCentreY);
-  test::TempDir home;
-  const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
-  test::ChildProcess& game = *started;
-  std::string seen;
-  ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
-  ASSERT_TRUE(waitForPicture(display)) << seen;
+  NameBoxRig rig;
+  ASSERT_NO_FATAL_FAILURE(rig.open());
+  test::PrivateDisplay& display = rig.display;
+  test::OutsidePointer& outside = *rig.outside;
+  test::ChildProcess& game = *rig.game;
+  const test::TempDir& home = rig.home;
+  std::string& seen = rig.seen;
   ASSERT_EQ(display.windowSize(display.shownWindow()), window);
-  outside.strokeKey(XK_space);
-  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
-  ASSERT_TRUE(waitForTyping(display)) << seen;
 
   // The name box: a name confirmed by the switch would be stored as "ann".
   // The letters and Alt+Enter are struck while the game is stopped, as on a
@@ -335,23 +353,12 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
 TEST(FirstNameKeys, QuickAltEnterBurstsFromFullScreenAnswerNothing) {
   QM_REQUIRE_DISPLAY();
   const std::pair<int, int> fullScreen{1280, 1024};
-  test::TempDir serverFolder;
-  test::PrivateDisplay display(serverFolder);
-  ASSERT_TRUE(display.ready());
-  test::ScopedEnv displayName("DISPLAY", display.name());
-  test::OutsidePointer outside;
-  ASSERT_TRUE(outside.ready()) << outside.why();
-  outside.stopKeyRepeat();
-  outside.moveTo(kCentreX, kCentreY);
-  test::TempDir home;
-  const std::unique_ptr<test::ChildProcess> started = startNewPlayersGame(home, display);
-  test::ChildProcess& game = *started;
-  std::string seen;
-  ASSERT_TRUE(game.readUntil("CIntroState Init", seen, kStartMs)) << seen;
-  ASSERT_TRUE(waitForPicture(display)) << seen;
-  outside.strokeKey(XK_space);
-  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
-  ASSERT_TRUE(waitForTyping(display)) << seen;
+  NameBoxRig rig;
+  ASSERT_NO_FATAL_FAILURE(rig.open());
+  test::PrivateDisplay& display = rig.display;
+  test::OutsidePointer& outside = *rig.outside;
+  test::ChildProcess& game = *rig.game;
+  std::string& seen = rig.seen;
   for (const char letter : std::string("ann")) outside.strokeKey(static_cast<unsigned long>(letter));
   outside.strokeKey(XK_Return);
   ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
