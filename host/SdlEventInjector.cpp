@@ -112,7 +112,11 @@ int SdlEventInjector::systemEventsWaiting() const {
   if (window_ == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window_), &info) ||
       info.subsystem != SDL_SYSWM_X11)
     return -1;
-  return XEventsQueued(info.info.x11.display, QueuedAfterReading);
+  // XEventsQueued reads the connection only while its queue is empty: a queue
+  // that still holds a few events would hide every later one. A round trip
+  // reads in everything the server sent before it.
+  XSync(info.info.x11.display, False);
+  return XEventsQueued(info.info.x11.display, QueuedAlready);
 }
 
 } // namespace host

@@ -460,8 +460,11 @@ void SdlWindow::State::takeKey(const SDL_Event& e) {
   own.key.keysym.mod = judged.mod;
   keyMods = judged.mod;
   const SDL_Scancode scancode = own.key.keysym.scancode;
-  if (judged.origin == XKeyJudge::Origin::LiveKeyboard && own.type == SDL_KEYDOWN &&
-      scancode < SDL_NUM_SCANCODES) {
+  // SDL presses only the modifiers it finds down then; any other press that
+  // follows is a key of its own (an input method's, which X filtered).
+  const bool modifier = (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+                        scancode == SDL_SCANCODE_MODE;
+  if (judged.origin == XKeyJudge::Origin::LiveKeyboard && own.type == SDL_KEYDOWN && modifier) {
     // Pressed while the window was away: no one here saw it struck.
     takenKeys.set(scancode);
     textKey = 0;
