@@ -2,9 +2,9 @@
 #include "host/SdlEventInjector.h"
 
 #include "host/Window.h"
+#include "host/XHandles.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -32,6 +32,7 @@ bool SdlEventInjector::key(bool down, uint32_t usage, uint16_t mods, bool repeat
   if (mods & ModCtrl) mod |= KMOD_LCTRL;
   if (mods & ModAlt) mod |= KMOD_LALT;
   if (mods & ModAltGr) mod |= KMOD_MODE;
+  if (mods & ModRightAlt) mod |= KMOD_RALT;
   e.key.keysym.mod = mod;
   return SDL_PushEvent(&e) == 1;
 }
@@ -107,16 +108,13 @@ bool SdlEventInjector::systemQuit() {
 }
 
 int SdlEventInjector::systemEventsWaiting() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window_ == nullptr || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window_), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return -1;
+  auto* display = static_cast<Display*>(xHandlesOf(window_).display);
+  if (display == nullptr) return -1;
   // XEventsQueued reads the connection only while its queue is empty: a queue
   // that still holds a few events would hide every later one. A round trip
   // reads in everything the server sent before it.
-  XSync(info.info.x11.display, False);
-  return XEventsQueued(info.info.x11.display, QueuedAlready);
+  XSync(display, False);
+  return XEventsQueued(display, QueuedAlready);
 }
 
 } // namespace host

@@ -24,8 +24,9 @@ enum : uint32_t {
 class SdlEventInjector {
 public:
   // ModAlt is the left Alt; ModAltGr the right Alt of a layout that makes it
-  // AltGr (SDL's mode key).
-  enum Mod : uint16_t { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4, ModAltGr = 8 };
+  // AltGr (SDL's mode key); ModRightAlt the right Alt as SDL reports it
+  // (AltGr too, on Wayland).
+  enum Mod : uint16_t { ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4, ModAltGr = 8, ModRightAlt = 16 };
   enum class WindowEvent { FocusGained, FocusLost, Minimized, Restored, Maximized, Close };
 
   // Events go to this window (an SdlWindow; its SDL window id is taken now).

@@ -8,14 +8,16 @@
 #include "host/StderrCapture.h"
 #include "host/Sys.h"
 #include "host/Utf.h"
+#include "host/XHandles.h"
 #include "host/XKeyJudge.h"
 
 #include <bitset>
+#include <vector>
 
 #include <cstdlib>   // getenv
 
 #include <SDL.h>
-#include <SDL_syswm.h>   // SDL_GetWindowWMInfo: the X11 handles for full screen without a WM
+#include <SDL_syswm.h>   // the X events of system events
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>    // XMoveResizeWindow, XGetWindowProperty
@@ -36,23 +38,40 @@ struct SdlWindow::State {
   // The key whose text may come next: SDL sends a key's text right after its
   // key-down. Taken by the first text after it; text after none has no key.
   uint32_t textKey = 0;
+  // The key event just before was the window's: the text it makes is too.
+  bool textTaken = false;
   // Keys the window took for itself, from their press until they come up:
   // their repeats and their release reach no one either. The handler takes
-  // Alt+Enter; the window takes a key found down as it came back (pressed
-  // while it was away, SDL's own key event).
+  // Alt+Enter. Kept by scan code for key events that no X event judged (see
+  // XKeyJudge; it keeps the takes of the others).
   std::bitset<SDL_NUM_SCANCODES> takenKeys;
-  // The modifiers of the last key event, as its own X event had them. Events
-  // wait in the queue together when frames are slow; SDL's own modifier
-  // state is the one after the whole queue, which may hold an Alt pressed
-  // after the text came.
+  // The modifiers of the last key event, as its own X event had them when
+  // one judged it (keyModsJudged). Events wait in the queue together when
+  // frames are slow; SDL's own modifier state is the one after the whole
+  // queue, which may hold an Alt pressed after the text came.
   uint16_t keyMods = KMOD_NONE;
+  bool keyModsJudged = false;
   XKeyJudge keyJudge;
+  std::vector<XKeyJudge::Release> released;  // reused by noteXEvent
 
   // Judges a key event and hands it on: to the handler, then to the sink
   // unless the window took it.
   void takeKey(const SDL_Event& e);
-  // Translates a key event into messages; true when the key is the window's.
+  // A key event judged by its own X event: only presses; the stream makes
+  // the releases (noteXEvent).
+  void takeStreamKey(SDL_Event& e, const XKeyJudge::Judged& judged);
+  // A key event no X event judged: SDL's repeat flag, and the takes by scan
+  // code. True when the key is the window's.
   bool translateKey(const SDL_Event& e);
+  // Messages for a press; true when the handler took it for the window
+  // (a system key it handles: Alt+Enter).
+  bool pressKey(const SDL_Event& e);
+  // An X event of the window's display, for the judge; hands on the releases
+  // of keys the stream shows up.
+  void noteXEvent(const void* xevent);
+  // Text that follows a key event: a system character with Alt held (not
+  // AltGr) is no character, as on Windows.
+  bool textIsSystemCharacter() const;
 
   uint32_t windowId() const { return window ? SDL_GetWindowID(window) : 0; }
   int displayIndex() const {
@@ -120,37 +139,16 @@ bool hasWindowManager(Display* display) {
 // happen, so the window is placed over the display directly.
 void coverDisplayWithoutWindowManager(SDL_Window* window, const SDL_Rect& bounds) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  if (hasWindowManager(display)) return;
-  XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, unsigned(bounds.w),
-                    unsigned(bounds.h));
-  XRaiseWindow(display, info.info.x11.window);
+  const XHandles x = xHandlesOf(window);
+  auto* display = static_cast<Display*>(x.display);
+  if (display == nullptr || hasWindowManager(display)) return;
+  XMoveResizeWindow(display, x.window, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
+  XRaiseWindow(display, x.window);
   XSync(display, False);
 #else
   (void)window;
   (void)bounds;
 #endif
-}
-
-// The X display and window under an SDL window; none on another video driver.
-struct XHandles {
-  void* display = nullptr;
-  unsigned long window = 0;
-};
-
-XHandles xHandlesOf(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    return {info.info.x11.display, info.info.x11.window};
-#else
-  (void)window;
-#endif
-  return {};
 }
 
 // The X event (an XEvent*) a system event carries; null on another driver.
@@ -458,19 +456,57 @@ void SdlWindow::State::takeKey(const SDL_Event& e) {
   const XKeyJudge::Judged judged = keyJudge.judge(&e.key);
   SDL_Event own = e;
   own.key.keysym.mod = judged.mod;
+  textTaken = false;
+  switch (judged.origin) {
+    case XKeyJudge::Origin::Sdl:
+      // SDL's reconciliation with the live keyboard or its reset at a focus
+      // change: the stream says what the keys did.
+      return;
+    case XKeyJudge::Origin::OwnXEvent:
+      takeStreamKey(own, judged);
+      return;
+    case XKeyJudge::Origin::Unknown:
+      keyMods = judged.mod;
+      keyModsJudged = false;
+      if (!translateKey(own) && sink) sink->onRawEvent(&own);
+      return;
+  }
+}
+
+void SdlWindow::State::takeStreamKey(SDL_Event& e, const XKeyJudge::Judged& judged) {
+  if (e.type == SDL_KEYUP) return;
   keyMods = judged.mod;
-  const SDL_Scancode scancode = own.key.keysym.scancode;
-  // SDL presses only the modifiers it finds down then; any other press that
-  // follows is a key of its own (an input method's, which X filtered).
-  const bool modifier = (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
-                        scancode == SDL_SCANCODE_MODE;
-  if (judged.origin == XKeyJudge::Origin::LiveKeyboard && own.type == SDL_KEYDOWN && modifier) {
-    // Pressed while the window was away: no one here saw it struck.
-    takenKeys.set(scancode);
+  keyModsJudged = true;
+  if (judged.taken) {
     textKey = 0;
+    textTaken = true;
     return;
   }
-  if (!translateKey(own) && sink) sink->onRawEvent(&own);
+  e.key.repeat = judged.repeat ? 1 : 0;
+  if (pressKey(e)) {
+    keyJudge.take();
+    return;
+  }
+  if (!judged.repeat) keyJudge.handedOn(&e.key);
+  if (sink) sink->onRawEvent(&e);
+}
+
+void SdlWindow::State::noteXEvent(const void* xevent) {
+  textTaken = false;
+  released.clear();
+  keyJudge.noteXEvent(xevent, released);
+  if (sink == nullptr) return;
+  for (const XKeyJudge::Release& r : released) {
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.timestamp = SDL_GetTicks();
+    up.key.windowID = windowId();
+    up.key.state = SDL_RELEASED;
+    up.key.keysym.scancode = static_cast<SDL_Scancode>(r.scancode);
+    up.key.keysym.sym = r.sym;
+    up.key.keysym.mod = r.mod;
+    sink->onRawEvent(&up);
+  }
 }
 
 bool SdlWindow::State::translateKey(const SDL_Event& e) {
@@ -483,7 +519,14 @@ bool SdlWindow::State::translateKey(const SDL_Event& e) {
     takenKeys.reset(scancode);   // pressed anew: its release went elsewhere
   }
   if (e.type == SDL_KEYUP) return false;
+  if (!pressKey(e)) return false;
+  if (scancode < SDL_NUM_SCANCODES) takenKeys.set(scancode);
+  return true;
+}
+
+bool SdlWindow::State::pressKey(const SDL_Event& e) {
   if (e.key.windowID != 0 && e.key.windowID != windowId()) return false;
+  const SDL_Scancode scancode = e.key.keysym.scancode;
   // Every key, with a virtual-key code or not (minus, the keypad), owns the
   // text that follows it, so that it is never taken for another's.
   const uint32_t key = directInputKey(scancode);
@@ -493,16 +536,20 @@ bool SdlWindow::State::translateKey(const SDL_Event& e) {
   const uint16_t mod = e.key.keysym.mod;
   // As on Windows: Alt without Ctrl makes a system key; Ctrl+Alt (AltGr on
   // many layouts) types ordinary keys. A held system key acts once.
-  if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL)) {
-    if (e.key.repeat != 0 || !deliver(handler, {WinMsgType::SysKeyDown, code, false, key})) return false;
-    if (scancode < SDL_NUM_SCANCODES) takenKeys.set(scancode);
-    return true;
-  }
+  if ((mod & KMOD_ALT) && !(mod & KMOD_CTRL))
+    return e.key.repeat == 0 && deliver(handler, {WinMsgType::SysKeyDown, code, false, key});
   deliver(handler, {WinMsgType::KeyDown, code, false, key});
   // The control character the press makes (backspace, enter, Ctrl+letter).
   for (const char16_t ch : input::charactersFromSdlEvent(&e))
     deliver(handler, {WinMsgType::Char, uint32_t(ch), false, key});
   return false;
+}
+
+bool SdlWindow::State::textIsSystemCharacter() const {
+  if (keyMods & KMOD_CTRL) return false;
+  // X tells AltGr from Alt; where nothing judged the key (another driver
+  // reports AltGr as the right Alt), only the left Alt makes one.
+  return (keyMods & (keyModsJudged ? uint16_t(KMOD_ALT) : uint16_t(KMOD_LALT))) != 0;
 }
 
 bool SdlWindow::pump() {
@@ -523,7 +570,7 @@ bool SdlWindow::pump() {
     switch (e.type) {
       case SDL_SYSWMEVENT:
         noteSystemEvent(e.syswm.msg);
-        if (const XEventPtr x = xEventOf(e.syswm.msg)) s_->keyJudge.noteXEvent(x);
+        if (const XEventPtr x = xEventOf(e.syswm.msg)) s_->noteXEvent(x);
         break;
       case SDL_QUIT:
         // The system asks the program to end (a signal, the session closing):
@@ -540,6 +587,7 @@ bool SdlWindow::pump() {
             deliver(s_->handler, {WinMsgType::Activate, 1, isMinimised()});
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            s_->keyJudge.focusLost();
             deliver(s_->handler, {WinMsgType::Activate, 0, false});
             deliver(s_->handler, {WinMsgType::ActivateApp, 0, false});
             break;
@@ -570,9 +618,7 @@ bool SdlWindow::pump() {
         if (e.text.windowID != 0 && e.text.windowID != s_->windowId()) break;
         const uint32_t key = s_->textKey;
         s_->textKey = 0;
-        // Text typed with Alt held (not AltGr, which X tells apart) is a
-        // system character on Windows, which never reaches the character queue.
-        if ((s_->keyMods & KMOD_ALT) && !(s_->keyMods & KMOD_CTRL)) break;
+        if (s_->textTaken || s_->textIsSystemCharacter()) break;
         for (const char16_t ch : input::charactersFromSdlEvent(&e))
           deliver(s_->handler, {WinMsgType::Char, uint32_t(ch), false, key});
         break;

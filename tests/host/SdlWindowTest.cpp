@@ -1,17 +1,18 @@
 // The SDL window on a real display (Xvfb in tools/test.sh): creation, the
 // desktop, full screen over the desktop and back, and the translation of SDL
 // events into window messages.
+#include "host/XHandles.h"
 #include "host/SdlWindow.h"
 
 #include "host/SdlEventInjector.h"
 #include "support/Display.h"
 #include "support/HangGuard.h"
+#include "support/DeliveredEvents.h"
 #include "support/OutsidePointer.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -197,6 +198,14 @@ TEST(SdlWindow, TranslatesKeysAndTextIntoKeyAndCharacterMessages) {
        {{WinMsgType::KeyDown, 0x43, 46}, {WinMsgType::Char, 0x03, 46}}},
       {"alt+enter is a system key", [&] { inject.keyDown(host::hid::Return, SdlEventInjector::ModAlt); },
        {{WinMsgType::SysKeyDown, 0x0D, 28}}},
+      {"text typed with the left Alt is a system character's: none",
+       [&] { inject.keyDown(host::hid::A + 16, SdlEventInjector::ModAlt); inject.text("q"); },
+       {{WinMsgType::SysKeyDown, 0x51, 16}}},
+      // With no X event to tell AltGr from Alt (Wayland reports AltGr as the
+      // right Alt), the right Alt's text is typed: "@" on a German layout.
+      {"text typed with the right Alt, no X event to judge it, is typed",
+       [&] { inject.keyDown(host::hid::A + 16, SdlEventInjector::ModRightAlt); inject.text("@"); },
+       {{WinMsgType::SysKeyDown, 0x51, 16}, {WinMsgType::Char, '@', 16}}},
       {"ctrl+alt is no system key and makes no control character",
        [&] { inject.keyDown(host::hid::A + 16, SdlEventInjector::ModCtrl | SdlEventInjector::ModAlt); },
        {{WinMsgType::KeyDown, 0x51, 16}}},
@@ -241,6 +250,8 @@ struct KeyRig : host::RawEventSink {
     seen.clear();
     sunk.clear();
   }
+  // The display is shared: its focus goes back to the window under the pointer.
+  ~KeyRig() { outside.focusFollowsPointer(); }
   void onRawEvent(const void* event) override {
     const auto& e = *static_cast<const SDL_Event*>(event);
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
@@ -267,11 +278,11 @@ struct KeyRig : host::RawEventSink {
     outside.moveTo(placed.x + 50, placed.y + 50);
   }
   // The X window under the SDL window.
-  unsigned long xWindow() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.nativeHandle()), &info)) return 0;
-    return info.info.x11.window;
+  unsigned long xWindow() { return host::xHandlesOf(window.nativeHandle()).window; }
+  // The keyboard's focus goes to another window and back.
+  void focusAwayAndBack() {
+    outside.focusOnRoot();
+    outside.focusOn(xWindow());
   }
   int count(WinMsgType type, uint32_t param) const {
     int n = 0;
@@ -394,6 +405,101 @@ TEST(SdlWindow, SerialKeysAreJudgedByTheirOwnXEventsWhenThePointerComesBack) {
     EXPECT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Return), 0);
     EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 1);
     EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 1);
+  }
+}
+
+// A key the window took (the Enter of Alt+Enter) stays its own until the X
+// server shows it up. The program lags: Alt and Enter are struck and taken,
+// then the window loses the pointer or the focus and gets it back, and Alt
+// comes up and Enter repeats and comes up, all before the next pump. SDL
+// rewrites its keyboard from the live one as the window comes back, where
+// both are up by then: it used to release Enter there, and the repeat queued
+// behind reached the screens as a fresh Enter.
+TEST(SdlWindow, SerialAKeyTheWindowTookStaysItsUntilTheServerShowsItUp) {
+  QM_REQUIRE_DISPLAY();
+  const std::string returnKey = std::to_string(SDL_SCANCODE_RETURN);
+  const struct {
+    const char* name;
+    bool focus;     // the focus goes and comes back, else the pointer
+    bool altFirst;  // Alt comes up before Enter repeats, else after Enter
+  } cases[] = {
+      {"the pointer leaves and comes back; Alt up, then Enter repeats and comes up", false, true},
+      {"the pointer leaves and comes back; Enter repeats and comes up, then Alt", false, false},
+      {"the focus goes and comes back; Alt up, then Enter repeats and comes up", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyRig rig;
+    ASSERT_TRUE(rig.outside.ready()) << rig.outside.why();
+    ASSERT_TRUE(rig.created) << rig.window.errorText();
+    ASSERT_TRUE(rig.outside.setKeyRepeat(40, 40));
+    if (c.focus) rig.outside.focusOn(rig.xWindow());
+    rig.outside.keys({{XK_Alt_L, true}, {XK_Return, true}});
+    rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
+    ASSERT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Return), 1);
+    if (c.focus)
+      rig.focusAwayAndBack();
+    else
+      rig.pointerAwayAndBack();
+    if (c.altFirst) rig.outside.key(XK_Alt_L, false);
+    {
+      // A repeat of Enter sent after the window came back (and after Alt's
+      // release, when that comes first).
+      test::DeliveredEvents deliveries(rig.xWindow());
+      ASSERT_TRUE(deliveries.ready()) << deliveries.why();
+      ASSERT_TRUE(deliveries.waitForPresses(XK_Return, 1));
+    }
+    rig.outside.key(XK_Return, false);
+    if (!c.altFirst) rig.outside.key(XK_Alt_L, false);
+    rig.pumpUntilPointerAt(rig.placed.x + 120, rig.placed.y + 120);
+    EXPECT_EQ(rig.count(WinMsgType::SysKeyDown, host::vk::Return), 1);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 0);
+    EXPECT_EQ(rig.count(WinMsgType::Char, 0x0D), 0);
+    for (const std::string& key : rig.sunk) EXPECT_NE(key.substr(1), returnKey) << "the sink got " << key;
+    // Up, it is a key like any other again.
+    rig.outside.stopKeyRepeat();
+    rig.sunk.clear();
+    rig.outside.strokeKey(XK_Return);
+    rig.pumpUntilPointerAt(rig.placed.x + 130, rig.placed.y + 130);
+    EXPECT_EQ(rig.count(WinMsgType::KeyDown, host::vk::Return), 1);
+    EXPECT_EQ(rig.sunk, (std::vector<std::string>{"+" + returnKey, "-" + returnKey}));
+  }
+}
+
+// A key struck just after the pointer comes back, while the program lags, is
+// a press: the live keyboard SDL reads as the window comes back already has
+// it down, but the X server's stream has it pressed after that point. The
+// modifier is held over a pump (so the live keyboard has it down), then comes up.
+TEST(SdlWindow, SerialKeysStruckAsThePointerComesBackArePresses) {
+  QM_REQUIRE_DISPLAY();
+  const struct {
+    const char* name;
+    unsigned long modifier;
+    int scancode;
+    WinMsgType modifierMessage, letterMessage;
+    uint32_t modifierKey;
+    int characters;  // 'A' typed
+  } cases[] = {
+      {"Shift, then a letter", XK_Shift_L, SDL_SCANCODE_LSHIFT, WinMsgType::KeyDown, WinMsgType::KeyDown,
+       host::vk::Shift, 1},
+      {"Alt, then a letter", XK_Alt_L, SDL_SCANCODE_LALT, WinMsgType::SysKeyDown, WinMsgType::SysKeyDown,
+       host::vk::Menu, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyRig rig;
+    ASSERT_TRUE(rig.outside.ready()) << rig.outside.why();
+    ASSERT_TRUE(rig.created) << rig.window.errorText();
+    rig.pointerAwayAndBack();
+    rig.outside.keys({{c.modifier, true}, {XK_a, true}, {XK_a, false}});
+    rig.pumpUntilPointerAt(rig.placed.x + 110, rig.placed.y + 110);
+    rig.outside.key(c.modifier, false);
+    rig.pumpUntilPointerAt(rig.placed.x + 120, rig.placed.y + 120);
+    EXPECT_EQ(rig.count(c.modifierMessage, c.modifierKey), 1);
+    EXPECT_EQ(rig.count(c.letterMessage, host::vk::KeyA), 1);
+    EXPECT_EQ(rig.count(WinMsgType::Char, 'A'), c.characters);
+    const std::string modifier = std::to_string(c.scancode), letter = std::to_string(SDL_SCANCODE_A);
+    EXPECT_EQ(rig.sunk, (std::vector<std::string>{"+" + modifier, "+" + letter, "-" + letter, "-" + modifier}));
   }
 }
 

@@ -26,7 +26,26 @@ OutsidePointer::OutsidePointer() {
 }
 
 OutsidePointer::~OutsidePointer() {
-  if (display_ != nullptr) XCloseDisplay(xDisplay(display_));
+  if (display_ == nullptr) return;
+  Display* display = xDisplay(display_);
+  if (repeatChanged_) {
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, repeatDelayMs_, repeatIntervalMs_);
+    if (repeatWasOn_)
+      XAutoRepeatOn(display);
+    else
+      XAutoRepeatOff(display);
+  }
+  XCloseDisplay(display);
+}
+
+void OutsidePointer::keepKeyRepeat() {
+  if (repeatChanged_ || display_ == nullptr) return;
+  Display* display = xDisplay(display_);
+  XKeyboardState state{};
+  XGetKeyboardControl(display, &state);
+  repeatWasOn_ = state.global_auto_repeat == AutoRepeatModeOn;
+  XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &repeatDelayMs_, &repeatIntervalMs_);
+  repeatChanged_ = true;
 }
 
 void OutsidePointer::moveTo(int x, int y) {
@@ -75,6 +94,7 @@ void OutsidePointer::keys(const std::vector<std::pair<unsigned long, bool>>& str
 
 bool OutsidePointer::setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
   if (display_ == nullptr) return false;
+  keepKeyRepeat();
   Display* display = xDisplay(display_);
   XAutoRepeatOn(display);
   const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs);
@@ -82,13 +102,23 @@ bool OutsidePointer::setKeyRepeat(unsigned delayMs, unsigned intervalMs) {
   return set;
 }
 
+bool OutsidePointer::repeatOnlyWhenPressedAgain() {
+  // The server keeps the delay in 16 bits.
+  return setKeyRepeat(65000, 1000);
+}
+
 void OutsidePointer::stopKeyRepeat() {
   if (display_ == nullptr) return;
+  keepKeyRepeat();
   XAutoRepeatOff(xDisplay(display_));
   XSync(xDisplay(display_), False);
 }
 
 void OutsidePointer::focusFollowsPointer() { focusOn(PointerRoot); }
+
+void OutsidePointer::focusOnRoot() {
+  if (display_ != nullptr) focusOn(DefaultRootWindow(xDisplay(display_)));
+}
 
 void OutsidePointer::focusOn(unsigned long window) {
   if (display_ == nullptr) return;

@@ -34,14 +34,19 @@ public:
   // window with the focus.
   void strokeKey(unsigned long keysym);
   // Press or release of that key alone; a key held down repeats as the
-  // server's auto-repeat says.
+  // server's auto-repeat says. A press of a key already down is one repeat
+  // of it, sent now, where auto-repeat is on.
   void key(unsigned long keysym, bool down);
   // Presses (true) and releases (false) of keys by their X key symbols, in
   // order, sent in one go: the program gets them together.
   void keys(const std::vector<std::pair<unsigned long, bool>>& strokes);
   // The server's auto-repeat, on: the first repeat delayMs after the press,
-  // then one every intervalMs. False when the server refused.
+  // then one every intervalMs. False when the server refused. The server is
+  // shared: the auto-repeat it had comes back when this object goes.
   bool setKeyRepeat(unsigned delayMs, unsigned intervalMs);
+  // On, but no key repeats by itself within a test (the longest delay the
+  // server takes): a held key repeats only where key() presses it again.
+  bool repeatOnlyWhenPressedAgain();
   // The server's auto-repeat off: no key repeats, however late its release
   // comes (until setKeyRepeat).
   void stopKeyRepeat();
@@ -50,10 +55,19 @@ public:
   void focusFollowsPointer();
   // The keyboard's focus to that window, wherever the pointer is.
   void focusOn(unsigned long window);
+  // The keyboard's focus to the screen's root window: away from every window
+  // of a program, as a window manager gives it to another program.
+  void focusOnRoot();
 
 private:
+  void keepKeyRepeat();
+
   void* display_ = nullptr;  // the Xlib Display
   std::string why_;
+  // The server's auto-repeat as it was before this object changed it.
+  bool repeatChanged_ = false;
+  bool repeatWasOn_ = true;
+  unsigned repeatDelayMs_ = 0, repeatIntervalMs_ = 0;
 };
 
 } // namespace test
