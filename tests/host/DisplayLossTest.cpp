@@ -2,6 +2,7 @@
 // process of its own, which installs the handler, sets a saver that reports on
 // a pipe, and meets the loss as the handler would, or meets X protocol errors
 // on a display. (The whole game: see tests/programs/DisplayLossTest.cpp.)
+#include "host/XHandles.h"
 #include "host/DisplayLoss.h"
 // Before Xlib's macros (None, Status), which its types' names would meet.
 #include "host/SdlWindow.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -365,16 +365,13 @@ void note(const char* text) { std::fprintf(stderr, "%s\n", text); }
 }
 
 // The window's X connection and id.
-SDL_SysWMinfo xOf(host::SdlWindow& window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.nativeHandle()), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    caseFailed("no X11 window");
-  return info;
+host::XHandles xOf(host::SdlWindow& window) {
+  const host::XHandles x = host::xHandlesOf(window.nativeHandle());
+  if (x.display == nullptr) caseFailed("no X11 window");
+  return x;
 }
 
-Window xWindowOf(host::SdlWindow& window) { return xOf(window).info.x11.window; }
+Window xWindowOf(host::SdlWindow& window) { return xOf(window).window; }
 
 Display* otherClient() {
   Display* other = XOpenDisplay(nullptr);
@@ -433,9 +430,9 @@ void playWaitCase(const std::string& name) {
     destroyedBy(otherClient(), window);
     // Its UnmapNotify and DestroyNotify read from the connection by another
     // reader than the window's pump.
-    const SDL_SysWMinfo x = xOf(window);
+    const host::XHandles x = xOf(window);
     XEvent event;
-    do XWindowEvent(x.info.x11.display, x.info.x11.window, StructureNotifyMask, &event);
+    do XWindowEvent(static_cast<Display*>(x.display), x.window, StructureNotifyMask, &event);
     while (event.type != DestroyNotify);
     note("hiding;");
     window.hide();

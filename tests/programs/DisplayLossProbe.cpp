@@ -43,6 +43,7 @@
 #include "game/states/GameEntry.h"
 #include "game/states/IntroState.h"
 #include "game/states/PlayState.h"
+#include "host/XHandles.h"
 #include "host/DisplayLoss.h"
 #include "host/FakeClock.h"
 #include "host/SdlEventInjector.h"
@@ -50,7 +51,6 @@
 
 // After the project's headers: Xlib's macros (None, Status) would break them.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -70,14 +70,11 @@ long long processCpuUs() {
 // Destroys the game's window from a connection of the probe's own: to the
 // server that is another client's destroy. False when it could not.
 bool destroyFromOutside(const host::Window& window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window.nativeHandle()), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return false;
+  const unsigned long xWindow = host::xHandlesOf(window.nativeHandle()).window;
+  if (xWindow == 0) return false;
   Display* other = XOpenDisplay(nullptr);
   if (other == nullptr) return false;
-  XDestroyWindow(other, info.info.x11.window);
+  XDestroyWindow(other, xWindow);
   XSync(other, False);
   XCloseDisplay(other);
   return true;

@@ -30,6 +30,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/HangGuard.h"
+#include "support/DeliveredEvents.h"
 #include "support/Display.h"
 #include "support/OutsidePointer.h"
 #include "support/PrivateDisplay.h"
@@ -121,22 +122,18 @@ void altEnter(test::OutsidePointer& outside) {
 // first switch moves away from the resting pointer and back (the pointer
 // leaves it and comes back) makes SDL rewrite its keyboard from the live one,
 // where Alt is up by the time the game looks, ahead of the second press still
-// queued. The second Enter comes up half a second later, after frames that
-// have seen it down, as a screen that reads the keys' state needs.
+// queued. The game takes all of it in one go.
 void secondAltEnterAsTheWindowComesBack(test::OutsidePointer& outside, test::ChildProcess& game,
                                         std::pair<int, int> away, std::pair<int, int> back) {
   ASSERT_TRUE(game.signal(SIGSTOP));
   outside.key(XK_Alt_L, true);
   outside.strokeKey(XK_Return);
-  sleepMs(60);
   outside.moveTo(away.first, away.second);
   outside.moveTo(back.first, back.second);
-  sleepMs(60);
   outside.key(XK_Return, true);
   outside.key(XK_Alt_L, false);
-  ASSERT_TRUE(game.signal(SIGCONT));
-  sleepMs(500);
   outside.key(XK_Return, false);
+  ASSERT_TRUE(game.signal(SIGCONT));
 }
 
 // Until the game's window has the size (width, height), within kAnswerMs;
@@ -148,6 +145,45 @@ bool waitForWindowSize(const test::PrivateDisplay& display, const test::ChildPro
     sleepMs(20);
   }
   return false;
+}
+
+// How the window leaves the player and comes back while the game lags.
+enum class Away { Pointer, Focus };
+
+// Alt+Enter struck and Enter held on, as a player who lets go of Alt first
+// does: the game takes Alt+Enter and switches the display to switchedSize,
+// and then lags (it is stopped). Meanwhile the window loses the pointer (to
+// away, and back to back) or the focus, and gets it back; Alt comes up; the
+// server repeats the held Enter; Enter comes up; Escape is struck. Only then
+// does the game go on, to find the live keyboard with every key up as the
+// window comes back, and take all of it in one go: Escape is the only key
+// that may answer the question on the screen.
+void enterHeldAfterAltEnterAsTheGameLags(test::OutsidePointer& outside, test::ChildProcess& game,
+                                         const test::PrivateDisplay& display, std::pair<int, int> switchedSize,
+                                         Away how, std::pair<int, int> away, std::pair<int, int> back) {
+  ASSERT_TRUE(outside.setKeyRepeat(40, 40));
+  if (how == Away::Focus) outside.focusOn(display.shownWindow());
+  outside.key(XK_Alt_L, true);
+  outside.key(XK_Return, true);
+  ASSERT_TRUE(waitForWindowSize(display, game, switchedSize));
+  ASSERT_TRUE(game.signal(SIGSTOP));
+  if (how == Away::Focus) {
+    outside.focusOnRoot();
+    outside.focusOn(display.shownWindow());
+  } else {
+    outside.moveTo(away.first, away.second);
+    outside.moveTo(back.first, back.second);
+  }
+  outside.key(XK_Alt_L, false);
+  {
+    test::DeliveredEvents deliveries(display.shownWindow());
+    ASSERT_TRUE(deliveries.ready()) << deliveries.why();
+    ASSERT_TRUE(deliveries.waitForPresses(XK_Return, 1));
+  }
+  outside.key(XK_Return, false);
+  outside.stopKeyRepeat();
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.signal(SIGCONT));
 }
 
 struct Case {
@@ -316,17 +352,36 @@ TEST(FirstNameKeys, AltEnterSwitchesTheDisplayAndAnswersNothing) {
   }
   EXPECT_EQ(names, "anne");
 
-  // "Leave Quillmoor now?": the switch back leaves the question up, and
-  // Escape then answers No: the menu comes back, the game runs on.
+  // "Leave Quillmoor now?": the switches leave the question up, and Escape
+  // then answers No: the menu comes back, the game runs on.
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << seen;
+  const size_t asked = seen.size();
+  // Enter held after Alt+Enter on a lagging game, the pointer leaving the
+  // window and coming back, then the focus: the Escape struck behind it
+  // answers No, and asked again, the question comes again. A game that took
+  // the Enter as Yes ends instead.
+  for (const Away how : {Away::Pointer, Away::Focus}) {
+    SCOPED_TRACE(how == Away::Pointer ? "the pointer came back" : "the focus came back");
+    ASSERT_NO_FATAL_FAILURE(enterHeldAfterAltEnterAsTheGameLags(outside, game, display,
+                                                                how == Away::Pointer ? window : fullScreen, how,
+                                                                {10, 10}, {kCentreX, kCentreY}));
+    ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+    outside.strokeKey(XK_Escape);
+    ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the game took Yes:\n" << seen;
+  }
+  outside.focusFollowsPointer();
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
-  const size_t asked = seen.size();
-  // Two switches: the window ends as it was.
-  secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, {kCentreX, kCentreY});
-  // Escape reaches the game behind them, wherever the switches put the window.
+  // Two switches: the window ends as it was. Escape then answers No, and
+  // asked again the question comes again (a game that took the second Enter
+  // as Yes ends instead).
+  ASSERT_NO_FATAL_FAILURE(secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, {kCentreX, kCentreY}));
   outside.focusOn(display.shownWindow());
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
+  outside.strokeKey(XK_Escape);
+  ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the game took Yes:\n" << seen;
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CMenuState Resume", seen, kAnswerMs)) << seen;
   EXPECT_EQ(seen.find("CMenuState Cleanup", asked), std::string::npos) << "the switch answered Yes:\n" << seen;
@@ -424,15 +479,36 @@ TEST(FirstNameKeys, AltEnterInALevelLeavesItsMenuAndQuestionUp) {
   outside.button(1, false);
   ASSERT_TRUE(game.readUntil("CDialogState Init", seen, kAnswerMs)) << "the menu went:\n" << seen;
 
-  // "Leave this level?" stays through the switch back, and through a quick
-  // second Alt+Enter on a lagging game; No keeps the level.
+  // "Leave this level?" stays through the switches, through Enter held after
+  // Alt+Enter on a lagging game as the pointer or the focus comes back, and
+  // through a quick second Alt+Enter on a lagging game: the Escape struck
+  // behind them answers No, and Restart asks again (a game that took an
+  // Enter as Yes restarts the level instead). No keeps the level.
+  const size_t asked = seen.size();
+  for (const Away how : {Away::Pointer, Away::Focus}) {
+    SCOPED_TRACE(how == Away::Pointer ? "the pointer came back" : "the focus came back");
+    const bool full = how == Away::Focus;
+    const auto again = onScreen(full, 512, 420);
+    ASSERT_NO_FATAL_FAILURE(enterHeldAfterAltEnterAsTheGameLags(outside, game, display, full ? fullScreen : window,
+                                                                how, {10, 10}, again));
+    ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
+    outside.moveTo(again.first, again.second);
+    outside.button(1, true);
+    outside.button(1, false);
+    ASSERT_TRUE(game.readUntil([](const std::string& line) { return line == "CDialogState Init" || line == "CPlayState Init"; },
+                               seen, kAnswerMs))
+        << seen;
+    ASSERT_EQ(seen.find("CPlayState Init", asked), std::string::npos) << "the level restarted:\n" << seen;
+  }
+  outside.focusFollowsPointer();
   altEnter(outside);
   ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
-  secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, restart);
+  const auto restartWindowed = onScreen(false, 512, 420);
+  ASSERT_NO_FATAL_FAILURE(secondAltEnterAsTheWindowComesBack(outside, game, {10, 10}, restartWindowed));
   outside.focusOn(display.shownWindow());
   outside.strokeKey(XK_Escape);
   ASSERT_TRUE(game.readUntil("CDialogState Cleanup", seen, kAnswerMs)) << seen;
-  ASSERT_TRUE(waitForWindowSize(display, game, window)) << seen;
+  ASSERT_EQ(seen.find("CPlayState Init", asked), std::string::npos) << "the level restarted:\n" << seen;
 
   // The menu is still up: Map, and Yes, leave the level with its place kept.
   const auto map = onScreen(false, 512, 480);

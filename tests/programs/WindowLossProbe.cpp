@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/XHandles.h"
 #include "host/DisplayLoss.h"
 #include "host/Sys.h"
 #include "support/GlWindow.h"
@@ -21,7 +22,6 @@
 
 // After the project's headers: Xlib's macros (None, Status) would break them.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 namespace {
 
@@ -35,12 +35,7 @@ void drawFrame(test::GlWindow& rig) {
   rig.device.present();
 }
 
-unsigned long xWindowOf(test::GlWindow& rig) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  auto* window = static_cast<SDL_Window*>(rig.window.nativeHandle());
-  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.window : 0;
-}
+unsigned long xWindowOf(test::GlWindow& rig) { return host::xHandlesOf(rig.window.nativeHandle()).window; }
 
 } // namespace
 
