@@ -25,7 +25,12 @@
 #   --level FILE  the level, below the build tree (Data/Levels/n0.xml)
 #
 # The tally goes to standard output at the end; the status is 1 when a start
-# was stuck, ended early or was slow.
+# was stuck, ended early or was slow. A TERM, INT or HUP ends it all: passed
+# on to starve.sh, which ends its loops and gives the starts' process group a
+# TERM (a KILL ten seconds later); there each start's game is killed and its
+# Xvfb ended, waited for, and the OUT/run.N folders are removed. The findings
+# so far and OUT/results stay, the tally of the starts so far is printed, and
+# the status is 128 + the signal's number.
 set -uo pipefail
 
 starts=200 jobs=4 cores=2-7 busy=2 churn=2 idle=10 guard=600 minutes=0
@@ -44,7 +49,7 @@ while [ $# -gt 0 ]; do
     --build) build="$2"; shift 2 ;;
     --level) level="$2"; shift 2 ;;
     --pool) pool=1; shift ;;   # inside starve.sh: the starts themselves
-    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "start-stress.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -58,16 +63,72 @@ out=$(cd "$out" && pwd)
 
 if [ "$pool" = 0 ]; then
   [ -x "$build/Quillmoor" ] && [ -f "$build/$level" ] || { echo "no $build/Quillmoor or $build/$level" >&2; exit 2; }
+  results="$out/results"
+  : >>"$results"
+  tally() {
+    echo "starts: $(wc -l <"$results" 2>/dev/null || echo 0)"
+    for kind in shown stuck ended slow noxvfb; do echo "$kind: $(grep -c " $kind " "$results" 2>/dev/null)"; done
+  }
+  # On a signal: starve.sh gets it too and ends the pool's process group,
+  # which it waits for (ten seconds at most, then a KILL); a KILL leaves the
+  # folders of the starts it cut short, removed here.
+  starve=""
+  stop() {
+    trap '' HUP INT TERM
+    local pid=${starve:-${!:-}}
+    if [ -n "$pid" ]; then kill -"$1" "$pid" 2>/dev/null; wait "$pid"; fi
+    rm -rf "$out"/run.*
+    echo "start-stress: ended by signal $1" >&2
+    tally
+    exit $((128 + $1))
+  }
+  trap 'stop 1' HUP
+  trap 'stop 2' INT
+  trap 'stop 15' TERM
   echo "start-stress: $starts starts, $jobs at once, on cores $cores; findings in $out" >&2
+  # In the background, so that a signal's trap runs at once, and in a process
+  # group of its own (job control on for its start only), so that a terminal's
+  # signal reaches it once, through the trap, and not also directly.
+  set -m
   "$here/starve.sh" --cores "$cores" --busy "$busy" --churn "$churn" -- \
     "$0" --pool --starts "$starts" --jobs "$jobs" --idle "$idle" --guard "$guard" --minutes "$minutes" \
-    --out "$out" --build "$build" --level "$level"
-  results="$out/results"
-  echo "starts: $(wc -l <"$results" 2>/dev/null || echo 0)"
-  for kind in shown stuck ended slow noxvfb; do echo "$kind: $(grep -c " $kind " "$results" 2>/dev/null)"; done
+    --out "$out" --build "$build" --level "$level" &
+  starve=$!
+  set +m
+  wait "$starve"
+  tally
   grep -q -e " stuck " -e " ended " -e " slow " -e " noxvfb " "$results" 2>/dev/null && exit 1
   exit 0
 fi
+
+# The pool runs as starve.sh's command, in a process group of its own with
+# its workers and every Xvfb and game they start: a signal from starve.sh
+# reaches them all at once. A worker then kills its game (which may well not
+# end on a TERM, being stuck or busy quitting) and ends its Xvfb with a TERM
+# (which removes its lock and socket files), and waits for both; the pool
+# waits for its workers and removes the starts' folders. Only children not
+# yet waited for are signalled (jobs -rp), as their numbers cannot have been
+# given to another process.
+stop_pool() {
+  trap '' HUP INT TERM
+  local pid
+  for pid in $(jobs -rp); do kill -TERM "$pid" 2>/dev/null; done
+  wait
+  rm -rf "$out"/run.*
+  exit $((128 + $1))
+}
+stop_worker() {
+  trap '' HUP INT TERM
+  local pid
+  for pid in $(jobs -rp); do
+    if [ "$pid" = "${xvfb:-}" ]; then kill -TERM "$pid"; else kill -KILL "$pid"; fi 2>/dev/null
+  done
+  wait 2>/dev/null
+  exit $((128 + $1))
+}
+trap 'stop_pool 1' HUP
+trap 'stop_pool 2' INT
+trap 'stop_pool 15' TERM
 
 # Processor ticks of the process (all its threads) and how many of its
 # threads are runnable now (R): one waiting for a core is not stuck.
@@ -104,7 +165,7 @@ one_start() {
   mkdir -p "$dir/home" "$dir/data"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   local xvfb=$!
-  while [ ! -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && (( SECONDS - t0 < guard )); do sleep 0.2; done
+  while [ ! -s "$dir/display" ] && kill -0 "$xvfb" 2>/dev/null && (( SECONDS - t0 < guard )); do { sleep 0.2; } 2>/dev/null; done
   local display=":$(cat "$dir/display" 2>/dev/null)"
   if [ "$display" = ":" ]; then
     echo "$n noxvfb $((SECONDS - t0))" >>"$out/results"; kill "$xvfb" 2>/dev/null; wait "$xvfb"; return
@@ -115,12 +176,14 @@ one_start() {
   local game=$! last="" still=$SECONDS kind="" code=""
   while :; do
     if ended "$game"; then wait "$game"; code=$?; kind=ended; break; fi
-    if viewable "$display"; then kind=shown; break; fi
+    if viewable "$display" 2>/dev/null; then kind=shown; break; fi
     local now; now="$(ticks "$game")"
     if [ "$now" != "$last" ] || [ "$(runnable "$game")" != 0 ]; then last=$now; still=$SECONDS; fi
     if (( SECONDS - still >= idle )); then kind=stuck; break; fi
     if (( SECONDS - t0 >= guard )); then kind=slow; break; fi
-    sleep 1
+    # In braces, so that the shell's "Terminated" for a sleep (or an xwininfo
+    # above) ended by a signal to the pool goes with its standard error.
+    { sleep 1; } 2>/dev/null
   done
   [ "$kind" = shown ] || keep "$kind" "$n" "$dir" "$display" "$game" "$((SECONDS - t0))"
   echo "$n $kind $((SECONDS - t0)) $code" >>"$out/results"
@@ -131,6 +194,9 @@ one_start() {
 
 worker() {  # starts j, j+jobs, ...
   local n
+  trap 'stop_worker 1' HUP
+  trap 'stop_worker 2' INT
+  trap 'stop_worker 15' TERM
   for ((n = $1; n <= starts; n += jobs)); do
     (( minutes > 0 && SECONDS >= minutes * 60 )) && return
     one_start "$n"
