@@ -17,7 +17,9 @@
 // down at its point of the stream: a key down there that the stream had up
 // was pressed while the window was away, and is the window's (taken) until
 // its release. A key the window took stays taken until the stream shows it
-// up. The modifiers of a key event are its own X event's.
+// up. The modifiers of a key event are its own X event's. (SDL asks the
+// server for detectable auto-repeat, which sends a held key's repeats as
+// presses alone, without a release between them.)
 //
 // SDL's own key events (its reconciliation with the live keyboard, and its
 // reset when the focus goes) reach no one, and the releases of the keys a
